@@ -1,0 +1,21 @@
+#include "text/arena.h"
+
+#include <algorithm>
+
+namespace TextFilters {
+
+void Arena::Clear() {
+    if (chunks_.size() > 1) chunks_.erase(chunks_.begin(), chunks_.end() - 1);
+    free_ = newest_;
+}
+
+void Arena::AddChunk(std::size_t leastSize) {
+    constexpr std::size_t kFirstSize = 4 << 10;
+    constexpr std::size_t kFullSize = 1 << 20;
+    const std::size_t size =
+        std::max(leastSize, std::clamp(2 * newest_.size(), kFirstSize, kFullSize));
+    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    free_ = newest_ = {chunks_.back().get(), size};
+}
+
+}  // namespace TextFilters
