@@ -1,0 +1,136 @@
+// Just enough of a document object model for a part parser to look at one subtree at a time.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "text/arena.h"
+#include "xml/names.h"
+
+namespace TextFilters::Import::DOM {
+
+struct Attribute {
+    AttributeId id;
+    NamespaceId namespaceId;  // its own if that is a known one, else its element's
+    std::u16string_view value;
+
+    // Unknown for an attribute of another vocabulary.
+    AttributeId IdIn(Vocabulary vocabulary) const {
+        return vocabulary.Contains(namespaceId) ? id : AttributeId::Unknown;
+    }
+};
+
+// All the character data between two tags.
+struct TextNode {
+    std::u16string_view data;
+};
+
+class ElementRange;
+
+// As it arrives with a start tag, an element has neither children nor text; in a Fragment it has.
+class Element {
+public:
+    Element(ElementId id, NamespaceId namespaceId, std::span<const Attribute> attributes)
+        : id_(id), namespaceId_(namespaceId), attributes_(attributes) {}
+
+    ElementId id() const { return id_; }
+    NamespaceId namespaceId() const { return namespaceId_; }
+
+    // Those with known names, in document order.
+    std::span<const Attribute> GetAttributes() const { return attributes_; }
+
+    // The value of the first attribute of this name.
+    std::optional<std::u16string_view> FindAttribute(AttributeId id,
+                                                     Vocabulary vocabulary = kSpreadsheetMl) const;
+
+    ElementRange GetChildElements() const;
+    ElementRange GetChildElementsById(ElementId id) const;
+    const Element* FindChild(ElementId id) const;
+
+    // All the text below the element, in document order.
+    std::u16string_view GetTextContent() const {
+        if (fragmentText_ == nullptr) return {};
+        return std::u16string_view(*fragmentText_).substr(textBegin_, textEnd_ - textBegin_);
+    }
+
+private:
+    friend class ElementRange;
+    friend class Fragment;
+
+    ElementId id_;
+    NamespaceId namespaceId_;
+    std::span<const Attribute> attributes_;
+    Element* parent_ = nullptr;
+    Element* firstChild_ = nullptr;
+    Element* nextSibling_ = nullptr;
+    const std::u16string* fragmentText_ = nullptr;
+    std::size_t textBegin_ = 0;
+    std::size_t textEnd_ = std::u16string_view::npos;  // until the element is closed
+};
+
+// An element and its later siblings: all of them, or those with one id. It is its own iterator.
+class ElementRange {
+public:
+    ElementRange(const Element* first, std::optional<ElementId> id) : element_(first), id_(id) {
+        SkipOthers();
+    }
+
+    ElementRange begin() const { return *this; }
+    std::nullptr_t end() const { return nullptr; }
+
+    const Element& operator*() const { return *element_; }
+    bool operator==(std::nullptr_t) const { return element_ == nullptr; }
+    void operator++() {
+        element_ = element_->nextSibling_;
+        SkipOthers();
+    }
+
+private:
+    void SkipOthers() {
+        while (element_ != nullptr && id_ && element_->id_ != *id_)
+            element_ = element_->nextSibling_;
+    }
+
+    const Element* element_;
+    std::optional<ElementId> id_;
+};
+
+inline ElementRange Element::GetChildElements() const {
+    return {firstChild_, std::nullopt};
+}
+
+inline ElementRange Element::GetChildElementsById(ElementId id) const {
+    return {firstChild_, id};
+}
+
+// A subtree, built from events. Each subtree takes over the storage of the one before it.
+//
+// The text of the whole subtree is one string in document order, so the text below any element is a
+// slice of it.
+class Fragment {
+public:
+    // Null between subtrees.
+    const Element* root() const { return root_; }
+
+    // Drops the present subtree.
+    void Clear();
+
+    // Copies the element under the current one, or as the root, and makes the copy current.
+    void AppendChild(const Element& element);
+
+    // These two need a current element.
+    void AppendText(TextNode text) { text_ += text.data; }
+    void CloseElement();
+
+private:
+    Arena arena_;
+    std::u16string text_;
+    Element* root_ = nullptr;
+    Element* current_ = nullptr;
+    Element* lastChild_ = nullptr;  // of the current element
+};
+
+}  // namespace TextFilters::Import::DOM

@@ -1,0 +1,39 @@
+#include "xml/dom_fragment_parser.h"
+
+namespace TextFilters::Import::Parsers {
+
+void DomFragmentParser::OnStartElement(const DOM::Element& element) {
+    if (!vocabulary_.Contains(element.namespaceId())) return;
+    if (InFragment()) {
+        fragment_.AppendChild(element);
+    } else {
+        OnOuterStart(element);
+    }
+}
+
+void DomFragmentParser::OnEndElement(ElementId id, NamespaceId namespaceId) {
+    if (!vocabulary_.Contains(namespaceId)) return;
+    if (InFragment()) {
+        HandleEndElement(id);
+    } else {
+        OnOuterEnd(id);
+    }
+}
+
+void DomFragmentParser::OnText(DOM::TextNode text) {
+    if (InFragment()) fragment_.AppendText(text);
+}
+
+void DomFragmentParser::OnOuterStart(const DOM::Element& element) {
+    if (IsFragmentRoot(element.id())) BeginFragment(element);
+}
+
+void DomFragmentParser::HandleEndElement(ElementId id) {
+    fragment_.CloseElement();
+    if (!IsFragmentRoot(id)) return;
+    // A root inside another kind of root, which no schema allows, ends the fragment unread.
+    if (fragment_.root()->id() == id) ProcessFragment(*fragment_.root());
+    fragment_.Clear();
+}
+
+}  // namespace TextFilters::Import::Parsers

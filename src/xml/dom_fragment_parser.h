@@ -1,0 +1,37 @@
+#pragma once
+
+#include "xml/dom.h"
+#include "xml/xml_parser.h"
+
+namespace TextFilters::Import::Parsers {
+
+// The base of the part parsers that keep a subtree until it ends and then read it as a whole.
+// Elements of any other vocabulary are invisible to it, though their content is not.
+class DomFragmentParser : public XmlNodeReceiver {
+public:
+    void OnStartElement(const DOM::Element& element) override;
+    void OnEndElement(ElementId id, NamespaceId namespaceId) final;
+    void OnText(DOM::TextNode text) final;
+
+protected:
+    explicit DomFragmentParser(Vocabulary vocabulary) : vocabulary_(vocabulary) {}
+
+    // Whether the end of such an element ends a fragment.
+    virtual bool IsFragmentRoot(ElementId id) const = 0;
+    virtual void ProcessFragment(const DOM::Element& root) = 0;
+
+    // The tags between fragments. Unless overridden, a fragment begins at every root.
+    virtual void OnOuterStart(const DOM::Element& element);
+    virtual void OnOuterEnd(ElementId /*id*/) {}
+
+    void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root); }
+    bool InFragment() const { return fragment_.root() != nullptr; }
+
+private:
+    void HandleEndElement(ElementId id);
+
+    Vocabulary vocabulary_;
+    DOM::Fragment fragment_;
+};
+
+}  // namespace TextFilters::Import::Parsers

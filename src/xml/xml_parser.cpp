@@ -1,0 +1,57 @@
+#include "xml/xml_parser.h"
+
+#include <algorithm>
+
+#include "platform/result_codes.h"
+
+namespace TextFilters::Import::Parsers {
+
+NamespaceId XMLParser::NamespaceMemo::Find(std::u16string_view uri) {
+    // std::equal becomes memcmp, which the comparison of two UTF-16 strings does not.
+    if (!std::equal(uri.begin(), uri.end(), uri_.begin(), uri_.end())) {
+        uri_ = uri;
+        id_ = FindNamespaceEntry(uri);
+    }
+    return id_;
+}
+
+void XMLParser::StartElement(const Platform::SaxName& name, Platform::SAXAttrList attributes) {
+    if (openElements_.size() == kMaxDepth) throw FilterError(FilterResultCode::GeneralFailure);
+    HandOverText();
+
+    const ElementId id = FindElementName(name.localName);
+    NamespaceId namespaceId = NamespaceId::Unknown;
+    attributes_.clear();
+    if (id != ElementId::Unknown) {
+        namespaceId = elementNamespaces_.Find(name.uri);
+        for (const auto& attribute : attributes) AddAttribute(attribute, namespaceId);
+    }
+    openElements_.push_back({id, namespaceId});
+    receiver_.OnStartElement(DOM::Element(id, namespaceId, attributes_));
+}
+
+void XMLParser::EndElement() {
+    HandOverText();
+    const OpenElement element = openElements_.back();
+    openElements_.pop_back();
+    receiver_.OnEndElement(element.id, element.namespaceId);
+}
+
+void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
+                             NamespaceId elementNamespace) {
+    const AttributeId id = FindAttributeName(attribute.name.localName);
+    if (id == AttributeId::Unknown) return;
+    const NamespaceId own = attribute.name.uri.empty()
+                                ? NamespaceId::Unknown
+                                : attributeNamespaces_.Find(attribute.name.uri);
+    attributes_.push_back(
+        {id, own != NamespaceId::Unknown ? own : elementNamespace, attribute.value});
+}
+
+void XMLParser::HandOverText() {
+    if (pendingText_.empty()) return;
+    receiver_.OnText({pendingText_});
+    pendingText_.clear();
+}
+
+}  // namespace TextFilters::Import::Parsers

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/sax_reader.h"
+#include "xml/dom.h"
+
+namespace TextFilters::Import::Parsers {
+
+// How the events of a part reach its parser. Nodes are valid only while they are being handled.
+class XmlNodeReceiver {
+public:
+    virtual ~XmlNodeReceiver() = default;
+
+    // An element of an unknown name has neither a namespace nor attributes.
+    virtual void OnStartElement(const DOM::Element& /*element*/) {}
+    virtual void OnEndElement(ElementId /*id*/, NamespaceId /*namespaceId*/) {}
+    virtual void OnText(DOM::TextNode /*text*/) {}
+};
+
+// Reads one part with the system's reader and turns the names of its events into ids.
+class XMLParser final : private Platform::SaxHandler {
+public:
+    static constexpr std::size_t kMaxDepth = 256;
+
+    explicit XMLParser(XmlNodeReceiver& receiver) : receiver_(receiver) {}
+
+    // Needs a Platform::SaxRuntime. Throws FilterError for a part that does not parse or is nested
+    // too deeply, after the events before that place.
+    void Parse(std::span<const std::byte> part) { Platform::ReadXml(part, *this); }
+
+private:
+    struct OpenElement {
+        ElementId id;
+        NamespaceId namespaceId;
+    };
+
+    // Neighbouring names nearly always share their namespace.
+    class NamespaceMemo {
+    public:
+        NamespaceId Find(std::u16string_view uri);
+
+    private:
+        std::u16string uri_;
+        NamespaceId id_ = NamespaceId::Unknown;
+    };
+
+    void StartElement(const Platform::SaxName& name, Platform::SAXAttrList attributes) override;
+    void EndElement() override;
+    void Characters(std::u16string_view text) override { pendingText_ += text; }
+
+    void AddAttribute(const Platform::SaxAttribute& attribute, NamespaceId elementNamespace);
+    void HandOverText();
+
+    XmlNodeReceiver& receiver_;
+    std::vector<OpenElement> openElements_;
+    std::vector<DOM::Attribute> attributes_;
+    std::u16string pendingText_;
+    NamespaceMemo elementNamespaces_;
+    NamespaceMemo attributeNamespaces_;
+};
+
+}  // namespace TextFilters::Import::Parsers
