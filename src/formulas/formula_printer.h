@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "formulas/tree/cell_address.h"
+#include "formulas/tree/parse_tree.h"
+
+namespace TextFilters::ExcelFormulas {
+
+// The text of a formula that stands in the cell `own`, written so that it reads back as the same
+// formula. Throws FormulaError for operands side by side, and for a reference that names no cell.
+std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceNotation notation);
+
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,54 @@
+#include "formulas/import_hooks.h"
+
+#include <utility>
+
+#include "formulas/tree/cell_reference.h"
+#include "text/numbers.h"
+
+namespace TextFilters::ExcelFormulas {
+namespace {
+
+std::optional<FormulaResultKind> ResultKindOfCall(const ParseTreeNode& node) {
+    using enum FunctionDescriptor::ResultClass;
+    const auto* call = node.As<Function>();
+    if (call == nullptr || call->descriptor == nullptr) return std::nullopt;
+    switch (call->descriptor->resultClass) {
+        case Number:
+            return FormulaResultKind::Number;
+        case Text:
+        case Logical:
+        case Error:
+            return FormulaResultKind::Text;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void ResolveExternalBookIndexes(Formula& formula, std::span<const std::u16string> externalBooks) {
+    for (CellReference* reference : formula.CollectReferences()) {
+        std::u16string& workbook = reference->qualifier.workbook;
+        const std::int32_t number = TryParseInt(workbook).value_or(0);
+        if (number >= 1 && std::cmp_less_equal(number, externalBooks.size())) {
+            workbook = externalBooks[static_cast<std::size_t>(number - 1)];
+        }
+    }
+}
+
+std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group) {
+    const bool isString =
+        group.children.size() == 1 && IsConstant(*group.children[0], ConstantType::String);
+    if (isString || group.HasChildOperator(OperatorId::Concatenate)) return FormulaResultKind::Text;
+    for (const auto& child : group.children) {
+        if (const auto kind = ResultKindOfCall(*child)) return kind;
+    }
+    for (const auto& child : group.children) {
+        const auto* inner = child->As<Formula>();
+        if (const auto kind = inner != nullptr ? GetFormulaResultKind(*inner) : std::nullopt)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,22 @@
+// What the import asks of a cell's formula between parsing and printing it.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "formulas/tree/parse_tree.h"
+
+namespace TextFilters::ExcelFormulas {
+
+// A stored formula names another workbook by the number of its link, as in [1]Sheet1!A1; this puts
+// the link's target in its place. Throws FormulaError for a formula with a defined name.
+void ResolveExternalBookIndexes(Formula& formula, std::span<const std::u16string> externalBooks);
+
+enum class FormulaResultKind { Number, Text };
+
+// A guess from the operators and calls outside any arguments; logical and error values count as
+// text.
+std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group);
+
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "formulas/parser/tokens.h"
+
+namespace TextFilters::ExcelFormulas {
+
+// An array constant such as {1,-2;"a",TRUE}: literals only, in rows of one length. Every "," and
+// ";" separates, even inside a string.
+class ArrayTokenizer {
+public:
+    // `earlierIndex` is a position that the parser has noted before; most errors report that one.
+    ArrayTokenizer(std::u16string_view text, std::optional<std::size_t> earlierIndex)
+        : text_(text), earlierIndex_(earlierIndex) {}
+
+    // The array between the braces at these indexes. Throws FormulaSyntaxError.
+    Tokens::Expression Run(std::size_t open, std::size_t close) const;
+
+private:
+    std::optional<Tokens::Expression> MakeArrayElementToken(std::size_t first,
+                                                            std::size_t end) const;
+    std::optional<Tokens::Expression> MakeStringElement(std::size_t first, std::size_t end) const;
+
+    template <class LiteralTokenizer>
+    Tokens::Expression MakeLiteralElement(std::size_t first, std::size_t end) const;
+
+    std::u16string_view text_;
+    std::optional<std::size_t> earlierIndex_;
+};
+
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,115 @@
+#include "formulas/parser/operand_scanner.h"
+
+#include <utility>
+
+#include "formulas/parser/constant_tokenizers.h"
+#include "formulas/parser/qualifier_tokenizer.h"
+#include "formulas/parser/reference_tokenizers.h"
+
+namespace TextFilters::ExcelFormulas {
+
+void OperandScanner::ScanExpressionTokens(std::vector<Tokens::Expression>& tokens,
+                                          std::size_t first, std::size_t end, const char* message) {
+    std::vector<Tokens::Expression> placed = std::exchange(tokens, {});
+    tokens.reserve(placed.size() + 2);
+    std::size_t position = first;
+    const auto fillGap = [&](std::size_t gapEnd) {
+        while (position < gapEnd) {
+            MaybeToken token = ScanTokenAt(position, gapEnd);
+            if (!token) throw FormulaSyntaxError(message, position);
+            position = token->endIndex;
+            tokens.push_back(std::move(*token));
+        }
+    };
+    for (Tokens::Expression& token : placed) {
+        fillGap(token.firstIndex);
+        position = token.endIndex;
+        tokens.push_back(std::move(token));
+    }
+    fillGap(end);
+}
+
+auto OperandScanner::ScanTokenAt(std::size_t first, std::size_t end) -> MaybeToken {
+    std::size_t start = first;
+    while (start < end && MayFollowOperand(text_[start])) ++start;
+    if (start == end) return std::nullopt;
+    MaybeToken token = MakeOperandToken(start, end);
+    // It does not reach back over a "%" or a second comma.
+    if (token && token->firstIndex > first) token.reset();
+    return token;
+}
+
+auto OperandScanner::MakeOperandToken(std::size_t start, std::size_t end) -> MaybeToken {
+    const char16_t c = text_[start];
+    if (c == u'[' || c == u'\'') return MakeQualifiedReferenceToken(start, end);
+    if (auto token = MakeToken<CellReferenceTokenizer>(start, end, notation_)) return token;
+    if (IsDigit(c) || c == u'.') return MakeToken<NumericalConstantTokenizer>(start, end);
+    if (!StartsName(c)) return MakeToken<KeywordConstantTokenizer>(start, end);
+    if (auto token = MakeSheetSpanToken(start, end)) return token;
+    if (auto token = MakeToken<KeywordConstantTokenizer>(start, end)) return token;
+    if (auto token = MakeToken<CellRangeDirectionTokenizer>(start, end)) return token;
+    if (auto token = MakeQualifiedToken(start, end)) return token;
+    return MakeToken<NameTokenizer>(start, end);
+}
+
+template <class OperandTokenizer, class... Arguments>
+auto OperandScanner::MakeToken(std::size_t start, std::size_t end, Arguments... arguments) const
+    -> MaybeToken {
+    OperandTokenizer tokenizer(text_, start, end);
+    auto operand = tokenizer.Run(arguments...);
+    if (!operand) return std::nullopt;
+    return MaybeToken(std::in_place, std::move(*operand), text_, start, tokenizer.position());
+}
+
+auto OperandScanner::MakeQualifiedReferenceToken(std::size_t start, std::size_t end) const
+    -> MaybeToken {
+    WorkSheetPrefixTokenizer prefix(text_, start, end);
+    std::optional<Qualifier> qualifier = prefix.Run();
+    if (!qualifier) return std::nullopt;
+    CellReferenceTokenizer address(text_, prefix.position(), end);
+    std::optional<Tokens::CellReference> reference = address.Run(notation_);
+    if (!reference) return std::nullopt;
+    reference->qualifier = std::move(*qualifier);
+    return Tokens::Expression(std::move(*reference), text_, start, address.position());
+}
+
+// Sheet1:Sheet3!A1
+auto OperandScanner::MakeSheetSpanToken(std::size_t start, std::size_t end) -> MaybeToken {
+    NameTokenizer tokenizer(text_, start, end);
+    const std::optional<Tokens::NameToken> sheet = tokenizer.Run();
+    const std::size_t colon = tokenizer.position();
+    const bool isSpan = sheet && colon < end && text_[colon] == u':' &&
+                        MayStartUnquotedSpan(sheet->name) && FindQualifierEnd(colon + 1, end);
+    return isSpan ? MakeQualifiedReferenceToken(start, end) : std::nullopt;
+}
+
+// Sheet1!A1 or Book!Total
+auto OperandScanner::MakeQualifiedToken(std::size_t start, std::size_t end) -> MaybeToken {
+    const std::optional<std::size_t> qualifierEnd = FindQualifierEnd(start, end);
+    if (!qualifierEnd) return std::nullopt;
+    if (auto token = MakeQualifiedReferenceToken(start, end)) return token;
+
+    NameTokenizer tokenizer(text_, *qualifierEnd + 1, end);
+    if (std::optional<Tokens::NameToken> name = tokenizer.Run()) {
+        name->workbook = text_.substr(start, *qualifierEnd - start);
+        return Tokens::Expression(*name, text_, start, tokenizer.position());
+    }
+    // The "!" was that of something else, as in Total/#REF!.
+    unqualifiedFirst_ = start;
+    unqualifiedEnd_ = *qualifierEnd;
+    return std::nullopt;
+}
+
+// The "!" or "]" behind a word that needs no quotes.
+std::optional<std::size_t> OperandScanner::FindQualifierEnd(std::size_t start, std::size_t end) {
+    if (start >= unqualifiedFirst_ && start < unqualifiedEnd_) return std::nullopt;
+    std::size_t stop = start;
+    while (stop < end && !IsOperatorCharacter(text_[stop]) && !IsOneOf(text_[stop], u"!]'?["))
+        ++stop;
+    if (stop < end && IsOneOf(text_[stop], u"!]")) return stop;
+    unqualifiedFirst_ = start;
+    unqualifiedEnd_ = stop;
+    return std::nullopt;
+}
+
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "formulas/parser/tokens.h"
+
+namespace TextFilters::ExcelFormulas {
+
+// Finds the references, literals and names in the plain text of a formula.
+class OperandScanner {
+public:
+    OperandScanner(std::u16string_view text, ReferenceNotation notation)
+        : text_(text), notation_(notation) {}
+
+    // Adds tokens to those of a scope until they cover it from `first` up to `end`. Throws
+    // FormulaSyntaxError with `message` at the first character that no operand covers.
+    void ScanExpressionTokens(std::vector<Tokens::Expression>& tokens, std::size_t first,
+                              std::size_t end, const char* message);
+
+private:
+    using MaybeToken = std::optional<Tokens::Expression>;
+
+    // The operand whose operators begin at `first`. The others are given its own first character.
+    MaybeToken ScanTokenAt(std::size_t first, std::size_t end);
+    MaybeToken MakeOperandToken(std::size_t start, std::size_t end);
+    MaybeToken MakeQualifiedReferenceToken(std::size_t start, std::size_t end) const;
+    MaybeToken MakeSheetSpanToken(std::size_t start, std::size_t end);
+    MaybeToken MakeQualifiedToken(std::size_t start, std::size_t end);
+
+    template <class OperandTokenizer, class... Arguments>
+    MaybeToken MakeToken(std::size_t start, std::size_t end, Arguments... arguments) const;
+
+    std::optional<std::size_t> FindQualifierEnd(std::size_t start, std::size_t end);
+
+    std::u16string_view text_;
+    ReferenceNotation notation_;
+
+    // No qualifier starts in this stretch. Without it, each name of a/b/c/... would search to the
+    // end.
+    std::size_t unqualifiedFirst_ = 0;
+    std::size_t unqualifiedEnd_ = 0;
+};
+
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,93 @@
+// The tokens of a formula form a tree, in which a pair of parentheses holds the tokens inside it.
+// Operators are no tokens of their own: each operand records those written in front of it, and the
+// tree builder takes the first for the binary operator and the others for signs.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "formulas/tree/cell_address.h"
+#include "formulas/tree/parse_tree.h"
+
+namespace TextFilters::ExcelFormulas {
+
+class FormulaSyntaxError : public std::invalid_argument {
+public:
+    FormulaSyntaxError(const char* message, std::size_t position)
+        : std::invalid_argument(message), position_(position) {}
+
+    std::size_t position() const { return position_; }
+
+private:
+    std::size_t position_;
+};
+
+namespace Tokens {
+
+// Plain text between two commas, or between a comma and a parenthesis. An argument that holds a
+// string, an array or parentheses is no such segment; its tokens stand directly in the call.
+struct ExpressionConcatenation {};
+
+struct ParenthesisPair {};
+
+struct FunctionExpression {
+    std::u16string_view name;
+};
+
+struct CellReference {
+    Qualifier qualifier;
+    CellAddress first;
+    std::optional<CellAddress> second;
+};
+
+struct Constant {
+    ConstantType type;
+    std::u16string text;
+};
+
+struct ArrayConstant {
+    std::size_t columns;
+};
+
+struct NameToken {
+    std::u16string_view name;
+    std::u16string_view workbook;
+};
+
+struct PrefixOperator {
+    OperatorId id;
+    std::size_t index;
+};
+
+struct Expression {
+    using Value = std::variant<ExpressionConcatenation, ParenthesisPair, FunctionExpression,
+                               CellReference, RangeDirection, Constant, ArrayConstant, NameToken>;
+
+    // The operand that is written from `start` up to `stop`, with the operators around it.
+    Expression(Value operand, std::u16string_view text, std::size_t start, std::size_t stop);
+
+    bool IsSegment() const { return std::holds_alternative<ExpressionConcatenation>(value); }
+
+    Value value;
+    std::size_t firstIndex;  // of its operators, or of the comma in front of them
+    std::size_t endIndex;    // behind its percent signs
+    bool followsComma = false;
+    std::vector<PrefixOperator> prefixOperators;
+    std::size_t percentCount = 0;
+    std::vector<Expression> children;  // in the order of the text
+
+private:
+    void CollectPrefixOperators(std::u16string_view text);
+    void CollectPostfixOperators(std::u16string_view text);
+};
+
+// The content of a string, from the text between its quotes.
+Constant MakeStringConstant(std::u16string_view quoted);
+
+}  // namespace Tokens
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <span>
+
+#include "formulas/parser/tokens.h"
+#include "formulas/tree/parse_tree.h"
+
+namespace TextFilters::ExcelFormulas {
+
+// Uses up the tokens to make the children of a group. Throws FormulaSyntaxError for an operator
+// that cannot stand where it is written.
+void BuildParseTree(std::span<Tokens::Expression> tokens, Formula& group);
+
+// Replaces each group below `node` that only wraps one operand by that operand.
+void SimplifyParseTree(Formula& node);
+
+}  // namespace TextFilters::ExcelFormulas

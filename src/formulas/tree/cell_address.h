@@ -1,0 +1,96 @@
+// Places in the host's table, and the addresses by which formulas name them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace TextFilters::ExcelFormulas {
+
+enum class ReferenceNotation { A1 = 1, R1C1 = 2 };
+
+enum class Axis { Columns, Rows };
+
+template <class T>
+struct PerAxis {
+    T column{};
+    T row{};
+
+    T& operator[](Axis axis) { return axis == Axis::Rows ? row : column; }
+    const T& operator[](Axis axis) const { return axis == Axis::Rows ? row : column; }
+};
+
+// Counted from 0. Coordinates fit 32 bits and are held in 64, so that no sum of them wraps.
+using CellPosition = PerAxis<std::int64_t>;
+
+// The host numbers cells from 1, row by row. `columns` is not 0.
+inline CellPosition PositionOfCell(std::uint32_t cell, std::uint32_t columns) {
+    return {(cell - 1) % columns, (cell - 1) / columns};
+}
+
+struct CellRange {
+    CellPosition first;
+    CellPosition last;
+
+    std::int64_t Extent(Axis axis) const { return last[axis] - first[axis] + 1; }
+    std::int64_t CellCount() const { return Extent(Axis::Columns) * Extent(Axis::Rows); }
+};
+
+// The table as a formula sees it.
+struct TableFrame {
+    static constexpr std::int64_t kNoColumnLimit = std::int64_t{1} << 33;
+
+    CellPosition own;
+    std::int64_t columns = kNoColumnLimit;
+    std::int64_t rows = 0;  // 0 when not known
+};
+
+// The row or the column of an address.
+struct Coordinate {
+    // From 1, or an offset. None where it is left out, as in A:C, or is no 32-bit number.
+    std::optional<std::int64_t> number;
+    bool absolute = false;
+    bool isOffset = false;  // from the formula's own cell, as a relative part is in R1C1
+
+    // None when the coordinate lies before the table or beyond 32 bits.
+    std::optional<std::int64_t> Resolve(std::int64_t own) const {
+        if (!number) return std::nullopt;
+        const std::int64_t position = isOffset ? own + *number : *number - 1;
+        if (position < 0 || position >= INT32_MAX) return std::nullopt;
+        return position;
+    }
+
+    void MoveBy(std::int64_t distance) {
+        if (number) *number += distance;
+    }
+};
+
+struct CellAddress : PerAxis<Coordinate> {
+    std::optional<CellPosition> ResolvePosition(const TableFrame& frame) const {
+        const auto x = column.Resolve(frame.own.column);
+        const auto y = row.Resolve(frame.own.row);
+        if (!x || !y || *x >= frame.columns) return std::nullopt;
+        return CellPosition{*x, *y};
+    }
+};
+
+// The keywords that stand for all the cells on one side of the formula's own.
+enum class RangeDirection { None, Above, Below, Left, Right };
+
+constexpr std::u16string_view DirectionToKeyword(RangeDirection direction) {
+    constexpr std::u16string_view kKeywords[] = {u"", u"ABOVE", u"BELOW", u"LEFT", u"RIGHT"};
+    return kKeywords[static_cast<int>(direction)];
+}
+
+// What stands in front of the "!" of a reference, without quotes and brackets.
+struct Qualifier {
+    std::u16string workbook;
+    std::u16string sheet;
+    std::u16string lastSheet;  // of a span such as Sheet1:Sheet3
+
+    // A workbook and a last sheet never come without a sheet.
+    bool empty() const { return sheet.empty(); }
+};
+
+}  // namespace TextFilters::ExcelFormulas

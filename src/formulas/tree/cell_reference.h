@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "formulas/tree/cell_address.h"
+#include "formulas/tree/parse_tree.h"
+
+namespace TextFilters::ExcelFormulas {
+
+enum class ReferenceType { Single, Range };
+
+struct CellReference : Formula {
+    static constexpr NodeKind kKind = NodeKind::CellReference;
+
+    explicit CellReference(ReferenceType type) : Formula(kKind), referenceType(type) {}
+
+    // The addresses as written: one, two, or none for a direction.
+    virtual std::span<CellAddress> Ends() = 0;
+
+    // The cells covered, top left to bottom right. Throws FormulaError when they are not cells of
+    // the table, or depend on a row count that the frame lacks.
+    virtual CellRange GetRange(const TableFrame& frame) const = 0;
+
+    // The cells of other sheets and workbooks are out of reach.
+    bool IsCalculable() const { return qualifier.empty(); }
+
+    const ReferenceType referenceType;
+    Qualifier qualifier;
+    bool deleted = false;  // along with all of its cells
+
+    // For one evaluation: the host's texts of the cells, row by row, and the length of a row.
+    std::span<const std::u16string_view> boundTexts;
+    std::size_t boundColumns = 1;
+};
+
+struct SingleCellRef final : CellReference {
+    explicit SingleCellRef(const CellAddress& cell)
+        : CellReference(ReferenceType::Single), address(cell) {}
+
+    std::span<CellAddress> Ends() override { return {&address, 1}; }
+    CellRange GetRange(const TableFrame& frame) const override;
+
+    CellAddress address;
+};
+
+struct RangeCellRef final : CellReference {
+    // B3:A1 is held as A1:B3. An axis with one absolute and one relative end stays as written.
+    RangeCellRef(const CellAddress& first, const CellAddress& second);
+    explicit RangeCellRef(RangeDirection side)
+        : CellReference(ReferenceType::Range), direction(side) {}
+
+    std::span<CellAddress> Ends() override {
+        return {ends, direction == RangeDirection::None ? 2u : 0u};
+    }
+    CellRange GetRange(const TableFrame& frame) const override;
+
+    CellAddress ends[2];
+    RangeDirection direction = RangeDirection::None;
+};
+
+// Null for a reference of the other type.
+inline const SingleCellRef* AsSingle(const CellReference& reference) {
+    return reference.referenceType == ReferenceType::Single
+               ? static_cast<const SingleCellRef*>(&reference)
+               : nullptr;
+}
+
+inline const RangeCellRef* AsRange(const CellReference& reference) {
+    return reference.referenceType == ReferenceType::Range
+               ? static_cast<const RangeCellRef*>(&reference)
+               : nullptr;
+}
+
+// The host's numbers of the cells that a formula reads: reference by reference, ranges row by row,
+// repeats kept. Throws FormulaError.
+std::vector<std::uint32_t> GetInputCells(Formula& formula, const TableFrame& frame);
+
+}  // namespace TextFilters::ExcelFormulas

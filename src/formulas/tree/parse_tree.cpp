@@ -1,0 +1,65 @@
+#include "formulas/tree/parse_tree.h"
+
+#include <algorithm>
+
+#include "formulas/tree/cell_reference.h"
+#include "platform/result_codes.h"
+
+namespace TextFilters::ExcelFormulas {
+namespace {
+
+bool HoldsExpressions(const ParseTreeNode& node) {
+    return node.kind == NodeKind::Formula || node.kind == NodeKind::Function;
+}
+
+template <class Visit>
+void ForEachDescendant(const Formula& parent, const Visit& visit) {
+    for (const auto& child : parent.children) {
+        visit(*child);
+        if (HoldsExpressions(*child)) ForEachDescendant(AsOperand(*child), visit);
+    }
+}
+
+}  // namespace
+
+bool Formula::HasChildOperator(OperatorId id) const {
+    return std::ranges::any_of(children,
+                               [id](const auto& child) { return IsOperator(*child, id); });
+}
+
+bool Formula::Validate(std::size_t& errorPosition) const {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const ParseTreeNode& child = *children[i];
+        const bool wantsOperator = kind == NodeKind::Formula && i % 2 == 1;
+        const bool isOperator = child.kind == NodeKind::Operator;
+        if (isOperator != wantsOperator || (isOperator && i + 1 == children.size())) {
+            errorPosition = child.position;
+            return false;
+        }
+        if (HoldsExpressions(child) && !AsOperand(child).Validate(errorPosition)) return false;
+    }
+    return true;
+}
+
+// Not const, since its callers change the references.
+// NOLINTNEXTLINE(readability-make-member-function-const)
+std::vector<CellReference*> Formula::CollectReferences() {
+    std::vector<CellReference*> references;
+    ForEachDescendant(*this, [&](ParseTreeNode& node) {
+        if (node.kind == NodeKind::Name) throw FormulaError(FormulaServiceCode::NotSupported);
+        if (node.kind == NodeKind::CellReference) {
+            references.push_back(static_cast<CellReference*>(&node));
+        }
+    });
+    return references;
+}
+
+std::vector<const Function*> Formula::CollectFunctions() const {
+    std::vector<const Function*> functions;
+    ForEachDescendant(*this, [&](const ParseTreeNode& node) {
+        if (const auto* function = node.As<Function>()) functions.push_back(function);
+    });
+    return functions;
+}
+
+}  // namespace TextFilters::ExcelFormulas

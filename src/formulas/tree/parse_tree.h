@@ -1,0 +1,124 @@
+// A parsed formula. Operators have no precedence here: a group is the flat list of its operands and
+// of the binary operators between them, and each operand carries its own signs and percent signs.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formulas/function_table.h"
+#include "formulas/operator_table.h"
+
+namespace TextFilters::ExcelFormulas {
+
+enum class NodeKind { Formula, Function, Operator, Constant, CellReference, Name };
+
+struct CellReference;
+struct Function;
+
+struct ParseTreeNode {
+    explicit ParseTreeNode(NodeKind nodeKind) : kind(nodeKind) {}
+    virtual ~ParseTreeNode() = default;
+    ParseTreeNode(const ParseTreeNode&) = delete;
+    ParseTreeNode& operator=(const ParseTreeNode&) = delete;
+
+    // The node as the class that its kind stands for, or null when it is of another kind.
+    template <class Node>
+    const Node* As() const {
+        return kind == Node::kKind ? static_cast<const Node*>(this) : nullptr;
+    }
+
+    const NodeKind kind;
+    std::size_t position = 0;  // in the text, with the operators in front of it
+};
+
+struct Operator final : ParseTreeNode {
+    static constexpr NodeKind kKind = NodeKind::Operator;
+
+    explicit Operator(OperatorId operatorId) : ParseTreeNode(kKind), id(operatorId) {}
+
+    OperatorId id;
+};
+
+inline bool IsOperator(const ParseTreeNode& node, OperatorId id) {
+    const auto* binary = node.As<Operator>();
+    return binary != nullptr && binary->id == id;
+}
+
+// The whole formula, a part in parentheses or an argument; also the base of every other operand.
+struct Formula : ParseTreeNode {
+    static constexpr NodeKind kKind = NodeKind::Formula;
+
+    explicit Formula(NodeKind nodeKind = kKind) : ParseTreeNode(nodeKind) {}
+
+    bool HasUnaryOperators() const { return !prefixOperators.empty() || percentCount != 0; }
+    bool HasChildOperator(OperatorId id) const;
+
+    // Whether operands and operators alternate everywhere. The parser lets operands stand side by
+    // side, as in "1 2"; `errorPosition` then becomes that of the second one.
+    bool Validate(std::size_t& errorPosition) const;
+
+    // In the order of the text. A defined name could stand for any cells, so one anywhere in the
+    // formula throws FormulaError (not supported).
+    std::vector<CellReference*> CollectReferences();
+
+    // Each call before those in its arguments.
+    std::vector<const Function*> CollectFunctions() const;
+
+    std::vector<std::unique_ptr<ParseTreeNode>> children;
+    std::vector<OperatorId> prefixOperators;  // Add and Subtract
+    std::size_t percentCount = 0;
+};
+
+// Any node but an operator.
+inline const Formula& AsOperand(const ParseTreeNode& node) {
+    return static_cast<const Formula&>(node);
+}
+
+// Its children are its arguments; an empty argument is an empty group.
+struct Function final : Formula {
+    static constexpr NodeKind kKind = NodeKind::Function;
+
+    Function(std::u16string_view functionName, std::size_t end)
+        : Formula(kKind),
+          name(functionName),
+          descriptor(FindFunctionDescriptor(name)),
+          endPosition(end) {}
+
+    std::u16string name;
+    const FunctionDescriptor* descriptor;  // null for an unknown name
+    std::size_t endPosition;               // of its last character
+};
+
+// A defined name.
+struct Name final : Formula {
+    static constexpr NodeKind kKind = NodeKind::Name;
+
+    Name(std::u16string_view definedName, std::u16string_view qualifier)
+        : Formula(kKind), name(definedName), workbook(qualifier) {}
+
+    std::u16string name;
+    std::u16string workbook;  // may be empty
+};
+
+enum class ConstantType { Error, Logical, Numerical, String, Array };
+
+// An array's children are its elements, row by row.
+struct Constant final : Formula {
+    static constexpr NodeKind kKind = NodeKind::Constant;
+
+    Constant(ConstantType constantType, std::u16string literal)
+        : Formula(kKind), type(constantType), text(std::move(literal)) {}
+
+    ConstantType type;
+    std::u16string text;           // as written; a string without its quoting; empty for an array
+    std::size_t arrayColumns = 0;  // the length of every row of an array
+};
+
+inline bool IsConstant(const ParseTreeNode& node, ConstantType type) {
+    const auto* constant = node.As<Constant>();
+    return constant != nullptr && constant->type == type;
+}
+
+}  // namespace TextFilters::ExcelFormulas
