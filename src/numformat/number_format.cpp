@@ -1,0 +1,71 @@
+#include "numformat/number_format.h"
+
+#include "numformat/date_renderer.h"
+#include "numformat/number_renderer.h"
+#include "text/numbers.h"
+
+namespace TextFilters::Import::Parsers {
+
+ParsedNumberFormat ParseOrPlain(std::u16string_view code) {
+    if (code.empty()) return {};
+    try {
+        return ParseNumberFormat(code);
+    } catch (const NumberFormatError&) {
+        return {};
+    }
+}
+
+bool TryParseNumberFormat(std::u16string_view code, std::size_t& errorPosition) noexcept {
+    errorPosition = 0;
+    try {
+        if (!code.empty()) ParseNumberFormat(code);
+        return true;
+    } catch (const NumberFormatError& error) {
+        errorPosition = error.position();
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::u16string ConvertNumberFormat(const ParsedNumberFormat& format) {
+    std::u16string text;
+    for (const NumberFormatFragment& fragment : format.FirstSection())
+        text += ToHostString(fragment);
+    return text;
+}
+
+std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format) {
+    if (value == 0) value = 0;  // Drops the sign of a negative zero.
+    std::optional<std::u16string> text;
+    if (format.category == NumberFormatCategory::Number) {
+        text = FormatNumberSection(value, format.FirstSection());
+    } else if (format.category == NumberFormatCategory::DateTime) {
+        text = FormatDateTimeSection(value, format.FirstSection());
+    }
+    return text ? std::move(*text) : FormatPlainNumber(value);
+}
+
+std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format) {
+    const std::optional<double> value = StringToDouble(text);
+    return value ? FormatNumberValue(*value, format) : std::u16string(text);
+}
+
+std::optional<double> TryParseNumberText(std::u16string_view text) {
+    for (std::size_t start = 0; start < text.size();) {
+        const LeadingNumber number = ReadLeadingNumber(text.substr(start), Grouping::Commas);
+        if (number.value) return text.ends_with(u'%') ? *number.value / 100 : *number.value;
+        start += number.length + 1;
+    }
+    return std::nullopt;
+}
+
+const ParsedFormatCache::Entry& ParsedFormatCache::Get(std::u16string_view code) {
+    std::u16string key(code);
+    if (const auto found = entries_.find(key); found != entries_.end()) return found->second;
+    Entry entry{ParseOrPlain(code), std::nullopt};
+    if (!code.empty()) entry.hostText = ConvertNumberFormat(entry.format);
+    return entries_.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+}  // namespace TextFilters::Import::Parsers

@@ -1,0 +1,48 @@
+// What the rest of the library asks of a number format.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "numformat/format_parser.h"
+
+namespace TextFilters::Import::Parsers {
+
+// A code that is empty or does not parse, such as "General", gives a format without sections, which
+// shows plain values.
+ParsedNumberFormat ParseOrPlain(std::u16string_view code);
+
+// True for a valid or empty code; `errorPosition` is 0 then.
+bool TryParseNumberFormat(std::u16string_view code, std::size_t& errorPosition) noexcept;
+
+// The first section, in the host's notation.
+std::u16string ConvertNumberFormat(const ParsedNumberFormat& format);
+
+// `value` is finite.
+std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format);
+
+// A text that is wholly a number goes through the format; any other is shown as it is.
+std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format);
+
+// The number in a text as a cell shows it: the first one anywhere in the text, with our own
+// grouping, and in hundredths when the text ends with "%".
+std::optional<double> TryParseNumberText(std::u16string_view text);
+
+// Parses and translates each code of an import once. Its entries never move.
+class ParsedFormatCache {
+public:
+    struct Entry {
+        ParsedNumberFormat format;
+        std::optional<std::u16string> hostText;  // none for an empty code
+    };
+
+    const Entry& Get(std::u16string_view code);
+
+private:
+    std::unordered_map<std::u16string, Entry> entries_;
+};
+
+}  // namespace TextFilters::Import::Parsers
