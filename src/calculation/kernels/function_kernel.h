@@ -1,0 +1,90 @@
+// What the kernels of the spreadsheet functions share. To add one, write its function in the file
+// of its family, list it at the end of that file, and give it its arity in the function table.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "calculation/calculation_result.h"
+
+namespace TextFilters::ExcelFormulas::Calculation {
+
+using Result = CalculationResult;
+
+// No argument is an error, though an array may hold one. An empty argument is None.
+struct Call {
+    std::span<const Result> arguments;
+    CellPosition own;
+};
+
+enum class CountCheck {
+    ByTable,  // The kernel sees only the argument counts that the function table allows.
+    ByKernel,
+};
+
+struct FunctionKernel {
+    std::u16string_view name;
+    Result (*calculate)(const Call& call);
+    CountCheck countCheck = CountCheck::ByTable;
+};
+
+using KernelFamily = std::span<const FunctionKernel>;
+
+KernelFamily AggregateKernels();
+KernelFamily ElementaryKernels();
+KernelFamily IntegerKernels();
+KernelFamily LogicalKernels();
+KernelFamily RandomKernels();
+KernelFamily ReferenceKernels();
+KernelFamily RoundingKernels();
+
+// The arguments, with each array spread out into its elements.
+std::vector<const Result*> FlattenArguments(std::span<const Result> arguments);
+
+// A copy of an argument, which keeps where it came from; 0 for an empty one.
+inline Result PickArgument(const Call& call, std::size_t index) {
+    return call.arguments[index].IsNone() ? 0.0 : call.arguments[index];
+}
+
+enum class NumberRule {
+    Lenient,
+    Strict,  // refuses booleans
+};
+
+// A number, a boolean as 1 or 0, or a text that is wholly a number.
+std::optional<double> ToNumberArgument(const Result& value, NumberRule rule = NumberRule::Lenient);
+
+template <class... Parameters>
+Result CallWithNumbers(Result (*function)(Parameters...), NumberRule rule, const Call& call) {
+    std::array<std::optional<double>, sizeof...(Parameters)> numbers;
+    for (std::size_t i = 0; i < std::min(numbers.size(), call.arguments.size()); ++i) {
+        numbers[i] = ToNumberArgument(call.arguments[i], rule);
+        if (!numbers[i]) return ErrorCode::InvalidValue;
+    }
+    const auto pass = []<class Parameter>(std::type_identity<Parameter>,
+                                          std::optional<double> number) {
+        if constexpr (std::is_same_v<Parameter, double>) {
+            return number.value();
+        } else {
+            return number;
+        }
+    };
+    return std::apply(
+        [&](auto... number) { return function(pass(std::type_identity<Parameters>(), number)...); },
+        numbers);
+}
+
+// Makes a kernel of a function whose parameters are double, or std::optional<double> for an
+// argument that may be left out. An argument that is no number gives #VALUE!.
+template <auto Function, NumberRule Rule = NumberRule::Lenient>
+Result Numeric(const Call& call) {
+    return CallWithNumbers(Function, Rule, call);
+}
+
+}  // namespace TextFilters::ExcelFormulas::Calculation

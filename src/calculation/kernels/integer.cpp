@@ -1,0 +1,138 @@
+// Integer arithmetic and combinatorics.
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+#include "calculation/kernels/function_kernel.h"
+
+namespace TextFilters::ExcelFormulas::Calculation {
+namespace {
+
+using enum ErrorCode;
+
+// Up to here a double holds every whole number.
+constexpr std::uint64_t kMaxExact = std::uint64_t{1} << 53;
+
+double DoubleFactorial(double n) {
+    if (std::isnan(n)) return n;
+    double product = 1;
+    for (n = std::trunc(n); n > 0 && std::isfinite(product); n -= 2) product *= n;
+    return product;
+}
+
+double Factorial(double n) {
+    if (std::isnan(n)) return n;
+    double product = 1;
+    for (int k = 2; k <= n && std::isfinite(product); ++k) product *= k;
+    return product;
+}
+
+Result Fact(double x) {
+    return x < 0 ? Result(InvalidNumber) : Factorial(x);
+}
+Result FactDouble(double x) {
+    return x < 0 ? Result(InvalidNumber) : DoubleFactorial(x);
+}
+
+Result Mod(double n, double d) {
+    return d == 0 ? Result(DivisionByZero) : n - d * std::floor(n / d);
+}
+Result Quotient(double n, double d) {
+    return d == 0 ? Result(DivisionByZero) : std::trunc(n / d);
+}
+
+// Ranges and arrays are not spread out here.
+std::optional<ErrorCode> ReadWholeNumbers(const Call& call, std::vector<std::uint64_t>& numbers) {
+    for (const Result& argument : call.arguments) {
+        const std::optional<double> x = ToNumberArgument(argument, NumberRule::Strict);
+        if (!x) return InvalidValue;
+        if (!(*x >= 0 && *x <= kMaxExact)) return InvalidNumber;
+        numbers.push_back(static_cast<std::uint64_t>(*x));
+    }
+    return std::nullopt;
+}
+
+Result Gcd(const Call& call) {
+    std::vector<std::uint64_t> numbers;
+    if (const auto error = ReadWholeNumbers(call, numbers)) return *error;
+    std::uint64_t divisor = 0;
+    for (const std::uint64_t n : numbers) divisor = std::gcd(divisor, n);
+    return static_cast<double>(divisor);
+}
+
+Result Lcm(const Call& call) {
+    std::vector<std::uint64_t> numbers;
+    if (const auto error = ReadWholeNumbers(call, numbers)) return *error;
+    std::uint64_t multiple = 1;
+    for (const std::uint64_t n : numbers) {
+        const std::uint64_t divisor = std::gcd(multiple, n);
+        if (divisor == 0) return DivisionByZero;
+        if (n != 0 && multiple / divisor > kMaxExact / n) return InvalidNumber;
+        multiple = multiple / divisor * n;
+    }
+    return static_cast<double>(multiple);
+}
+
+Result Combin(double items, double chosen) {
+    const double n = std::trunc(items);
+    if (!(items >= 0 && chosen >= 0 && std::trunc(chosen) <= n)) return InvalidNumber;
+    const double k = std::min(std::trunc(chosen), n - std::trunc(chosen));
+    // Each step at least doubles the count, and leaves a whole number.
+    double count = 1;
+    for (int i = 1; i <= k && std::isfinite(count); ++i) {
+        const double factor = n - k + i;
+        count = std::isfinite(count * factor) ? count * factor / i : count / i * factor;
+    }
+    return std::round(count);
+}
+
+Result Multinomial(const Call& call) {
+    double sum = 0;
+    double divisor = 1;
+    for (const Result* value : FlattenArguments(call.arguments)) {
+        if (!value->IsNumber()) return InvalidValue;
+        if (value->GetNumber() < 0) return InvalidNumber;
+        sum += std::trunc(value->GetNumber());
+        divisor *= Factorial(value->GetNumber());
+    }
+    return Factorial(sum) / divisor;
+}
+
+// The coefficients must come from cells.
+Result SeriesSum(const Call& call) {
+    const Result& coefficients = call.arguments[3];
+    if (!std::ranges::all_of(call.arguments.first(3), &Result::IsNumber) ||
+        coefficients.reference == nullptr) {
+        return InvalidValue;
+    }
+    const double x = call.arguments[0].GetNumber();
+    const double firstPower = call.arguments[1].GetNumber();
+    const double step = call.arguments[2].GetNumber();
+    double sum = 0;
+    double i = 0;
+    for (const Result& coefficient : ElementsOf(coefficients)) {
+        if (!coefficient.IsNumber() && !coefficient.IsBlank()) return InvalidValue;
+        sum += coefficient.GetNumber() * std::pow(x, firstPower + i++ * step);
+    }
+    return sum;
+}
+
+constexpr FunctionKernel kKernels[] = {
+    {u"COMBIN", Numeric<Combin>},
+    {u"FACT", Numeric<Fact>},
+    {u"FACTDOUBLE", Numeric<FactDouble, NumberRule::Strict>},
+    {u"GCD", Gcd},
+    {u"LCM", Lcm},
+    {u"MOD", Numeric<Mod>},
+    {u"MULTINOMIAL", Multinomial},
+    {u"QUOTIENT", Numeric<Quotient, NumberRule::Strict>},
+    {u"SERIESSUM", SeriesSum},
+};
+
+}  // namespace
+
+KernelFamily IntegerKernels() {
+    return kKernels;
+}
+
+}  // namespace TextFilters::ExcelFormulas::Calculation

@@ -1,0 +1,120 @@
+// Rounding at a number of digits, to whole numbers, and to the multiples of a step.
+#include <charconv>
+#include <cmath>
+
+#include "calculation/kernels/function_kernel.h"
+
+namespace TextFilters::ExcelFormulas::Calculation {
+namespace {
+
+using enum ErrorCode;
+
+double DigitScale(double digits) {
+    return std::pow(10.0, std::trunc(digits));
+}
+
+// To 15 significant digits, so that 0.1 * 3 * 10 does not lie above 3.
+double WithoutNoise(double x) {
+    if (x == std::trunc(x) || !std::isfinite(x)) return x;
+    char text[32];
+    const char* const end =
+        std::to_chars(text, std::end(text), x, std::chars_format::general, 15).ptr;
+    std::from_chars(text, end, x);
+    return x;
+}
+
+double AwayFromZero(double x) {
+    return x < 0 ? std::floor(x) : std::ceil(x);
+}
+
+bool SignsDiffer(double x, double step) {
+    return (x < 0 && step >= 0) || (x >= 0 && step < 0);
+}
+
+Result Round(double x, double digits) {
+    const double scale = DigitScale(digits);
+    return std::round(x * scale) / scale;
+}
+
+Result RoundUp(double x, double digits) {
+    const double scale = DigitScale(digits);
+    return AwayFromZero(WithoutNoise(x * scale)) / scale;
+}
+
+Result RoundDown(double x, double digits) {
+    const double scale = DigitScale(digits);
+    return std::trunc(WithoutNoise(x * scale)) / scale;
+}
+
+Result Trunc(double x, std::optional<double> digits) {
+    return RoundDown(x, digits.value_or(0));
+}
+
+Result Int(double x) {
+    return std::floor(x);
+}
+
+double AwayToParity(double x, bool odd) {
+    const double whole = AwayFromZero(x);
+    if ((std::fmod(whole, 2) != 0) == odd) return whole;
+    return x < 0 ? whole - 1 : whole + 1;
+}
+
+Result Even(double x) {
+    return AwayToParity(x, /*odd=*/false);
+}
+Result Odd(double x) {
+    return AwayToParity(x, /*odd=*/true);
+}
+
+Result Ceiling(double x, double step) {
+    if (SignsDiffer(x, step)) return InvalidNumber;
+    return std::ceil(x / step) * step;
+}
+
+Result Floor(double x, double step) {
+    if (SignsDiffer(x, step)) return InvalidNumber;
+    return std::floor(x / step) * step;
+}
+
+Result MRound(double x, double step) {
+    if (SignsDiffer(x, step)) return InvalidNumber;
+    if (step == 0) return 0.0;
+    const double rest = std::fmod(std::abs(x), step);
+    if (rest == 0) return x;
+    const double half = std::abs(step * 0.5);
+    if (rest >= half || half - rest < 1e-16) return x + step - std::copysign(rest, step);
+    return std::copysign(std::abs(x) - rest, step);
+}
+
+Result EcmaCeiling(double x, double step) {
+    if (x > 0 && step < 0) return InvalidNumber;
+    return x == 0 || step == 0 ? 0.0 : std::ceil(x / step) * step;
+}
+
+Result IsoCeiling(double x, std::optional<double> step) {
+    return EcmaCeiling(x, std::abs(step.value_or(1)));
+}
+
+constexpr FunctionKernel kKernels[] = {
+    {u"CEILING", Numeric<Ceiling>},
+    {u"ECMA.CEILING", Numeric<EcmaCeiling>},
+    {u"EVEN", Numeric<Even>},
+    {u"FLOOR", Numeric<Floor>},
+    {u"INT", Numeric<Int>},
+    {u"ISO.CEILING", Numeric<IsoCeiling>},
+    {u"MROUND", Numeric<MRound, NumberRule::Strict>},
+    {u"ODD", Numeric<Odd>},
+    {u"ROUND", Numeric<Round>},
+    {u"ROUNDDOWN", Numeric<RoundDown>},
+    {u"ROUNDUP", Numeric<RoundUp>},
+    {u"TRUNC", Numeric<Trunc>},
+};
+
+}  // namespace
+
+KernelFamily RoundingKernels() {
+    return kKernels;
+}
+
+}  // namespace TextFilters::ExcelFormulas::Calculation

@@ -1,0 +1,91 @@
+#include "calculation/operators.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/numbers.h"
+
+namespace TextFilters::ExcelFormulas::Calculation {
+namespace {
+
+// A cell's text counts as 0; a text that is written in the formula does not count at all.
+bool CountsAsNumber(const CalculationResult& value) {
+    return value.IsNumber() || value.IsBoolean() ||
+           (value.IsString() && value.reference != nullptr);
+}
+
+CalculationResult ApplyArithmetic(OperatorId id, const CalculationResult& left,
+                                  const CalculationResult& right) {
+    if (!CountsAsNumber(left) || !CountsAsNumber(right)) return ErrorCode::InvalidValue;
+    const double a = left.GetNumber();
+    const double b = right.GetNumber();
+    if (id == OperatorId::Add) return a + b;
+    if (id == OperatorId::Subtract) return a - b;
+    if (id == OperatorId::Multiply) return a * b;
+    if (b == 0) return ErrorCode::DivisionByZero;
+    return a / b;
+}
+
+CalculationResult PowerResults(const CalculationResult& left, const CalculationResult& right) {
+    if (!left.IsNumber() || !right.IsNumber()) return ErrorCode::InvalidValue;
+    return std::pow(left.GetNumber(), right.GetNumber());
+}
+
+CalculationResult ConcatenateOperation(CalculationResult left, const CalculationResult& right) {
+    CalculationResult text;
+    text.SetValue(std::move(left));
+    text.Append(right.ToString());
+    return text;
+}
+
+// Values that do not compare satisfy "<=", ">=" and "<>".
+bool CompareOperation(OperatorId id, std::partial_ordering order) {
+    switch (id) {
+        case OperatorId::Less:
+            return std::is_lt(order);
+        case OperatorId::LessEqual:
+            return !std::is_gt(order);
+        case OperatorId::Greater:
+            return std::is_gt(order);
+        case OperatorId::GreaterEqual:
+            return !std::is_lt(order);
+        case OperatorId::Equal:
+            return std::is_eq(order);
+        default:
+            return !std::is_eq(order);
+    }
+}
+
+}  // namespace
+
+CalculationResult ApplyBinaryOperator(OperatorId id, CalculationResult left,
+                                      const CalculationResult& right) {
+    switch (GetOperatorCategory(id)) {
+        case OperatorCategory::Arithmetic:
+            if (id == OperatorId::Power) return PowerResults(left, right);
+            left.SetValue(ApplyArithmetic(id, left, right));
+            return left;
+        case OperatorCategory::Text:
+            return ConcatenateOperation(std::move(left), right);
+        case OperatorCategory::Comparison:
+            return CompareOperation(id, left <=> right);
+        case OperatorCategory::Reference:
+            break;
+    }
+    return ErrorCode::NotAvailable;
+}
+
+void ApplyUnaryOperators(const Formula& node, CalculationResult& value) {
+    if (!node.HasUnaryOperators() || value.IsError()) return;
+    if (value.IsString()) {
+        const std::optional<double> number = StringToDouble(value.GetString());
+        if (!number) return value.SetValue(ErrorCode::InvalidValue);
+        value.SetValue(*number);
+    }
+    if (std::ranges::count(node.prefixOperators, OperatorId::Subtract) % 2 != 0) {
+        value.SetValue(-value.GetNumber());
+    }
+    for (std::size_t i = 0; i < node.percentCount; ++i) value.SetValue(value.GetNumber() * 0.01);
+}
+
+}  // namespace TextFilters::ExcelFormulas::Calculation
