@@ -1,0 +1,96 @@
+#include "import/model/imported_document.h"
+
+#include <algorithm>
+
+namespace TextFilters::Import {
+namespace {
+
+std::size_t ToIndex(std::int32_t coordinate) {
+    return static_cast<std::size_t>(std::max(coordinate, 0));
+}
+
+}  // namespace
+
+void ImportedDocument::StartRow(const RowProperties& properties) {
+    const std::size_t firstNewRow = rowCount_;
+    rowCount_ = std::max(rowCount_ + 1, ToIndex(properties.number));
+    nextColumn_ = 0;
+    if (properties.customHeight)
+        rowHeights_.push_back({firstNewRow, rowCount_, *properties.customHeight});
+}
+
+Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat* format,
+                                 CellValueType type) {
+    if (reference.IsComplete()) {
+        nextColumn_ = std::max(nextColumn_, ToIndex(reference.column));
+        rowCount_ = std::max(rowCount_, ToIndex(reference.row) + 1);
+    }
+    Cell& cell = cells_.emplace_back();
+    cell.row = static_cast<std::uint32_t>(rowCount_ - 1);
+    cell.column = static_cast<std::uint32_t>(nextColumn_++);
+    cell.format = format;
+    cell.type = type;
+    columnCount_ = std::max(columnCount_, nextColumn_);
+    return cell;
+}
+
+void ImportedDocument::AppendCellText(const StringItem& item) {
+    if (item.length == 0) return;
+    Cell& cell = cells_.back();
+    if (cell.itemCount == 0) cell.firstItem = static_cast<std::uint32_t>(items_.size());
+    items_.push_back(item);
+    ++cell.itemCount;
+}
+
+std::uint32_t ImportedDocument::AddFormula(std::u16string_view text) {
+    formulas_.emplace_back(text);
+    return static_cast<std::uint32_t>(formulas_.size());
+}
+
+void ImportedDocument::AddMergedRange(const A1Range& range) {
+    const bool ordered = range.Contains(range.first);
+    if (ordered && range.first != range.last && Contains(range.first) && Contains(range.last)) {
+        mergedRanges_.push_back(range);
+    }
+}
+
+void ImportedDocument::SetHyperlink(const A1Reference& cell, std::u16string_view borrowedTarget) {
+    if (Contains(cell)) hyperlinks_[{ToIndex(cell.row), ToIndex(cell.column)}] = borrowedTarget;
+}
+
+void ImportedDocument::Finish() {
+    rowCount_ = columnCount_ = 0;
+    for (const Cell& cell : cells_) {
+        if (cell.itemCount == 0 && cell.formula == 0) continue;
+        rowCount_ = std::size_t{cell.row} + 1;
+        columnCount_ = std::max(columnCount_, std::size_t{cell.column} + 1);
+    }
+    for (const A1Range& range : mergedRanges_) {
+        rowCount_ = std::max(rowCount_, ToIndex(range.last.row) + 1);
+    }
+    if (columnCount_ == 0) rowCount_ = 0;  // Rows without cells are no table.
+}
+
+std::uint64_t ImportedDocument::CoveredCellLimit() const {
+    const std::uint64_t all = rowCount_ * columnCount_;
+    std::uint64_t covered = 0;
+    for (const auto& [first, last] : mergedRanges_) {
+        const std::uint64_t area =
+            (ToIndex(last.row - first.row) + 1) * (ToIndex(last.column - first.column) + 1);
+        covered = std::min(all, covered + area - 1);
+    }
+    return covered;
+}
+
+std::uint64_t ImportedDocument::GetTextLength(const Cell& cell) const {
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < cell.itemCount; ++i) length += GetItem(cell, i).length;
+    return length;
+}
+
+bool ImportedDocument::Contains(const A1Reference& cell) const {
+    return cell.IsComplete() && ToIndex(cell.row) < rowCount_ &&
+           ToIndex(cell.column) < columnCount_;
+}
+
+}  // namespace TextFilters::Import

@@ -1,0 +1,121 @@
+// The sheet model. To its readers the sheet is a rectangular grid from A1 on, but it holds only the
+// cells that the worksheet mentions; RowReader fills in the others.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "import/model/column_widths.h"
+#include "import/model/workbook.h"
+#include "text/a1_reference.h"
+
+namespace TextFilters::Import {
+
+struct PageSetup {
+    struct Size {
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+
+    // The paper as the page lies on it.
+    Size OrientedSize() const {
+        return orientation == Orientation::Landscape ? Size{paper.height, paper.width} : paper;
+    }
+
+    Size paper{11906, 16838};  // A4
+    Orientation orientation = Orientation::Portrait;
+    std::uint16_t margins[kSideCount] = {1134, 1134, 1134, 1134};
+};
+
+struct RowProperties {
+    std::int32_t number = 0;                    // from 1; 0 when not given
+    std::optional<std::uint16_t> customHeight;  // twips
+};
+
+struct Cell {
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    const CellFormat* format = nullptr;
+    std::uint32_t firstItem = 0;  // of its text, in the document's items
+    std::uint32_t itemCount = 0;
+    std::uint32_t formula = 0;  // a number from AddFormula; 0 for none
+    CellValueType type = CellValueType::NotSet;
+
+    // As opposed to a text, a boolean or an error.
+    bool IsValue() const {
+        return type == CellValueType::Date || type == CellValueType::Number ||
+               type == CellValueType::String;
+    }
+};
+
+class ImportedDocument {
+public:
+    explicit ImportedDocument(const Fonts& fonts) : columnWidths(fonts) {}
+
+    // Positions only ever move on: a number or a reference that lies behind takes the next place.
+    // The rows that a row skips get its height too.
+    void StartRow(const RowProperties& properties);
+    Cell& NextCell(const A1Reference& reference, const CellFormat* format, CellValueType type);
+
+    // To the newest cell.
+    void AppendCellText(const StringItem& item);
+
+    // The text is borrowed.
+    std::uint32_t AddFormula(std::u16string_view text);
+
+    // These two ignore what does not lie wholly inside the grid as it is at that time.
+    void AddMergedRange(const A1Range& range);
+    void SetHyperlink(const A1Reference& cell, std::u16string_view borrowedTarget);
+
+    // Trims the rows and columns at the end that have no content; a merge keeps its rows.
+    void Finish();
+
+    std::size_t rowCount() const { return rowCount_; }
+    std::size_t columnCount() const { return columnCount_; }
+
+    // At most this many cells are covered by a merge.
+    std::uint64_t CoveredCellLimit() const;
+
+    std::uint64_t GetTextLength(const Cell& cell) const;
+    const StringItem& GetItem(const Cell& cell, std::size_t i) const {
+        return items_[cell.firstItem + i];
+    }
+    const HashedString& GetFormula(const Cell& cell) const { return formulas_[cell.formula - 1]; }
+
+    PageSetup page;
+    ColumnWidths columnWidths;
+    std::uint16_t defaultRowHeight = CellInfo::kAutomaticHeight;
+
+private:
+    friend class RowReader;
+
+    struct RowHeights {
+        std::size_t firstRow;
+        std::size_t endRow;
+        std::uint16_t height;
+    };
+
+    bool Contains(const A1Reference& cell) const;
+
+    // While the sheet is read, the current row is the last one. A part has fewer than 2^30 elements
+    // and a reference is below 2^31, so positions fit 32 bits.
+    std::size_t rowCount_ = 0;
+    std::size_t columnCount_ = 0;
+    std::size_t nextColumn_ = 0;
+
+    std::deque<Cell> cells_;  // in reading order
+    std::deque<StringItem> items_;
+    std::deque<HashedString> formulas_;
+    std::vector<RowHeights> rowHeights_;
+    std::vector<A1Range> mergedRanges_;
+    std::map<std::pair<std::size_t, std::size_t>, std::u16string_view>
+        hyperlinks_;  // by row, column
+};
+
+}  // namespace TextFilters::Import

@@ -1,0 +1,93 @@
+#include "import/model/row_reader.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace TextFilters::Import {
+namespace {
+
+constexpr Cell kEmptyCell;
+
+// The cells of a merged range that carry the flag; there may be none.
+A1Range AreaOfFlag(A1Range range, CellMergeFlags flag) {
+    if (flag == kMergedFromLeft) ++range.first.column;
+    if (flag == kMergedFromAbove) ++range.first.row;
+    if (flag == kMergedToRight) --range.last.column;
+    return range;
+}
+
+}  // namespace
+
+MergeFlagSweep::MergeFlagSweep(std::span<const A1Range> ranges, std::size_t columnCount)
+    : steps_(columnCount + 1), flags_(columnCount) {
+    const auto width = static_cast<std::int32_t>(columnCount);
+    for (const A1Range& range : ranges) {
+        for (std::size_t i = 0; i < kFlags.size(); ++i) {
+            const auto [first, last] = AreaOfFlag(range, kFlags[i]);
+            // Trimming may have cut the range short, and nothing lies right of the last column.
+            const std::int32_t end =
+                std::min(last.column + 1, kFlags[i] == kMergedToRight ? width - 1 : width);
+            if (first.column >= end || first.row > last.row) continue;
+            edges_.push_back({first.row, first.column, end, static_cast<std::uint8_t>(i), +1});
+            edges_.push_back({last.row + 1, first.column, end, static_cast<std::uint8_t>(i), -1});
+        }
+    }
+    std::ranges::sort(edges_, std::greater(), &Edge::row);
+}
+
+std::span<const std::uint16_t> MergeFlagSweep::ApplyMergedCellFlags(std::size_t row) {
+    const auto atEdge = [&] { return !edges_.empty() && std::cmp_equal(edges_.back().row, row); };
+    if (!atEdge()) return flags_;
+    for (; atEdge(); edges_.pop_back()) {
+        const Edge& edge = edges_.back();
+        steps_[static_cast<std::size_t>(edge.firstColumn)][edge.flagIndex] += edge.change;
+        steps_[static_cast<std::size_t>(edge.endColumn)][edge.flagIndex] -= edge.change;
+    }
+    std::array<std::int32_t, kFlags.size()> counts{};
+    for (std::size_t column = 0; column < flags_.size(); ++column) {
+        flags_[column] = 0;
+        for (std::size_t i = 0; i < kFlags.size(); ++i) {
+            counts[i] += steps_[column][i];
+            if (counts[i] > 0) flags_[column] |= kFlags[i];
+        }
+    }
+    return flags_;
+}
+
+RowReader::RowReader(const ImportedDocument& document)
+    : document_(document),
+      merges_(document.mergedRanges_, document.columnCount()),
+      cell_(document.cells_.begin()),
+      hyperlink_(document.hyperlinks_.begin()),
+      heights_(document.rowHeights_.begin()) {}
+
+void RowReader::ReadNext(Row& row) {
+    const std::span<const std::uint16_t> flags = merges_.ApplyMergedCellFlags(row_);
+    row.cells.resize(flags.size());
+    for (std::size_t i = 0; i < flags.size(); ++i) row.cells[i] = {&kEmptyCell, nullptr, flags[i]};
+
+    for (; cell_ != document_.cells_.end() && cell_->row == row_; ++cell_) {
+        if (cell_->column < flags.size()) row.cells[cell_->column].cell = &*cell_;
+    }
+    for (; hyperlink_ != document_.hyperlinks_.end() && hyperlink_->first.first == row_;
+         ++hyperlink_) {
+        const auto& [place, target] = *hyperlink_;
+        if (place.second < flags.size()) row.cells[place.second].hyperlink = &target;
+    }
+    row.height = NextHeight();
+    ++row_;
+}
+
+std::uint16_t RowReader::NextHeight() {
+    const auto end = document_.rowHeights_.end();
+    if (heights_ != end && heights_->endRow == row_) ++heights_;
+    if (heights_ != end && heights_->firstRow <= row_ &&
+        heights_->height != CellInfo::kAutomaticHeight) {
+        return heights_->height;
+    }
+    const bool hasDefault = static_cast<std::int16_t>(document_.defaultRowHeight) > 0;
+    return hasDefault ? document_.defaultRowHeight : CellInfo::kAutomaticHeight;
+}
+
+}  // namespace TextFilters::Import

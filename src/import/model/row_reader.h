@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "import/model/imported_document.h"
+
+namespace TextFilters::Import {
+
+struct GridCell {
+    const Cell* cell;                      // an empty one where the sheet has none
+    const std::u16string_view* hyperlink;  // may be null
+    std::uint16_t mergeFlags;
+
+    // A covered cell has no paragraph of its own.
+    bool IsCovered() const { return (mergeFlags & (kMergedFromLeft | kMergedFromAbove)) != 0; }
+};
+
+struct Row {
+    std::vector<GridCell> cells;
+    std::uint16_t height = CellInfo::kAutomaticHeight;
+};
+
+// The merge flags of one row after another, in time that does not grow with the overlap of the
+// ranges: each flag covers rectangles, and a sweep counts those that lie over each column.
+class MergeFlagSweep {
+public:
+    MergeFlagSweep(std::span<const A1Range> ranges, std::size_t columnCount);
+
+    // To be called for every row in turn.
+    std::span<const std::uint16_t> ApplyMergedCellFlags(std::size_t row);
+
+private:
+    static constexpr std::array kFlags = {kMergedFromLeft, kMergedFromAbove, kMergedToRight};
+
+    // From this row on, `change` more rectangles of a flag lie over these columns.
+    struct Edge {
+        std::int32_t row;
+        std::int32_t firstColumn;
+        std::int32_t endColumn;
+        std::uint8_t flagIndex;
+        std::int8_t change;
+    };
+
+    std::vector<Edge> edges_;  // the next one last
+    std::vector<std::array<std::int32_t, kFlags.size()>>
+        steps_;  // of the counts, from column to column
+    std::vector<std::uint16_t> flags_;
+};
+
+// The rows of a finished document, from the top, each with a cell for every column.
+class RowReader {
+public:
+    explicit RowReader(const ImportedDocument& document);
+
+    // Uses the storage of `row` again.
+    void ReadNext(Row& row);
+
+private:
+    std::uint16_t NextHeight();
+
+    const ImportedDocument& document_;
+    std::size_t row_ = 0;
+    MergeFlagSweep merges_;
+    decltype(document_.cells_)::const_iterator cell_;
+    decltype(document_.hyperlinks_)::const_iterator hyperlink_;
+    decltype(document_.rowHeights_)::const_iterator heights_;
+};
+
+}  // namespace TextFilters::Import

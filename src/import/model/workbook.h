@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/model/cell_format.h"
+#include "import/model/fonts.h"
+#include "import/model/string_item.h"
+#include "numformat/number_format.h"
+
+namespace TextFilters::Import {
+
+// The colour scheme in its own order; an entry that could not be read has no colour.
+using ThemeColorList = std::vector<std::optional<Color>>;
+
+// What the parts of a workbook give to its sheets. Nothing of it outlives the import.
+struct Workbook {
+    explicit Workbook(Platform::DeviceContext referenceDc) : fonts(referenceDc) {}
+
+    Fonts fonts;
+    StringStore strings;
+    Parsers::ParsedFormatCache numberFormats;
+    ThemeColorList themeColors;
+    std::vector<StringItem> sharedStrings;
+    std::vector<CellFormat> cellFormats;
+    std::vector<std::u16string> externalBooks;
+};
+
+}  // namespace TextFilters::Import
