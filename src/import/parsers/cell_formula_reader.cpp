@@ -1,0 +1,72 @@
+#include "import/parsers/cell_formula_reader.h"
+
+#include <iterator>
+
+#include "formulas/formula_printer.h"
+#include "formulas/import_hooks.h"
+#include "formulas/parser/formula_parser.h"
+#include "platform/result_codes.h"
+#include "text/numbers.h"
+#include "xml/simple_types.h"
+
+namespace TextFilters::Import::Parsers {
+
+using namespace ExcelFormulas;
+
+// R1C1 text does not depend on the cell that holds it, so followers reuse the master's text.
+void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosition& own,
+                                    Cell& cell) {
+    const std::optional<std::int32_t> index = ParseAttribute(element, AttributeId::si, TryParseInt);
+    FormulaNumber formula = kDropped;
+    if (const std::u16string_view text = element.GetTextContent(); !text.empty()) {
+        formula = Convert(text, own, cell);
+        if (index) mastersByIndex_[*index] = formula;
+        const auto range = ParseAttribute(element, AttributeId::ref, ParseCellRange);
+        if (range && range->IsComplete()) mastersByRange_.push_back({*range, formula});
+    } else if (ParseAttribute(element, AttributeId::t, XmlSimpleTypeParser::ParseFormulaType) ==
+               FormulaType::Shared) {
+        const std::optional<FormulaNumber> master = FindSharedFormula(index, cell);
+        formula = master ? *master : document_.AddFormula(u"NA()");
+    }
+    if (formula != kDropped) cell.formula = formula;
+}
+
+auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
+    -> FormulaNumber {
+    Formula formula;
+    std::u16string converted;
+    try {
+        ParseFormula(text, ReferenceNotation::A1, formula);
+        ResolveExternalBookIndexes(formula, workbook_.externalBooks);
+        converted = ToString(formula, own, ReferenceNotation::R1C1);
+    } catch (const FormulaSyntaxError&) {
+        return kDropped;
+    } catch (const FormulaError&) {
+        return kDropped;
+    }
+    if (const auto kind = cell.IsValue() ? GetFormulaResultKind(formula) : std::nullopt) {
+        cell.type =
+            kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
+    }
+    return document_.AddFormula(workbook_.strings.Keep(converted));
+}
+
+// The ranges of masters overlap in real files, so they serve only a follower without an index.
+auto CellFormulaReader::FindSharedFormula(std::optional<std::int32_t> index, const Cell& cell)
+    -> std::optional<FormulaNumber> {
+    if (index) {
+        const auto found = mastersByIndex_.find(*index);
+        return found != mastersByIndex_.end() ? std::optional(found->second) : std::nullopt;
+    }
+    const A1Reference place{static_cast<std::int32_t>(cell.column),
+                            static_cast<std::int32_t>(cell.row)};
+    for (auto master = mastersByRange_.begin(); master != mastersByRange_.end();) {
+        if (master->range.Contains(place)) return master->formula;
+        // Cells come row by row, so a range above this one is of no more use.
+        master =
+            master->range.last.row < place.row ? mastersByRange_.erase(master) : std::next(master);
+    }
+    return std::nullopt;
+}
+
+}  // namespace TextFilters::Import::Parsers

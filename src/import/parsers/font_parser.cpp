@@ -1,0 +1,65 @@
+#include "import/parsers/font_parser.h"
+
+#include "import/parsers/color_reader.h"
+#include "import/parsers/twips.h"
+#include "text/numbers.h"
+#include "xml/simple_types.h"
+
+namespace TextFilters::Import::Parsers::FontParser {
+namespace {
+
+// The number of lines.
+std::optional<std::uint8_t> ReadUnderline(const DOM::Element& element) {
+    const auto kind =
+        XmlSimpleTypeParser::ParseUnderline(GetStringVal(element).value_or(u"single"));
+    if (!kind) return std::nullopt;
+    if (kind == Underline::None) return 0;
+    return kind == Underline::Double || kind == Underline::DoubleAccounting ? 2 : 1;
+}
+
+void ReadProperty(const DOM::Element& property, const ThemeColorList& theme, QZLogFont& font) {
+    switch (property.id()) {
+        case ElementId::b:
+            if (const auto on = GetBooleanVal(property))
+                font.weight = *on ? QZLogFont::kBold : QZLogFont::kNormal;
+            break;
+        case ElementId::i:
+            if (const auto on = GetBooleanVal(property)) font.italic = *on;
+            break;
+        case ElementId::strike:
+            if (const auto on = GetBooleanVal(property)) font.strikeOut = *on;
+            break;
+        case ElementId::sz:
+            if (const double points = GetDoubleVal(property).value_or(0); points > 0) {
+                font.height = SaturatingCast<std::int16_t>(-(points * kTwipsPerPoint));
+            }
+            break;
+        case ElementId::u:
+            if (const auto lines = ReadUnderline(property)) font.underline = *lines;
+            break;
+        case ElementId::vertAlign:
+            if (const auto position = GetVerticalAlignVal(property)) font.verticalAlign = *position;
+            break;
+        case ElementId::color:
+            if (const auto color = ReadColor(property, theme)) font.color = *color;
+            break;
+        case ElementId::name:
+        case ElementId::rFont:
+            if (const auto face = GetStringVal(property)) SetFaceName(font, *face);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+FontId ReadFont(const DOM::Element& element, Workbook& workbook) {
+    QZLogFont font = workbook.fonts.MakeDefaultLogFont();
+    for (const DOM::Element& property : element.GetChildElements()) {
+        ReadProperty(property, workbook.themeColors, font);
+    }
+    return workbook.fonts.FindOrAddFont(font);
+}
+
+}  // namespace TextFilters::Import::Parsers::FontParser

@@ -1,0 +1,86 @@
+#include "import/parsers/relation_parser.h"
+
+#include <algorithm>
+
+#include "import/parsers/package_type_tables.h"
+#include "import/parsers/part_path.h"
+#include "platform/result_codes.h"
+#include "text/sorted_table.h"
+
+namespace TextFilters::Import {
+namespace {
+
+static_assert(IsSortedByName(kRelationshipTypeTable));
+
+// The strict and the transitional name of a type end alike.
+bool HasEnding(RelationshipTypeId type, std::u16string_view ending) {
+    return kRelationshipTypeTable[static_cast<int>(type)].ends_with(ending);
+}
+
+std::u16string ResolveRelationshipTarget(std::u16string_view text, TargetMode mode,
+                                         std::u16string_view baseDirectory) {
+    if (text == u"NULL" || text == u"null") return {};
+    return mode == TargetMode::Internal ? ResolvePartPath(baseDirectory, text)
+                                        : std::u16string(text);
+}
+
+}  // namespace
+
+bool IsOfficeDocument(RelationshipTypeId type) {
+    return HasEnding(type, u"/relationships/officeDocument");
+}
+
+bool IsTheme(RelationshipTypeId type) {
+    return HasEnding(type, u"/relationships/theme");
+}
+
+void Relationships::Add(std::u16string_view id, Relationship relationship) {
+    list_.push_back(std::move(relationship));
+    positionById_.emplace(id, list_.size() - 1);
+}
+
+const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {
+    const auto found = positionById_.find(id);
+    return found != positionById_.end() ? &list_[found->second] : nullptr;
+}
+
+const Relationship* Relationships::FindRelationshipByType(
+    bool (*isType)(RelationshipTypeId)) const {
+    const auto found = std::ranges::find_if(list_, isType, &Relationship::type);
+    return found != list_.end() ? &*found : nullptr;
+}
+
+std::optional<std::u16string> Relationships::GetRelationshipTarget(
+    const DOM::Element& element) const {
+    const auto id = element.FindAttribute(AttributeId::id, kDocumentRelationships);
+    if (!id) return std::nullopt;
+    const Relationship* relationship = FindRelationshipById(*id);
+    if (relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
+    return relationship->target;
+}
+
+namespace Parsers {
+
+void RelationParser::ProcessFragment(const DOM::Element& root) {
+    for (const DOM::Element& element : root.GetChildElementsById(ElementId::Relationship)) {
+        ReadRelationship(element);
+    }
+}
+
+void RelationParser::ReadRelationship(const DOM::Element& element) {
+    const auto valueOf = [&](AttributeId id) {
+        return element.FindAttribute(id, kPackageRelationships).value_or(u"");
+    };
+    const std::u16string_view id = valueOf(AttributeId::Id);
+    const auto type =
+        FindIdByName<RelationshipTypeId>(kRelationshipTypeTable, valueOf(AttributeId::Type));
+    if (id.empty() || !type) return;
+    const TargetMode mode = valueOf(AttributeId::TargetMode) == u"External" ? TargetMode::External
+                                                                            : TargetMode::Internal;
+    relationships_.Add(
+        id, {*type, ResolveRelationshipTarget(valueOf(AttributeId::Target), mode, baseDirectory_),
+             mode});
+}
+
+}  // namespace Parsers
+}  // namespace TextFilters::Import

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/dom_fragment_parser.h"
+
+namespace TextFilters::Import {
+
+// The position in the table of relationship types.
+enum class RelationshipTypeId : int {};
+
+bool IsOfficeDocument(RelationshipTypeId type);
+bool IsTheme(RelationshipTypeId type);
+
+enum class TargetMode { External, Internal };
+
+struct Relationship {
+    RelationshipTypeId type;
+    std::u16string target;  // a part path when internal, as written when external
+    TargetMode mode;
+};
+
+// Those of one part. Where several fit, the first in the part is found.
+class Relationships {
+public:
+    void Add(std::u16string_view id, Relationship relationship);
+
+    // Null when there is none.
+    const Relationship* FindRelationshipById(std::u16string_view id) const;
+    const Relationship* FindRelationshipByType(bool (*isType)(RelationshipTypeId)) const;
+
+    // The target that the element's r:id names. None without that attribute; an id that names
+    // nothing throws FilterError.
+    std::optional<std::u16string> GetRelationshipTarget(const DOM::Element& element) const;
+
+private:
+    std::vector<Relationship> list_;
+    std::map<std::u16string, std::size_t, std::less<>> positionById_;
+};
+
+namespace Parsers {
+
+class RelationParser final : public DomFragmentParser {
+public:
+    // Internal targets are relative to `baseDirectory`.
+    RelationParser(Relationships& relationships, std::u16string_view baseDirectory)
+        : DomFragmentParser(kPackageRelationships),
+          relationships_(relationships),
+          baseDirectory_(baseDirectory) {}
+
+private:
+    bool IsFragmentRoot(ElementId id) const override { return id == ElementId::Relationships; }
+    void ProcessFragment(const DOM::Element& root) override;
+    void ReadRelationship(const DOM::Element& element);
+
+    Relationships& relationships_;
+    std::u16string_view baseDirectory_;
+};
+
+}  // namespace Parsers
+}  // namespace TextFilters::Import

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "import/model/workbook.h"
+#include "xml/dom_fragment_parser.h"
+
+namespace TextFilters::Import::Parsers {
+
+// An si or an is element: its runs if it has any, and otherwise its first t. (The t of a phonetic
+// run counts as the item's own, but comes later.)
+StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook);
+
+class SharedStringParser final : public DomFragmentParser {
+public:
+    explicit SharedStringParser(Workbook& workbook)
+        : DomFragmentParser(kSpreadsheetMl), workbook_(workbook) {}
+
+    void OnStartElement(const DOM::Element& element) override;
+
+private:
+    bool IsFragmentRoot(ElementId id) const override { return id == ElementId::si; }
+    void ProcessFragment(const DOM::Element& item) override;
+
+    Workbook& workbook_;
+};
+
+}  // namespace TextFilters::Import::Parsers

@@ -1,0 +1,224 @@
+#include "import/parsers/style_parser.h"
+
+#include "import/parsers/color_reader.h"
+#include "import/parsers/font_parser.h"
+#include "import/parsers/list_index.h"
+#include "numformat/built_in_formats.h"
+#include "xml/simple_types.h"
+
+namespace TextFilters::Import::Parsers {
+namespace {
+
+using namespace XmlSimpleTypeParser;
+
+// Only the first section is ever shown, and an error in a later one must not spoil it.
+std::u16string_view FirstFormatSection(std::u16string_view code) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == u';' && !quoted) return code.substr(0, i);
+        if (code[i] == u'"') quoted = !quoted;
+        if (code[i] == u'\\') ++i;
+    }
+    return code;
+}
+
+std::optional<Side> SideOf(ElementId id) {
+    if (id == ElementId::left || id == ElementId::start) return kLeft;
+    if (id == ElementId::right || id == ElementId::end) return kRight;
+    if (id == ElementId::top) return kTop;
+    if (id == ElementId::bottom) return kBottom;
+    return std::nullopt;
+}
+
+CellInfo::VerticalAlignment ToHostAlignment(CellVerticalAlignment alignment) {
+    if (alignment == CellVerticalAlignment::Top) return CellInfo::VerticalAlignment::Top;
+    if (alignment == CellVerticalAlignment::Bottom) return CellInfo::VerticalAlignment::Bottom;
+    return CellInfo::VerticalAlignment::Center;
+}
+
+}  // namespace
+
+bool StyleParser::IsFragmentRoot(ElementId id) const {
+    using enum ElementId;
+    return id == numFmts || id == fonts || id == fills || id == borders || id == cellStyleXfs ||
+           id == cellXfs || id == cellStyles;
+}
+
+void StyleParser::OnOuterStart(const DOM::Element& element) {
+    if (state_ == State::Start && element.id() == ElementId::styleSheet) state_ = State::StyleSheet;
+    if (state_ == State::StyleSheet && IsFragmentRoot(element.id())) BeginFragment(element);
+}
+
+void StyleParser::OnOuterEnd(ElementId id) {
+    if (state_ != State::StyleSheet || id != ElementId::styleSheet) return;
+    ApplyDefaultFont();
+    state_ = State::Done;
+}
+
+void StyleParser::ProcessFragment(const DOM::Element& section) {
+    switch (section.id()) {
+        case ElementId::numFmts:
+            return ReadNumberFormats(section);
+        case ElementId::fonts:
+            return ReadFonts(section);
+        case ElementId::fills:
+            return ReadFills(section);
+        case ElementId::borders:
+            return ReadBorders(section);
+        case ElementId::cellStyleXfs:
+            return ReadCellStyleXfs(section);
+        case ElementId::cellXfs:
+            return ReadCellXfs(section);
+        default:
+            return ReadCellStyles(section);
+    }
+}
+
+void StyleParser::ReadNumberFormats(const DOM::Element& section) {
+    for (const DOM::Element& format : section.GetChildElementsById(ElementId::numFmt)) {
+        const std::int32_t id =
+            ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
+        const std::u16string_view code =
+            format.FindAttribute(AttributeId::formatCode).value_or(u"");
+        if (!code.empty())
+            numberFormats_.emplace(id, &workbook_.numberFormats.Get(FirstFormatSection(code)));
+    }
+}
+
+void StyleParser::ReadFonts(const DOM::Element& section) {
+    for (const DOM::Element& font : section.GetChildElementsById(ElementId::font)) {
+        fonts_.push_back(FontParser::ReadFont(font, workbook_));
+    }
+}
+
+void StyleParser::ReadFills(const DOM::Element& section) {
+    for (const DOM::Element& fill : section.GetChildElementsById(ElementId::fill)) {
+        std::optional<Color>& color = fills_.emplace_back();
+        for (const DOM::Element& pattern : fill.GetChildElementsById(ElementId::patternFill)) {
+            color.reset();
+            if (const auto type =
+                    ParseAttribute(pattern, AttributeId::patternType, ParsePatternType)) {
+                color = PatternFillColor(
+                    *type, ReadChildColor(pattern, ElementId::bgColor).value_or(0xFFFFFF),
+                    ReadChildColor(pattern, ElementId::fgColor).value_or(0x000000));
+            }
+        }
+    }
+}
+
+void StyleParser::ReadBorders(const DOM::Element& section) {
+    for (const DOM::Element& border : section.GetChildElementsById(ElementId::border)) {
+        BorderDefinition& definition = borders_.emplace_back();
+        for (const DOM::Element& line : border.GetChildElements()) {
+            const std::optional<Side> side = SideOf(line.id());
+            if (!side) continue;
+            if (const auto style = ParseAttribute(line, AttributeId::style, ParseBorderStyle)) {
+                definition[*side].width = BorderStyleToWidth(*style);
+            }
+            if (const auto color = ReadChildColor(line, ElementId::color))
+                definition[*side].color = color;
+        }
+    }
+}
+
+void StyleParser::ReadCellStyleXfs(const DOM::Element& section) {
+    for (const DOM::Element& xf : section.GetChildElementsById(ElementId::xf)) {
+        cellStyleFormats_.push_back(MakeCellFormat(xf, nullptr));
+    }
+}
+
+void StyleParser::ReadCellXfs(const DOM::Element& section) {
+    for (const DOM::Element& xf : section.GetChildElementsById(ElementId::xf)) {
+        workbook_.cellFormats.push_back(
+            MakeCellFormat(xf, FindIndexed(cellStyleFormats_, xf, AttributeId::xfId)));
+    }
+}
+
+// Of all the named styles, only Normal has any effect.
+void StyleParser::ReadCellStyles(const DOM::Element& section) {
+    constexpr std::int32_t kNormalStyle = 0;
+    for (const DOM::Element& style : section.GetChildElementsById(ElementId::cellStyle)) {
+        const CellFormat* format = FindIndexed(cellStyleFormats_, style, AttributeId::xfId);
+        if (format != nullptr &&
+            ParseAttribute(style, AttributeId::builtinId, TryParseInt) == kNormalStyle) {
+            normalStyleFont_ = format->font;
+        }
+    }
+}
+
+void StyleParser::ApplyDefaultFont() {
+    if (normalStyleFont_ != kNoFont) workbook_.fonts.SetDefaultFont(normalStyleFont_);
+}
+
+std::optional<Color> StyleParser::ReadChildColor(const DOM::Element& parent, ElementId id) const {
+    std::optional<Color> color;
+    for (const DOM::Element& child : parent.GetChildElementsById(id)) {
+        color = ReadColor(child, workbook_.themeColors);
+    }
+    return color;
+}
+
+// The font and the number format are taken whatever the apply attributes say.
+CellFormat StyleParser::MakeCellFormat(const DOM::Element& xf, const CellFormat* parent) {
+    CellFormat format;
+    format.font = workbook_.fonts.defaultFont();
+    if (parent != nullptr) format = *parent;
+
+    const auto readFlag = [&](AttributeId id, bool& flag) {
+        flag = ParseAttribute(xf, id, ParseOnOff).value_or(flag);
+    };
+    readFlag(AttributeId::applyAlignment, format.applyAlignment);
+    readFlag(AttributeId::applyBorder, format.applyBorder);
+    readFlag(AttributeId::applyFill, format.applyFill);
+    readFlag(AttributeId::applyFont, format.applyFont);
+
+    if (const FontId* font = FindIndexed(fonts_, xf, AttributeId::fontId)) format.font = *font;
+    if (const auto id = ParseAttribute(xf, AttributeId::numFmtId, TryParseInt))
+        SetNumberFormat(format, *id);
+    for (const DOM::Element& alignment : xf.GetChildElementsById(ElementId::alignment)) {
+        ReadAlignment(format, alignment);
+    }
+
+    const BorderDefinition* border = FindIndexed(borders_, xf, AttributeId::borderId);
+    for (std::size_t side = 0; format.applyBorder && border != nullptr && side < kSideCount;
+         ++side) {
+        const auto& [width, color] = (*border)[side];
+        if (width) format.layout.borderWidths[side] = *width;
+        if (color) format.layout.borderColors[side] = *color;
+    }
+    const std::optional<Color>* fill = FindIndexed(fills_, xf, AttributeId::fillId);
+    if (format.applyFill && fill != nullptr && *fill) format.layout.background = **fill;
+    return format;
+}
+
+// A workbook cannot redefine a built-in format.
+void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
+    const BuiltInNumberFormat* builtIn = FindBuiltInNumberFormat(id);
+    const auto own = numberFormats_.find(id);
+    if (builtIn == nullptr && own == numberFormats_.end()) return;
+    const ParsedFormatCache::Entry& entry =
+        builtIn != nullptr ? workbook_.numberFormats.Get(builtIn->code) : *own->second;
+    format.numberFormat = &entry.format;
+    format.hostNumberFormat.reset();
+    if (entry.hostText) format.hostNumberFormat.emplace(*entry.hostText);
+}
+
+void StyleParser::ReadAlignment(CellFormat& format, const DOM::Element& alignment) {
+    if (const auto horizontal =
+            ParseAttribute(alignment, AttributeId::horizontal, ParseHorizontalAlignment)) {
+        format.horizontalAlignment = *horizontal;
+    }
+    if (const auto vertical =
+            ParseAttribute(alignment, AttributeId::vertical, ParseCellVerticalAlignment)) {
+        format.layout.verticalAlignment = ToHostAlignment(*vertical);
+    }
+    const auto indent = ParseAttribute(alignment, AttributeId::indent, TryParseUInt);
+    if (indent && format.applyAlignment) {
+        const std::int32_t unit =
+            workbook_.fonts.MeasureIndentUnit(fonts_.empty() ? kNoFont : fonts_.front());
+        format.paragraph.leftIndent =
+            static_cast<std::uint16_t>(static_cast<std::uint32_t>(unit) * *indent);
+    }
+}
+
+}  // namespace TextFilters::Import::Parsers

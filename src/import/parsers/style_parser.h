@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "import/model/workbook.h"
+#include "xml/dom_fragment_parser.h"
+
+namespace TextFilters::Import::Parsers {
+
+// Reads the styles part into the workbook's cell formats and its default font. Each section is read
+// as it ends and can refer only to those before it, which is the order that the schema demands.
+class StyleParser final : public DomFragmentParser {
+public:
+    explicit StyleParser(Workbook& workbook)
+        : DomFragmentParser(kSpreadsheetMl), workbook_(workbook) {}
+
+private:
+    enum class State { Start, StyleSheet, Done };
+
+    // What a side does not give, a format inherits.
+    struct BorderLine {
+        std::optional<std::int16_t> width;
+        std::optional<Color> color;
+    };
+    using BorderDefinition = std::array<BorderLine, kSideCount>;
+
+    bool IsFragmentRoot(ElementId id) const override;
+    void ProcessFragment(const DOM::Element& section) override;
+    void OnOuterStart(const DOM::Element& element) override;
+    void OnOuterEnd(ElementId id) override;
+
+    void ReadNumberFormats(const DOM::Element& section);
+    void ReadFonts(const DOM::Element& section);
+    void ReadFills(const DOM::Element& section);
+    void ReadBorders(const DOM::Element& section);
+    void ReadCellStyleXfs(const DOM::Element& section);
+    void ReadCellXfs(const DOM::Element& section);
+    void ReadCellStyles(const DOM::Element& section);
+    void ApplyDefaultFont();
+
+    std::optional<Color> ReadChildColor(const DOM::Element& parent, ElementId id) const;
+
+    CellFormat MakeCellFormat(const DOM::Element& xf, const CellFormat* parent);
+    void SetNumberFormat(CellFormat& format, std::int32_t id);
+    void ReadAlignment(CellFormat& format, const DOM::Element& alignment);
+
+    Workbook& workbook_;
+    State state_ = State::Start;
+    std::unordered_map<std::int32_t, const ParsedFormatCache::Entry*>
+        numberFormats_;  // its own, by id
+    std::vector<FontId> fonts_;
+    std::vector<std::optional<Color>> fills_;
+    std::vector<BorderDefinition> borders_;
+    std::vector<CellFormat> cellStyleFormats_;
+    FontId normalStyleFont_ = kNoFont;
+};
+
+}  // namespace TextFilters::Import::Parsers

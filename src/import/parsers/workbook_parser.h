@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/parsers/relation_parser.h"
+#include "xml/dom_fragment_parser.h"
+
+namespace TextFilters::Import {
+
+struct SheetEntry {
+    std::u16string name;
+    std::u16string partPath;  // empty without a relationship
+};
+
+namespace Parsers {
+
+// Lists the sheets, hidden ones too, and the external-link parts unless `externalLinks` is null.
+class WorkbookParser final : public DomFragmentParser {
+public:
+    WorkbookParser(const Relationships& relationships, std::vector<SheetEntry>& sheets,
+                   std::vector<std::u16string>* externalLinks)
+        : DomFragmentParser(kSpreadsheetMl),
+          relationships_(relationships),
+          sheets_(sheets),
+          externalLinks_(externalLinks) {}
+
+private:
+    bool IsFragmentRoot(ElementId id) const override;
+    void ProcessFragment(const DOM::Element& root) override;
+    void ReadSheets(const DOM::Element& root);
+    void ReadExternalReferences(const DOM::Element& root);
+
+    const Relationships& relationships_;
+    std::vector<SheetEntry>& sheets_;
+    std::vector<std::u16string>* externalLinks_;
+};
+
+// Appends the targets of the books in one external-link part.
+class ExternalRefParser final : public XmlNodeReceiver {
+public:
+    ExternalRefParser(const Relationships& relationships,
+                      std::vector<std::u16string>& externalBooks)
+        : relationships_(relationships), externalBooks_(externalBooks) {}
+
+    void OnStartElement(const DOM::Element& element) override;
+
+private:
+    const Relationships& relationships_;
+    std::vector<std::u16string>& externalBooks_;
+};
+
+}  // namespace Parsers
+}  // namespace TextFilters::Import

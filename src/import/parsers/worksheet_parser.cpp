@@ -1,0 +1,224 @@
+#include "import/parsers/worksheet_parser.h"
+
+#include "formulas/literals.h"
+#include "import/parsers/list_index.h"
+#include "import/parsers/page_setup_reader.h"
+#include "import/parsers/shared_string_parser.h"
+#include "import/parsers/twips.h"
+#include "numformat/serial_date.h"
+#include "platform/result_codes.h"
+#include "text/strings.h"
+
+namespace TextFilters::Import::Parsers {
+namespace {
+
+using namespace XmlSimpleTypeParser;
+
+const ParsedNumberFormat& NumberFormatOf(const CellFormat* format) {
+    static const ParsedNumberFormat general;
+    return format != nullptr && format->numberFormat != nullptr ? *format->numberFormat : general;
+}
+
+bool HasDateFormat(const CellFormat* format) {
+    return NumberFormatOf(format).category == NumberFormatCategory::DateTime;
+}
+
+RowProperties ReadRowAttributes(const DOM::Element& row) {
+    RowProperties properties;
+    properties.number = ParseAttribute(row, AttributeId::r, TryParseInt).value_or(0);
+    if (ParseAttribute(row, AttributeId::customHeight, ParseOnOff).value_or(false)) {
+        const double twips =
+            ParseAttribute(row, AttributeId::ht, StringToDouble).value_or(0) * kTwipsPerPoint;
+        if (std::round(twips) > 0) properties.customHeight = ToTwipsField(twips);
+    }
+    return properties;
+}
+
+}  // namespace
+
+bool WorksheetParser::IsFragmentRoot(ElementId id) const {
+    return id == ElementId::row || id == ElementId::cols || id == ElementId::mergeCells ||
+           id == ElementId::hyperlinks;
+}
+
+void WorksheetParser::OnOuterStart(const DOM::Element& element) {
+    if (state_ == State::SheetData) {
+        if (element.id() == ElementId::row) BeginFragment(element);
+    } else if (state_ == State::Worksheet) {
+        OnSectionStart(element);
+    } else if (state_ == State::Start && element.id() == ElementId::worksheet) {
+        state_ = State::Worksheet;
+    }
+}
+
+void WorksheetParser::OnSectionStart(const DOM::Element& element) {
+    switch (element.id()) {
+        case ElementId::sheetFormatPr:
+            return ReadSheetFormat(element);
+        case ElementId::pageMargins:
+            return ReadPageMargins(element, document_.page);
+        case ElementId::pageSetup:
+            return ReadPageSetup(element, document_.page);
+        case ElementId::cols:
+        case ElementId::mergeCells:
+        case ElementId::hyperlinks:
+            return BeginFragment(element);
+        case ElementId::sheetData:
+            state_ = State::SheetData;
+            return;
+        default:
+            return;
+    }
+}
+
+void WorksheetParser::OnOuterEnd(ElementId id) {
+    if (state_ == State::SheetData && id == ElementId::sheetData) {
+        state_ = State::Worksheet;
+    } else if (state_ == State::Worksheet && id == ElementId::worksheet) {
+        document_.Finish();
+        state_ = State::Done;
+    }
+}
+
+void WorksheetParser::ProcessFragment(const DOM::Element& root) {
+    switch (root.id()) {
+        case ElementId::row:
+            return ReadRow(root);
+        case ElementId::cols:
+            return ReadColumns(root);
+        case ElementId::mergeCells:
+            return ReadMergeCells(root);
+        default:
+            return ReadHyperlinks(root);
+    }
+}
+
+// Of the two widths, the later one holds.
+void WorksheetParser::ReadSheetFormat(const DOM::Element& element) {
+    for (const DOM::Attribute& attribute : element.GetAttributes()) {
+        const double number = StringToDouble(attribute.value).value_or(0);
+        if (number <= 0) continue;
+        const AttributeId id = attribute.IdIn(kSpreadsheetMl);
+        if (id == AttributeId::baseColWidth) document_.columnWidths.SetBaseColumnWidth(number);
+        if (id == AttributeId::defaultColWidth)
+            document_.columnWidths.SetDefaultColumnWidth(number);
+        if (id == AttributeId::defaultRowHeight)
+            document_.defaultRowHeight = ToTwipsField(number * kTwipsPerPoint);
+    }
+}
+
+// A width counts digits of the column's own font, or else of that of the first cell format.
+void WorksheetParser::ReadColumns(const DOM::Element& root) {
+    for (const DOM::Element& column : root.GetChildElementsById(ElementId::col)) {
+        const std::int32_t min = ParseAttribute(column, AttributeId::min, TryParseInt).value_or(0);
+        const std::int32_t max = ParseAttribute(column, AttributeId::max, TryParseInt).value_or(0);
+        if (min < 1 || max < 1) continue;
+
+        const CellFormat* style = FindIndexed(workbook_.cellFormats, column, AttributeId::style);
+        if (style == nullptr && !workbook_.cellFormats.empty())
+            style = &workbook_.cellFormats.front();
+        const double characters =
+            ParseAttribute(column, AttributeId::width, StringToDouble).value_or(0);
+        const Fonts& fonts = workbook_.fonts;
+        const std::uint32_t width = characters > 0 && style != nullptr
+                                        ? static_cast<std::uint32_t>(fonts.ColumnWidthToTwips(
+                                              characters, fonts[style->font]))
+                                        : document_.columnWidths.GetDefaultWidth();
+        document_.columnWidths.Add(
+            {static_cast<std::size_t>(min - 1), static_cast<std::size_t>(max - 1), width});
+    }
+}
+
+void WorksheetParser::ReadRow(const DOM::Element& row) {
+    document_.StartRow(ReadRowAttributes(row));
+    for (const DOM::Element& cell : row.GetChildElementsById(ElementId::c)) ReadCell(cell);
+}
+
+void WorksheetParser::ReadCell(const DOM::Element& element) {
+    const CellAttributes attributes = ReadCellAttributes(element);
+    const A1Reference& written = attributes.reference;
+    Cell& cell = document_.NextCell(written, attributes.format, attributes.type);
+    for (const DOM::Element& child : element.GetChildElements()) {
+        if (child.id() == ElementId::v) {
+            document_.AppendCellText(ReadCellValue(child.GetTextContent(), attributes));
+        } else if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
+            document_.AppendCellText(ReadStringItem(child, workbook_));
+        } else if (child.id() == ElementId::f) {
+            // Its references are relative to where the file says that the cell is.
+            using ExcelFormulas::CellPosition;
+            formulas_.ReadFormula(child,
+                                  written.IsComplete() ? CellPosition{written.column, written.row}
+                                                       : CellPosition{cell.column, cell.row},
+                                  cell);
+        }
+    }
+    // The host cannot calculate with the text of a date.
+    if (cell.IsValue() && HasDateFormat(cell.format)) cell.type = CellValueType::SharedString;
+}
+
+auto WorksheetParser::ReadCellAttributes(const DOM::Element& element) const -> CellAttributes {
+    CellAttributes cell;
+    std::int32_t style = 0;
+    for (const DOM::Attribute& attribute : element.GetAttributes()) {
+        const AttributeId id = attribute.IdIn(kSpreadsheetMl);
+        if (id == AttributeId::r) cell.reference = ParseCellReference(attribute.value);
+        if (id == AttributeId::s) style = TryParseInt(attribute.value).value_or(0);
+        if (id == AttributeId::t) cell.type = ParseCellType(attribute.value).value_or(cell.type);
+    }
+    if (style < 0) throw FilterError(FilterResultCode::GeneralFailure);
+    const auto index = static_cast<std::size_t>(style);
+    if (index < workbook_.cellFormats.size()) cell.format = &workbook_.cellFormats[index];
+    return cell;
+}
+
+StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
+                                          const CellAttributes& attributes) {
+    StringStore& strings = workbook_.strings;
+    const ParsedNumberFormat& format = NumberFormatOf(attributes.format);
+    switch (attributes.type) {
+        case CellValueType::Number:
+            return strings.MakeStringItemFromText(FormatCellText(text, format));
+        case CellValueType::SharedString: {
+            const StringItem* item = FindIndexed(workbook_.sharedStrings, text);
+            return item != nullptr ? *item : StringItem();
+        }
+        case CellValueType::Boolean: {
+            const std::optional<bool> value = ParseOnOff(text);
+            return value ? strings.MakeStringItemFromText(ExcelFormulas::LogicalToText(*value))
+                         : StringItem();
+        }
+        case CellValueType::Date:
+            if (const auto serial =
+                    HasDateFormat(attributes.format) ? ParseIsoDateTime(text) : std::nullopt) {
+                return strings.MakeStringItemFromText(FormatNumberValue(*serial, format));
+            }
+            [[fallthrough]];
+        case CellValueType::String:
+            return strings.MakeStringItemFromText(text);
+        default:  // An error shows nothing, and an inline string has an element of its own.
+            return {};
+    }
+}
+
+void WorksheetParser::ReadMergeCells(const DOM::Element& root) {
+    for (const DOM::Element& merge : root.GetChildElementsById(ElementId::mergeCell)) {
+        if (const auto range = ParseAttribute(merge, AttributeId::ref, ParseCellRange))
+            document_.AddMergedRange(*range);
+    }
+}
+
+// Only links that leave the workbook are kept, on the first cell of their range.
+void WorksheetParser::ReadHyperlinks(const DOM::Element& root) {
+    for (const DOM::Element& link : root.GetChildElementsById(ElementId::hyperlink)) {
+        const auto ends =
+            StringTokenizer(u":").Tokenize(link.FindAttribute(AttributeId::ref).value_or(u""));
+        const Relationship* relationship = relationships_.FindRelationshipById(
+            link.FindAttribute(AttributeId::id, kDocumentRelationships).value_or(u""));
+        if (!ends.empty() && relationship != nullptr &&
+            relationship->mode == TargetMode::External && !relationship->target.empty()) {
+            document_.SetHyperlink(ParseCellReference(ends.front()), relationship->target);
+        }
+    }
+}
+
+}  // namespace TextFilters::Import::Parsers
