@@ -1,0 +1,179 @@
+#include "import/excel_importer.h"
+
+#include <algorithm>
+
+#include "import/parsers/part_path.h"
+#include "import/parsers/shared_string_parser.h"
+#include "import/parsers/style_parser.h"
+#include "import/parsers/theme_parser.h"
+#include "import/parsers/worksheet_parser.h"
+#include "import/writer/document_writer.h"
+#include "platform/result_codes.h"
+#include "text/strings.h"
+
+namespace TextFilters::Import {
+namespace {
+
+using Packaging::Part;
+using Packaging::ZipStatus;
+
+// Some writers name their members with backslashes, or with another case for a file's first letter.
+const Part* FindPartAlternateName(const Packaging::ZipPackage& package, std::u16string_view name) {
+    const std::size_t file = DirectoryOf(name).size();
+    if (file == 0) return nullptr;
+
+    std::u16string other(name.substr(name.starts_with(u'/') ? 1 : 0));
+    std::ranges::replace(other, u'/', u'\\');
+    if (const Part* part = package.GetPart(other)) return part;
+
+    if (file == name.size()) return nullptr;
+    other = name;
+    other[file] = IsUpper(name[file]) ? ToLower(name[file]) : ToUpper(name[file]);
+    return package.GetPart(other);
+}
+
+}  // namespace
+
+bool ExcelImporter::Open(Packaging::Bytes bytes) {
+    std::optional<Packaging::ZipPackage> package = Packaging::ZipPackage::Open(bytes);
+    if (!package) return false;
+    package_ = std::move(*package);
+    saxRuntime_.emplace();
+    return true;
+}
+
+std::vector<std::u16string> ExcelImporter::CollectSheetNames() {
+    ReadContentTypes();
+    ReadPackageRelationships();
+    ReadWorkbook(/*namesOnly=*/true);
+
+    std::vector<std::u16string> names;
+    for (const SheetEntry& sheet : sheets_) {
+        if (!sheet.name.empty()) names.push_back(sheet.name);
+    }
+    return names;
+}
+
+Platform::GlobalBlock ExcelImporter::ImportSheet(std::u16string_view name) {
+    ReadContentTypes();
+    ReadPackageRelationships();
+    ReadTheme();  // The strings and the styles refer to its colours.
+    ReadSharedStrings();
+    ReadStyles();
+    ReadWorkbook(/*namesOnly=*/false);
+    ReadExternalLinks();
+    ReadWorksheet(SelectWorksheet(name));
+    return BuildOutput(document_, workbook_.fonts);
+}
+
+void ExcelImporter::ReadContentTypes() {
+    Parsers::ContentTypeParser parser(contentTypes_);
+    ParsePart(u"[Content_Types].xml", parser, Presence::Required);
+}
+
+// Those of the package itself, and those of the main part that they name.
+void ExcelImporter::ReadPackageRelationships() {
+    Parsers::RelationParser parser(packageRelationships_, u"");
+    const bool found = ParsePart(u"_rels/" + relationshipExtension_, parser, Presence::Optional);
+    // A package may declare an extension of its own for its relationship parts.
+    if (const ContentTypeEntry* declared =
+            found ? nullptr : FindContentType(ContentTypeId::Relationships)) {
+        relationshipExtension_ = u'.' + declared->text;
+        ParsePart(u"_rels/" + relationshipExtension_, parser, Presence::Optional);
+    }
+    workbookRelationships_ = ReadPartRelationships(GetMainPartName());
+}
+
+void ExcelImporter::ReadTheme() {
+    const Relationship* theme = workbookRelationships_.FindRelationshipByType(IsTheme);
+    if (theme == nullptr) return;
+    Parsers::ThemeParser parser(workbook_.themeColors);
+    ParsePart(ResolvePartPath(u"/", theme->target), parser, Presence::Required);
+}
+
+void ExcelImporter::ReadSharedStrings() {
+    Parsers::SharedStringParser parser(workbook_);
+    ParseStandalonePart(ContentTypeId::SharedStrings, parser);
+}
+
+void ExcelImporter::ReadStyles() {
+    Parsers::StyleParser parser(workbook_);
+    ParseStandalonePart(ContentTypeId::Styles, parser);
+}
+
+void ExcelImporter::ReadWorkbook(bool namesOnly) {
+    Parsers::WorkbookParser parser(workbookRelationships_, sheets_,
+                                   namesOnly ? nullptr : &externalLinkPaths_);
+    ParsePart(GetMainPartName(), parser, Presence::Required);
+}
+
+void ExcelImporter::ReadExternalLinks() {
+    for (const std::u16string& path : externalLinkPaths_) {
+        const Relationships relationships = ReadPartRelationships(path);
+        Parsers::ExternalRefParser parser(relationships, workbook_.externalBooks);
+        ParsePart(path, parser, Presence::Required);
+    }
+}
+
+void ExcelImporter::ReadWorksheet(const SheetEntry& sheet) {
+    sheetRelationships_ = ReadPartRelationships(sheet.partPath);
+    Parsers::WorksheetParser parser(workbook_, sheetRelationships_, document_);
+    ParsePart(sheet.partPath, parser, Presence::Required);
+}
+
+bool ExcelImporter::ParsePart(std::u16string_view name, Parsers::XmlNodeReceiver& receiver,
+                              Presence presence) {
+    const Part* part = package_.GetPart(name);
+    if (part == nullptr) part = FindPartAlternateName(package_, name);
+    if (part == nullptr) {
+        if (presence == Presence::Required) throw FilterError(FilterResultCode::GeneralFailure);
+        return false;
+    }
+    Packaging::ByteBuffer data;
+    const ZipStatus status = part->GetData(data);
+    if (status == ZipStatus::OutOfMemory) throw FilterError(FilterResultCode::OutOfMemory);
+    if (status != ZipStatus::Ok) throw FilterError(FilterResultCode::ReadError);
+    Parsers::XMLParser(receiver).Parse(data.bytes());
+    return true;
+}
+
+// The first part of a content type, if there is one. It needs none of its relationships, but they
+// must be sound like those of any other part.
+void ExcelImporter::ParseStandalonePart(ContentTypeId type, Parsers::XmlNodeReceiver& receiver) {
+    const ContentTypeEntry* entry = FindContentType(type);
+    if (entry == nullptr) return;
+    ReadPartRelationships(entry->text);
+    ParsePart(entry->text, receiver, Presence::Required);
+}
+
+Relationships ExcelImporter::ReadPartRelationships(std::u16string_view partName) {
+    const std::u16string_view directory = DirectoryOf(partName);
+    std::u16string name(partName);
+    name.insert(directory.size(), u"_rels/").append(relationshipExtension_);
+
+    Relationships relationships;
+    Parsers::RelationParser parser(relationships, directory);
+    ParsePart(name, parser, Presence::Optional);
+    return relationships;
+}
+
+const ContentTypeEntry* ExcelImporter::FindContentType(ContentTypeId id) const {
+    const auto found = std::ranges::find(contentTypes_, id, &ContentTypeEntry::id);
+    return found != contentTypes_.end() ? &*found : nullptr;
+}
+
+std::u16string ExcelImporter::GetMainPartName() const {
+    const Relationship* main = packageRelationships_.FindRelationshipByType(IsOfficeDocument);
+    if (main == nullptr) throw FilterError(FilterResultCode::InvalidDocument);
+    return ResolvePartPath(u"/", main->target);
+}
+
+const SheetEntry& ExcelImporter::SelectWorksheet(std::u16string_view name) const {
+    if (sheets_.empty()) throw FilterError(FilterResultCode::InvalidDocument);
+    if (name.empty()) return sheets_.front();
+    const auto found = std::ranges::find(sheets_, name, &SheetEntry::name);
+    if (found == sheets_.end()) throw FilterError(FilterResultCode::GeneralFailure);
+    return *found;
+}
+
+}  // namespace TextFilters::Import

@@ -1,0 +1,215 @@
+// Filling the text and the tables of a text block; text_block_output.cpp writes them.
+#include "import/writer/text_block.h"
+
+namespace TextFilters::Import {
+namespace {
+
+constexpr char16_t kParagraphMark = 10;
+constexpr CellInfo kDefaultLayout;
+
+// Two cells share the line between them. The wider one wins, unless that would change the colour of
+// a border that the cell has.
+void ReconcileBorder(CellInfo& layout, Side side, const GridCell& neighbour, Side facingSide) {
+    if (neighbour.cell->format == nullptr) return;
+    const CellInfo& other = neighbour.cell->format->layout;
+    if (other.borderWidths[facingSide] > layout.borderWidths[side] &&
+        (layout.borderWidths[side] == 0 ||
+         layout.borderColors[side] == other.borderColors[facingSide])) {
+        layout.borderWidths[side] = other.borderWidths[facingSide];
+        layout.borderColors[side] = other.borderColors[facingSide];
+    }
+}
+
+// Neighbours in other text blocks, and the lines inside a merged range, are left out.
+CellInfo LayoutOf(std::span<const Row> rows, std::size_t r, std::size_t c) {
+    const std::vector<GridCell>& row = rows[r].cells;
+    const CellFormat* format = row[c].cell->format;
+    CellInfo layout = format != nullptr ? format->layout : kDefaultLayout;
+    layout.rowHeight = rows[r].height;
+
+    const std::uint16_t flags = row[c].mergeFlags;
+    if (r > 0 && (flags & kMergedFromAbove) == 0)
+        ReconcileBorder(layout, kTop, rows[r - 1].cells[c], kBottom);
+    if (c + 1 < row.size() && (flags & kMergedToRight) == 0)
+        ReconcileBorder(layout, kRight, row[c + 1], kLeft);
+    if (r + 1 < rows.size() && (rows[r + 1].cells[c].mergeFlags & kMergedFromAbove) == 0) {
+        ReconcileBorder(layout, kBottom, rows[r + 1].cells[c], kTop);
+    }
+    if (c > 0 && (flags & kMergedFromLeft) == 0) ReconcileBorder(layout, kLeft, row[c - 1], kRight);
+    return layout;
+}
+
+std::uint16_t AlignmentToParagraphFlags(CellValueType type, HorizontalAlignment alignment) {
+    using enum HorizontalAlignment;
+    switch (alignment) {
+        case Center:
+        case CenterContinuous:
+            return QZParagraph::kAlignCenter;
+        case Distributed:
+        case Justify:
+            return QZParagraph::kAlignJustify;
+        case Fill:
+        case Left:
+            return QZParagraph::kAlignLeft;
+        case Right:
+            return QZParagraph::kAlignRight;
+        case General:
+            break;
+    }
+    if (type == CellValueType::Boolean) return QZParagraph::kAlignCenter;
+    const bool numeric = type == CellValueType::Date || type == CellValueType::Number;
+    return numeric ? QZParagraph::kAlignRight : QZParagraph::kAlignLeft;
+}
+
+std::uint16_t GetParagraphAlignment(const Cell& cell) {
+    const bool stated = cell.format != nullptr && cell.format->applyAlignment;
+    return AlignmentToParagraphFlags(
+        cell.type, stated ? cell.format->horizontalAlignment : HorizontalAlignment::General);
+}
+
+// A cell has no tab stops of its own, so all of them are the defaults, every two centimetres.
+void SetDefaultTabStops(QZParagraph& paragraph) {
+    std::uint16_t position = 0;
+    for (TabStop& stop : paragraph.tabStops) stop.position = position += 1134;
+}
+
+std::uint16_t ToIndex(std::size_t number) {
+    return static_cast<std::uint16_t>(number);
+}
+
+}  // namespace
+
+void TextBlock::Build(std::span<const Row> rows) {
+    text_.clear();
+    fontRuns_.clear();
+    fonts_.Clear();
+    paragraphRuns_.clear();
+    paragraphFormats_.Clear();
+    cellInfos_.Clear();
+    strings_.Clear();
+    fields_.clear();
+    recordsA_.assign(rows.size() * columnWidths_.size(), {});
+    recordsB_.assign(recordsA_.size(), {});
+
+    AddString(HashedString(sheetFonts_.defaultFontName()));
+    BuildCellInfos(rows);
+    ComputeColumnWidths();
+    PrepareText(rows);
+}
+
+void TextBlock::BuildCellInfos(std::span<const Row> rows) {
+    auto record = recordsA_.begin();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < columnWidths_.size(); ++c, ++record) {
+            record->cellInfo = ToIndex(cellInfos_.FindOrAdd(LayoutOf(rows, r, c)));
+            record->mergeFlags = rows[r].cells[c].mergeFlags;
+        }
+    }
+}
+
+// The first cell of a merged range spans the widths of its columns; the covered ones keep their
+// own.
+void TextBlock::ComputeColumnWidths() {
+    for (auto record = recordsA_.begin(); record != recordsA_.end();) {
+        std::uint32_t x = 0;
+        CellRecordA* mergeStart = nullptr;
+        for (const std::uint32_t width : columnWidths_) {
+            record->x = x;
+            record->width = width;
+            if (mergeStart != nullptr) mergeStart->width += width;
+            if ((record->mergeFlags & kMergedToRight) == 0) {
+                mergeStart = nullptr;
+            } else if (mergeStart == nullptr && (record->mergeFlags & kMergedFromAbove) == 0) {
+                mergeStart = &*record;
+            }
+            x += width;
+            ++record;
+        }
+    }
+}
+
+void TextBlock::PrepareText(std::span<const Row> rows) {
+    std::size_t i = 0;
+    for (const Row& row : rows) {
+        for (const GridCell& grid : row.cells) {
+            recordsA_[i].textStart = NextPosition();
+            if (!grid.IsCovered()) AddCell(grid, recordsB_[i]);
+            recordsA_[i++].textEnd = ToIndex(text_.size());
+        }
+    }
+    // The host wants a closing run behind the text.
+    paragraphRuns_.push_back({paragraphRuns_.back().format, NextPosition(), NextPosition()});
+}
+
+void TextBlock::AddCell(const GridCell& grid, CellRecordB& record) {
+    const Cell& cell = *grid.cell;
+    record.isValue = cell.IsValue();
+    if (cell.formula != 0) record.formula = AddString(document_.GetFormula(cell));
+    if (cell.format != nullptr && cell.format->hostNumberFormat) {
+        record.numberFormat = AddString(*cell.format->hostNumberFormat);
+    }
+
+    const std::uint16_t start = NextPosition();
+    const std::size_t firstRun = fontRuns_.size();
+    AddFontRuns(cell, grid.hyperlink != nullptr ? AddHyperlinkField(*grid.hyperlink) : 0);
+    text_ += kParagraphMark;
+    ++fontRuns_.back().length;
+
+    const QZLogFont& firstFont = sheetFonts_[fonts_[fontRuns_[firstRun].font]];
+    AddParagraphRun(cell, start, firstFont.charset == QZLogFont::kArabicCharset);
+}
+
+// Adds the text too. Neighbours in one font share a run, and an empty cell gets an empty one.
+void TextBlock::AddFontRuns(const Cell& cell, std::uint16_t field) {
+    const FontId cellFont = cell.format != nullptr && cell.format->applyFont
+                                ? cell.format->font
+                                : sheetFonts_.defaultFont();
+    FontId previous = kNoFont;
+    for (std::size_t i = 0; i < cell.itemCount; ++i) {
+        for (const RichTextRun& run : document_.GetItem(cell, i).runs) {
+            const FontId font = run.font != kNoFont ? run.font : cellFont;
+            if (font != previous) AddFontRun(font, field);
+            previous = font;
+            text_ += run.text;
+            fontRuns_.back().length += ToIndex(run.text.size());
+        }
+    }
+    if (previous == kNoFont) AddFontRun(cellFont, field);
+}
+
+void TextBlock::AddFontRun(FontId font, std::uint16_t field) {
+    const QZLogFont& logFont = sheetFonts_[font];
+    QZFontBlock& run = fontRuns_.emplace_back();
+    run.font = ToIndex(fonts_.FindOrAdd(font));
+    run.start = NextPosition();
+    run.color = logFont.color;
+    if (logFont.verticalAlign == VerticalAlignRun::Subscript)
+        run.positionFlags = QZFontBlock::kSubscript;
+    if (logFont.verticalAlign == VerticalAlignRun::Superscript)
+        run.positionFlags = QZFontBlock::kSuperscript;
+    if (field != 0) {
+        run.field = field;
+        run.flags = QZFontBlock::kInFieldFlag;
+        run.inField = 1;
+    }
+}
+
+void TextBlock::AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft) {
+    BigPar format{cell.format != nullptr ? cell.format->paragraph : QZParagraph()};
+    format.paragraph.flags =
+        GetParagraphAlignment(cell) | (rightToLeft ? QZParagraph::kRightToLeft : 0);
+    SetDefaultTabStops(format.paragraph);
+    paragraphRuns_.push_back(
+        {ToIndex(paragraphFormats_.FindOrAdd(format)), start, ToIndex(text_.size())});
+}
+
+std::uint16_t TextBlock::AddString(const HashedString& string) {
+    return ToIndex(strings_.FindOrAdd(string));
+}
+
+std::uint16_t TextBlock::AddHyperlinkField(std::u16string_view target) {
+    fields_.push_back(target);
+    return ToIndex(fields_.size());
+}
+
+}  // namespace TextFilters::Import

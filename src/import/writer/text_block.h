@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "import/model/record_table.h"
+#include "import/model/row_reader.h"
+#include "import/writer/block_writer.h"
+
+namespace TextFilters::Import {
+
+// Some consecutive rows as the host wants them: one text, in which each visible cell is a
+// paragraph, and the tables that describe it. One object serves for one block after another.
+class TextBlock {
+public:
+    // The position behind the last paragraph mark must still fit 16 bits.
+    static constexpr std::size_t kMaxLength = UINT16_MAX - 1;
+
+    // What every cell takes in the output, and the least that a visible one takes on top of that
+    // and its text: a font run and a paragraph run.
+    static constexpr std::size_t kBytesPerCell = sizeof(CellRecordA) + sizeof(CellRecordB);
+    static constexpr std::size_t kBytesPerFontRun = 38;
+    static constexpr std::size_t kBytesPerParagraphRun = 24;
+
+    // The widths add up to no more than 32 bits.
+    TextBlock(const ImportedDocument& document, const Fonts& fonts,
+              std::span<const std::uint32_t> columnWidths)
+        : document_(document), sheetFonts_(fonts), columnWidths_(columnWidths) {}
+
+    // The first cell is visible, and the text of the rows is no longer than kMaxLength.
+    void Build(std::span<const Row> rows);
+
+    // Whether the indexes into the tables fit their fields.
+    bool IsDescribable() const {
+        return cellInfos_.size() <= UINT16_MAX && strings_.size() <= UINT16_MAX;
+    }
+
+    std::uint64_t GetSize() const;
+    void WriteToGlobalMemory(BlockWriter& out) const;
+
+private:
+    void BuildCellInfos(std::span<const Row> rows);
+    void ComputeColumnWidths();
+    void PrepareText(std::span<const Row> rows);
+    void AddCell(const GridCell& grid, CellRecordB& record);
+    void AddFontRuns(const Cell& cell, std::uint16_t field);
+    void AddFontRun(FontId font, std::uint16_t field);
+    void AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft);
+    std::uint16_t AddString(const HashedString& string);
+    std::uint16_t AddHyperlinkField(std::u16string_view target);
+    std::uint16_t NextPosition() const { return static_cast<std::uint16_t>(text_.size() + 1); }
+
+    void WriteFirstParts(BlockWriter& out) const;
+    void WriteSecondParts(BlockWriter& out) const;
+    void WriteTable(BlockWriter& out) const;
+
+    const ImportedDocument& document_;
+    const Fonts& sheetFonts_;
+    std::span<const std::uint32_t> columnWidths_;
+
+    std::u16string text_;
+    std::vector<QZFontBlock> fontRuns_;
+    RecordTable<FontId> fonts_;
+    std::vector<PgBlock> paragraphRuns_;
+    RecordTable<BigPar> paragraphFormats_;
+    RecordTable<CellInfo> cellInfos_;
+    RecordTable<HashedString> strings_;
+    std::vector<std::u16string_view> fields_;
+    std::vector<CellRecordA> recordsA_;  // row by row
+    std::vector<CellRecordB> recordsB_;
+};
+
+}  // namespace TextFilters::Import

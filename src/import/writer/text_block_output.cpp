@@ -1,0 +1,135 @@
+// A text block in the output, with the bytes that each piece or record takes:
+//
+//     length 4, text with a NUL, BlockHeader 22
+//     first parts:   font runs 20, fonts 50, paragraph runs 6, paragraph formats 62, layouts 28
+//     fields:        QZFieldData 14, target with a NUL
+//     second parts:  fonts 80, paragraph formats 32, font runs 18, paragraph runs 18
+//     the table:     TableRecord 24, string count 2, strings with their NULs, second parts of the
+//                    layouts 52, TableSizeRecord 14, records A 18, the number 1 in 2, records B 20
+#include "import/writer/text_block.h"
+
+namespace TextFilters::Import {
+namespace {
+
+#pragma pack(push, 1)
+
+struct BlockHeader {
+    std::uint32_t sizeOfRest;  // behind this field
+    std::uint16_t fontRuns;
+    std::uint16_t fonts;
+    std::uint16_t paragraphRuns;
+    std::uint16_t paragraphFormats;
+    std::uint32_t zero = 0;
+    std::uint16_t cellInfos;
+    std::uint16_t fields;
+    std::uint16_t contents = 0x8D9D;  // 0x100 says that there are strings, as there always are
+};
+static_assert(sizeof(BlockHeader) == 22);
+
+struct TableRecord {
+    std::uint16_t one = 1;
+    std::uint32_t fixed = 0x10001;
+    std::uint16_t textEnd;
+    std::uint8_t zeros[16] = {};
+};
+static_assert(sizeof(TableRecord) == 24);
+
+struct TableSizeRecord {
+    std::uint16_t one = 1;
+    std::uint16_t rows;
+    std::uint16_t columns;
+    std::uint8_t zeros[8] = {};
+};
+static_assert(sizeof(TableSizeRecord) == 14);
+
+#pragma pack(pop)
+
+constexpr std::uint32_t kLengthMark = 0x20000;
+constexpr std::size_t kBytesPerFont = 130;
+constexpr std::size_t kFaceOffset = offsetof(QZLogFont, face);
+constexpr std::size_t kCellInfoSplit = 28;
+
+template <class Table>
+std::uint16_t CountOf(const Table& table) {
+    return static_cast<std::uint16_t>(table.size());
+}
+
+}  // namespace
+
+std::uint64_t TextBlock::GetSize() const {
+    std::uint64_t size = sizeof kLengthMark + BlockWriter::SizeOfText(text_) + sizeof(BlockHeader) +
+                         sizeof(TableRecord) + sizeof(TableSizeRecord) + 2 * sizeof(std::uint16_t);
+    size += fontRuns_.size() * kBytesPerFontRun + fonts_.size() * kBytesPerFont;
+    size +=
+        paragraphRuns_.size() * kBytesPerParagraphRun + paragraphFormats_.size() * sizeof(BigPar);
+    size += cellInfos_.size() * sizeof(CellInfo) + recordsA_.size() * kBytesPerCell;
+    for (const std::u16string_view target : fields_)
+        size += sizeof(QZFieldData) + BlockWriter::SizeOfText(target);
+    for (const HashedString& string : strings_.records())
+        size += BlockWriter::SizeOfText(string.text);
+    return size;
+}
+
+void TextBlock::WriteToGlobalMemory(BlockWriter& out) const {
+    const std::size_t front =
+        sizeof kLengthMark + BlockWriter::SizeOfText(text_) + sizeof(BlockHeader::sizeOfRest);
+    out.Write(kLengthMark | CountOf(text_));
+    out.WriteText(text_);
+    out.Write(BlockHeader{.sizeOfRest = static_cast<std::uint32_t>(GetSize() - front),
+                          .fontRuns = CountOf(fontRuns_),
+                          .fonts = CountOf(fonts_),
+                          .paragraphRuns = CountOf(paragraphRuns_),
+                          .paragraphFormats = CountOf(paragraphFormats_),
+                          .cellInfos = CountOf(cellInfos_),
+                          .fields = CountOf(fields_)});
+    WriteFirstParts(out);
+    std::uint16_t number = 0;
+    for (const std::u16string_view target : fields_) {
+        out.Write(
+            QZFieldData{.number = ++number,
+                        .dataSize = static_cast<std::uint32_t>(BlockWriter::SizeOfText(target))});
+        out.WriteText(target);
+    }
+    WriteSecondParts(out);
+    WriteTable(out);
+}
+
+void TextBlock::WriteFirstParts(BlockWriter& out) const {
+    for (const QZFontBlock& run : fontRuns_) out.WritePart<0, offsetof(QZFontBlock, zeros)>(run);
+    for (const FontId font : fonts_.records()) {
+        out.WritePart<0, kFaceOffset>(sheetFonts_[font]);
+        out.WriteZeros(32);
+    }
+    for (const PgBlock& run : paragraphRuns_) out.WritePart<0, offsetof(PgBlock, zero)>(run);
+    for (const BigPar& format : paragraphFormats_.records()) out.Write(format.paragraph);
+    for (const CellInfo& layout : cellInfos_.records()) out.WritePart<0, kCellInfoSplit>(layout);
+}
+
+void TextBlock::WriteSecondParts(BlockWriter& out) const {
+    for (const FontId font : fonts_.records()) {
+        out.WriteZeros(16);
+        out.WritePart<kFaceOffset, offsetof(QZLogFont, color)>(sheetFonts_[font]);
+    }
+    for (const BigPar& format : paragraphFormats_.records()) out.Write(format.companion);
+    for (const QZFontBlock& run : fontRuns_) {
+        out.WriteZeros(17);
+        out.Write(run.positionFlags);
+    }
+    out.WriteZeros(18 * paragraphRuns_.size());
+}
+
+void TextBlock::WriteTable(BlockWriter& out) const {
+    out.Write(TableRecord{.textEnd = NextPosition()});
+    out.Write(CountOf(strings_));
+    for (const HashedString& string : strings_.records()) out.WriteText(string.text);
+    for (const CellInfo& layout : cellInfos_.records())
+        out.WritePart<kCellInfoSplit, sizeof(CellInfo)>(layout);
+    out.Write(
+        TableSizeRecord{.rows = static_cast<std::uint16_t>(recordsA_.size() / columnWidths_.size()),
+                        .columns = CountOf(columnWidths_)});
+    out.WriteAll<CellRecordA>(recordsA_);
+    out.Write(std::uint16_t{1});
+    out.WriteAll<CellRecordB>(recordsB_);
+}
+
+}  // namespace TextFilters::Import
