@@ -1,0 +1,173 @@
+// Arguments, sources and ownership at the four filter exports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/host_calls.h"
+#include "support/host_system.h"
+#include "support/workbook_builder.h"
+
+namespace Testing {
+namespace {
+
+using Names = std::vector<std::u16string>;
+
+const std::string& Package() {
+    static const std::string package =
+        Workbook{.sheet = SheetData(Row(TextCell("A1", "x")))}.Package();
+    return package;
+}
+
+HGLOBAL BlockOf(const std::string& bytes) {
+    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
+    if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+template <class Record>
+std::string BytesOf(const Record& record) {
+    return {reinterpret_cast<const char*>(&record), sizeof record};
+}
+
+// With a pattern in all that belongs to the host.
+FilterSettings MarkedSettings(std::size_t inputLength) {
+    FilterSettings settings;
+    std::memset(&settings, 0x5A, sizeof settings);
+    settings.InputLength = static_cast<std::uint32_t>(inputLength);
+    settings.ReferenceDc = nullptr;
+    settings.SheetName = nullptr;
+    return settings;
+}
+
+TEST(FilterInfo, FillsAsMuchAsTheCallerHasRoomFor) {
+    for (const std::uint32_t size : {3u, 20u, 56u, 1000u}) {
+        std::string record;
+        for (const unsigned field : {std::min(size, 56u), 1800u, 1800u, 1u})
+            Append(record, field, 4);
+        for (const unsigned field : {4, 0, 255, 928, 96}) Append(record, field, 2);
+        record.resize(56);
+        record.resize(std::clamp(size, 4u, 56u));
+        record.resize(56, '\x5A');
+
+        FilterInfo info;
+        std::memset(&info, 0x5A, sizeof info);
+        info.cbSize = size;
+        GetFilterInfo(&info);
+        EXPECT_EQ(BytesOf(info), record) << size;
+    }
+    GetFilterInfo(nullptr);
+}
+
+TEST(Export, IsNotSupportedOnceItsArgumentsPass) {
+    const GlobalBlock document(BlockOf("document"), GlobalFree);
+    const GlobalBlock empty(BlockOf(""), GlobalFree);
+    const TemporaryFile file("kept");
+    HGLOBAL result = nullptr;
+    std::uint32_t size = 0;
+    EXPECT_EQ(QZ_Export(document.get(), nullptr, &result, nullptr, &size), 10);
+    EXPECT_EQ(QZ_Export(document.get(), file.handle(), &result, nullptr, &size), 10);
+    EXPECT_EQ(QZ_Export(empty.get(), nullptr, &result, nullptr, &size), 4);
+    EXPECT_EQ(QZ_Export(nullptr, nullptr, &result, nullptr, &size), 9);
+    EXPECT_EQ(QZ_Export(document.get(), nullptr, nullptr, nullptr, &size), 9);
+    EXPECT_EQ(QZ_Export(document.get(), nullptr, &result, nullptr, nullptr), 9);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(GlobalSize(document.get()), 8u);
+    EXPECT_EQ(file.ReadRest(), "kept");
+}
+
+TEST(Sources, AllThreeGiveTheSameDocument) {
+    const std::string expected = Import(Package()).block;
+    ASSERT_FALSE(expected.empty());
+    const TemporaryFile file("skip" + Package());
+    file.Seek(4);
+    HGLOBAL result = nullptr;
+
+    // The block comes first, and leaves the file alone.
+    EXPECT_EQ(QZ_Import(BlockOf(Package()), file.handle(), BufferOf("x"), &result, nullptr), 0);
+    EXPECT_EQ(TakeBytes(result), expected);
+    EXPECT_EQ(QZ_Import(nullptr, file.handle(), BufferOf("x"), &result, nullptr), 0);
+    EXPECT_EQ(TakeBytes(result), expected);
+    EXPECT_EQ(QZ_Import(nullptr, file.handle(), nullptr, &result, nullptr), 1) << "at its end";
+}
+
+TEST(Sources, AllThreeListTheSheets) {
+    const std::string package =
+        Workbook{.sheetList =
+                     R"(<sheet name="Ünï" r:id="sheet"/><sheet/><sheet name="B" state="hidden"/>)"}
+            .Package();
+    const Names expected = {u"Ünï", u"B"};
+    const TemporaryFile file("skip" + package);
+    file.Seek(4);
+    EXPECT_EQ(SheetNames(package), expected);
+    EXPECT_EQ(TakeTextList(GetDocumentPartNames(BlockOf(package), nullptr, nullptr, 0)), expected);
+    EXPECT_EQ(TakeTextList(GetDocumentPartNames(nullptr, file.handle(), nullptr, 0)), expected);
+    EXPECT_EQ(file.ReadRest(), package);
+
+    EXPECT_EQ(SheetNames("no package"), Names{});
+    EXPECT_EQ(SheetNames(""), std::nullopt);
+    EXPECT_EQ(SheetNames(Zip({{"a", "no workbook"}})), std::nullopt);
+}
+
+TEST(Sources, AreChecked) {
+    HGLOBAL result = nullptr;
+    const GlobalBlock empty(BlockOf(""), GlobalFree);
+    EXPECT_EQ(QZ_Import(empty.get(), nullptr, nullptr, &result, nullptr), 4);
+    EXPECT_EQ(QZ_Import(nullptr, INVALID_HANDLE_VALUE, nullptr, &result, nullptr), 9);
+    EXPECT_EQ(QZ_Import(nullptr, reinterpret_cast<HANDLE>(0x7FF0), nullptr, &result, nullptr), 1);
+    EXPECT_EQ(QZ_Import(nullptr, nullptr, BufferOf(Package()), &result, nullptr), 9) << "no length";
+    FilterSettings settings = MarkedSettings(100);
+    EXPECT_EQ(QZ_Import(nullptr, nullptr, BufferOf(Package()), nullptr, &settings), 9);
+    EXPECT_EQ(QZ_Import(BlockOf(Package()), nullptr, nullptr, &result, &settings), 1)
+        << "cut short";
+    EXPECT_EQ(result, nullptr);
+
+    settings.InputLength = UINT32_MAX;
+    EXPECT_EQ(QZ_Import(BlockOf(Package()), nullptr, nullptr, &result, &settings), 0);
+    GlobalFree(result);
+}
+
+TEST(Settings, GetThePageSizeOnSuccessAndNothingElse) {
+    const std::string package =
+        Workbook{.sheet = R"(<pageSetup paperSize="1" orientation="landscape"/>)"}.Package();
+    FilterSettings settings = MarkedSettings(package.size());
+    settings.SheetName = u"data";
+    std::string expected = BytesOf(settings);
+    HGLOBAL result = nullptr;
+    EXPECT_EQ(QZ_Import(nullptr, nullptr, BufferOf(package), &result, &settings), 9);
+    EXPECT_EQ(BytesOf(settings), expected);
+
+    settings.SheetName = u"Data";
+    expected = BytesOf(settings);
+    Patch(expected, 20, 15840, 4);
+    Patch(expected, 24, 12240, 4);
+    EXPECT_EQ(QZ_Import(nullptr, nullptr, BufferOf(package), &result, &settings), 0);
+    EXPECT_EQ(BytesOf(settings), expected);
+    GlobalFree(result);
+}
+
+#ifndef SHEETFILTER_NO_FAULT_GUARD
+TEST(MachineFaults, EndTheCallAndNotTheHost) {
+    void* const bad = reinterpret_cast<void*>(16);
+    FilterSettings settings = MarkedSettings(Package().size());
+    HGLOBAL result = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(QZ_Import(nullptr, nullptr, static_cast<std::uint8_t*>(bad), &result, &settings),
+                  9);
+        EXPECT_EQ(
+            QZ_Import(nullptr, nullptr, BufferOf(Package()), static_cast<HGLOBAL*>(bad), &settings),
+            9);
+        EXPECT_EQ(QZ_Import(nullptr, nullptr, BufferOf(Package()), &result,
+                            static_cast<FilterSettings*>(bad)),
+                  9);
+        EXPECT_EQ(GetDocumentPartNames(nullptr, nullptr, static_cast<std::uint8_t*>(bad), 100),
+                  nullptr);
+    }
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(BytesOf(settings), BytesOf(MarkedSettings(Package().size())));
+    EXPECT_EQ(Import(Package()).code, 0);
+}
+#endif
+
+}  // namespace
+}  // namespace Testing

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "support/host_calls.h"
+#include "support/host_system.h"
+#include "support/workbook_builder.h"
+
+namespace Testing {
+namespace {
+
+struct Case {
+    const char16_t* formula;
+    Answer expected;
+    std::vector<std::u16string> texts = {};
+};
+
+using Cases = std::vector<Case>;
+
+// Any error value but #REF!, an array, or a number that is not finite.
+constexpr int kError = 19;
+
+void ExpectResults(const Cases& cases) {
+    for (const auto& [formula, expected, texts] : cases)
+        EXPECT_EQ(Evaluate(formula, texts), expected) << Narrow(formula);
+}
+
+TEST(Calculation, Operators) {
+    ExpectResults({
+        {u"10-4-3+2*3/4", u"4.5"},
+        {u"2^3^2", u"64"},
+        {u"-2^2", u"4"},
+        {u"1+2&3*4", u"312"},
+        {u"1<2=TRUE", u"TRUE"},
+        {u"-(1+2)%%", u"-0.0003"},
+        {u"-\"12\"", u"-12"},
+        {u"+\"a\"", kError},
+        {u"-TRUE&--TRUE&TRUE%", u"-1TRUE0.01"},
+        {u"-0", u"0"},
+        {u"TRUE+TRUE", u"2"},
+        {u"TRUE^2", kError},
+        {u"\"1\"+1", kError},
+        {u"{1}+1", kError},
+        {u"1/0", kError},
+        {u"0^-1", kError},
+        {u"{1,\"a\";TRUE,#N/A}&\"\"", u"{1,a;TRUE,#N/A}"},
+        {u"-{2,3}", u"-2"},
+        {u"\"\"", u""},
+        {u"(\"b\"=\"B\")&(\"a\"<\"B\")&(\"_\"<\"A\")&(FALSE<TRUE)", u"TRUETRUETRUETRUE"},
+        {u"(1<\"a\")&(1>\"a\")&(1=\"a\")&(1<=\"a\")&(1>=\"a\")&(1<>\"a\")",
+         u"FALSEFALSEFALSETRUETRUETRUE"},
+        {u"1/0+#REF!", 18},
+        {u"#REF!+1/0", kError},
+        {u"SUMIF(1,2)+#REF!", 18},
+        {u"SUM(#REF!,1/0)", 18},
+        {u"IF(TRUE,1,#REF!)", 18},
+        {u"(1,2)", kError},
+        {u"1:2", kError},
+        {u"1 2", kError},
+        {u"1 2+#REF!", kError},
+        {u"", kError},
+        {u"{1}", kError},
+        {u"1e999", kError},
+        {u"sum(1)", 8},
+        {u"SUMIF(1,2)", 8},
+        {u"Total", 8},
+        {u"SIN(1,2)", 9},
+        {u"1+", 11},
+    });
+}
+
+TEST(Calculation, CellTexts) {
+    ExpectResults({
+        {u"R1C1+R1C2", u"1234.55", {u"$1,234.50", u"5%", u"left over"}},
+        {u"-R1C1%", u"-0.05", {u"--5"}},
+        {u"R1C1", u"-5", {u"-$5"}},
+        {u"-R1C1&R1C2", u"-abc-TRUE", {u"-abc", u"-TRUE"}},
+        {u"R1C1+R1C2+R1C3+1", u"2", {u"abc", u"", u"TRUE"}},
+        {u"R1C1:R2C3&\"\"", u"{1,2,3;x,TRUE,}", {u"1", u"2", u"3", u"x", u"TRUE", u""}},
+        {u"-R1C1:R1C2", kError, {u"1", u"2"}},
+        {u"R1C1+R1C2", 9, {u"1"}},
+        {u"SUM(R1C1:R2000000000C9)", 9, {u"1"}},
+        {u"SUM(R1C1:R1C11)", kError},
+        {u"Data!R1C1", 8, {u"1"}},
+    });
+    EXPECT_EQ(Evaluate(u"SUM(BELOW)", {}, nullptr, {.rows = 0}), 21);
+    EXPECT_EQ(Evaluate(u"SUM(LEFT)", {u"1,000", u"2", u"0.5"}, u"#,##0.00 \"€\""), u"1,002.50 €");
+}
+
+const Cases kElementary = {
+    {u"ABS(-2.5)", u"2.5"},
+    {u"SIGN(-0.001)&SIGN(0)&SIGN(9)", u"-101"},
+    {u"SQRT(\"4\")+SQRT(TRUE)", u"3"},
+    {u"SQRTPI(2)", u"2.506628275"},
+    {u"PI()=3.141592654", u"TRUE"},
+    {u"EXP(1)", u"2.718281828"},
+    {u"LN(10)", u"2.302585093"},
+    {u"LOG(8,2)+LOG(100)", u"5"},
+    {u"LOG10(0.001)", u"-3"},
+    {u"POWER(-2,3)", u"-8"},
+    {u"DEGREES(1)", u"57.29577951"},
+    {u"RADIANS(90)", u"1.570796327"},
+    {u"SIN(1)", u"0.8414709848"},
+    {u"COS(1)", u"0.5403023059"},
+    {u"TAN(1)", u"1.557407725"},
+    {u"ASIN(0.5)", u"0.5235987756"},
+    {u"ACOS(0.5)", u"1.047197551"},
+    {u"ATAN(2)", u"1.107148718"},
+    {u"ATAN2(-1,2)", u"2.034443936"},
+    {u"SINH(1)", u"1.175201194"},
+    {u"COSH(1)", u"1.543080635"},
+    {u"TANH(1)", u"0.761594156"},
+    {u"ASINH(1)", u"0.881373587"},
+    {u"ACOSH(2)", u"1.316957897"},
+    {u"ATANH(0.5)", u"0.5493061443"},
+    {u"1/EXP(1000)", u"0"},
+    // Inside ISNUMBER, an error stays one, but a number that is merely not finite would give TRUE.
+    {u"ISNUMBER(SQRT(-1))", kError},
+    {u"ISNUMBER(LN(0))", kError},
+    {u"ISNUMBER(LOG(8,0))", kError},
+    {u"ISNUMBER(ASIN(1.01))", kError},
+    {u"ISNUMBER(ACOSH(0.5))", kError},
+    {u"ISNUMBER(POWER(-8,1/3))", kError},
+    {u"ISNUMBER(ATANH(1))", u"TRUE"},
+    {u"POWER(0,0)", kError},
+    {u"ATAN2(0,0)", kError},
+    {u"SQRTPI(TRUE)", kError},
+    {u"SQRT(\" 4\")", kError},
+    {u"SIN({1})", kError},
+    {u"LOG(10,)", kError},
+};
+
+const Cases kRounding = {
+    {u"ROUND(-2.5,0)", u"-3"},
+    {u"ROUND(1234.5678,-2)", u"1200"},
+    {u"ROUND(1.005,2)", u"1"},
+    {u"ROUND(1.25,1.9)", u"1.3"},
+    {u"ROUND(1,1e300)", kError},
+    {u"ROUNDUP(-3.2,0)", u"-4"},
+    {u"ROUNDUP(0.1*3,1)", u"0.3"},
+    {u"ROUNDDOWN(123456789,0)", u"123456789"},
+    {u"ROUNDDOWN(4.35,2)", u"4.35"},
+    {u"TRUNC(-8.9)&TRUNC(8.99,1)", u"-88.9"},
+    {u"INT(-2.5)", u"-3"},
+    {u"INT(5000000000.5)", u"5000000000"},
+    {u"EVEN(0.1)&EVEN(-1)&EVEN(0)", u"2-20"},
+    {u"ODD(2)&ODD(-2.5)&ODD(0)", u"3-31"},
+    {u"CEILING(2.5,1)&CEILING(-2.5,-1)", u"3-3"},
+    {u"CEILING(-2.5,1)", kError},
+    {u"FLOOR(2.5,1)&FLOOR(-2.5,-1)", u"2-2"},
+    {u"FLOOR(2,0)", kError},
+    {u"MROUND(10,3)&MROUND(-10,-3)&MROUND(7.5,5)&MROUND(-8,-3)&MROUND(5,0)", u"9-910-90"},
+    {u"MROUND(5,-2)", kError},
+    {u"ISO.CEILING(-2.5)&ISO.CEILING(2.5,-1)&ISO.CEILING(5,0)", u"-230"},
+    {u"ECMA.CEILING(-2.5,1)&ECMA.CEILING(-2.5,-1)", u"-2-3"},
+    {u"ECMA.CEILING(2.5,-1)", kError},
+};
+
+const Cases kInteger = {
+    {u"MOD(-5,3)&MOD(5,-3)&MOD(5.5,2)", u"1-11.5"},
+    {u"MOD(5,0)", kError},
+    {u"QUOTIENT(-7,2)", u"-3"},
+    {u"QUOTIENT(1e10,2)", u"5000000000"},
+    {u"GCD(0,12.7,18)", u"6"},
+    {u"GCD(2^53,3*2^32)", u"4294967296"},
+    {u"GCD(2^54,2)", kError},
+    {u"GCD(-4,2)", kError},
+    {u"GCD({4})", kError},
+    {u"LCM(4,6)&LCM(3,0)", u"120"},
+    {u"LCM(65536,65537)", u"4295032832"},
+    {u"LCM(2^52,3)", kError},
+    {u"LCM(0,0)", kError},
+    {u"FACT(3.9)&FACT(0)", u"61"},
+    {u"FACT(170)", u"7.257415615e+306"},
+    {u"FACT(1e300)", kError},
+    {u"FACT(-1)", kError},
+    {u"FACTDOUBLE(7)&FACTDOUBLE(6)&FACTDOUBLE(0)", u"105481"},
+    {u"FACTDOUBLE(1e300)", kError},
+    {u"COMBIN(5,2.5)", u"10"},
+    {u"COMBIN(200,2)", u"19900"},
+    {u"COMBIN(1029,514)", u"1.429820686e+308"},
+    {u"COMBIN(1e18,5e17)", kError},
+    {u"COMBIN(2,3)", kError},
+    {u"MULTINOMIAL(2.9,{3,4})", u"1260"},
+    {u"MULTINOMIAL(2,\"3\")", kError},
+    {u"SERIESSUM(2,1,1,R1C1:R3C1)", u"26", {u"1", u"", u"3"}},
+    {u"SERIESSUM(2,1,1,{1,2,3})", kError},
+};
+
+const std::vector<std::u16string> kMixed = {u"4", u"x", u"", u"TRUE"};
+
+const Cases kAggregate = {
+    {u"SUM(1,\"2\",TRUE,,\"x\",{10,\"20\",TRUE,#N/A})", u"14"},
+    {u"SUM(ABOVE)", u"4", kMixed},
+    {u"SUM()", 9},
+    {u"PRODUCT(\"x\",2,{\"3\",TRUE})&PRODUCT(\"x\")", u"60"},
+    {u"MIN({\"a\",5,7})&MIN(\"a\",5)&MINA(3,TRUE)", u"501"},
+    {u"MAX(-3,-2)&MAXA({-1,TRUE})&MAX({\"a\"})", u"-2-10"},
+    {u"COUNT(1,\"2\",TRUE,\"x\",,{1,TRUE})", u"4"},
+    {u"COUNT(R1C1)", u"0", {u"TRUE"}},
+    {u"COUNTA(ABOVE)", u"3", kMixed},
+    {u"COUNTA(1,\"\",,{#N/A})", u"2"},
+    {u"AVERAGE(2,\"x\",\"\",{4,\"y\"})", u"2"},
+    {u"AVERAGE(1,2,3,4,5,6,7)<4", u"TRUE"},
+    {u"AVERAGE()", kError},
+    {u"SUMSQ(3,{4,\"5\"})", u"25"},
+    {u"SUMSQ(3,TRUE)", kError},
+    {u"SUMX2MY2({2,3},{1;1})", u"11"},
+    {u"SUMX2PY2({2,3,\"a\"},{1,1,1})", u"15"},
+    {u"SUMXMY2({2,3},{1,1})", u"5"},
+    {u"SUMXMY2({1,2},{1})", kError},
+    {u"SUMXMY2(2,3)", kError},
+    {u"SUMXMY2({\"a\"},{1})", kError},
+};
+
+const Cases kLogical = {
+    {u"IF(TRUE(),1,2)&IF(FALSE(),1,2)&IF(FALSE,1)&IF(TRUE,)", u"12FALSE0"},
+    {u"IF(1,2,3)", kError},
+    {u"NA(1)", kError},
+    {u"AND(TRUE,1,,2)&AND({1,0})&AND(TRUE,R1C1)", u"TRUEFALSEFALSE", {u""}},
+    {u"AND(FALSE,\"a\")", kError},
+    {u"OR({FALSE,\"a\",1})&OR(FALSE,R1C1)", u"TRUEFALSE", {u""}},
+    {u"OR(R1C1)", kError, {u""}},
+    {u"NOT(0)&NOT(TRUE)", u"TRUEFALSE"},
+    {u"NOT(\"a\")", kError},
+    {u"ISBLANK(R1C1)&ISTEXT(R1C1)&ISNONTEXT(R1C1)", u"TRUEFALSETRUE", {u"", u"", u""}},
+    {u"ISBLANK(0)&ISTEXT(\"a\")&ISNONTEXT(\"a\")", u"FALSETRUEFALSE"},
+    {u"ISNUMBER(ABOVE)&ISNUMBER(\"1\")", u"TRUEFALSE", kMixed},
+    {u"ISLOGICAL(FALSE)&ISLOGICAL(1)", u"TRUEFALSE"},
+    {u"ISREF(R1C1+1)&ISREF(1)", u"TRUEFALSE", {u"1"}},
+    {u"ISEVEN(2.5)&ISODD(-3.9)&ISODD(2^40+1)&ISEVEN(1)", u"TRUETRUETRUEFALSE"},
+    {u"ISODD(TRUE)", kError},
+    {u"TYPE(1)&TYPE(\"a\")&TYPE(TRUE)&TYPE({1})&TYPE(R1C1)", u"124642", {u"5%"}},
+    {u"N(TRUE)&N(\"1\")&N({1})&N(R1C1)&N(R1C2+1)", u"10008", {u"5%", u"7"}},
+};
+
+const Cases kReference = {
+    {u"ROW()&COLUMN()", u"54"},
+    {u"ROW(R[-2]C:R[-1]C)&COLUMN(R1C99)", u"399", {u"", u"", u""}},
+    {u"ROW(5)", 18},
+    {u"COLUMN(ABOVE)", 18, kMixed},
+    {u"ROW(R1C1,1)", 18, {u""}},
+    {u"ROWS(BELOW)&COLUMNS(RIGHT)&ROWS(LEFT)", u"561", std::vector<std::u16string>(14)},
+    {u"ROWS(R1C1)", kError, {u""}},
+    {u"COLUMNS({1,2})", 8},
+    {u"ADDRESS(2,28)&ADDRESS(2,3,2)&ADDRESS(2,3,3.9)&ADDRESS(2,3,,,\"S\")", u"$AB$2C$2$C2S!$C$2"},
+    {u"ADDRESS(2,3,2,FALSE)&ADDRESS(2,3,3,FALSE)", u"R2C[3]R[2]C3"},
+    {u"ADDRESS(1)", kError},
+    {u"ADDRESS(2^31,1)", kError},
+    {u"ADDRESS(2,3,5)", kError},
+    {u"ADDRESS(2,3,1,1)", kError},
+    {u"CHOOSE(2.9,10,20)&CHOOSE(TRUE,10)&CHOOSE(2,10,)&CHOOSE({1,2;2,1},7,8)", u"20100{7,8,8,7}"},
+    {u"CHOOSE(3,10,20)", kError},
+    {u"SUM(CHOOSE({1},{2}))", kError},
+    {u"COUNTBLANK(ABOVE)", u"1", kMixed},
+    {u"COUNTBLANK(\"\")", kError},
+};
+
+const Cases kRandom = {
+    {u"AND(RAND()>=0,RAND()<1,OR(RAND()<>RAND(),RAND()<>RAND()))", u"TRUE"},
+    {u"RAND(1)", 9},
+    {u"RANDBETWEEN(1.2,\"2.9\")", u"2"},
+    {u"RANDBETWEEN(1.2,1.4)", kError},
+    {u"RANDBETWEEN(3,1)", kError},
+    {u"RANDBETWEEN(TRUE,3)", kError},
+    {u"ABS(RANDBETWEEN(-1e308,1e308))<=1e308", u"TRUE"},
+};
+
+TEST(Calculation, EveryListedFunctionGivesKnownResults) {
+    std::set<std::u16string> called;
+    for (const Cases* family :
+         {&kElementary, &kRounding, &kInteger, &kAggregate, &kLogical, &kReference, &kRandom}) {
+        ExpectResults(*family);
+        for (const Case& test : *family) {
+            std::u16string word;
+            for (const char16_t c : std::u16string_view(test.formula)) {
+                if (c == u'(') called.insert(word);
+                word = (c >= u'A' && c <= u'Z') || c == u'.' || (c >= u'0' && c <= u'9') ? word + c
+                                                                                         : u"";
+            }
+        }
+    }
+    called.erase(u"");
+    EXPECT_EQ(called.size(), 85u);
+    EXPECT_EQ(TakeTextList(GetSupportedFormulaFunctions()),
+              std::vector(called.begin(), called.end()));
+}
+
+TEST(Calculation, RandBetweenFavoursNoNumber) {
+    std::map<std::u16string, int> counts;
+    for (int i = 0; i < 9000; ++i) ++counts[Evaluate(u"RANDBETWEEN(-1,1)").text.value()];
+    EXPECT_EQ(counts.size(), 3u);
+    for (const auto& [number, count] : counts)
+        EXPECT_NEAR(count, 3000, 400);  // nine standard deviations
+}
+
+TEST(Calculation, LongAndDeepFormulasFitAWindowsStack) {
+#ifdef __SANITIZE_ADDRESS__
+    constexpr std::size_t kStack = 4 << 20;  // Its frames are several times as large.
+#else
+    constexpr std::size_t kStack = 1 << 20;
+#endif
+    RunOnStackOf(kStack, [] {
+        EXPECT_EQ(Evaluate((u"1" + Repeat(u"+2*1-1", 10'000)).c_str()), u"10001");
+        const std::u16string deep = Repeat(u"N(1=1&1+1*1^", 256) + u"1" + Repeat(u")", 256);
+        EXPECT_EQ(Evaluate(deep.c_str()), u"0");
+        EXPECT_EQ(ToA1(deep), deep.c_str());
+    });
+}
+
+TEST(SampleWorkbook, ItsFormulasGiveTheTextsThatItsCellsShow) {
+    const Host::Document document = Import(ReadFile(SAMPLE_WORKBOOK)).Read();
+    std::vector<Host::Cell> cells;
+    for (const auto& row : document.rows) cells.insert(cells.end(), row.begin(), row.end());
+    ASSERT_EQ(
+        std::ranges::count_if(cells, [](const Host::Cell& cell) { return !cell.formula.empty(); }),
+        8);
+
+    Place place{0, static_cast<std::uint32_t>(document.rows[0].size()),
+                static_cast<std::uint32_t>(document.rows.size())};
+    for (const Host::Cell& cell : cells) {
+        ++place.cell;
+        if (cell.formula.empty()) continue;
+        std::vector<std::u16string> texts;
+        for (const std::uint32_t input : ListInputCells(cell.formula, place).cells)
+            texts.push_back(cells.at(input - 1).text);
+        EXPECT_EQ(
+            Evaluate(cell.formula.c_str(), texts, cell.numberFormat.value_or(u"").c_str(), place),
+            cell.text.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace Testing

@@ -1,0 +1,179 @@
+// Validating and converting formulas, and listing their cells.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/host_calls.h"
+
+namespace Testing {
+namespace {
+
+TEST(ValidateFormula, GivesACodeAndAPosition) {
+    const struct {
+        const char16_t* formula;
+        int code;
+        std::uint32_t position;
+        std::uint32_t r1c1 = 1;
+    } kCases[] = {
+        {u"", 0, 0},
+        {u"SUM(R[-1]C,1)+UNKNOWN()+LEN()", 0, 0},
+        {u"(1)+$A$1", 0, 0, 2},
+        {u"1+$A$1", 11, 1},
+        {u"1+(2", 11, 2},
+        {u"SUM(1,2 3)", 11, 7},
+        {u"A1,-B1", 11, 2, 0},
+        {u"(1,-(2))", 11, 2},
+        {u"1+SUM()%", 20, 7},
+        {u"IF(ABS(1,2),1,2,3)", 20, 17},
+        {u"SUMIF(1)", 20, 7},
+    };
+    for (const auto& test : kCases) {
+        std::uint32_t position = 99;
+        EXPECT_EQ(ValidateFormula(test.formula, &position, test.r1c1), test.code)
+            << Narrow(test.formula);
+        EXPECT_EQ(position, test.position) << Narrow(test.formula);
+    }
+}
+
+TEST(ConvertFormula, PrintsWhatReadsBack) {
+    const std::pair<const char16_t*, const char16_t*> kBothWays[] = {
+        {u"D5+$B3*B$3-$A$1", u"R[0]C[0]+R[-2]C2*R3C[-2]-R1C1"},
+        {u"-SUM(A1:E6,LEFT,,\"a\"\"\")%", u"-SUM(R[-4]C[-3]:R[1]C[1],LEFT,,\"a\"\"\")%"},
+        {u"(1+2)*(3)%&{1,-2;\"a\",#N/A}<>TRUE", u"(1+2)*(3)%&{1,-2;\"a\",#N/A}<>TRUE"},
+        {u"SUM(-(D5+1))+LARGE((D5,D5+1),2)", u"SUM(-(R[0]C[0]+1))+LARGE((R[0]C[0],R[0]C[0]+1),2)"},
+        {u"Sheet1!$A$1+'It''s'!$A$1+'2020'!$A$1", u"Sheet1!R1C1+'It''s'!R1C1+'2020'!R1C1"},
+        {u"'[B]S:T'!$A$1+Jan:Mar!$A$1+'Q1:Q4'!$A$1", u"'[B]S:T'!R1C1+Jan:Mar!R1C1+'Q1:Q4'!R1C1"},
+        {u"Book!Total+PI(())+()", u"Book!Total+PI(())+()"},
+        {u"$A$1 $A$2 (-$A$3) (2)", u"R1C1 R2C1 (-R3C1) (2)"},
+        {u"$A$1 :$A$2+$A$1:INDEX(1)", u"R1C1 :R2C1+R1C1:INDEX(1)"},
+    };
+    for (const auto& [a1, r1c1] : kBothWays) {
+        EXPECT_EQ(ToR1C1(a1), r1c1);
+        EXPECT_EQ(ToA1(r1c1), a1);
+    }
+}
+
+TEST(ConvertFormula, TidiesAndRefuses) {
+    EXPECT_EQ(ToA1(u" ((RC)) + .5 * SUM((1+2), 'Data'!R[+1]C, [B]S!RC,below)"),
+              u"D5+0.5*SUM(1+2,Data!D6,'[B]S'!D5,BELOW)");
+    EXPECT_EQ(ToA1(u"R[2]C[1]:R[-1]C+R3C2:R1C[-3]"), u"D4:E7+$B$1:A$3");
+    EXPECT_EQ(ToA1(u""), 0);
+    for (const char16_t* formula : {u"1 2", u"A1,B1", u"SUM(1 2)", u"1+"})
+        EXPECT_EQ(ToR1C1(formula), 11);
+    for (const char16_t* formula : {u"A:C", u"1:3", u"A4294967297", u"MWLQKWW1"})
+        EXPECT_EQ(ToR1C1(formula), 18);
+    for (const char16_t* formula : {u"R[-5]C", u"R", u"R[+-1]C", u"R[2147483647]C"})
+        EXPECT_EQ(ToA1(formula), 18);
+    EXPECT_EQ(ToA1(u"1", {.columns = 0}), 9);
+    EXPECT_EQ(ToA1(u"(", {.columns = 0}), 11);
+}
+
+// Formulas in the form in which the printer writes them.
+class FormulaGenerator {
+public:
+    std::u16string Expression(int depth, std::size_t leastOperators = 0) {
+        std::u16string text = Operand(depth);
+        for (std::size_t n = leastOperators + random_() % 3; n > 0; --n) {
+            text += Pick({u"+", u"-", u"*", u"/", u"^", u"&", u"=", u"<>", u"<=", u">"});
+            text += Operand(depth);
+        }
+        return text;
+    }
+
+private:
+    std::u16string Pick(std::initializer_list<const char16_t*> texts) {
+        return texts.begin()[random_() % texts.size()];
+    }
+
+    std::u16string Operand(int depth) {
+        std::u16string text = Pick({u"", u"", u"-", u"+-"});
+        switch (random_() % (depth > 0 ? 5 : 3)) {
+            case 0:
+                text += Pick({u"1", u"2.5E-3", u"TRUE", u"#DIV/0!", u"\"a,(\"\"'\"",
+                              u"{1,2;-3,\"x\"}", u"ABOVE"});
+                break;
+            case 1:
+            case 2:
+                text += Pick(
+                    {u"", u"", u"Data!", u"'My (1)'!", u"'It''s'!", u"'[1]A:B'!", u"Jan:Dec!"});
+                text += Pick({u"A", u"$A", u"C", u"$R"});
+                text += Pick({u"1", u"$1", u"7", u"$12"});
+                text += Pick({u"", u"", u":Z99", u":$XFD$1048576"});
+                break;
+            case 3:
+                text += u'(' + Expression(depth - 1, 1) + u')';
+                break;
+            default:
+                text += u"SUM(" + Expression(depth - 1, 1);
+                for (std::size_t n = random_() % 3; n > 0; --n)
+                    text += Pick({u",", u",,"}) + Expression(depth - 1, 1);
+                text += u')';
+        }
+        return text + Pick({u"", u"", u"", u"%"});
+    }
+
+    std::mt19937 random_;
+};
+
+TEST(ConvertFormula, GeneratedFormulasSurviveTheRoundTrip) {
+    FormulaGenerator generator;
+    for (std::uint32_t cell = 1; cell <= 1000; ++cell) {
+        const std::u16string formula = generator.Expression(2);
+        const Answer r1c1 = ToR1C1(formula, {.cell = cell});
+        ASSERT_EQ(r1c1.code, 0) << Narrow(formula);
+        ASSERT_EQ(ToA1(*r1c1.text, {.cell = cell}), formula.c_str());
+    }
+}
+
+TEST(GetFormulaInputCells, ListsCellsInTheOrderOfTheText) {
+    const struct {
+        const char16_t* formula;
+        InputCells expected;
+        Place place = {5, 3, 4};  // B2 of three columns and four rows
+    } kCases[] = {
+        {u"1", {0}},
+        {u"RC[1]+SUM(R2C2:R1C1,(R1C1))", {0, {6, 1, 2, 4, 5, 1}}},
+        {u"SUM(ABOVE,BELOW,LEFT,RIGHT)", {0, {2, 8, 11, 4, 6}}},
+        {u"R1431655765C3", {0, {4294967295}}},
+        {u"R1431655766C1", {18}},
+        {u"R1C4", {18}},
+        {u"R[-2]C", {18}},
+        {u"R1:R2", {18}},
+        {u"R1C1:R5592406C3", {18}},
+        {u"ABOVE", {18}, {1, 3, 4}},
+        {u"LEFT", {18}, {1, 3, 4}},
+        {u"RIGHT", {18}, {12, 3, 4}},
+        {u"BELOW", {18}, {12, 3, 4}},
+        {u"R1C9+BELOW", {21}, {5, 3, 0}},
+        {u"Total+BELOW", {8}, {5, 3, 0}},
+        {u"Data!R1C1", {8}},
+        {u"1+", {11}},
+        {u"1", {9}, {5, 0, 4}},
+    };
+    for (const auto& test : kCases) {
+        const InputCells found = ListInputCells(test.formula, test.place);
+        EXPECT_EQ(found.code, test.expected.code) << Narrow(test.formula);
+        EXPECT_EQ(found.cells, test.expected.cells) << Narrow(test.formula);
+    }
+}
+
+TEST(FormulaService, ChecksItsArguments) {
+    BSTR text = nullptr;
+    std::uint32_t* cells = nullptr;
+    std::uint32_t position = 0;
+    for (const int code :
+         {ValidateFormula(nullptr, &position, 1), ValidateFormula(u"1", nullptr, 1),
+          ConvertFormula(nullptr, 1, 1, 1, &text), ConvertFormula(u"1", 1, 1, 1, nullptr),
+          UpdateCellReferences(nullptr, 1, 1, 2, 2, 1, &text),
+          UpdateCellReferences(u"1", 1, 1, 2, 2, 1, nullptr),
+          GetFormulaInputCells(1, nullptr, 1, 1, &cells),
+          GetFormulaInputCells(1, u"1", 1, 1, nullptr),
+          GetFormulaResult(1, u"1", nullptr, 0, 1, nullptr, 0, &text),
+          GetFormulaResult(1, u"1", nullptr, 1, 1, nullptr, 0, nullptr)}) {
+        EXPECT_EQ(code, 9);
+    }
+    EXPECT_EQ(ConvertFormula(u"(", 1, 1, 3, &text), 8);
+}
+
+}  // namespace
+}  // namespace Testing

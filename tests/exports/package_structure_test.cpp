@@ -1,0 +1,94 @@
+// How an import finds its parts, and what it answers when it cannot.
+#include <gtest/gtest.h>
+
+#include "support/host_calls.h"
+#include "support/workbook_builder.h"
+
+namespace Testing {
+namespace {
+
+const Workbook kFull = {
+    .sheet = SheetData(Row(R"(<c t="s"><f>[1]S!A1</f><v>0</v></c>)")) +
+             R"(<hyperlinks><hyperlink ref="A1" r:id="a"/></hyperlinks>)",
+    .styles =
+        R"(<fonts><font><color theme="1"/></font></fonts><cellXfs><xf fontId="0"/></cellXfs>)",
+    .sharedStrings = "<si><t>shared</t></si>",
+    .colorScheme = R"(<dk1><srgbClr val="112233"/></dk1><lt1/>)",
+    .sheetRelationships = Relationship("a", "hyperlink", "https://example.com/", true),
+    .externalBook = "My%20Book.xlsx",
+};
+
+using Replacements = std::vector<std::pair<std::string, std::string>>;
+
+std::string Rewritten(const Replacements& inNames, const Replacements& inContents) {
+    std::vector<ZipMember> parts = kFull.Parts();
+    for (ZipMember& part : parts) {
+        for (const auto& [from, to] : inNames) part.name = ReplaceAll(part.name, from, to);
+        for (const auto& [from, to] : inContents) part.content = ReplaceAll(part.content, from, to);
+    }
+    return Zip(parts);
+}
+
+TEST(PackageStructure, EveryPartReachesTheCell) {
+    const Host::Cell cell = Import(kFull.Package()).Read().rows.at(0).at(0);
+    EXPECT_EQ(cell.text, u"shared");
+    EXPECT_EQ(cell.runs.at(0).color, 0x332211u);
+    EXPECT_EQ(cell.hyperlink, u"https://example.com/");
+    EXPECT_EQ(cell.formula, u"'[My Book.xlsx]S'!R[0]C[0]");
+}
+
+TEST(PackageStructure, OtherSpellingsGiveTheSameDocument) {
+    const std::string transitional = "http://schemas.openxmlformats.org/";
+    const std::string strict = "http://purl.oclc.org/ooxml/";
+    const std::string kPackages[] = {
+        Rewritten({}, {{transitional + "spreadsheetml/2006", strict + "spreadsheetml"},
+                       {transitional + "drawingml/2006", strict + "drawingml"},
+                       {transitional + "officeDocument/2006", strict + "officeDocument"}}),
+        Rewritten({{"/", "\\"}}, {}),
+        Rewritten({{"sharedStrings", "SharedStrings"}}, {}),
+        Rewritten({{".rels", ".links"}}, {{"Extension=\"rels\"", "Extension=\"links\""}}),
+        Rewritten({},
+                  {{"\"worksheets/", "\"../xl/./worksheets/"}, {"\"theme.xml", "\"/xl/theme.xml"}}),
+    };
+    const std::string expected = Import(kFull.Package()).block;
+    for (const std::string& package : kPackages)
+        EXPECT_EQ(Import(package).block, expected) << &package - kPackages;
+}
+
+TEST(PackageStructure, MissingPiecesHaveTheirCodes) {
+    const std::pair<const char*, int> kLostMembers[] = {
+        {"[Content_Types].xml", 9},
+        {"_rels/.rels", 1},
+        {"xl/workbook.xml", 9},
+        {"xl/_rels/workbook.xml.rels", 9},
+        {"xl/theme.xml", 9},
+        {"xl/styles.xml", 9},
+        {"xl/sharedStrings.xml", 9},
+        {"xl/link.xml", 9},
+        {"xl/_rels/link.xml.rels", 9},
+        {"xl/worksheets/sheet1.xml", 9},
+        {"xl/worksheets/_rels/sheet1.xml.rels", 0},
+    };
+    for (const auto& [name, code] : kLostMembers)
+        EXPECT_EQ(Import(Rewritten({{name, "lost"}}, {})).code, code) << name;
+
+    EXPECT_EQ(Import(Workbook{.sheetList = ""}.Package()).code, 1);
+    EXPECT_EQ(Import(Rewritten({}, {{"relationships/officeDocument", "relationships/image"}})).code,
+              1);
+    EXPECT_EQ(Import(Rewritten({}, {{"relationships/worksheet", "relationships/unknown"}})).code,
+              9);
+    EXPECT_EQ(Import(Rewritten({}, {{"worksheets/sheet1.xml", "NULL"}})).code, 9);
+    EXPECT_EQ(Import(Rewritten({}, {{"</sheetData>", ""}})).code, 9);
+    EXPECT_EQ(Import(Rewritten({}, {{"<si>", "<si><si/>"}})).code, 9);
+    EXPECT_EQ(SheetNames(Rewritten({{"xl/link.xml", "lost"}}, {{"r:id=\"link\"", "r:id=\"x\""}})),
+              std::vector<std::u16string>{u"Data"});
+}
+
+TEST(PackageStructure, ADamagedMemberIsAReadError) {
+    std::string package = kFull.Package();
+    Patch(package, 14, 0, 4);  // the CRC of the first member
+    EXPECT_EQ(Import(package).code, 4);
+}
+
+}  // namespace
+}  // namespace Testing

@@ -1,0 +1,220 @@
+// Fonts, colours, borders, number formats and measured widths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/host_calls.h"
+#include "support/host_system.h"
+#include "support/workbook_builder.h"
+
+namespace Testing {
+namespace {
+
+constexpr std::uint32_t kAuto = 0x40000000;
+constexpr std::uint32_t kNoFill = 0x50000000;
+
+const std::string kArialNormal =
+    R"(<fonts><font><name val="Arial"/><sz val="9.5"/><b/></font><font><sz val="20"/></font></fonts>)"
+    R"(<cellStyleXfs><xf fontId="0"/></cellStyleXfs><cellStyles><cellStyle builtinId="0" xfId="0"/></cellStyles>)";
+
+// One row, with a cell for each of the formats.
+std::vector<Host::Cell> CellsWith(const std::string& sections,
+                                  const std::vector<std::string>& xfs) {
+    Workbook workbook{
+        .styles = sections + "<cellXfs>",
+        .colorScheme =
+            R"(<dk1><sysClr val="windowText" lastClr="111111"/></dk1><lt1><sysClr val="odd" lastClr="EEDDCC"/></lt1><dk2><srgbClr val="102030"/></dk2>)"};
+    std::string cells;
+    for (std::size_t i = 0; i < xfs.size(); ++i) {
+        workbook.styles += xfs[i];
+        cells += NumberCell("", "-1.5", static_cast<int>(i));
+    }
+    workbook.styles += "</cellXfs>";
+    workbook.sheet = SheetData(Row(cells));
+    return Import(workbook.Package()).Read().rows.at(0);
+}
+
+std::string Describe(const Host::Run& run) {
+    std::string text = Narrow(run.text) + ":" + Narrow(run.font.face);
+    for (const int field : {run.font.height, run.font.weight, run.font.italic, run.font.underline,
+                            run.font.strikeOut, run.position}) {
+        text += " " + std::to_string(field);
+    }
+    return text;
+}
+
+TEST(Styles, Fonts) {
+    const std::pair<std::string, std::string> kCases[] = {
+        {"", "Calibri 220 400 0 0 0 0"},
+        {"<b/><i val='1'/><u/><strike/><sz val='10.5'/><name val='Arial'/>",
+         "Arial 210 700 1 1 1 0"},
+        {"<b/><b val='on'/><u val='doubleAccounting'/><sz val='0'/><vertAlign val='subscript'/>",
+         "Calibri 220 400 0 2 0 2"},
+        {"<sz val='1e30'/><name val='" + std::string(40, 'n') + "'/>",
+         std::string(31, 'n') + " 32768 400 0 0 0 0"},
+    };
+    for (const auto& [xml, font] : kCases) {
+        EXPECT_EQ(
+            Describe(CellsWith("<fonts><font>" + xml + "</font></fonts>", {"<xf fontId='0'/>"})[0]
+                         .runs.at(0)),
+            "-1.5:" + font);
+    }
+}
+
+TEST(Styles, Colors) {
+    const std::pair<std::string, std::uint32_t> kCases[] = {
+        {"rgb='80FF0000'", 0x0000FF}, {"rgb='F00'", kAuto},    {"indexed='22'", 0xC0C0C0},
+        {"indexed='65'", kNoFill},    {"indexed='66'", kAuto}, {"auto='1'", kAuto},
+        {"theme='0'", 0xCCDDEE},      {"theme='1'", 0x000000}, {"tint='0.5' theme='1'", 0x808080},
+        {"theme='2'", kAuto},         {"theme='3'", kAuto},    {"rgb='00FF00' theme='-1'", kAuto},
+    };
+    for (const auto& [attributes, color] : kCases) {
+        const std::string fonts = "<fonts><font><color " + attributes + "/></font></fonts>";
+        EXPECT_EQ(CellsWith(fonts, {"<xf fontId='0'/>"})[0].runs.at(0).color, color) << attributes;
+    }
+}
+
+TEST(Styles, AFormatInheritsWhatItDoesNotApply) {
+    const auto cells = CellsWith(
+        R"(<fonts><font><b/></font></fonts><fills><fill><patternFill patternType="solid"/></fill><fill><gradientFill/></fill>)"
+        R"(<fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"><bgColor indexed="65"/></patternFill></fill></fills>)"
+        R"(<cellStyleXfs><xf fontId="0" fillId="0"><alignment horizontal="justify" vertical="center" indent="2"/></xf></cellStyleXfs>)",
+        {"<xf xfId='0' fillId='1' fontId='7'/>",
+         "<xf xfId='0' fillId='2' applyFill='0' applyFont='0' applyAlignment='0'/>",
+         "<xf xfId='0' fillId='2'/>", "<xf xfId='1' fillId='3'/>"});
+    EXPECT_EQ(cells[0].layout.background, 0u);
+    EXPECT_EQ(cells[0].layout.verticalAlignment, 1);
+    EXPECT_EQ(cells[0].runs.at(0).font.weight, 700);
+    EXPECT_EQ(cells[0].alignment, Host::Alignment::Justify);
+    EXPECT_EQ(cells[0].indent, 300);
+    EXPECT_EQ(cells[1].layout.background, 0u);
+    EXPECT_EQ(cells[1].runs.at(0).font.weight, 400);
+    EXPECT_EQ(cells[1].alignment, Host::Alignment::Right);
+    EXPECT_EQ(cells[2].layout.background, kNoFill);
+    EXPECT_EQ(cells[3].layout.background, 0xDFDFDFu);
+    EXPECT_EQ(cells[3].indent, 0);
+}
+
+TEST(Styles, NumberFormats) {
+    const auto cells = CellsWith(
+        R"(<numFmts><numFmt numFmtId="2" formatCode="0%"/><numFmt numFmtId="5" formatCode='0";"\;;General'/><numFmt numFmtId="5" formatCode="0%"/>)"
+        R"(<numFmt numFmtId="164" formatCode="General"/><numFmt numFmtId="165" formatCode=";;"/></numFmts>)",
+        {"<xf numFmtId='2'/>", "<xf numFmtId='5'/>", "<xf numFmtId='164'/>", "<xf numFmtId='165'/>",
+         "<xf numFmtId='0'/>"});
+    const std::pair<std::u16string, std::optional<std::u16string>> kExpected[] = {
+        {u"-1.50", u"0.00"},
+        {u"-2;;", u"0\";\"\\;"},
+        {u"-1.5", u""},
+        {u"-1.5", std::nullopt},
+        {u"-1.5", std::nullopt}};
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(std::pair(cells[i].text, cells[i].numberFormat), kExpected[i]);
+}
+
+TEST(Styles, NeighboursShareTheWiderBorder) {
+    const auto import = [](int style, const std::string& merges = "") {
+        const std::string outer = Row(Repeat(NumberCell("", "1"), 3));
+        const auto box = [](const std::string& line, const std::string& color) {
+            std::string xml = "<border>";
+            for (const std::string side : {"start", "top", "end", "bottom"}) {
+                xml += "<" + side + " style='" + line + "'><color rgb='" + color + "'/></" + side +
+                       ">";
+            }
+            return xml + "</border>";
+        };
+        const Workbook workbook = {
+            .sheet = SheetData(outer +
+                               Row(NumberCell("", "1") + NumberCell("", "1", style) +
+                                   NumberCell("", "1")) +
+                               outer) +
+                     merges,
+            .styles = "<borders>" + box("medium", "FF0000") + box("thin", "FF0000") +
+                      box("thin", "0000FF") + "</borders>" +
+                      "<cellXfs><xf borderId='0'/><xf borderId='1'/><xf borderId='2'/><xf "
+                      "borderId='0' applyBorder='0'/></cellXfs>"};
+        return Import(workbook.Package()).Read().rows.at(1).at(1).layout;
+    };
+    EXPECT_EQ(import(1).borderWidths, (std::array{30, 30, 30, 30}));
+    EXPECT_EQ(import(2).borderWidths, (std::array{15, 15, 15, 15}));
+    EXPECT_EQ(import(3).borderColors, (std::array{0xFFu, 0xFFu, 0xFFu, 0xFFu}));
+    EXPECT_EQ(import(3, MergeCells({"B2:C3"})).borderWidths, (std::array{30, 30, 0, 0}));
+    EXPECT_EQ(import(3, MergeCells({"A1:B2"})).borderWidths, (std::array{0, 0, 30, 30}));
+}
+
+TEST(Styles, RichTextAndTheNormalFont) {
+    const std::string runs =
+        "<r><t>a</t></r><r><t>b</t></r><r><rPr><b/></rPr></r><r><rPr><i/></rPr><t>c</t></r><t>no</"
+        "t>";
+    const Workbook workbook = {
+        .sheet = SheetData(Row("<c t='s'><v>0</v></c><c t='inlineStr'><is>" + runs + "</is></c>")),
+        .styles = kArialNormal,
+        .sharedStrings = "<si>" + runs + "</si>"};
+    const Host::Document document = Import(workbook.Package()).Read();
+    std::vector<std::string> found;
+    for (const Host::Cell& cell : document.rows.at(0))
+        std::ranges::transform(cell.runs, std::back_inserter(found), Describe);
+    // The shared strings are read before the styles have named the Normal font.
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"ab:Arial 190 700 0 0 0 0", "c:Calibri 220 400 1 0 0 0",
+                                        "ab:Arial 190 700 0 0 0 0", "c:Arial 200 400 1 0 0 0"}));
+}
+
+const Workbook kMeasured = {
+    .sheet =
+        R"(<sheetFormatPr baseColWidth="10" defaultRowHeight="30"/><cols><col min="1" max="1" width="8.43"/><col min="1" max="2" width="5" style="1"/><col max="3" width="1"/></cols>)" +
+        SheetData(Row(TextCell("C1", "x", 1))),
+    .styles = kArialNormal +
+              "<cellXfs><xf fontId='0'/><xf fontId='1'><alignment indent='2'/></xf></cellXfs>"};
+
+FilterSettings Measuring() {
+    FilterSettings settings{};
+    settings.ReferenceDc = MeasuringContext();
+    return settings;
+}
+
+TEST(Measuring, WidthsComeFromTheDeviceContext) {
+    const auto widthOf = [](double characters, const char16_t* face, int height) {
+        const int digit =
+            WidestOf(face, height, {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"});
+        EXPECT_GT(digit, 0);
+        return static_cast<std::uint32_t>((128 / std::max(digit, 1) + 256 * characters) / 256 *
+                                          digit) +
+               45;
+    };
+    const std::vector<Host::Cell> measured =
+        Import(kMeasured.Package(), Measuring()).Read().rows.at(0);
+    EXPECT_EQ(measured[0].width, widthOf(8.43, u"Arial", 190));
+    EXPECT_EQ(measured[1].width, widthOf(5, u"Calibri", 400));
+    EXPECT_EQ(measured[2].width, widthOf(10, u"Arial", 200) + 45);
+    EXPECT_EQ(measured[2].indent, 2 * WidestOf(u"Arial", 190, {u"   "}));
+
+    Workbook padded = kMeasured;
+    padded.sheet = ReplaceAll(padded.sheet, "baseColWidth", "defaultColWidth");
+    const double pixels = (widthOf(10, u"Arial", 200) + 7) / 15;
+    EXPECT_EQ(Import(padded.Package(), Measuring()).Read().rows.at(0)[2].width,
+              widthOf((pixels - 5) / (pixels / 10), u"Arial", 200) + 45);
+
+    const std::vector<Host::Cell> fixed = Import(kMeasured.Package()).Read().rows.at(0);
+    EXPECT_EQ(fixed[0].width, 960u);
+    EXPECT_EQ(fixed[2].width, 1005u);
+    EXPECT_EQ(fixed[2].indent, 300);
+}
+
+TEST(Measuring, ARowWiderThan32BitsIsRefused) {
+    Workbook workbook = kMeasured;
+    workbook.sheet =
+        "<cols><col min='1' max='9' width='1e300'/></cols>" + SheetData(Row(TextCell("C1", "x")));
+    EXPECT_EQ(Import(workbook.Package(), Measuring()).code, 9);
+}
+
+TEST(Measuring, AnImportDoesNotDependOnEarlierOnes) {
+    ASSERT_EQ(Import(kMeasured.Package(), Measuring()).code, 0);
+    const Host::Cell cell = CellsWith("", {"<xf><alignment indent='1'/></xf>"})[0];
+    EXPECT_EQ(Describe(cell.runs.at(0)), "-1.5:Calibri 220 400 0 0 0 0");
+    EXPECT_EQ(cell.layout.rowHeight, 0xFFFF);
+    EXPECT_EQ(cell.indent, 150);
+    EXPECT_EQ(cell.width, 1005u);
+}
+
+}  // namespace
+}  // namespace Testing

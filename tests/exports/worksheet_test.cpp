@@ -1,0 +1,167 @@
+// Cells, their places, and their formulas.
+#include <gtest/gtest.h>
+
+#include "support/host_calls.h"
+#include "support/workbook_builder.h"
+
+namespace Testing {
+namespace {
+
+using Host::Alignment;
+
+Host::Document ImportSheet(const std::string& sheet) {
+    return Import(Workbook{.sheet = sheet}.Package()).Read();
+}
+
+// One word for each cell; "|" ends a cell and "/" a row.
+template <class Describe>
+std::string Map(const Host::Document& document, Describe describe) {
+    std::string map;
+    for (const auto& row : document.rows) {
+        for (const Host::Cell& cell : row) map += describe(cell) + "|";
+        map.back() = '/';
+    }
+    return map;
+}
+
+std::string Text(const Host::Cell& cell) {
+    return Narrow(cell.text);
+}
+std::string Formula(const Host::Cell& cell) {
+    return Narrow(cell.formula);
+}
+std::string Flags(const Host::Cell& cell) {
+    return std::to_string(cell.mergeFlags);
+}
+
+TEST(Worksheet, ShowsEachTypeOfCell) {
+    const struct {
+        const char* xml;
+        const char16_t* text;
+        Alignment alignment;
+        bool isValue;
+    } kCases[] = {
+        {"<c><v>1234.50</v></c>", u"1234.5", Alignment::Right, true},
+        {"<c s='1' t='odd'><v>1234.5</v></c>", u"1,234.50", Alignment::Right, true},
+        {"<c s='1'><v> 1</v></c>", u" 1", Alignment::Right, true},
+        {"<c s='2'><v>38353.75</v></c>", u"1/1/05 18:00", Alignment::Left, false},
+        {"<c s='2' t='d'><v>2005-01-01T18:00:00</v></c>", u"1/1/05 18:00", Alignment::Left, false},
+        {"<c s='2' t='d'><v>soon</v></c>", u"soon", Alignment::Left, false},
+        {"<c s='1' t='d'><v>2005-01-01</v></c>", u"2005-01-01", Alignment::Right, true},
+        {"<c t='b'><v>true</v></c>", u"TRUE", Alignment::Center, false},
+        {"<c t='b'><v>on</v></c>", u"FALSE", Alignment::Center, false},
+        {"<c t='e'><v>#N/A</v></c>", u"", Alignment::Left, false},
+        {"<c t='s'><v>1</v></c>", u" a\vb ", Alignment::Left, false},
+        {"<c t='s'><v>2</v></c>", u"", Alignment::Left, false},
+        {"<c t='str'><v>1.50</v><v>!</v></c>", u"1.50!", Alignment::Left, true},
+        {"<c t='inlineStr'><v>no</v><is><t>é</t><rPh><t>no</t></rPh></is></c>", u"é",
+         Alignment::Left, false},
+        {"<c t='str'><f>1+(2*SUM(1))</f><v>3</v></c>", u"3", Alignment::Right, true},
+        {"<c><f>A1&amp;1</f><v>1</v></c>", u"1", Alignment::Left, false},
+        {"<c><f>NOT(1)</f><v>0</v></c>", u"0", Alignment::Left, false},
+        {"<c t='str'><f>IF(A1,SUM(1),2)</f><v>2</v></c>", u"2", Alignment::Left, true},
+        {"<c t='b'><f>SUM(1)</f><v>1</v></c>", u"TRUE", Alignment::Center, false},
+        {"<c><f>UPPER(A:A)</f><v>1</v></c>", u"1", Alignment::Right, true},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.xml);
+        const Workbook workbook = {
+            .sheet = SheetData(Row(test.xml + TextCell("", "end"))),
+            .styles = R"(<cellXfs><xf/><xf numFmtId="4"/><xf numFmtId="22"/></cellXfs>)",
+            .sharedStrings = "<si/><si><t xml:space='preserve'> a\nb </t></si>"};
+        const Host::Cell cell = Import(workbook.Package()).Read().rows.at(0).at(0);
+        EXPECT_EQ(cell.text, test.text);
+        EXPECT_EQ(cell.alignment, test.alignment);
+        EXPECT_EQ(cell.isValue, test.isValue);
+    }
+    EXPECT_EQ(Import(Workbook{.sheet = SheetData(Row(NumberCell("", "1", -1)))}.Package()).code, 9);
+}
+
+TEST(Worksheet, PositionsOnlyMoveOn) {
+    const std::string rows = "<row r='2'>" + TextCell("B2", "a") + TextCell("A2", "b") +
+                             TextCell("x", "c") + "</row>" + "<row r='1'>" + TextCell("A1", "d") +
+                             TextCell("A5", "e") + "<c r='Z5'/></row><row r='9'/>";
+    EXPECT_EQ(Map(ImportSheet(SheetData(rows)), Text), "|||/|a|b|c/d|||/|||/|e||/");
+}
+
+TEST(Worksheet, RowHeights) {
+    const std::string rows = SheetData("<row ht='30'/><row r='3' ht='30.03' customHeight='1'>" +
+                                       TextCell("A4", "x") + "</row>");
+    const auto height = [](const Host::Cell& cell) {
+        return std::to_string(cell.layout.rowHeight);
+    };
+    EXPECT_EQ(Map(ImportSheet("<sheetFormatPr defaultRowHeight='15'/>" + rows), height),
+              "300/601/601/300/");
+    EXPECT_EQ(Map(ImportSheet(rows), height), "65535/601/601/65535/");
+}
+
+TEST(Worksheet, Merges) {
+    const std::string cells =
+        SheetData(Row(TextCell("A1", "a") + TextCell("B1", "hidden") + TextCell("D1", "d")) +
+                  Row("<c r='F4'/>"));
+    const Host::Document document =
+        ImportSheet(cells + MergeCells({"A1:C2", "D3:F3", "A4:A4", "A4:A5", "C4:A4"}));
+    EXPECT_EQ(Map(document, Flags), "4|5|1|0/6|7|3|0/0|0|0|0/");
+    EXPECT_EQ(Map(document, Text), "a|||d/|||/|||/");
+    EXPECT_EQ(
+        Map(document, [](const Host::Cell& cell) { return std::to_string(cell.width / 1005); }),
+        "3|1|1|1/1|1|1|1/1|1|1|1/");
+    EXPECT_EQ(document.rows[0][3].x, 3 * 1005u);
+    EXPECT_EQ(Map(ImportSheet(cells + MergeCells({"A1:B2", "B2:C3", "A1:B2"})), Flags),
+              "4|1|0|0/6|7|1|0/0|6|3|0/");
+}
+
+TEST(Worksheet, KeepsOnlyExternalHyperlinks) {
+    const Workbook workbook = {
+        .sheet =
+            SheetData(Row(TextCell("D1", "x"))) +
+            R"(<hyperlinks><hyperlink ref="A1" r:id="a"/><hyperlink ref="A1:C1" r:id="b"/><hyperlink ref="B1" r:id="inner"/>)"
+            R"(<hyperlink ref="C1" location="A1"/><hyperlink ref="D1" r:id="a"/><hyperlink ref="E1" r:id="a"/></hyperlinks>)",
+        .sheetRelationships = Relationship("a", "hyperlink", "../a%20", true) +
+                              Relationship("b", "hyperlink", "b", true) +
+                              Relationship("inner", "hyperlink", "c"),
+    };
+    EXPECT_EQ(Map(Import(workbook.Package()).Read(),
+                  [](const Host::Cell& cell) { return Narrow(cell.hyperlink); }),
+              "b|||../a%20/");
+}
+
+TEST(Worksheet, PageSetup) {
+    const std::array<std::uint32_t, 3> kPapers[] = {
+        {4, 24480, 15840},  {11, 8391, 11906},  {23, 7920, 16560}, {42, 14173, 20012},
+        {48, 11906, 16838}, {50, 13356, 17280}, {68, 18255, 25228}};
+    for (const auto& [code, width, height] : kPapers) {
+        const Host::Document document = ImportSheet(
+            "<pageSetup orientation='Landscape' paperSize='" + std::to_string(code) + "'/>");
+        EXPECT_EQ(document.pageWidth, width) << code;
+        EXPECT_EQ(document.pageHeight, height) << code;
+    }
+    EXPECT_EQ(ImportSheet("<pageMargins left='0.7' top='-1' right='0' bottom='x'/>").margins,
+              (std::array{1008, 1134, 0, 1134}));
+}
+
+TEST(CellFormulas, AreConvertedOrDropped) {
+    std::string cells;
+    for (const char* formula : {"$A2+Sheet2!$A$1", "Total*2", "SUM(", "1 2", "[7]S!A1"}) {
+        cells += std::string("<c><f>") + formula + "</f><v>1</v></c>";
+    }
+    const Host::Document document = ImportSheet(SheetData(Row(cells)));
+    EXPECT_EQ(Map(document, Formula), "R[1]C1+Sheet2!R1C1||||'[7]S'!R[0]C[-4]/");
+    EXPECT_EQ(Map(document, Text), "1|1|1|1|1/");
+}
+
+TEST(CellFormulas, FollowersFindTheirMaster) {
+    const auto shared = [](const std::string& attributes, const std::string& text = "") {
+        return "<c><f t='shared' " + attributes + ">" + text + "</f></c>";
+    };
+    const std::string rows =
+        Row(shared("si='0' ref='A1:B3'", "$D$1*D1") + shared("si='1' ref='B1:B3'", "1") +
+            shared("si='2' ref='C1:C2'", "Total")) +
+        Row(shared("si='0'") + shared("si='1'") + shared("si='2'")) +
+        Row(shared("") + shared("si='9'") + shared(""));
+    EXPECT_EQ(Map(ImportSheet(SheetData(rows)), Formula),
+              "R1C4*R[0]C[3]|1|/R1C4*R[0]C[3]|1|/R1C4*R[0]C[3]|NA()|NA()/");
+}
+
+}  // namespace
+}  // namespace Testing

@@ -1,0 +1,136 @@
+#include "formulas/parser/formula_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "formulas/tree/cell_reference.h"
+#include "support/workbook_builder.h"
+#include "text/strings.h"
+
+namespace TextFilters::ExcelFormulas {
+namespace {
+
+using enum ReferenceNotation;
+
+// The kinds of the nodes, with their signs, and their children in brackets.
+std::u16string Outline(const ParseTreeNode& node) {
+    if (const auto* binary = node.As<Operator>())
+        return u'<' + std::u16string(OperatorIdToText(binary->id)) + u'>';
+    const Formula& operand = AsOperand(node);
+    std::u16string text;
+    for (const OperatorId sign : operand.prefixOperators) text += OperatorIdToText(sign);
+    if (const auto* call = node.As<Function>()) text += call->name;
+    if (const auto* name = node.As<Name>()) text += u"name:" + name->workbook + u':' + name->name;
+    if (const auto* constant = node.As<Constant>()) text += constant->text;
+    if (const auto* reference = node.As<CellReference>()) {
+        const auto& [workbook, sheet, lastSheet] = reference->qualifier;
+        if (!sheet.empty()) text += workbook + u'|' + sheet + u'|' + lastSheet + u'|';
+        text += AsSingle(*reference) != nullptr ? u"cell" : u"range";
+    }
+    if (node.kind == NodeKind::Formula || !operand.children.empty()) {
+        text += u'[';
+        for (const auto& child : operand.children)
+            text += (child == operand.children.front() ? u"" : u" ") + Outline(*child);
+        text += u']';
+    }
+    return text.append(operand.percentCount, u'%');
+}
+
+TEST(FormulaParser, BuildsTheTree) {
+    const struct {
+        const char16_t* text;
+        const char16_t* outline;
+        ReferenceNotation notation = A1;
+    } kCases[] = {
+        {u"", u"[]"},
+        {u" A1 * -B1%%/.5e1", u"[cell <*> -cell%% </> 0.5e1]"},
+        {u"1<=2<>3>=4", u"[1 <<=> 2 <<>> 3 <>=> 4]"},
+        {u"((A1))+-(A1)", u"[cell <+> -[cell]]"},
+        {u"A1 B1:C2 (A1,B1+1)", u"[cell < > range < > [cell <,> [cell <+> 1]]]"},
+        {u"A1:B2:C3", u"[range <:> cell]"},
+        {u"1 2", u"[1 2]"},
+        {u"SUM(1,, A1+1,)", u"[SUM[1 [] [cell <+> 1] []]]"},
+        {u"IF(MAX(1,2)>1,\"a\"\",)\"&1,-{1;2})", u"[IF[[MAX[1 2] <>> 1] [a\",) <&> 1] -[1 2]]]"},
+        {u"{1}&IF(,2)", u"[[1] <&> IF[[] 2]]"},
+        {u"{--1,\"a\"\"b\";TRUE ,#N/A}", u"[[--1 a\"b TRUE #N/A]]"},
+        {u"A:C+$1:$3+Left", u"[range <+> range <+> range]"},
+        {u"a1+LEFTY+True+Sheet1!Total",
+         u"[name::a1 <+> name::LEFTY <+> name::True <+> name:Sheet1:Total]"},
+        {u"Sheet1!$A$1+'It''s (1)'!A1:B2", u"[|Sheet1||cell <+> |It's (1)||range]"},
+        {u"[1]S:T!A1+'[My Book]A:B'!A1+Jan:Mar!A1",
+         u"[1|S|T|cell <+> My Book|A|B|cell <+> |Jan|Mar|cell]"},
+        {u"R+C[2]+R[+-1]C3+R1:R3+A1+R0",
+         u"[cell <+> cell <+> cell <+> range <+> name::A1 <+> name::R0]", R1C1},
+        {u"Sheet1!R[1]C+Total/#REF!", u"[|Sheet1||cell <+> name::Total </> #REF!]", R1C1},
+    };
+    for (const auto& test : kCases) {
+        Formula root;
+        ParseFormula(test.text, test.notation, root);
+        EXPECT_EQ(Outline(root), test.outline);
+    }
+}
+
+TEST(FormulaParser, SaysWhatIsWrongAndWhere) {
+    constexpr char kTopLevel[] =
+        "Not all characters of this expresion were assigned to an expression";
+    constexpr char kScope[] =
+        "Not all characters of the parenthesis scope were assigned to a expression";
+    constexpr char kArray[] = "Array is not valid";
+    constexpr char kPrefix[] = "Invalid prefix operator";
+    const struct {
+        std::u16string text;
+        const char* message;
+        std::size_t position;
+    } kCases[] = {
+        {u"   ", kTopLevel, 0},
+        {u"A1 ", kTopLevel, 2},
+        {u"1+", kTopLevel, 1},
+        {u"1+?A1", kTopLevel, 1},
+        {u"1+\"a", kTopLevel, 1},
+        {u"1.2.3", kTopLevel, 0},
+        {u"#n/a", kTopLevel, 0},
+        {u"1 %2", kTopLevel, 1},
+        {u"'a/b'!A1", kTopLevel, 0},
+        {u"[My Book]S!A1", kTopLevel, 0},
+        {u"SUM(A1 )", kScope, 6},
+        {u"SUM(1, )", kScope, 5},
+        {u"SUM(A1 ,B1)", "Invalid argument.", 6},
+        {u"SUM( A1)", kPrefix, 3},
+        {u"A1-*B1", kPrefix, 3},
+        {u"=1", kPrefix, 0},
+        {u"1=>2", kPrefix, 2},
+        {u"(1+(A1", "More left parentheses than closing parentheses found", 3},
+        {u"A1)", "No left parenthesis found for closing parenthesis.", 2},
+        {u"A1,B1,C1",
+         "Comma operators are only valid inside formula parenthesis pairs. But there was no "
+         "opening parenthesis found.",
+         5},
+        {u"{1,{2}}", "No array in array allowed.", 3},
+        {u"1}", "Missing open brace", 1},
+        {u"{1,2;33}", kArray, 6},
+        {u"1+{1,}", kArray, 1},
+        {u"1+{A1}", kArray, 1},
+        {u"{-\"a\"}", kArray, 0},
+        {u"{\"a,b\"}", kArray, 0},
+        {u"{1+2}", kArray, 2},
+        {u"{12x}", kArray, 3},
+        {u"{1e}", kArray, 2},
+        {u"{1,#X}", kArray, 4},
+        {u"1+(2)+{12x}", kArray, 2},
+        {u"1+(2)+{TRUX}", kArray, 7},
+        {Testing::Repeat(u"(", 257) + u"1", "Parentheses are nested too deeply.", 256},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(WideToMultiByte(test.text));
+        try {
+            Formula root;
+            ParseFormula(test.text, A1, root);
+            ADD_FAILURE();
+        } catch (const FormulaSyntaxError& error) {
+            EXPECT_STREQ(error.what(), test.message);
+            EXPECT_EQ(error.position(), test.position);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "import/model/color.h"
+#include "import/model/string_item.h"
+#include "import/parsers/part_path.h"
+
+namespace TextFilters::Import {
+namespace {
+
+TEST(PartPath, ResolvesRelativeTargets) {
+    constexpr std::u16string_view kCases[][3] = {
+        {u"/xl/", u"./././styles.xml", u"/xl/styles.xml"},
+        {u"/xl/a/b/", u"../../media/a.png", u"/xl/media/a.png"},
+        {u"/xl/", u"/a/../b", u"/a/../b"},
+        {u"/xl/", u"../../../a", u"/../../a"},
+        {u"", u"xl/../a.xml", u"xl/../a.xml"},
+        {u"/a/", u"b/..", u"/a/"},
+        {u"/a/", u".", u"/a/"},
+        {u"/a/", u"", u""},
+    };
+    for (const auto& [base, target, path] : kCases) EXPECT_EQ(ResolvePartPath(base, target), path);
+}
+
+TEST(Color, Tints) {
+    EXPECT_EQ(ApplyTint(0x000000, 0.5), 0x808080u);
+    EXPECT_EQ(ApplyTint(kColorAutoBackground, -0.25), 0xBFBFBFu);
+    EXPECT_EQ(ApplyTint(kColorAuto, 0), kColorAuto);
+    EXPECT_EQ(ApplyTint(0x123456, 7), 0xFFFFFFu);
+    EXPECT_EQ(ApplyTint(ColorFromRgb(0x4F81BD), 0.4), ColorFromRgb(0x95B3D7));
+    EXPECT_EQ(ApplyTint(ColorFromRgb(0xC0504D), -0.5), ColorFromRgb(0x632523));
+    EXPECT_EQ(ApplyTint(ColorFromRgb(0x9BBB59), 0.8), ColorFromRgb(0xEBF1DE));
+}
+
+TEST(Color, PatternsBlendRealColors) {
+    EXPECT_EQ(PatternFillColor(PatternType::DarkGray, 0xFFFFFF, 0x0000FF), 0x4040FFu);
+    EXPECT_EQ(PatternFillColor(PatternType::Gray125, kColorAutoBackground, kColorAuto), 0xDFDFDFu);
+}
+
+TEST(StringStore, KeepsOnlyWhatTheHostCanHold) {
+    using namespace std::string_view_literals;
+    StringStore store;
+    const RichTextRun runs[] = {{u"\1"}, {u"a\n\0\xD800z\xDC00😀\xD800"sv, 7}};
+    const StringItem item = store.MakeStringItemFromRuns(runs);
+    ASSERT_EQ(item.runs.size(), 1u);
+    EXPECT_EQ(std::u16string(item.runs[0].text), u"a\vz😀");
+    EXPECT_EQ(item.runs[0].font, 7u);
+    EXPECT_EQ(item.length, 5u);
+}
+
+}  // namespace
+}  // namespace TextFilters::Import

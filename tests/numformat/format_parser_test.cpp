@@ -1,0 +1,103 @@
+#include "numformat/format_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "numformat/number_format.h"
+#include "text/strings.h"
+
+namespace TextFilters::Import::Parsers {
+namespace {
+
+// Fragments are parted by "|" and sections by ";".
+std::u16string Outline(std::u16string_view code) {
+    std::u16string outline;
+    for (const NumberFormatSection& section : ParseNumberFormat(code).sections) {
+        for (const NumberFormatFragment& fragment : section) outline += ToString(fragment) + u'|';
+        outline += u';';
+    }
+    return outline;
+}
+
+TEST(FormatParser, CutsACodeIntoFragments) {
+    constexpr std::pair<std::u16string_view, std::u16string_view> kCases[] = {
+        {u"#,##0.00;[Red]-0%", u"#|,|##|0|.|00|;[Red]|-|0|%|;"},
+        {u"0;;0;", u"0|;;0|;"},
+        {u"# ?/?", u"#| |?|/|?|;"},
+        {u"0.0E+00 0e-0", u"0|.|0|E+00| |0|E-0|;"},
+        {u"(\\x)\"a\\\"\\\\\"\"\"@_)*-", u"(\\x)|\"a\\\"\\\\\"|\"\"|@|_)|*-|;"},
+        {u"[>=100][<>][+5][red][hh][$€]0", u"[>=100]|[<>]|[+5]|0|;"},
+        {u"[$€-407][$-409][$USD]", u"[$€-407]|[$-409]|[$USD]|;"},
+        {u"[h]:mm:ss.00 AM/PM A/P", u"[h]|:|mm|:|ss|.|00| |AM/PM| |A/P|;"},
+        {u"yyyymmddb1eggg rrb2 b", u"yyyy|mm|dd|b1|e|ggg| |rr|b2| |;"},
+        {u"s0#", u"s|0|#|;"},
+        {u"b", u""},
+    };
+    for (const auto& [code, outline] : kCases) EXPECT_EQ(Outline(code), outline);
+}
+
+TEST(FormatParser, SaysWhatIsWrongAndWhere) {
+    constexpr char kEnd[] = "Unexpected end of input.";
+    constexpr char kLength[] = "Invalid date / time placeholder length.";
+    const struct {
+        const char16_t* code;
+        const char* message;
+        std::size_t position;
+    } kCases[] = {
+        {u"", kEnd, 0},
+        {u"0\"a", kEnd, 3},
+        {u"0\\", kEnd, 2},
+        {u"0.00E", kEnd, 5},
+        {u"[Red", kEnd, 4},
+        {u"0_", kEnd, 2},
+        {u"h AM", kEnd, 2},
+        {u"h AM/P", kEnd, 2},
+        {u"General", "Unexpected token in generic state.", 0},
+        {u"yyYY", "Unexpected token in generic state.", 2},
+        {u"d#", "Number formatting symbol encountered in date / time format.", 1},
+        {u"0;d", "Date / time formatting symbol encountered in number format.", 2},
+        {u"0E5", "Unexpected token in exponent state.", 2},
+        {u"0.00E+", "Missing zero(s) after scientific format placeholder.", 4},
+        {u"0[]", "Empty square bracket content.", 1},
+        {u" [Red]", "Color is not the first element in this section.", 2},
+        {u"h AMX/PM", "Unexpected tokens in AM/PM state.", 2},
+        {u"b3", "Unexpected token in Japanese calendar ID state.", 1},
+        {u"yyy", kLength, 0},
+        {u"d mmmmmm d", kLength, 2},
+        {u"dhhh", kLength, 1},
+        {u"yb1", kLength, 1},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(WideToMultiByte(test.code));
+        try {
+            ParseNumberFormat(test.code);
+            ADD_FAILURE();
+        } catch (const NumberFormatError& error) {
+            EXPECT_STREQ(error.what(), test.message);
+            EXPECT_EQ(error.position(), test.position);
+        }
+    }
+}
+
+TEST(FormatParser, TranslatesTheFirstSectionForTheHost) {
+    constexpr std::pair<std::u16string_view, std::u16string_view> kCases[] = {
+        {u"[Red][>=100]#,##0.00;(0)", u"#,##0.00"},
+        {u"0.00E+00", u"0.00"},
+        {u"[$€-407] ??0%\"a\"\\b", u"\"€\" ##0%\"a\"\\b"},
+        {u"_(* #,##0_)@", u"#,##0"},
+        {u"[$-409][h]:mm AM/PM", u"[h]:mm AM/PM"},
+        {u"dd/mm/yyyy ggg", u"dd/mm/yyyy "},
+        {u"General", u""},
+    };
+    for (const auto& [code, host] : kCases)
+        EXPECT_EQ(ConvertNumberFormat(ParseOrPlain(code)), host);
+}
+
+TEST(ParsedFormatCache, KeepsCodesWithEqualHashesApart) {
+    ParsedFormatCache cache;
+    const auto& first = cache.Get(u"0\"Aa\"");
+    EXPECT_EQ(FormatNumberValue(1, cache.Get(u"0\"BB\"").format), u"1BB");
+    EXPECT_EQ(&cache.Get(u"0\"Aa\""), &first);
+}
+
+}  // namespace
+}  // namespace TextFilters::Import::Parsers

@@ -1,0 +1,106 @@
+#include "package/zip_package.h"
+
+#include <gtest/gtest.h>
+
+#include "support/zip_writer.h"
+
+namespace TextFilters::Packaging {
+namespace {
+
+using Testing::Patch;
+using Testing::Zip;
+
+std::optional<ZipPackage> Open(const std::string& archive) {
+    return ZipPackage::Open(std::as_bytes(std::span(archive)));
+}
+
+std::string ContentOf(const Part* part) {
+    ByteBuffer data;
+    if (part == nullptr || part->GetData(data) != ZipStatus::Ok) return "(none)";
+    return {reinterpret_cast<const char*>(data.bytes().data()), data.bytes().size()};
+}
+
+TEST(ZipPackage, FindsMembersByTheirExactName) {
+    const std::string archive =
+        Zip({{"a/b", "first"}, {"a/b", "second"}, {"ü", "stored", false}, {"empty", ""}});
+    const ZipPackage package = Open(archive).value();
+    EXPECT_EQ(ContentOf(package.GetPart(u"/a/b")), "first");
+    EXPECT_EQ(ContentOf(package.GetPart(u"ü")), "stored");
+    EXPECT_EQ(ContentOf(package.GetPart(u"empty")), "");
+    for (const char16_t* name : {u"//a/b", u"A/b", u"a\\b"})
+        EXPECT_EQ(package.GetPart(name), nullptr);
+}
+
+TEST(ZipPackage, PassesOverAFalseEndRecordInTheComment) {
+    std::string archive = Zip({{"a", "content"}});
+    std::string falseRecord = archive.substr(archive.size() - 22);
+    Patch(falseRecord, 16, 1, 4);
+    archive += falseRecord;
+    EXPECT_EQ(ContentOf(Open(archive).value().GetPart(u"a")), "content");
+}
+
+TEST(ZipPackage, ADigitalSignatureEndsTheDirectory) {
+    std::string archive = Zip({{"a", "1"}, {"b", "2"}});
+    Patch(archive, archive.rfind("PK\1\2"), kDigitalSignature, 4);
+    const ZipPackage package = Open(archive).value();
+    EXPECT_EQ(ContentOf(package.GetPart(u"a")), "1");
+    EXPECT_EQ(package.GetPart(u"b"), nullptr);
+}
+
+TEST(ZipPackage, RefusesAnUnsoundDirectory) {
+    const std::string sound = Zip({{"a", "content"}});
+    const std::size_t central = sound.find("PK\1\2");
+    const std::size_t end = sound.size() - 22;
+    const std::pair<std::size_t, std::uint64_t> kDamage[] = {
+        {end + 4, 1},             // another disk
+        {end + 10, 0},            // no entries
+        {end + 12, 0xFFFF},       // larger than the archive
+        {central + 28, 0xFFFF},   // an entry longer than the directory
+        {central + 42, 1},        // no local header there
+        {central + 42, central},  // a local header inside the directory
+    };
+    for (const auto& [offset, value] : kDamage) {
+        std::string archive = sound;
+        Patch(archive, offset, value, 2);
+        EXPECT_FALSE(Open(archive)) << offset;
+    }
+    for (std::size_t size = 0; size < sound.size(); ++size)
+        EXPECT_FALSE(Open(sound.substr(0, size)));
+}
+
+TEST(Part, ChecksItsHeadersAndItsData) {
+    enum Where { kLocal = 1, kCentral = 2, kBoth = 3 };
+    const struct {
+        const char* what;
+        bool deflated;
+        Where where;
+        std::size_t field;  // its offset in the local header
+        std::uint64_t value;
+        int size;
+        ZipStatus status;
+    } kCases[] = {
+        {"ZIP64", true, kCentral, 4, 45, 2, ZipStatus::Unsupported},
+        {"another method", true, kCentral, 8, 12, 2, ZipStatus::Unsupported},
+        {"another CRC", true, kLocal, 14, 1, 4, ZipStatus::CrcMismatch},
+        {"changed bytes", false, kLocal, 31, 0, 1, ZipStatus::CrcMismatch},
+        {"sizes that disagree", true, kLocal, 22, 101, 4, ZipStatus::BadSizes},
+        {"data beyond the end", true, kBoth, 18, 5000, 4, ZipStatus::BadSizes},
+        {"a stored size beyond the end", false, kBoth, 22, 5000, 4, ZipStatus::BadSizes},
+        {"more than deflate can give", true, kBoth, 22, 0xFFFFFFF0, 4, ZipStatus::BadSizes},
+        {"fewer bytes than claimed", true, kBoth, 22, 101, 4, ZipStatus::InflateFailed},
+        {"more bytes than claimed", true, kBoth, 22, 99, 4, ZipStatus::InflateFailed},
+        {"a stream cut short", true, kBoth, 18, 3, 4, ZipStatus::InflateFailed},
+        {"a data descriptor", true, kLocal, 6, 8, 20, ZipStatus::Ok},
+    };
+    for (const auto& test : kCases) {
+        std::string archive = Zip({{"a", std::string(100, 'x'), test.deflated}});
+        if (test.where & kLocal) Patch(archive, test.field, test.value, test.size);
+        if (test.where & kCentral)
+            Patch(archive, archive.find("PK\1\2") + 2 + test.field, test.value, test.size);
+        ByteBuffer data;
+        EXPECT_EQ(Open(archive).value().GetPart(u"a")->GetData(data), test.status) << test.what;
+    }
+}
+
+}  // namespace
+}  // namespace TextFilters::Packaging

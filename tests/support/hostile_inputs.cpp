@@ -1,0 +1,88 @@
+#include "support/hostile_inputs.h"
+
+#include "support/host_calls.h"
+#include "support/workbook_builder.h"
+
+namespace Testing {
+namespace {
+
+std::function<int()> Importing(std::string package) {
+    return [package = std::move(package)] { return Import(package).code; };
+}
+
+std::function<int()> ImportingSheet(const std::string& sheet) {
+    return Importing(Workbook{.sheet = sheet}.Package());
+}
+
+std::function<int()> Converting(std::u16string formula) {
+    return [formula = std::move(formula)] { return ToR1C1(formula).code; };
+}
+
+std::string EntityExpansion() {
+    std::string entities = "<!ENTITY e0 'ha'>";
+    for (int i = 1; i <= 9; ++i) {
+        entities += "<!ENTITY e" + std::to_string(i) + " '" +
+                    Repeat("&e" + std::to_string(i - 1) + ";", 10) + "'>";
+    }
+    std::vector<ZipMember> parts =
+        Workbook{.sheet = SheetData(Row(TextCell("A1", "&e9;")))}.Parts();
+    FindMember(parts, "xl/worksheets/sheet1.xml")
+        .content.insert(0, "<!DOCTYPE worksheet [" + entities + "]>");
+    return Zip(parts);
+}
+
+std::string FalseSize() {
+    std::string package = Workbook().Package();
+    Patch(package, 22, 4'000'000'000, 4);
+    Patch(package, package.find("PK\1\2") + 24, 4'000'000'000, 4);
+    return package;
+}
+
+// Each end record names a long directory, whose last entry is unsound.
+std::string FalseEndRecords() {
+    std::string archive = Zip(std::vector<ZipMember>(20'000, {"a", "", false}));
+    Patch(archive, archive.rfind("PK\1\2"), 0, 4);
+    return archive + Repeat(archive.substr(archive.size() - 22), 100'000);
+}
+
+// The table is small, but each of its cells repeats the one long target.
+std::string RepeatedHyperlink() {
+    std::string links;
+    for (int row = 1; row <= 5000; ++row)
+        links += "<hyperlink ref='A" + std::to_string(row) + "' r:id='a'/>";
+    return Workbook{
+        .sheet = SheetData(Row(TextCell("A5000", "x"))) + "<hyperlinks>" + links + "</hyperlinks>",
+        .sheetRelationships = Relationship("a", "hyperlink", std::string(500'000, 'x'), true)}
+        .Package();
+}
+
+}  // namespace
+
+std::vector<HostileInput> HostileInputs() {
+    const std::string a1 = Row(TextCell("A1", "x"));
+    const Workbook longString = {
+        .sheet = SheetData(Repeat(Row(Repeat("<c t='s'><v>0</v></c>", 10)), 20'000)),
+        .sharedStrings = "<si><t>" + std::string(30'000, 'x') + "</t></si>"};
+    return {
+        {"ValueInTheLastCell", 3, ImportingSheet(SheetData(Row(NumberCell("XFD1048576", "1"))))},
+        {"EmptyLastCell", 0, ImportingSheet(SheetData(a1 + Row("<c r='XFD1048576'/>")))},
+        {"FarEmptyRow", 0, ImportingSheet(SheetData(a1 + "<row r='2000000000'/>"))},
+        {"RepeatedLongString", 3, Importing(longString.Package())},
+        {"RepeatedHyperlink", 3, Importing(RepeatedHyperlink())},
+        {"OverlappingMerges", 0,
+         ImportingSheet(SheetData(Row(TextCell("Z9999", "x"))) +
+                        MergeCells({100'000, "A1:Z9999"}))},
+        {"EntityExpansion", 9, Importing(EntityExpansion())},
+        {"NestedElements", 9, ImportingSheet(Repeat("<a>", 200'000) + Repeat("</a>", 200'000))},
+        {"FalseSize", 4, Importing(FalseSize())},
+        {"FalseEndRecords", 1, Importing(FalseEndRecords())},
+        {"NestedParentheses", 11, Converting(Repeat(u"(", 100'000) + u"1" + Repeat(u")", 100'000))},
+        {"ChainOfNames", 0, Converting(Repeat(u"a/", 100'000) + u"#REF!")},
+        {"HugeRange", 18,
+         [] {
+             return ListInputCells(u"R1C1:R2000000000C1", {1, 1, 1}).code;
+         }},
+    };
+}
+
+}  // namespace Testing

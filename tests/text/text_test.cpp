@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "text/a1_reference.h"
+#include "text/numbers.h"
+#include "text/strings.h"
+
+namespace TextFilters {
+namespace {
+
+using Texts = std::vector<std::u16string_view>;
+
+TEST(Numbers, StringToDoubleWantsExactlyOneNumber) {
+    EXPECT_EQ(StringToDouble(u"1.5e3"), 1500);
+    EXPECT_EQ(StringToDouble(u"+.5"), 0.5);
+    EXPECT_EQ(StringToDouble(u"-2."), -2);
+    EXPECT_EQ(StringToDouble(u"0." + std::u16string(99, u'0') + u"1"), 1e-100);
+    for (const char16_t* text : {u"", u" 12", u"12 ", u"1,000", u"abc", u"1e999", u"1e", u"1e+",
+                                 u".", u"+-1", u"inf", u"nan", u"0x10"}) {
+        EXPECT_EQ(StringToDouble(text), std::nullopt) << WideToMultiByte(text);
+    }
+}
+
+TEST(Numbers, IntegersFollowStrtolOn32Bits) {
+    EXPECT_EQ(TryParseInt(u"42abc"), 42);
+    EXPECT_EQ(TryParseInt(u" \t-7"), -7);
+    EXPECT_EQ(TryParseInt(u"-2147483648"), INT32_MIN);
+    EXPECT_EQ(TryParseInt(u"2147483648"), std::nullopt);
+    EXPECT_EQ(TryParseInt(u"abc"), std::nullopt);
+    EXPECT_EQ(TryParseUInt(u"-1"), UINT32_MAX);
+    EXPECT_EQ(TryParseUInt(u"4294967296"), std::nullopt);
+    EXPECT_EQ(TryParseHex(u"FF0000ff"), 0xFF0000FFu);
+    EXPECT_EQ(TryParseHex(u"0x1F"), 31u);
+    EXPECT_EQ(TryParseHex(u"0xZ"), 0u);
+}
+
+TEST(Strings, Splitting) {
+    EXPECT_EQ(StringTokenizer(u",;").Tokenize(u",a,;b,"), (Texts{u"a", u"b"}));
+    EXPECT_EQ(StringTokenizer(u",").Tokenize(u",,"), Texts{});
+    EXPECT_EQ(SplitNulSeparatedList(u"a\0\0b", 5), (Texts{u"a", u"", u"b"}));
+    EXPECT_EQ(SplitNulSeparatedList(u"a\0b", 3), Texts{u"a"});
+    EXPECT_EQ(SplitNulSeparatedList(nullptr, 3), Texts{});
+}
+
+TEST(Strings, Recoding) {
+    EXPECT_EQ(UrlDecode(u"a%20b+%4a%zz1?c+d%4"), u"a b+J%zz1?c d%4");
+    EXPECT_EQ(WideToMultiByte(u"aé€😀\xD800z"), "aé€😀\uFFFDz");
+}
+
+TEST(A1Reference, ReadsCells) {
+    EXPECT_EQ(ParseCellReference(u"XFD1048576"), (A1Reference{16383, 1048575}));
+    EXPECT_EQ(ParseCellReference(u"AA"), (A1Reference{26, -1}));
+    EXPECT_EQ(ParseCellReference(u"1"), (A1Reference{-1, 0}));
+    for (const char16_t* text :
+         {u"", u"a1", u"$A$1", u"A1B", u"A-1", u"A4294967297", u"MWLQKWW1"}) {
+        EXPECT_EQ(ParseCellReference(text), A1Reference{}) << WideToMultiByte(text);
+    }
+}
+
+TEST(A1Reference, ReadsRanges) {
+    EXPECT_EQ(ParseCellRange(u"A1:B3"), (A1Range{{0, 0}, {1, 2}}));
+    EXPECT_EQ(ParseCellRange(u"B3"), (A1Range{{1, 2}, {1, 2}}));
+    EXPECT_EQ(ParseCellRange(u"A:B"), (A1Range{{0, -1}, {1, -1}}));
+    for (const char16_t* text : {u"", u"1:2", u"A1:B2:C3"})
+        EXPECT_EQ(ParseCellRange(text), std::nullopt);
+}
+
+TEST(A1Reference, ColumnLettersReadBack) {
+    EXPECT_EQ(ColumnNumberToLetters(702), u"AAA");
+    for (std::uint32_t column = 0; column < 20'000; ++column) {
+        ASSERT_EQ(ParseCellReference(ColumnNumberToLetters(column)).column,
+                  static_cast<int>(column));
+    }
+}
+
+}  // namespace
+}  // namespace TextFilters

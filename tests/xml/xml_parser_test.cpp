@@ -1,0 +1,128 @@
+#include "xml/xml_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/result_codes.h"
+#include "support/workbook_builder.h"
+#include "text/strings.h"
+#include "xml/dom_fragment_parser.h"
+
+namespace TextFilters::Import::Parsers {
+namespace {
+
+using Testing::Repeat;
+
+const std::string kMain = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+
+void Parse(const std::string& xml, XmlNodeReceiver& receiver) {
+    const Platform::SaxRuntime runtime;
+    XMLParser(receiver).Parse(std::as_bytes(std::span(xml)));
+}
+
+template <class Id>
+std::string Spell(const std::u16string_view* table, Id id) {
+    return id == Id::Unknown ? "?" : WideToMultiByte(table[static_cast<int>(id)]);
+}
+
+// Writes the events down; a "!" marks what is not SpreadsheetML.
+struct Recorder : XmlNodeReceiver {
+    static std::string Mark(NamespaceId id) { return kSpreadsheetMl.Contains(id) ? "" : "!"; }
+
+    void OnStartElement(const DOM::Element& element) override {
+        log += "<" + Mark(element.namespaceId()) + Spell(kElementNameTable, element.id());
+        for (const auto& [id, namespaceId, value] : element.GetAttributes()) {
+            log += " " + Mark(namespaceId) + Spell(kAttributeNameTable, id) + "=" +
+                   WideToMultiByte(value);
+        }
+        log += ">";
+    }
+    void OnEndElement(ElementId id, NamespaceId) override {
+        log += "</" + Spell(kElementNameTable, id) + ">";
+    }
+    void OnText(DOM::TextNode text) override { log += "[" + WideToMultiByte(text.data) + "]"; }
+
+    std::string log;
+};
+
+std::string EventsOf(const std::string& xml) {
+    Recorder recorder;
+    try {
+        Parse(xml, recorder);
+    } catch (const FilterError& error) {
+        return "code " + std::to_string(static_cast<int>(error.code()));
+    }
+    return recorder.log;
+}
+
+std::string ToUtf16(std::u16string_view text) {
+    return {reinterpret_cast<const char*>(text.data()), 2 * text.size()};
+}
+
+TEST(XmlParser, ResolvesNamesAndNamespaces) {
+    EXPECT_EQ(
+        EventsOf(
+            "<row" + kMain +
+            R"( xmlns:o="urn:other" r="1" odd="2" xml:space="3" o:s="4"><odd r="5"/><o:c r="6"/></row>)"),
+        "<row r=1 !space=3 s=4><!?></?><!c !r=6></c></row>");
+}
+
+TEST(XmlParser, JoinsTextBetweenTags) {
+    EXPECT_EQ(EventsOf("<t" + kMain +
+                       " r='&amp;é'> a&lt;&#x1F600;<![CDATA[<€>]]><!-- -->\r\nb<v> </v></t>"),
+              "<t r=&é>[ a<😀<€>\nb]<v>[ ]</v></t>");
+    const std::string longText = Repeat("é€x", 100'000);
+    EXPECT_TRUE(EventsOf("<t>" + longText + "</t>") == "<!t>[" + longText + "]</t>");
+}
+
+TEST(XmlParser, ReadsBothEncodingsAndAnyProlog) {
+    EXPECT_EQ(EventsOf("\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- <!DOCTYPE --><?pi ?><t/>"),
+              "<!t></t>");
+    EXPECT_EQ(EventsOf(ToUtf16(u"\uFEFF<?xml version='1.0' encoding='UTF-16'?><t>é</t>")),
+              "<!t>[é]</t>");
+}
+
+TEST(XmlParser, RefusesMalformedAndDangerousParts) {
+    const auto nested = [](std::size_t depth) {
+        return Repeat("<t>", depth) + Repeat("</t>", depth);
+    };
+    for (const std::string& xml :
+         {std::string(), std::string("<t>"), std::string("<t></v>"), std::string("<t>&x;</t>"),
+          std::string("<!DOCTYPE t><t/>"),
+          std::string("<!-- --><!DOCTYPE t [<!ENTITY x 'y'>]><t>&x;</t>"),
+          ToUtf16(u"\uFEFF<!DOCTYPE t SYSTEM 'file:///dtd'><t/>"), nested(257)}) {
+        EXPECT_EQ(EventsOf(xml), "code 9") << xml.substr(0, 40);
+    }
+    EXPECT_NE(EventsOf(nested(256)), "code 9");
+}
+
+TEST(XmlParser, AReceiversExceptionEndsTheParse) {
+    struct Thrower : XmlNodeReceiver {
+        void OnStartElement(const DOM::Element&) override { throw ++events; }
+        void OnEndElement(ElementId, NamespaceId) override { ++events; }
+        int events = 0;
+    } thrower;
+    EXPECT_THROW(Parse("<t><v/></t>", thrower), int);
+    EXPECT_EQ(thrower.events, 1);
+}
+
+TEST(DomFragmentParser, KeepsEachSubtreeWithoutForeignElements) {
+    struct Rows : DomFragmentParser {
+        Rows() : DomFragmentParser(kSpreadsheetMl) {}
+        bool IsFragmentRoot(ElementId id) const override { return id == ElementId::row; }
+        void ProcessFragment(const DOM::Element& row) override {
+            for (const DOM::Element& cell : row.GetChildElementsById(ElementId::c)) {
+                log.append(cell.FindAttribute(AttributeId::r).value())
+                    .append(cell.GetTextContent()) += u';';
+            }
+        }
+        std::u16string log;
+    } rows;
+    Parse("<sheetData" + kMain +
+              "><c r='-'/><row><c r='A'>1<v>2</v>3</c>x<f/><odd><c r='B'/></odd></row><row><c "
+              "r='C'>4</c></row></sheetData>",
+          rows);
+    EXPECT_EQ(rows.log, u"A123;B;C4;");
+}
+
+}  // namespace
+}  // namespace TextFilters::Import::Parsers
