@@ -38,9 +38,23 @@ public:
         return {Decode(name.substr(0, separator)), Decode(name.substr(separator + 1))};
     }
 
+    // Nearly every element is in the namespace of the one before, whose long name is kept.
+    SaxName DecodeElementName(std::string_view name) {
+        if (name.starts_with(lastPrefix_))
+            return {lastUri_, Decode(name.substr(lastPrefix_.size()))};
+        const SaxName decoded = DecodeName(name);
+        if (!decoded.uri.empty()) {
+            lastUri_ = decoded.uri;
+            lastPrefix_ = name.substr(0, name.rfind(kSeparator) + 1);
+        }
+        return decoded;
+    }
+
 private:
     std::vector<char16_t> storage_;
     char16_t* next_ = nullptr;
+    std::string lastPrefix_{kSeparator};  // a namespace with its separator
+    std::u16string lastUri_;
 };
 
 class ExpatReader {
@@ -100,7 +114,7 @@ private:
         for (std::size_t i = 0; i < texts_.size(); i += 2) {
             attributes_.push_back({decoder_.DecodeName(texts_[i]), decoder_.Decode(texts_[i + 1])});
         }
-        handler_.StartElement(decoder_.DecodeName(name), attributes_);
+        handler_.StartElement(decoder_.DecodeElementName(name), attributes_);
     }
 
     void OnEndElement(const char* /*name*/) { handler_.EndElement(); }

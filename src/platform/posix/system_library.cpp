@@ -4,9 +4,12 @@
 // header in front of it, and an automation string is such a block.
 #include <sheetfilter/sheetfilter.h>
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -18,6 +21,14 @@ Header* HeaderOf(HGLOBAL block) {
     return static_cast<Header*>(block) - 1;
 }
 
+// A large block is filled at once, and faulting it in by small pages takes longer than writing it.
+void PreferHugePages(void* memory, std::size_t size) {
+    constexpr std::size_t kHugePage = 2 << 20;
+    if (std::align(kHugePage, kHugePage, memory, size) != nullptr) {
+        madvise(memory, size - size % kHugePage, MADV_HUGEPAGE);
+    }
+}
+
 }  // namespace
 
 HGLOBAL GlobalAlloc(unsigned int flags, size_t size) {
@@ -26,6 +37,7 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t size) {
     auto* header = static_cast<Header*>((flags & GMEM_ZEROINIT) != 0 ? std::calloc(1, total)
                                                                      : std::malloc(total));
     if (header == nullptr) return nullptr;
+    PreferHugePages(header, total);
     header->size = size;
     return header + 1;
 }
