@@ -63,7 +63,7 @@ Platform::GlobalBlock ExcelImporter::ImportSheet(std::u16string_view name) {
     ReadWorkbook(/*namesOnly=*/false);
     ReadExternalLinks();
     ReadWorksheet(SelectWorksheet(name));
-    return BuildOutput(document_, workbook_.fonts);
+    return BuildOutput(document_, workbook_);
 }
 
 void ExcelImporter::ReadContentTypes() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -12,21 +13,21 @@ namespace TextFilters {
 // Storage for many small texts and records that never move and all go away together.
 class Arena {
 public:
+    // Room for `count` items, which have no values yet.
     template <class T>
-    std::span<T> Copy(std::span<const T> items) {
-        static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= kAlignment);
-        auto* copy = static_cast<T*>(Allocate(items.size_bytes()));
-        std::uninitialized_copy(items.begin(), items.end(), copy);
-        return {copy, items.size()};
-    }
-
-    template <class T>
-    T& Add(const T& item) {
-        return Copy(std::span(&item, 1)).front();
+    T* Allocate(std::size_t count) {
+        static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= kAlignment);
+        const std::size_t size = (count * sizeof(T) + kAlignment - 1) / kAlignment * kAlignment;
+        if (size > free_.size()) AddChunk(size);
+        void* const memory = free_.data();
+        free_ = free_.subspan(size);
+        return static_cast<T*>(memory);
     }
 
     std::u16string_view CopyText(std::u16string_view text) {
-        return {Copy<char16_t>(text).data(), text.size()};
+        char16_t* const copy = Allocate<char16_t>(text.size());
+        std::ranges::copy(text, copy);
+        return {copy, text.size()};
     }
 
     // Forgets the content, and keeps the newest chunk to fill it again.
@@ -34,14 +35,6 @@ public:
 
 private:
     static constexpr std::size_t kAlignment = alignof(void*);
-
-    void* Allocate(std::size_t size) {
-        size = (size + kAlignment - 1) / kAlignment * kAlignment;
-        if (size > free_.size()) AddChunk(size);
-        void* const memory = free_.data();
-        free_ = free_.subspan(size);
-        return memory;
-    }
 
     void AddChunk(std::size_t leastSize);
 

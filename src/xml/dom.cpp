@@ -1,5 +1,7 @@
 #include "xml/dom.h"
 
+#include <memory>
+
 namespace TextFilters::Import::DOM {
 
 std::optional<std::u16string_view> Element::FindAttribute(AttributeId id,
@@ -22,10 +24,15 @@ void Fragment::Clear() {
 }
 
 void Fragment::AppendChild(const Element& element) {
-    const std::span<Attribute> attributes = arena_.Copy(element.attributes_);
-    for (Attribute& attribute : attributes) attribute.value = arena_.CopyText(attribute.value);
+    const std::span attributes(arena_.Allocate<Attribute>(element.attributes_.size()),
+                               element.attributes_.size());
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const Attribute& attribute = element.attributes_[i];
+        attributes[i] = {attribute.id, attribute.namespaceId, arena_.CopyText(attribute.value)};
+    }
 
-    Element& child = arena_.Add(Element(element.id_, element.namespaceId_, attributes));
+    Element& child = *std::construct_at(arena_.Allocate<Element>(1), element.id_,
+                                        element.namespaceId_, attributes);
     child.parent_ = current_;
     child.fragmentText_ = &text_;
     child.textBegin_ = text_.size();

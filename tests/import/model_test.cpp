@@ -41,10 +41,11 @@ TEST(StringStore, KeepsOnlyWhatTheHostCanHold) {
     StringStore store;
     const RichTextRun runs[] = {{u"\1"}, {u"a\n\0\xD800z\xDC00😀\xD800"sv, 7}};
     const StringItem item = store.MakeStringItemFromRuns(runs);
-    ASSERT_EQ(item.runs.size(), 1u);
-    EXPECT_EQ(std::u16string(item.runs[0].text), u"a\vz😀");
-    EXPECT_EQ(item.runs[0].font, 7u);
-    EXPECT_EQ(item.length, 5u);
+    EXPECT_EQ(std::u16string(item.text()), u"a\vz😀");
+    std::vector<std::pair<std::size_t, FontId>> kept;
+    store.ForEachRun(item,
+                     [&](std::size_t length, FontId font) { kept.emplace_back(length, font); });
+    EXPECT_EQ(kept, (decltype(kept){{5, 7}}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct CellFormat {
     bool applyFill = true;
     bool applyFont = true;
     FontId font = kNoFont;
-    QZParagraph paragraph;
+    std::uint16_t leftIndent = 0;
     CellInfo layout;
     HorizontalAlignment horizontalAlignment = HorizontalAlignment::General;
 

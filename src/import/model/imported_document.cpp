@@ -35,11 +35,13 @@ Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat*
 }
 
 void ImportedDocument::AppendCellText(const StringItem& item) {
-    if (item.length == 0) return;
     Cell& cell = cells_.back();
-    if (cell.itemCount == 0) cell.firstItem = static_cast<std::uint32_t>(items_.size());
-    items_.push_back(item);
-    ++cell.itemCount;
+    if (cell.item.text().empty()) {
+        cell.item = item;
+    } else {
+        laterTexts_[&cell].push_back(item);
+        cell.hasLaterText = true;
+    }
 }
 
 std::uint32_t ImportedDocument::AddFormula(std::u16string_view text) {
@@ -61,7 +63,7 @@ void ImportedDocument::SetHyperlink(const A1Reference& cell, std::u16string_view
 void ImportedDocument::Finish() {
     rowCount_ = columnCount_ = 0;
     for (const Cell& cell : cells_) {
-        if (cell.itemCount == 0 && cell.formula == 0) continue;
+        if (cell.item.text().empty() && cell.formula == 0) continue;
         rowCount_ = std::size_t{cell.row} + 1;
         columnCount_ = std::max(columnCount_, std::size_t{cell.column} + 1);
     }
@@ -80,12 +82,6 @@ std::uint64_t ImportedDocument::CoveredCellLimit() const {
         covered = std::min(all, covered + area - 1);
     }
     return covered;
-}
-
-std::uint64_t ImportedDocument::GetTextLength(const Cell& cell) const {
-    std::uint64_t length = 0;
-    for (std::size_t i = 0; i < cell.itemCount; ++i) length += GetItem(cell, i).length;
-    return length;
 }
 
 bool ImportedDocument::Contains(const A1Reference& cell) const {

@@ -42,10 +42,10 @@ struct Cell {
     std::uint32_t row = 0;
     std::uint32_t column = 0;
     const CellFormat* format = nullptr;
-    std::uint32_t firstItem = 0;  // of its text, in the document's items
-    std::uint32_t itemCount = 0;
+    StringItem item;
     std::uint32_t formula = 0;  // a number from AddFormula; 0 for none
     CellValueType type = CellValueType::NotSet;
+    bool hasLaterText = false;  // from a second value, which no schema allows
 
     // As opposed to a text, a boolean or an error.
     bool IsValue() const {
@@ -82,10 +82,14 @@ public:
     // At most this many cells are covered by a merge.
     std::uint64_t CoveredCellLimit() const;
 
-    std::uint64_t GetTextLength(const Cell& cell) const;
-    const StringItem& GetItem(const Cell& cell, std::size_t i) const {
-        return items_[cell.firstItem + i];
+    // Calls `visit` with each item of the cell's text.
+    template <class Visit>
+    void ForEachItem(const Cell& cell, Visit visit) const {
+        visit(cell.item);
+        if (!cell.hasLaterText) return;
+        for (const StringItem& item : laterTexts_.at(&cell)) visit(item);
     }
+
     const HashedString& GetFormula(const Cell& cell) const { return formulas_[cell.formula - 1]; }
 
     PageSetup page;
@@ -110,7 +114,7 @@ private:
     std::size_t nextColumn_ = 0;
 
     std::deque<Cell> cells_;  // in reading order
-    std::deque<StringItem> items_;
+    std::map<const Cell*, std::vector<StringItem>> laterTexts_;
     std::deque<HashedString> formulas_;
     std::vector<RowHeights> rowHeights_;
     std::vector<A1Range> mergedRanges_;

@@ -3,38 +3,47 @@
 #include "text/strings.h"
 
 namespace TextFilters::Import {
+namespace {
 
-StringItem StringStore::MakeStringItemFromRuns(std::span<const RichTextRun> runs) {
-    const std::span<RichTextRun> kept = arena_.Copy(runs);
-    std::size_t count = 0;
-    std::size_t length = 0;
-    for (const RichTextRun& run : runs) {
-        const std::u16string_view text = KeepAsHostText(run.text);
-        if (!text.empty()) kept[count++] = {text, run.font};
-        length += text.size();
-    }
-    return {kept.first(count), length};
-}
-
-StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
-    const RichTextRun run{text};
-    return MakeStringItemFromRuns({&run, 1});
-}
-
-std::u16string_view StringStore::KeepAsHostText(std::u16string_view text) {
+// Answers the length that it wrote, which is at most that of the text.
+std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
     constexpr char16_t kLineBreak = 11;  // A line feed would end the cell's paragraph.
-    const std::span<char16_t> kept = arena_.Copy<char16_t>(text);
-    std::size_t length = 0;
+    std::uint32_t length = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            kept[length++] = c;
-            kept[length++] = text[++i];
+            out[length++] = c;
+            out[length++] = text[++i];
         } else if (c > 1 && !IsHighSurrogate(c) && !IsLowSurrogate(c)) {
-            kept[length++] = c == u'\n' ? kLineBreak : c;
+            out[length++] = c == u'\n' ? kLineBreak : c;
         }
     }
-    return {kept.data(), length};
+    return length;
+}
+
+}  // namespace
+
+StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
+    char16_t* const out = arena_.Allocate<char16_t>(text.size());
+    StringItem item;
+    item.text_ = out;
+    item.length_ = WriteHostText(text, out);
+    return item;
+}
+
+StringItem StringStore::MakeStringItemFromRuns(std::span<const RichTextRun> runs) {
+    std::size_t capacity = 0;
+    for (const RichTextRun& run : runs) capacity += run.text.size();
+    char16_t* const out = arena_.Allocate<char16_t>(capacity);
+    StringItem item;
+    item.text_ = out;
+    item.firstRun_ = static_cast<std::uint32_t>(runs_.size() + 1);
+    for (const RichTextRun& run : runs) {
+        const std::uint32_t length = WriteHostText(run.text, out + item.length_);
+        if (length != 0) runs_.push_back({length, run.font});
+        item.length_ += length;
+    }
+    return item;
 }
 
 }  // namespace TextFilters::Import

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "import/model/fonts.h"
 #include "text/arena.h"
@@ -14,27 +16,48 @@ struct RichTextRun {
     FontId font = kNoFont;  // none: the cell's own
 };
 
-// Runs that are ready for the host's text, none of them empty. They live in a StringStore, so every
-// cell that shows a shared string refers to the one copy.
-struct StringItem {
-    std::span<const RichTextRun> runs;
-    std::size_t length = 0;  // of all the runs
+// A text that is ready for the host, with its runs. Both live in a StringStore, so every cell that
+// shows a shared string refers to the one copy.
+class StringItem {
+public:
+    std::u16string_view text() const { return {text_, length_}; }
+
+private:
+    friend class StringStore;
+
+    const char16_t* text_ = nullptr;
+    std::uint32_t length_ = 0;
+    std::uint32_t firstRun_ = 0;  // from 1, in the store's runs; 0 for plain text
 };
 
 class StringStore {
 public:
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
     // surrogates), and with its own line break in place of each line feed.
-    StringItem MakeStringItemFromRuns(std::span<const RichTextRun> runs);
     StringItem MakeStringItemFromText(std::u16string_view text);
+    StringItem MakeStringItemFromRuns(std::span<const RichTextRun> runs);
+
+    // Calls `visit` with the length and the font of each run that is not empty.
+    template <class Visit>
+    void ForEachRun(const StringItem& item, Visit visit) const {
+        if (item.firstRun_ == 0 && item.length_ != 0) return visit(item.length_, kNoFont);
+        for (std::size_t i = item.firstRun_ - 1, length = 0; length < item.length_; ++i) {
+            visit(runs_[i].length, runs_[i].font);
+            length += runs_[i].length;
+        }
+    }
 
     // A plain copy.
     std::u16string_view Keep(std::u16string_view text) { return arena_.CopyText(text); }
 
 private:
-    std::u16string_view KeepAsHostText(std::u16string_view text);
+    struct Run {
+        std::uint32_t length;
+        FontId font;
+    };
 
     Arena arena_;
+    std::vector<Run> runs_;
 };
 
 }  // namespace TextFilters::Import

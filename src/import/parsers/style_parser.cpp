@@ -216,8 +216,7 @@ void StyleParser::ReadAlignment(CellFormat& format, const DOM::Element& alignmen
     if (indent && format.applyAlignment) {
         const std::int32_t unit =
             workbook_.fonts.MeasureIndentUnit(fonts_.empty() ? kNoFont : fonts_.front());
-        format.paragraph.leftIndent =
-            static_cast<std::uint16_t>(static_cast<std::uint32_t>(unit) * *indent);
+        format.leftIndent = static_cast<std::uint16_t>(static_cast<std::uint32_t>(unit) * *indent);
     }
 }
 

@@ -113,7 +113,9 @@ void CollectTableRows(const ImportedDocument& document, Visit visit) {
         ++group.rows;
         for (const GridCell& grid : row.cells) {
             if (grid.IsCovered()) continue;
-            const std::uint64_t paragraph = document.GetTextLength(*grid.cell) + 1;
+            std::uint64_t paragraph = 1;
+            document.ForEachItem(*grid.cell,
+                                 [&](const StringItem& item) { paragraph += item.text().size(); });
             ++visibleCells;
             length += paragraph;
             group.length += paragraph;
@@ -142,11 +144,11 @@ std::vector<RowGroup> CutIntoTextBlocks(const ImportedDocument& document) {
 
 class TableWriter {
 public:
-    TableWriter(ImportedDocument& document, const Fonts& fonts)
+    TableWriter(ImportedDocument& document, const Workbook& workbook)
         : document_(document),
           blocks_(CutIntoTextBlocks(document)),
           widths_(document.columnWidths.ApplyColumnFormats(document.columnCount())),
-          textBlock_(document, fonts, widths_) {}
+          textBlock_(document, workbook, widths_) {}
 
     std::uint16_t blockCount() const { return static_cast<std::uint16_t>(blocks_.size()); }
 
@@ -201,9 +203,9 @@ Trailer MakeTrailer(const PageSetup& setup) {
 
 }  // namespace
 
-Platform::GlobalBlock BuildOutput(ImportedDocument& document, const Fonts& fonts) {
+Platform::GlobalBlock BuildOutput(ImportedDocument& document, const Workbook& workbook) {
     CheckDimensions(document);
-    TableWriter table(document, fonts);
+    TableWriter table(document, workbook);
     Platform::GlobalBlock block =
         Platform::AllocateMovableBlock(table.Measure(sizeof(DocumentHeader) + sizeof(Trailer)));
 

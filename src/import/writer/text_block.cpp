@@ -67,12 +67,6 @@ std::uint16_t GetParagraphAlignment(const Cell& cell) {
         cell.type, stated ? cell.format->horizontalAlignment : HorizontalAlignment::General);
 }
 
-// A cell has no tab stops of its own, so all of them are the defaults, every two centimetres.
-void SetDefaultTabStops(QZParagraph& paragraph) {
-    std::uint16_t position = 0;
-    for (TabStop& stop : paragraph.tabStops) stop.position = position += 1134;
-}
-
 std::uint16_t ToIndex(std::size_t number) {
     return static_cast<std::uint16_t>(number);
 }
@@ -165,23 +159,25 @@ void TextBlock::AddFontRuns(const Cell& cell, std::uint16_t field) {
                                 ? cell.format->font
                                 : sheetFonts_.defaultFont();
     FontId previous = kNoFont;
-    for (std::size_t i = 0; i < cell.itemCount; ++i) {
-        for (const RichTextRun& run : document_.GetItem(cell, i).runs) {
-            const FontId font = run.font != kNoFont ? run.font : cellFont;
-            if (font != previous) AddFontRun(font, field);
+    std::uint16_t position = NextPosition();
+    document_.ForEachItem(cell, [&](const StringItem& item) {
+        text_ += item.text();
+        sheetStrings_.ForEachRun(item, [&](std::size_t length, FontId ownFont) {
+            const FontId font = ownFont != kNoFont ? ownFont : cellFont;
+            if (font != previous) AddFontRun(font, position, field);
             previous = font;
-            text_ += run.text;
-            fontRuns_.back().length += ToIndex(run.text.size());
-        }
-    }
-    if (previous == kNoFont) AddFontRun(cellFont, field);
+            fontRuns_.back().length += ToIndex(length);
+            position += ToIndex(length);
+        });
+    });
+    if (previous == kNoFont) AddFontRun(cellFont, position, field);
 }
 
-void TextBlock::AddFontRun(FontId font, std::uint16_t field) {
+void TextBlock::AddFontRun(FontId font, std::uint16_t start, std::uint16_t field) {
     const QZLogFont& logFont = sheetFonts_[font];
     QZFontBlock& run = fontRuns_.emplace_back();
     run.font = ToIndex(fonts_.FindOrAdd(font));
-    run.start = NextPosition();
+    run.start = start;
     run.color = logFont.color;
     if (logFont.verticalAlign == VerticalAlignRun::Subscript)
         run.positionFlags = QZFontBlock::kSubscript;
@@ -195,12 +191,11 @@ void TextBlock::AddFontRun(FontId font, std::uint16_t field) {
 }
 
 void TextBlock::AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft) {
-    BigPar format{cell.format != nullptr ? cell.format->paragraph : QZParagraph()};
-    format.paragraph.flags =
-        GetParagraphAlignment(cell) | (rightToLeft ? QZParagraph::kRightToLeft : 0);
-    SetDefaultTabStops(format.paragraph);
+    ParagraphStyle style{GetParagraphAlignment(cell), 0};
+    if (rightToLeft) style.flags |= QZParagraph::kRightToLeft;
+    if (cell.format != nullptr) style.leftIndent = cell.format->leftIndent;
     paragraphRuns_.push_back(
-        {ToIndex(paragraphFormats_.FindOrAdd(format)), start, ToIndex(text_.size())});
+        {ToIndex(paragraphFormats_.FindOrAdd(style)), start, ToIndex(text_.size())});
 }
 
 std::uint16_t TextBlock::AddString(const HashedString& string) {

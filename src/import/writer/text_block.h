@@ -26,9 +26,12 @@ public:
     static constexpr std::size_t kBytesPerParagraphRun = 24;
 
     // The widths add up to no more than 32 bits.
-    TextBlock(const ImportedDocument& document, const Fonts& fonts,
+    TextBlock(const ImportedDocument& document, const Workbook& workbook,
               std::span<const std::uint32_t> columnWidths)
-        : document_(document), sheetFonts_(fonts), columnWidths_(columnWidths) {}
+        : document_(document),
+          sheetFonts_(workbook.fonts),
+          sheetStrings_(workbook.strings),
+          columnWidths_(columnWidths) {}
 
     // The first cell is visible, and the text of the rows is no longer than kMaxLength.
     void Build(std::span<const Row> rows);
@@ -42,12 +45,18 @@ public:
     void WriteToGlobalMemory(BlockWriter& out) const;
 
 private:
+    // All that tells one paragraph format from another.
+    struct ParagraphStyle {
+        std::uint16_t flags;
+        std::uint16_t leftIndent;
+    };
+
     void BuildCellInfos(std::span<const Row> rows);
     void ComputeColumnWidths();
     void PrepareText(std::span<const Row> rows);
     void AddCell(const GridCell& grid, CellRecordB& record);
     void AddFontRuns(const Cell& cell, std::uint16_t field);
-    void AddFontRun(FontId font, std::uint16_t field);
+    void AddFontRun(FontId font, std::uint16_t start, std::uint16_t field);
     void AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft);
     std::uint16_t AddString(const HashedString& string);
     std::uint16_t AddHyperlinkField(std::u16string_view target);
@@ -59,13 +68,14 @@ private:
 
     const ImportedDocument& document_;
     const Fonts& sheetFonts_;
+    const StringStore& sheetStrings_;
     std::span<const std::uint32_t> columnWidths_;
 
     std::u16string text_;
     std::vector<QZFontBlock> fontRuns_;
     RecordTable<FontId> fonts_;
     std::vector<PgBlock> paragraphRuns_;
-    RecordTable<BigPar> paragraphFormats_;
+    RecordTable<ParagraphStyle> paragraphFormats_;
     RecordTable<CellInfo> cellInfos_;
     RecordTable<HashedString> strings_;
     std::vector<std::u16string_view> fields_;

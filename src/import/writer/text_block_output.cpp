@@ -49,6 +49,12 @@ constexpr std::size_t kBytesPerFont = 130;
 constexpr std::size_t kFaceOffset = offsetof(QZLogFont, face);
 constexpr std::size_t kCellInfoSplit = 28;
 
+// A cell has no tab stops of its own, so all of them are the defaults, every two centimetres.
+void SetDefaultTabStops(QZParagraph& paragraph) {
+    std::uint16_t position = 0;
+    for (TabStop& stop : paragraph.tabStops) stop.position = position += 1134;
+}
+
 template <class Table>
 std::uint16_t CountOf(const Table& table) {
     return static_cast<std::uint16_t>(table.size());
@@ -101,7 +107,13 @@ void TextBlock::WriteFirstParts(BlockWriter& out) const {
         out.WriteZeros(32);
     }
     for (const PgBlock& run : paragraphRuns_) out.WritePart<0, offsetof(PgBlock, zero)>(run);
-    for (const BigPar& format : paragraphFormats_.records()) out.Write(format.paragraph);
+    for (const ParagraphStyle& style : paragraphFormats_.records()) {
+        QZParagraph paragraph;
+        paragraph.flags = style.flags;
+        paragraph.leftIndent = style.leftIndent;
+        SetDefaultTabStops(paragraph);
+        out.Write(paragraph);
+    }
     for (const CellInfo& layout : cellInfos_.records()) out.WritePart<0, kCellInfoSplit>(layout);
 }
 
@@ -110,7 +122,7 @@ void TextBlock::WriteSecondParts(BlockWriter& out) const {
         out.WriteZeros(16);
         out.WritePart<kFaceOffset, offsetof(QZLogFont, color)>(sheetFonts_[font]);
     }
-    for (const BigPar& format : paragraphFormats_.records()) out.Write(format.companion);
+    for (std::size_t i = 0; i < paragraphFormats_.size(); ++i) out.Write(BigPar().companion);
     for (const QZFontBlock& run : fontRuns_) {
         out.WriteZeros(17);
         out.Write(run.positionFlags);
