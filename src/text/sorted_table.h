@@ -24,19 +24,19 @@ constexpr bool IsSortedByName(const Row (&table)[Count]) {
            table + Count;
 }
 
-// The row of exactly this name, or null.
-template <class Row, std::size_t Count>
-constexpr const Row* FindByName(const Row (&table)[Count], std::u16string_view name) {
-    const Row* row = std::ranges::lower_bound(table, name, {}, NameOf<Row>);
-    return row != table + Count && NameOf(*row) == name ? row : nullptr;
-}
-
-// The same for a table in which the position of a row is its id.
+// The position of the row of exactly this name, for a table in which that is its id.
 template <class Id, class Row, std::size_t Count>
 constexpr std::optional<Id> FindIdByName(const Row (&table)[Count], std::u16string_view name) {
-    const Row* row = FindByName(table, name);
-    if (row == nullptr) return std::nullopt;
-    return static_cast<Id>(row - table);
+    const auto position = std::ranges::lower_bound(table, name, {}, NameOf<Row>) - table;
+    if (position == Count || NameOf(table[position]) != name) return std::nullopt;
+    return static_cast<Id>(position);
+}
+
+// The row itself, or null.
+template <class Row, std::size_t Count>
+constexpr const Row* FindByName(const Row (&table)[Count], std::u16string_view name) {
+    const auto position = FindIdByName<std::size_t>(table, name);
+    return position ? &table[*position] : nullptr;
 }
 
 // For defining an enumerator; a name that the table lacks does not compile.
