@@ -28,4 +28,5 @@ endif()
 
 if(SHEETFILTER_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize-link-c++-runtime -lstdc++)  # for the example in C
 endif()
