@@ -90,7 +90,7 @@ CalculationResult EvaluateOperand(const Formula& operand, const CellPosition& ow
 
 CellRange RangeToBind(const CellReference& reference, const TableFrame& frame) {
     // A single cell takes its text wherever it lies.
-    if (reference.referenceType == ReferenceType::Single) return {};
+    if (reference.IsSingle()) return {};
     try {
         return reference.GetRange(frame);
     } catch (const FormulaError& error) {

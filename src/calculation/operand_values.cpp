@@ -68,9 +68,8 @@ CalculationResult ToCalculationResult(const Constant& constant) {
 
 CalculationResult ToCalculationResult(const CellReference& reference) {
     if (!reference.IsCalculable()) throw FormulaError(FormulaServiceCode::NotSupported);
-    CalculationResult value = reference.referenceType == ReferenceType::Single
-                                  ? SingleCellValue(reference)
-                                  : RangeValue(reference);
+    CalculationResult value =
+        reference.IsSingle() ? SingleCellValue(reference) : RangeValue(reference);
     value.reference = &reference;
     return value;
 }

@@ -56,6 +56,17 @@ bool CompareOperation(OperatorId id, std::partial_ordering order) {
     }
 }
 
+// An even number of minus signs leaves even a boolean or an array what it is.
+void ApplyPrefixOperators(const Formula& node, CalculationResult& value) {
+    if (std::ranges::count(node.prefixOperators, OperatorId::Subtract) % 2 != 0) {
+        value.SetValue(-value.GetNumber());
+    }
+}
+
+void ApplyPostfixOperators(const Formula& node, CalculationResult& value) {
+    for (std::size_t i = 0; i < node.percentCount; ++i) value.SetValue(value.GetNumber() * 0.01);
+}
+
 }  // namespace
 
 CalculationResult ApplyBinaryOperator(OperatorId id, CalculationResult left,
@@ -76,16 +87,13 @@ CalculationResult ApplyBinaryOperator(OperatorId id, CalculationResult left,
 }
 
 void ApplyUnaryOperators(const Formula& node, CalculationResult& value) {
-    if (!node.HasUnaryOperators() || value.IsError()) return;
-    if (value.IsString()) {
+    if (node.HasUnaryOperators() && value.IsString()) {
         const std::optional<double> number = StringToDouble(value.GetString());
-        if (!number) return value.SetValue(ErrorCode::InvalidValue);
-        value.SetValue(*number);
+        value.SetValue(number ? CalculationResult(*number) : ErrorCode::InvalidValue);
     }
-    if (std::ranges::count(node.prefixOperators, OperatorId::Subtract) % 2 != 0) {
-        value.SetValue(-value.GetNumber());
-    }
-    for (std::size_t i = 0; i < node.percentCount; ++i) value.SetValue(value.GetNumber() * 0.01);
+    if (value.IsError()) return;
+    ApplyPrefixOperators(node, value);
+    ApplyPostfixOperators(node, value);
 }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

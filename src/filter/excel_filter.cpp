@@ -9,6 +9,14 @@ namespace TextFilters {
 
 using Import::ExcelImporter;
 
+namespace {
+
+HGLOBAL BuildDocumentPartNameList(const std::vector<std::u16string>& names) {
+    return MakeTextList(std::vector<std::u16string_view>(names.begin(), names.end()));
+}
+
+}  // namespace
+
 // The importer stands outside the fault guard in these two, so that after a fault it, and the
 // source behind it, are still released.
 
@@ -29,7 +37,7 @@ HGLOBAL ExcelFilter::GetDocumentPartNamesFromMemory(Bytes source) {
     Platform::GuardAgainstFaults([&] {
         if (importer.Open(source)) names = importer.CollectSheetNames();
     });
-    return MakeTextList(std::vector<std::u16string_view>(names.begin(), names.end()));
+    return BuildDocumentPartNameList(names);
 }
 
 FilterResultCode ExcelFilter::ExportToMemory(Bytes /*document*/, HGLOBAL* /*result*/,

@@ -63,7 +63,7 @@ private:
             return notation_ == ReferenceNotation::A1 && IsConstant(right, ConstantType::Numerical);
         }
         const auto* reference = left.As<CellReference>();
-        return reference != nullptr && AsSingle(*reference) != nullptr && !reference->deleted &&
+        return reference != nullptr && reference->IsSingle() && !reference->deleted &&
                right.kind != NodeKind::Function && right.kind != NodeKind::Formula;
     }
 
@@ -133,7 +133,7 @@ private:
         if (!reference.qualifier.empty()) PrintQualifier(reference.qualifier);
         const RangeCellRef* range = AsRange(reference);
         if (range == nullptr) {
-            PrintAddress(AsSingle(reference)->address);
+            PrintAddress(reference.FirstEnd());
         } else if (range->direction != RangeDirection::None) {
             out_ += DirectionToKeyword(range->direction);
         } else {

@@ -108,7 +108,7 @@ void ExcelImporter::ReadWorkbook(bool namesOnly) {
 }
 
 void ExcelImporter::ReadExternalLinks() {
-    for (const std::u16string& path : externalLinkPaths_) {
+    for (const std::u16string_view path : externalLinkPaths_) {
         const Relationships relationships = ReadPartRelationships(path);
         Parsers::ExternalRefParser parser(relationships, workbook_.externalBooks);
         ParsePart(path, parser, Presence::Required);

@@ -126,19 +126,23 @@ private:
     bool afterSeconds_ = false;
 };
 
-}  // namespace
-
-std::optional<std::u16string> FormatDateTimeSection(double serial,
-                                                    std::span<const NumberFormatFragment> section) {
-    const std::optional<Moment> moment = SplitSerial(serial);
-    if (!moment) return std::nullopt;
+std::optional<std::u16string> FormatDateTimeFragments(
+    const Moment& moment, std::span<const NumberFormatFragment> section) {
     std::u16string text;
-    FragmentWriter writer(text, *moment, std::ranges::any_of(section, Is<AMPMFragment>));
+    FragmentWriter writer(text, moment, std::ranges::any_of(section, Is<AMPMFragment>));
     for (const NumberFormatFragment& fragment : section) {
         if (!writer.WriteFragment(fragment)) return std::nullopt;
     }
     if (text.empty()) return std::nullopt;
     return text;
+}
+
+}  // namespace
+
+std::optional<std::u16string> FormatDateTimeSection(double serial,
+                                                    std::span<const NumberFormatFragment> section) {
+    const std::optional<Moment> moment = SplitSerial(serial);
+    return moment ? FormatDateTimeFragments(*moment, section) : std::nullopt;
 }
 
 }  // namespace TextFilters::Import::Parsers

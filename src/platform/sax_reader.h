@@ -35,7 +35,7 @@ protected:
 class SaxRuntime {
 public:
     SaxRuntime();
-    ~SaxRuntime();
+    ~SaxRuntime();  // NOLINT(performance-trivially-destructible): not on Windows
     SaxRuntime(const SaxRuntime&) = delete;
     SaxRuntime& operator=(const SaxRuntime&) = delete;
 

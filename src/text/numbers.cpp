@@ -127,7 +127,7 @@ std::optional<std::uint32_t> TryParseHex(std::u16string_view text) {
 }
 
 void AppendInteger(std::u16string& out, std::int64_t value, std::size_t width) {
-    char text[20];
+    char text[20] = {};
     const char* const end = std::to_chars(text, text + sizeof text, value).ptr;
     const auto length = static_cast<std::size_t>(end - text);
     const char* digit = text;

@@ -157,10 +157,10 @@ TEST(CellFormulas, FollowersFindTheirMaster) {
     const std::string rows =
         Row(shared("si='0' ref='A1:B3'", "$D$1*D1") + shared("si='1' ref='B1:B3'", "1") +
             shared("si='2' ref='C1:C2'", "Total")) +
-        Row(shared("si='0'") + shared("si='1'") + shared("si='2'")) +
-        Row(shared("") + shared("si='9'") + shared(""));
+        Row(shared("si='1'", "2") + shared("si='1'") + shared("si='2'")) +
+        Row(shared("") + shared("si='9'") + shared("si='0'") + shared(""));
     EXPECT_EQ(Map(ImportSheet(SheetData(rows)), Formula),
-              "R1C4*R[0]C[3]|1|/R1C4*R[0]C[3]|1|/R1C4*R[0]C[3]|NA()|NA()/");
+              "R1C4*R[0]C[3]|1||/2|1||/R1C4*R[0]C[3]|NA()|R1C4*R[0]C[3]|NA()/");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::u16string Outline(const ParseTreeNode& node) {
     if (const auto* reference = node.As<CellReference>()) {
         const auto& [workbook, sheet, lastSheet] = reference->qualifier;
         if (!sheet.empty()) text += workbook + u'|' + sheet + u'|' + lastSheet + u'|';
-        text += AsSingle(*reference) != nullptr ? u"cell" : u"range";
+        text += reference->IsSingle() ? u"cell" : u"range";
     }
     if (node.kind == NodeKind::Formula || !operand.children.empty()) {
         text += u'[';
@@ -52,6 +52,7 @@ TEST(FormulaParser, BuildsTheTree) {
         {u"IF(MAX(1,2)>1,\"a\"\",)\"&1,-{1;2})", u"[IF[[MAX[1 2] <>> 1] [a\",) <&> 1] -[1 2]]]"},
         {u"{1}&IF(,2)", u"[[1] <&> IF[[] 2]]"},
         {u"{--1,\"a\"\"b\";TRUE ,#N/A}", u"[[--1 a\"b TRUE #N/A]]"},
+        {u"R/Sheet1!A1+[B]a/b!A1", u"[name::R </> |Sheet1||cell <+> B|a/b||cell]"},
         {u"A:C+$1:$3+Left", u"[range <+> range <+> range]"},
         {u"a1+LEFTY+True+Sheet1!Total",
          u"[name::a1 <+> name::LEFTY <+> name::True <+> name:Sheet1:Total]"},

@@ -71,9 +71,13 @@ Result Count(const Call& call) {
     return static_cast<double>(Collect(call, counted).size());
 }
 
+std::ptrdiff_t CountValues(const std::vector<const Result*>& values) {
+    return std::ranges::count_if(
+        values, [](const Result* value) { return !value->IsNone() && !value->IsBlank(); });
+}
+
 Result CountA(const Call& call) {
-    const auto counted = [](const Result* value) { return !value->IsNone() && !value->IsBlank(); };
-    return static_cast<double>(std::ranges::count_if(FlattenArguments(call.arguments), counted));
+    return static_cast<double>(CountValues(FlattenArguments(call.arguments)));
 }
 
 // The sum of weighted values, which can differ in its last bit from the sum divided by the count.

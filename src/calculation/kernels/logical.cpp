@@ -24,8 +24,7 @@ bool HasTruthValue(const Result& value) {
 
 // Whether a number was picked out of a cell's text, such as 5%, that is not wholly one.
 bool IsNumberInText(const Result& value) {
-    return value.IsNumber() && value.reference != nullptr &&
-           AsSingle(*value.reference) != nullptr &&
+    return value.IsNumber() && value.reference != nullptr && value.reference->IsSingle() &&
            !StringToDouble(value.reference->boundTexts.front());
 }
 

@@ -15,10 +15,7 @@ Result CoordinateOf(const Call& call, Axis axis) {
     if (call.arguments.empty()) return static_cast<double>(call.own[axis] + 1);
     const CellReference* reference = call.arguments[0].reference;
     if (call.arguments.size() > 1 || reference == nullptr) return InvalidReference;
-    // The ends of a direction name no cell.
-    const RangeCellRef* range = AsRange(*reference);
-    const CellAddress& address = range != nullptr ? range->ends[0] : AsSingle(*reference)->address;
-    const std::optional<CellPosition> cell = address.ResolvePosition({call.own});
+    const std::optional<CellPosition> cell = reference->FirstEnd().ResolvePosition({call.own});
     if (!cell) return InvalidReference;
     return static_cast<double>((*cell)[axis] + 1);
 }

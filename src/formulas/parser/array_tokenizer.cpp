@@ -9,30 +9,31 @@ namespace {
     throw FormulaSyntaxError("Array is not valid", position);
 }
 
+// `rowEnds` has the number of elements up to the end of each row.
+void ValidateArrayShape(std::span<const Tokens::Expression> elements,
+                        std::span<const std::size_t> rowEnds) {
+    for (std::size_t row = 1; row < rowEnds.size(); ++row) {
+        if (rowEnds[row] - rowEnds[row - 1] != rowEnds[0])
+            Refuse(elements[rowEnds[row] - 1].endIndex - 1);
+    }
+}
+
 }  // namespace
 
 Tokens::Expression ArrayTokenizer::Run(std::size_t open, std::size_t close) const {
     std::vector<Tokens::Expression> elements;
-    std::size_t columns = 0;
-    std::size_t rowStart = 0;
-    std::optional<std::size_t> unevenRowEnd;  // reported only when all the elements are sound
+    std::vector<std::size_t> rowEnds;
     for (std::size_t first = open + 1; first <= close;) {
         const std::size_t end = text_.find_first_of(u",;}", first);
         auto element = MakeArrayElementToken(first, end);
         if (!element) Refuse(earlierIndex_.value_or(open > 0 ? open - 1 : 0));
         elements.push_back(std::move(*element));
+        if (text_[end] != u',') rowEnds.push_back(elements.size());
         first = end + 1;
-        if (text_[end] == u',') continue;
-
-        if (rowStart == 0) columns = elements.size();
-        if (elements.size() - rowStart != columns && !unevenRowEnd) {
-            unevenRowEnd = elements.back().endIndex - 1;
-        }
-        rowStart = elements.size();
     }
-    if (unevenRowEnd) Refuse(*unevenRowEnd);
+    ValidateArrayShape(elements, rowEnds);
 
-    Tokens::Expression array(Tokens::ArrayConstant{columns}, text_, open, close + 1);
+    Tokens::Expression array(Tokens::ArrayConstant{rowEnds.front()}, text_, open, close + 1);
     array.children = std::move(elements);
     return array;
 }
@@ -44,7 +45,8 @@ std::optional<Tokens::Expression> ArrayTokenizer::MakeArrayElementToken(std::siz
     const char16_t c = text_[start];
     if (IsDigit(c) || c == u'.') return MakeLiteralElement<NumericalConstantTokenizer>(start, end);
     if (start != first) return std::nullopt;
-    if (IsOneOf(c, u"#FT")) return MakeLiteralElement<KeywordConstantTokenizer>(start, end);
+    if (IsOneOf(c, u"FT")) return MakeLiteralElement<LogicalConstantTokenizer>(start, end);
+    if (c == u'#') return MakeLiteralElement<ErrorConstantTokenizer>(start, end);
     if (c == u'"') return MakeStringElement(start, end);
     return std::nullopt;
 }

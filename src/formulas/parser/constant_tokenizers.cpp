@@ -25,25 +25,27 @@ std::nullopt_t NumericalConstantTokenizer::Reject() {
     return std::nullopt;
 }
 
-std::optional<Tokens::Constant> KeywordConstantTokenizer::Run() {
-    for (const std::u16string_view keyword : {LogicalToText(false), LogicalToText(true)}) {
-        if (Rest().starts_with(keyword)) return Accept(ConstantType::Logical, keyword);
-    }
-    if (PeekChar() != u'#') return std::nullopt;
-    bool beginsLikeOne = false;
-    for (const std::u16string_view keyword : kErrorNameTable) {
-        if (Rest().starts_with(keyword)) return Accept(ConstantType::Error, keyword);
-        beginsLikeOne = beginsLikeOne || PeekChar(1) == keyword[1];
-    }
-    if (!beginsLikeOne) Advance();
-    return std::nullopt;
+std::optional<Tokens::Constant> KeywordTokenizer::ReadOneOf(
+    ConstantType type, std::span<const std::u16string_view> keywords) {
+    const auto keyword =
+        std::ranges::find_if(keywords, [this](auto word) { return Rest().starts_with(word); });
+    if (keyword == keywords.end()) return std::nullopt;
+    Advance(keyword->size());
+    if (!EndsAtOperator()) return std::nullopt;
+    return Tokens::Constant{type, std::u16string(*keyword)};
 }
 
-std::optional<Tokens::Constant> KeywordConstantTokenizer::Accept(ConstantType type,
-                                                                 std::u16string_view keyword) {
-    Advance(keyword.size());
-    if (!EndsAtOperator()) return std::nullopt;
-    return Tokens::Constant{type, std::u16string(keyword)};
+std::optional<Tokens::Constant> LogicalConstantTokenizer::Run() {
+    constexpr std::u16string_view kKeywords[] = {LogicalToText(false), LogicalToText(true)};
+    return ReadOneOf(ConstantType::Logical, kKeywords);
+}
+
+std::optional<Tokens::Constant> ErrorConstantTokenizer::Run() {
+    const auto beginsAlike = [this](std::u16string_view name) { return PeekChar(1) == name[1]; };
+    if (std::ranges::any_of(kErrorNameTable, beginsAlike))
+        return ReadOneOf(ConstantType::Error, kErrorNameTable);
+    Advance();
+    return std::nullopt;
 }
 
 std::optional<Tokens::NameToken> NameTokenizer::Run() {

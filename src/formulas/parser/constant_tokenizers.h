@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "formulas/parser/tokenizer.h"
 #include "formulas/parser/tokens.h"
@@ -19,18 +20,32 @@ private:
     std::nullopt_t Reject();
 };
 
-// TRUE, FALSE and the error names, in upper case only.
-class KeywordConstantTokenizer : public Tokenizer {
+// The base of the tokenizers of fixed words, which are upper case only.
+class KeywordTokenizer : public Tokenizer {
 public:
     using Tokenizer::Tokenizer;
-
-    std::optional<Tokens::Constant> Run();
 
     // After a rejection: whether the text began like a keyword and then was none.
     bool IsMisspelt() const { return position() == start(); }
 
-private:
-    std::optional<Tokens::Constant> Accept(ConstantType type, std::u16string_view keyword);
+protected:
+    std::optional<Tokens::Constant> ReadOneOf(ConstantType type,
+                                              std::span<const std::u16string_view> keywords);
+};
+
+class LogicalConstantTokenizer : public KeywordTokenizer {
+public:
+    using KeywordTokenizer::KeywordTokenizer;
+
+    std::optional<Tokens::Constant> Run();
+};
+
+// Starts at a "#".
+class ErrorConstantTokenizer : public KeywordTokenizer {
+public:
+    using KeywordTokenizer::KeywordTokenizer;
+
+    std::optional<Tokens::Constant> Run();
 };
 
 constexpr bool StartsName(char16_t c) {

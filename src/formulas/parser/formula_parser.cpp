@@ -129,12 +129,13 @@ private:
         scanner_.ScanExpressionTokens(
             scope.tokens, scope.open + 1, close,
             "Not all characters of the parenthesis scope were assigned to a expression");
-        Expression token = MakeFunctionExpressionOrPair(scope.open, close);
+        Expression token = MakeFunctionExpression(scope.open, close);
         token.children = std::move(scope.tokens);
         Add(std::move(token));
     }
 
-    Expression MakeFunctionExpressionOrPair(std::size_t open, std::size_t close) {
+    // Without a name in front of them, the parentheses are a plain pair.
+    Expression MakeFunctionExpression(std::size_t open, std::size_t close) {
         const auto inName = [](char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'.'; };
         std::size_t start = open;
         while (start > 0 && inName(text_[start - 1])) --start;

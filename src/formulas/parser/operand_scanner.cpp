@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "formulas/parser/constant_tokenizers.h"
-#include "formulas/parser/qualifier_tokenizer.h"
+#include "formulas/parser/qualifier_tokenizers.h"
 #include "formulas/parser/reference_tokenizers.h"
 
 namespace TextFilters::ExcelFormulas {
 
 void OperandScanner::ScanExpressionTokens(std::vector<Tokens::Expression>& tokens,
-                                          std::size_t first, std::size_t end, const char* message) {
+                                          std::size_t first, std::size_t end,
+                                          const char* message) const {
     std::vector<Tokens::Expression> placed = std::exchange(tokens, {});
     tokens.reserve(placed.size() + 2);
     std::size_t position = first;
@@ -29,7 +30,7 @@ void OperandScanner::ScanExpressionTokens(std::vector<Tokens::Expression>& token
     fillGap(end);
 }
 
-auto OperandScanner::ScanTokenAt(std::size_t first, std::size_t end) -> MaybeToken {
+auto OperandScanner::ScanTokenAt(std::size_t first, std::size_t end) const -> MaybeToken {
     std::size_t start = first;
     while (start < end && MayFollowOperand(text_[start])) ++start;
     if (start == end) return std::nullopt;
@@ -39,17 +40,16 @@ auto OperandScanner::ScanTokenAt(std::size_t first, std::size_t end) -> MaybeTok
     return token;
 }
 
-auto OperandScanner::MakeOperandToken(std::size_t start, std::size_t end) -> MaybeToken {
+auto OperandScanner::MakeOperandToken(std::size_t start, std::size_t end) const -> MaybeToken {
     const char16_t c = text_[start];
     if (c == u'[' || c == u'\'') return MakeQualifiedReferenceToken(start, end);
     if (auto token = MakeToken<CellReferenceTokenizer>(start, end, notation_)) return token;
     if (IsDigit(c) || c == u'.') return MakeToken<NumericalConstantTokenizer>(start, end);
-    if (!StartsName(c)) return MakeToken<KeywordConstantTokenizer>(start, end);
+    if (c == u'#') return MakeToken<ErrorConstantTokenizer>(start, end);
+    if (!StartsName(c)) return std::nullopt;
     if (auto token = MakeSheetSpanToken(start, end)) return token;
-    if (auto token = MakeToken<KeywordConstantTokenizer>(start, end)) return token;
-    if (auto token = MakeToken<CellRangeDirectionTokenizer>(start, end)) return token;
-    if (auto token = MakeQualifiedToken(start, end)) return token;
-    return MakeToken<NameTokenizer>(start, end);
+    if (auto token = MakeToken<LogicalConstantTokenizer>(start, end)) return token;
+    return MakeNameOrDirectionToken(start, end);
 }
 
 template <class OperandTokenizer, class... Arguments>
@@ -74,7 +74,7 @@ auto OperandScanner::MakeQualifiedReferenceToken(std::size_t start, std::size_t 
 }
 
 // Sheet1:Sheet3!A1
-auto OperandScanner::MakeSheetSpanToken(std::size_t start, std::size_t end) -> MaybeToken {
+auto OperandScanner::MakeSheetSpanToken(std::size_t start, std::size_t end) const -> MaybeToken {
     NameTokenizer tokenizer(text_, start, end);
     const std::optional<Tokens::NameToken> sheet = tokenizer.Run();
     const std::size_t colon = tokenizer.position();
@@ -83,32 +83,28 @@ auto OperandScanner::MakeSheetSpanToken(std::size_t start, std::size_t end) -> M
     return isSpan ? MakeQualifiedReferenceToken(start, end) : std::nullopt;
 }
 
-// Sheet1!A1 or Book!Total
-auto OperandScanner::MakeQualifiedToken(std::size_t start, std::size_t end) -> MaybeToken {
+// LEFT, Total, Book!Total or Sheet1!A1
+auto OperandScanner::MakeNameOrDirectionToken(std::size_t start, std::size_t end) const
+    -> MaybeToken {
+    if (auto token = MakeToken<CellRangeDirectionTokenizer>(start, end)) return token;
     const std::optional<std::size_t> qualifierEnd = FindQualifierEnd(start, end);
-    if (!qualifierEnd) return std::nullopt;
+    if (!qualifierEnd) return MakeToken<NameTokenizer>(start, end);
     if (auto token = MakeQualifiedReferenceToken(start, end)) return token;
 
     NameTokenizer tokenizer(text_, *qualifierEnd + 1, end);
-    if (std::optional<Tokens::NameToken> name = tokenizer.Run()) {
-        name->workbook = text_.substr(start, *qualifierEnd - start);
-        return Tokens::Expression(*name, text_, start, tokenizer.position());
-    }
-    // The "!" was that of something else, as in Total/#REF!.
-    unqualifiedFirst_ = start;
-    unqualifiedEnd_ = *qualifierEnd;
-    return std::nullopt;
+    std::optional<Tokens::NameToken> name = tokenizer.Run();
+    if (!name) return std::nullopt;
+    name->workbook = text_.substr(start, *qualifierEnd - start);
+    return Tokens::Expression(*name, text_, start, tokenizer.position());
 }
 
-// The "!" or "]" behind a word that needs no quotes.
-std::optional<std::size_t> OperandScanner::FindQualifierEnd(std::size_t start, std::size_t end) {
-    if (start >= unqualifiedFirst_ && start < unqualifiedEnd_) return std::nullopt;
-    std::size_t stop = start;
-    while (stop < end && !IsOperatorCharacter(text_[stop]) && !IsOneOf(text_[stop], u"!]'?["))
-        ++stop;
-    if (stop < end && IsOneOf(text_[stop], u"!]")) return stop;
-    unqualifiedFirst_ = start;
-    unqualifiedEnd_ = stop;
+// The "!" or "]" behind a word without operators. That includes "/": Total/Sheet1!A1 is a division.
+std::optional<std::size_t> OperandScanner::FindQualifierEnd(std::size_t start,
+                                                            std::size_t end) const {
+    for (std::size_t i = start;
+         i < end && !MayFollowOperand(text_[i]) && !IsOneOf(text_[i], u"'?["); ++i) {
+        if (IsOneOf(text_[i], u"!]")) return i;
+    }
     return std::nullopt;
 }
 

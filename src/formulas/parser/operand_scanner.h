@@ -18,30 +18,25 @@ public:
     // Adds tokens to those of a scope until they cover it from `first` up to `end`. Throws
     // FormulaSyntaxError with `message` at the first character that no operand covers.
     void ScanExpressionTokens(std::vector<Tokens::Expression>& tokens, std::size_t first,
-                              std::size_t end, const char* message);
+                              std::size_t end, const char* message) const;
 
 private:
     using MaybeToken = std::optional<Tokens::Expression>;
 
     // The operand whose operators begin at `first`. The others are given its own first character.
-    MaybeToken ScanTokenAt(std::size_t first, std::size_t end);
-    MaybeToken MakeOperandToken(std::size_t start, std::size_t end);
+    MaybeToken ScanTokenAt(std::size_t first, std::size_t end) const;
+    MaybeToken MakeOperandToken(std::size_t start, std::size_t end) const;
     MaybeToken MakeQualifiedReferenceToken(std::size_t start, std::size_t end) const;
-    MaybeToken MakeSheetSpanToken(std::size_t start, std::size_t end);
-    MaybeToken MakeQualifiedToken(std::size_t start, std::size_t end);
+    MaybeToken MakeSheetSpanToken(std::size_t start, std::size_t end) const;
+    MaybeToken MakeNameOrDirectionToken(std::size_t start, std::size_t end) const;
 
     template <class OperandTokenizer, class... Arguments>
     MaybeToken MakeToken(std::size_t start, std::size_t end, Arguments... arguments) const;
 
-    std::optional<std::size_t> FindQualifierEnd(std::size_t start, std::size_t end);
+    std::optional<std::size_t> FindQualifierEnd(std::size_t start, std::size_t end) const;
 
     std::u16string_view text_;
     ReferenceNotation notation_;
-
-    // No qualifier starts in this stretch. Without it, each name of a/b/c/... would search to the
-    // end.
-    std::size_t unqualifiedFirst_ = 0;
-    std::size_t unqualifiedEnd_ = 0;
 };
 
 }  // namespace TextFilters::ExcelFormulas

@@ -8,7 +8,7 @@
 
 namespace TextFilters::ExcelFormulas {
 
-// "/" is not among these, so that it may stand in the name of a sheet.
+// "/" is not among these: behind a workbook, it may stand in the name of a sheet.
 constexpr bool IsOperatorCharacter(char16_t c) {
     return IsOneOf(c, u" %&*+,-:<=>^");
 }
@@ -54,6 +54,15 @@ protected:
         const std::size_t first = position_;
         while (belongs(PeekChar())) Advance();
         return TextFrom(first);
+    }
+
+    // Lets another tokenizer read on from here.
+    template <class Inner>
+    auto RunInside() {
+        Inner inner(text_, position_, text_.size());
+        auto result = inner.Run();
+        position_ = inner.position();
+        return result;
     }
 
     // An operand ends only at an operator, a space or the end of the stretch.

@@ -20,9 +20,14 @@ struct CellReference : Formula {
     // The addresses as written: one, two, or none for a direction.
     virtual std::span<CellAddress> Ends() = 0;
 
+    // That of a direction does not resolve.
+    virtual const CellAddress& FirstEnd() const = 0;
+
     // The cells covered, top left to bottom right. Throws FormulaError when they are not cells of
     // the table, or depend on a row count that the frame lacks.
     virtual CellRange GetRange(const TableFrame& frame) const = 0;
+
+    bool IsSingle() const { return referenceType == ReferenceType::Single; }
 
     // The cells of other sheets and workbooks are out of reach.
     bool IsCalculable() const { return qualifier.empty(); }
@@ -41,6 +46,7 @@ struct SingleCellRef final : CellReference {
         : CellReference(ReferenceType::Single), address(cell) {}
 
     std::span<CellAddress> Ends() override { return {&address, 1}; }
+    const CellAddress& FirstEnd() const override { return address; }
     CellRange GetRange(const TableFrame& frame) const override;
 
     CellAddress address;
@@ -55,23 +61,16 @@ struct RangeCellRef final : CellReference {
     std::span<CellAddress> Ends() override {
         return {ends, direction == RangeDirection::None ? 2u : 0u};
     }
+    const CellAddress& FirstEnd() const override { return ends[0]; }
     CellRange GetRange(const TableFrame& frame) const override;
 
     CellAddress ends[2];
     RangeDirection direction = RangeDirection::None;
 };
 
-// Null for a reference of the other type.
-inline const SingleCellRef* AsSingle(const CellReference& reference) {
-    return reference.referenceType == ReferenceType::Single
-               ? static_cast<const SingleCellRef*>(&reference)
-               : nullptr;
-}
-
+// Null for a single cell.
 inline const RangeCellRef* AsRange(const CellReference& reference) {
-    return reference.referenceType == ReferenceType::Range
-               ? static_cast<const RangeCellRef*>(&reference)
-               : nullptr;
+    return reference.IsSingle() ? nullptr : static_cast<const RangeCellRef*>(&reference);
 }
 
 // The host's numbers of the cells that a formula reads: reference by reference, ranges row by row,

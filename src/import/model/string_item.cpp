@@ -1,5 +1,8 @@
 #include "import/model/string_item.h"
 
+#include <algorithm>
+#include <new>
+
 #include "text/strings.h"
 
 namespace TextFilters::Import {
@@ -24,7 +27,7 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
 }  // namespace
 
 StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
-    char16_t* const out = arena_.Allocate<char16_t>(text.size());
+    char16_t* const out = AllocateText(text.size());
     StringItem item;
     item.text_ = out;
     item.length_ = WriteHostText(text, out);
@@ -34,7 +37,7 @@ StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
 StringItem StringStore::MakeStringItemFromRuns(std::span<const RichTextRun> runs) {
     std::size_t capacity = 0;
     for (const RichTextRun& run : runs) capacity += run.text.size();
-    char16_t* const out = arena_.Allocate<char16_t>(capacity);
+    char16_t* const out = AllocateText(capacity);
     StringItem item;
     item.text_ = out;
     item.firstRun_ = static_cast<std::uint32_t>(runs_.size() + 1);
@@ -44,6 +47,20 @@ StringItem StringStore::MakeStringItemFromRuns(std::span<const RichTextRun> runs
         item.length_ += length;
     }
     return item;
+}
+
+std::u16string_view StringStore::Keep(std::u16string_view text) {
+    char16_t* const copy = AllocateText(text.size());
+    std::ranges::copy(text, copy);
+    return {copy, text.size()};
+}
+
+// A long literal in a number format is stored again for each cell, so a small file can ask for any
+// amount.
+char16_t* StringStore::AllocateText(std::size_t length) {
+    totalLength_ += length;
+    if (totalLength_ * sizeof(char16_t) > UINT32_MAX) throw std::bad_alloc();
+    return arena_.Allocate<char16_t>(length);
 }
 
 }  // namespace TextFilters::Import

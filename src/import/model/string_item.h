@@ -30,6 +30,7 @@ private:
     std::uint32_t firstRun_ = 0;  // from 1, in the store's runs; 0 for plain text
 };
 
+// Throws std::bad_alloc once it holds more text than any document block could.
 class StringStore {
 public:
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
@@ -48,7 +49,7 @@ public:
     }
 
     // A plain copy.
-    std::u16string_view Keep(std::u16string_view text) { return arena_.CopyText(text); }
+    std::u16string_view Keep(std::u16string_view text);
 
 private:
     struct Run {
@@ -56,7 +57,10 @@ private:
         FontId font;
     };
 
+    char16_t* AllocateText(std::size_t length);
+
     Arena arena_;
+    std::uint64_t totalLength_ = 0;
     std::vector<Run> runs_;
 };
 

@@ -20,9 +20,12 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
     FormulaNumber formula = kDropped;
     if (const std::u16string_view text = element.GetTextContent(); !text.empty()) {
         formula = Convert(text, own, cell);
-        if (index) mastersByIndex_[*index] = formula;
         const auto range = ParseAttribute(element, AttributeId::ref, ParseCellRange);
         if (range && range->IsComplete()) mastersByRange_.push_back({*range, formula});
+        // A follower may spell its formula out; only a new master, with a range, replaces the old
+        // one.
+        if (index && (range || !mastersByIndex_.contains(*index)))
+            mastersByIndex_[*index] = formula;
     } else if (ParseAttribute(element, AttributeId::t, XmlSimpleTypeParser::ParseFormulaType) ==
                FormulaType::Shared) {
         const std::optional<FormulaNumber> master = FindSharedFormula(index, cell);

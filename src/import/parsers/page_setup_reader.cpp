@@ -12,12 +12,14 @@ namespace {
 
 constexpr double kTwipsPerInch = 1440;
 
+constexpr std::uint32_t InchesToTwips(double inches) {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): sizes are positive, and lround is not
+    // constexpr.
+    return static_cast<std::uint32_t>(inches * kTwipsPerInch + 0.5);
+}
+
 constexpr PageSetup::Size Inches(double width, double height) {
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the sizes are positive.
-    const auto toTwips = [](double inches) {
-        return static_cast<std::uint32_t>(inches * kTwipsPerInch + 0.5);
-    };
-    return {toTwips(width), toTwips(height)};
+    return {InchesToTwips(width), InchesToTwips(height)};
 }
 
 constexpr PageSetup::Size Millimetres(double width, double height) {

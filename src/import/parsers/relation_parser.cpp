@@ -17,6 +17,14 @@ bool HasEnding(RelationshipTypeId type, std::u16string_view ending) {
     return kRelationshipTypeTable[static_cast<int>(type)].ends_with(ending);
 }
 
+std::optional<RelationshipTypeId> ParseRelationshipType(std::u16string_view text) {
+    return FindIdByName<RelationshipTypeId>(kRelationshipTypeTable, text);
+}
+
+TargetMode ParseTargetMode(std::u16string_view text) {
+    return text == u"External" ? TargetMode::External : TargetMode::Internal;
+}
+
 std::u16string ResolveRelationshipTarget(std::u16string_view text, TargetMode mode,
                                          std::u16string_view baseDirectory) {
     if (text == u"NULL" || text == u"null") return {};
@@ -50,7 +58,7 @@ const Relationship* Relationships::FindRelationshipByType(
     return found != list_.end() ? &*found : nullptr;
 }
 
-std::optional<std::u16string> Relationships::GetRelationshipTarget(
+std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
     const DOM::Element& element) const {
     const auto id = element.FindAttribute(AttributeId::id, kDocumentRelationships);
     if (!id) return std::nullopt;
@@ -72,11 +80,9 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
         return element.FindAttribute(id, kPackageRelationships).value_or(u"");
     };
     const std::u16string_view id = valueOf(AttributeId::Id);
-    const auto type =
-        FindIdByName<RelationshipTypeId>(kRelationshipTypeTable, valueOf(AttributeId::Type));
+    const auto type = ParseRelationshipType(valueOf(AttributeId::Type));
     if (id.empty() || !type) return;
-    const TargetMode mode = valueOf(AttributeId::TargetMode) == u"External" ? TargetMode::External
-                                                                            : TargetMode::Internal;
+    const TargetMode mode = ParseTargetMode(valueOf(AttributeId::TargetMode));
     relationships_.Add(
         id, {*type, ResolveRelationshipTarget(valueOf(AttributeId::Target), mode, baseDirectory_),
              mode});

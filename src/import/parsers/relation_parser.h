@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,7 @@ public:
 
     // The target that the element's r:id names. None without that attribute; an id that names
     // nothing throws FilterError.
-    std::optional<std::u16string> GetRelationshipTarget(const DOM::Element& element) const;
+    std::optional<std::u16string_view> GetRelationshipTarget(const DOM::Element& element) const;
 
 private:
     std::vector<Relationship> list_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/parsers/relation_parser.h"
@@ -10,7 +11,7 @@ namespace TextFilters::Import {
 
 struct SheetEntry {
     std::u16string name;
-    std::u16string partPath;  // empty without a relationship
+    std::u16string_view partPath;  // in the relationships of the workbook; empty without one
 };
 
 namespace Parsers {
@@ -19,7 +20,7 @@ namespace Parsers {
 class WorkbookParser final : public DomFragmentParser {
 public:
     WorkbookParser(const Relationships& relationships, std::vector<SheetEntry>& sheets,
-                   std::vector<std::u16string>* externalLinks)
+                   std::vector<std::u16string_view>* externalLinks)
         : DomFragmentParser(kSpreadsheetMl),
           relationships_(relationships),
           sheets_(sheets),
@@ -33,7 +34,7 @@ private:
 
     const Relationships& relationships_;
     std::vector<SheetEntry>& sheets_;
-    std::vector<std::u16string>* externalLinks_;
+    std::vector<std::u16string_view>* externalLinks_;
 };
 
 // Appends the targets of the books in one external-link part.

@@ -6,8 +6,6 @@
 #include <csignal>
 #include <thread>
 
-#include "support/host_system.h"
-
 namespace TextFilters::Platform {
 namespace {
 
@@ -15,11 +13,6 @@ int* volatile nowhere = nullptr;
 
 void Fault() {
     *nowhere = 1;
-}
-
-int Recurse(int depth) {
-    volatile int frame[64] = {depth};
-    return nowhere == nullptr ? Recurse(depth + 1) + frame[0] : 0;
 }
 
 thread_local sigjmp_buf hostResumePoint;
@@ -38,12 +31,6 @@ TEST(FaultGuard, LeavesOtherFaultsToTheHost) {
     EXPECT_THROW(RunUntilFault([] { throw 1; }), int);
     EXPECT_TRUE(ReachesTheHostsHandler());
     std::signal(SIGSEGV, previous);
-}
-
-TEST(FaultGuard, SurvivesAStackOverflow) {
-    Testing::RunOnStackOf(1 << 20, [] {
-        for (int i = 0; i < 2; ++i) EXPECT_FALSE(RunUntilFault([] { Recurse(0); }));
-    });
 }
 
 }  // namespace

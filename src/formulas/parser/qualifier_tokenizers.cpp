@@ -1,0 +1,64 @@
+#include "formulas/parser/qualifier_tokenizers.h"
+
+namespace TextFilters::ExcelFormulas {
+
+void QualifierNameTokenizer::Store(QualifierName& name) {
+    const char16_t c = PeekChar();
+    name.text += c;
+    name.needsQuoting = name.needsQuoting || c == u'\'' || IsOperatorCharacter(c);
+    Advance(c == u'\'' ? 2 : 1);
+}
+
+std::optional<QualifierName> WorkbookNameTokenizer::Run() {
+    if (IsOneOf(PeekChar(), u"']")) return std::nullopt;
+    for (QualifierName name; !AtEnd() && !IsOneOf(PeekChar(), u"*:?["); Store(name)) {
+        const char16_t c = PeekChar();
+        if (c == u']' || (c == u'!' && !name.text.empty() && !name.needsQuoting)) return name;
+        if (c == u'\'' && !AtDoubledApostrophe()) break;
+    }
+    return std::nullopt;
+}
+
+auto SheetNameTokenizer::Run() -> std::optional<Sheets> {
+    Sheets sheets;
+    if (!ReadName(sheets.first, sheets.slashSeen)) return std::nullopt;
+    if (!Skip(u':')) return sheets;
+    if (sheets.first.text.ends_with(u'\'') || !ReadName(sheets.last, sheets.slashSeen) ||
+        (sheets.first.needsQuoting && !sheets.last.needsQuoting)) {
+        return std::nullopt;
+    }
+    return sheets;
+}
+
+bool SheetNameTokenizer::ReadName(QualifierName& name, bool& slashSeen) {
+    if (IsOneOf(PeekChar(), u"':")) return false;
+    for (; !AtEnd() && !IsOneOf(PeekChar(), u"*?[\\]"); Store(name)) {
+        const char16_t c = PeekChar();
+        if (!name.text.empty()) {
+            if (IsOneOf(c, u"!:'") && !AtDoubledApostrophe()) return true;
+            const bool wantsQuotes = c == u'\'' || IsOperatorCharacter(c);
+            if (name.needsQuoting ? c == u'/' : slashSeen && wantsQuotes) return false;
+        }
+        slashSeen = slashSeen || c == u'/';
+    }
+    return false;
+}
+
+std::optional<Qualifier> WorkSheetPrefixTokenizer::Run() {
+    const bool quoted = Skip(u'\'');
+    std::optional<QualifierName> workbook = QualifierName();
+    if (Skip(u'[')) {
+        workbook = RunInside<WorkbookNameTokenizer>();
+        if (!workbook || !Skip(u']')) return std::nullopt;
+    }
+    std::optional<SheetNameTokenizer::Sheets> sheets = RunInside<SheetNameTokenizer>();
+    if (!sheets) return std::nullopt;
+    const bool wellQuoted = quoted
+                                ? (sheets->first.needsQuoting || !sheets->slashSeen) && Skip(u'\'')
+                                : !workbook->needsQuoting && !sheets->first.needsQuoting;
+    if (!wellQuoted || !Skip(u'!')) return std::nullopt;
+    return Qualifier{std::move(workbook->text), std::move(sheets->first.text),
+                     std::move(sheets->last.text)};
+}
+
+}  // namespace TextFilters::ExcelFormulas

@@ -1,0 +1,62 @@
+// What stands in front of a reference into another sheet or workbook. A name with an operator
+// character or an apostrophe needs quotes around the qualifier, and one with a "/" cannot have
+// them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "formulas/parser/tokenizer.h"
+#include "formulas/tree/cell_address.h"
+
+namespace TextFilters::ExcelFormulas {
+
+// A doubled apostrophe is held as one.
+struct QualifierName {
+    std::u16string text;
+    bool needsQuoting = false;
+};
+
+class QualifierNameTokenizer : public Tokenizer {
+public:
+    using Tokenizer::Tokenizer;
+
+protected:
+    bool AtDoubledApostrophe() const { return PeekChar() == u'\'' && PeekChar(1) == u'\''; }
+    void Store(QualifierName& name);
+};
+
+// Stops in front of the "]" or "!" that ends the name.
+class WorkbookNameTokenizer : public QualifierNameTokenizer {
+public:
+    using QualifierNameTokenizer::QualifierNameTokenizer;
+
+    std::optional<QualifierName> Run();
+};
+
+// One sheet, or a span such as Sheet1:Sheet3. Stops in front of the "!" or the closing quote.
+class SheetNameTokenizer : public QualifierNameTokenizer {
+public:
+    struct Sheets {
+        QualifierName first;
+        QualifierName last;
+        bool slashSeen = false;
+    };
+
+    using QualifierNameTokenizer::QualifierNameTokenizer;
+
+    std::optional<Sheets> Run();
+
+private:
+    bool ReadName(QualifierName& name, bool& slashSeen);
+};
+
+// A whole qualifier with its "!": Sheet1!, [Book]Sheet1:Sheet3!, '[My Book]It''s mine'!.
+class WorkSheetPrefixTokenizer : public Tokenizer {
+public:
+    using Tokenizer::Tokenizer;
+
+    std::optional<Qualifier> Run();
+};
+
+}  // namespace TextFilters::ExcelFormulas
