@@ -20,8 +20,9 @@ std::size_t ImportAndFree(benchmark::State& state, const std::string& package) {
     FilterSettings settings{};
     settings.InputLength = static_cast<std::uint32_t>(package.size());
     HGLOBAL result = nullptr;
-    if (QZ_Import(nullptr, nullptr, BufferOf(package), &result, &settings) != 0)
+    if (QZ_Import(nullptr, nullptr, BufferOf(package), &result, &settings) != 0) {
         state.SkipWithError("the import failed");
+    }
     return GlobalSize(GlobalBlock(result, GlobalFree).get());
 }
 

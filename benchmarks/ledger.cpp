@@ -13,15 +13,17 @@ Workbook MakeLedger(int rows) {
     Workbook ledger;
     ledger.styles =
         R"(<cellXfs><xf/><xf numFmtId="4"/><xf numFmtId="10"/><xf numFmtId="14"/></cellXfs>)";
-    for (unsigned i = 0; i < kStrings; ++i)
+    for (unsigned i = 0; i < kStrings; ++i) {
         ledger.sharedStrings += "<si><t>Account " + std::to_string(i) + "</t></si>";
+    }
 
     std::string xml;
     for (int row = 1; row <= rows; ++row) {
         const std::string r = std::to_string(row);
         xml += "<row r=\"" + r + R"(" spans="1:10">)";
-        for (const char column : {'A', 'B', 'C'})
+        for (const char column : {'A', 'B', 'C'}) {
             xml += "<c r=\"" + (column + r) + R"(" t="s"><v>)" + whole(kStrings) + "</v></c>";
+        }
         xml += NumberCell('D' + r, whole(1'000'000));
         xml += NumberCell('E' + r, amount(10'000));
         xml += NumberCell('F' + r, whole(500));

@@ -15,8 +15,9 @@ constexpr std::uint32_t kCells = 1'000'000;
 std::vector<std::string> CellTexts() {
     std::mt19937 random;
     std::vector<std::string> texts(kCells);
-    for (std::string& text : texts)
+    for (std::string& text : texts) {
         text = std::to_string(random() % 100'000) + "." + std::to_string(random() % 100);
+    }
     return texts;
 }
 
@@ -35,16 +36,18 @@ void EvaluateInLoop(benchmark::State& state, const char16_t* formula,
 void MillionCellsStrtod(benchmark::State& state) {
     const std::vector<std::string> texts = CellTexts();
     while (state.KeepRunning()) {
-        for (const std::string& text : texts)
+        for (const std::string& text : texts) {
             benchmark::DoNotOptimize(std::strtod(text.c_str(), nullptr));
+        }
     }
 }
 BENCHMARK(MillionCellsStrtod)->Unit(benchmark::kMillisecond);
 
 void MillionCellsSum(benchmark::State& state) {
     std::u16string values;
-    for (const std::string& text : CellTexts())
+    for (const std::string& text : CellTexts()) {
         values.append(text.begin(), text.end()).push_back(u'\0');
+    }
     EvaluateInLoop(state, u"SUM(ABOVE)", values);
 }
 BENCHMARK(MillionCellsSum)->Unit(benchmark::kMillisecond);

@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
         u"1,200.50\0"
         u"34";
     BSTR sum = NULL;
-    if (GetFormulaResult(3, u"SUM(ABOVE)", u"#,##0.00", 1, 3, cells, sizeof cells / 2, &sum))
+    if (GetFormulaResult(3, u"SUM(ABOVE)", u"#,##0.00", 1, 3, cells, sizeof cells / 2, &sum)) {
         return 1;
+    }
     for (unsigned i = 0; i < SysStringLen(sum); ++i) putchar(sum[i]); /* 1,234.50 */
     putchar('\n');
     SysFreeString(sum);

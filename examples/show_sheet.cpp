@@ -18,12 +18,8 @@ namespace {
 using GlobalBlock = std::unique_ptr<void, decltype(&GlobalFree)>;
 
 // A path is the standard library's one portable way between UTF-8 and UTF-16.
-std::string ToUtf8(std::u16string_view text) {
-    return std::filesystem::path(text).string();
-}
-std::u16string ToUtf16(const char* text) {
-    return std::filesystem::path(text).u16string();
-}
+std::string ToUtf8(std::u16string_view text) { return std::filesystem::path(text).string(); }
+std::u16string ToUtf16(const char* text) { return std::filesystem::path(text).u16string(); }
 
 std::vector<std::uint8_t> ReadWorkbook(const char* path) {
     std::ifstream file(path, std::ios::binary);
@@ -36,12 +32,9 @@ std::string Explain(std::uint16_t code) {
     switch (code) {
         case SHEETFILTER_INVALID_DOCUMENT:
             return "not an .xlsx workbook, or an encrypted one" + suffix;
-        case SHEETFILTER_OUT_OF_MEMORY:
-            return "the sheet is too large" + suffix;
-        case SHEETFILTER_READ_ERROR:
-            return "a part of the package cannot be read" + suffix;
-        default:
-            return "no such sheet, or a malformed workbook" + suffix;
+        case SHEETFILTER_OUT_OF_MEMORY: return "the sheet is too large" + suffix;
+        case SHEETFILTER_READ_ERROR: return "a part of the package cannot be read" + suffix;
+        default: return "no such sheet, or a malformed workbook" + suffix;
     }
 }
 
@@ -78,8 +71,9 @@ void PrintTable(const Host::Document& document) {
     std::vector<std::size_t> widths;
     for (const auto& row : document.rows) {
         widths.resize(row.size());
-        for (std::size_t c = 0; c < row.size(); ++c)
+        for (std::size_t c = 0; c < row.size(); ++c) {
             widths[c] = std::max(widths[c], row[c].text.size());
+        }
     }
     for (const auto& row : document.rows) {
         std::u16string line;

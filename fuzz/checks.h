@@ -39,8 +39,9 @@ inline void CheckImport(const std::string& package) {
     for (const auto& row : imported.Read().rows) {
         for (const Host::Cell& cell : row) {
             // The target of an external link may hold characters that no formula can.
-            if (cell.formula.find(u"'[") == std::u16string::npos)
+            if (cell.formula.find(u"'[") == std::u16string::npos) {
                 RequireReadable(cell.formula, true);
+            }
         }
     }
 }

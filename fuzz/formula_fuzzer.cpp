@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr const char16_t* kTexts[] = {u"1",    u"",   u"-2.5",  u"abc",
                                           u"TRUE", u"5%", u"1e308", u"0"};
     std::vector<std::u16string> texts(std::min<std::size_t>(inputs.cells.size(), 1000));
-    for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         texts[i] = kTexts[inputs.cells[i] % std::size(kTexts)];
+    }
     const Answer result = Evaluate(formula.c_str(), texts, nullptr, place);
     RequireCode(result.code, {0, 8, 9, 11, 18, 19, 21});
     Require(result.text.has_value() == (result.code == 0), "a result only on success");

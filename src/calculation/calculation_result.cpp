@@ -48,20 +48,16 @@ double CalculationResult::GetNumber() const {
 std::u16string CalculationResult::ToString(
     const Import::Parsers::ParsedNumberFormat& format) const {
     switch (kind()) {
-        case Kind::String:
-            return GetString();
+        case Kind::String: return GetString();
         case Kind::Number:
-            if (!std::isfinite(GetNumber()))
+            if (!std::isfinite(GetNumber())) {
                 throw FormulaError(FormulaServiceCode::CalculationError);
+            }
             return Import::Parsers::FormatNumberValue(GetNumber(), format);
-        case Kind::Boolean:
-            return std::u16string(LogicalToText(GetBoolean()));
-        case Kind::Error:
-            return std::u16string(ErrorToName(GetErrorCode()));
-        case Kind::Array:
-            return ArrayToString(GetArray());
-        case Kind::None:
-            break;
+        case Kind::Boolean: return std::u16string(LogicalToText(GetBoolean()));
+        case Kind::Error: return std::u16string(ErrorToName(GetErrorCode()));
+        case Kind::Array: return ArrayToString(GetArray());
+        case Kind::None: break;
     }
     throw FormulaError(FormulaServiceCode::InvalidArgument);
 }

@@ -12,25 +12,17 @@ Level LevelOf(const std::unique_ptr<ParseTreeNode>& node) {
     const auto* binary = node->As<Operator>();
     if (binary == nullptr) return Level::None;
     switch (binary->id) {
-        case OperatorId::Concatenate:
-            return Level::Text;
+        case OperatorId::Concatenate: return Level::Text;
         case OperatorId::Add:
-        case OperatorId::Subtract:
-            return Level::Sum;
+        case OperatorId::Subtract: return Level::Sum;
         case OperatorId::Multiply:
-        case OperatorId::Divide:
-            return Level::Product;
-        case OperatorId::Power:
-            return Level::Power;
-        case OperatorId::Union:
-            return Level::Union;
-        case OperatorId::Intersection:
-            return Level::Intersection;
+        case OperatorId::Divide: return Level::Product;
+        case OperatorId::Power: return Level::Power;
+        case OperatorId::Union: return Level::Union;
+        case OperatorId::Intersection: return Level::Intersection;
         case OperatorId::Range:
-        case OperatorId::Percent:
-            return Level::None;
-        default:
-            return Level::Comparison;
+        case OperatorId::Percent: return Level::None;
+        default: return Level::Comparison;
     }
 }
 

@@ -11,8 +11,9 @@ namespace {
 
 CalculationResult ArrayValue(const Constant& array) {
     CalculationResultMatrix matrix{array.arrayColumns, {}};
-    for (const auto& element : array.children)
+    for (const auto& element : array.children) {
         matrix.Add(ToCalculationResult(*element->As<Constant>()));
+    }
     return matrix;
 }
 
@@ -21,14 +22,11 @@ CalculationResult LiteralValue(const Constant& constant) {
         case ConstantType::Numerical:
             if (const auto number = StringToDouble(constant.text)) return *number;
             throw FormulaError(FormulaServiceCode::CalculationError);
-        case ConstantType::Logical:
-            return LogicalFromText(constant.text).value();
-        case ConstantType::Error:
-            return ErrorFromName(constant.text).value();
+        case ConstantType::Logical: return LogicalFromText(constant.text).value();
+        case ConstantType::Error: return ErrorFromName(constant.text).value();
         case ConstantType::Array:  // Under a sign, an array is its first element.
             return ToCalculationResult(*constant.children.front()->As<Constant>());
-        case ConstantType::String:
-            break;
+        case ConstantType::String: break;
     }
     return constant.text;
 }

@@ -41,18 +41,12 @@ CalculationResult ConcatenateOperation(CalculationResult left, const Calculation
 // Values that do not compare satisfy "<=", ">=" and "<>".
 bool CompareOperation(OperatorId id, std::partial_ordering order) {
     switch (id) {
-        case OperatorId::Less:
-            return std::is_lt(order);
-        case OperatorId::LessEqual:
-            return !std::is_gt(order);
-        case OperatorId::Greater:
-            return std::is_gt(order);
-        case OperatorId::GreaterEqual:
-            return !std::is_lt(order);
-        case OperatorId::Equal:
-            return std::is_eq(order);
-        default:
-            return !std::is_eq(order);
+        case OperatorId::Less: return std::is_lt(order);
+        case OperatorId::LessEqual: return !std::is_gt(order);
+        case OperatorId::Greater: return std::is_gt(order);
+        case OperatorId::GreaterEqual: return !std::is_lt(order);
+        case OperatorId::Equal: return std::is_eq(order);
+        default: return !std::is_eq(order);
     }
 }
 
@@ -76,12 +70,9 @@ CalculationResult ApplyBinaryOperator(OperatorId id, CalculationResult left,
             if (id == OperatorId::Power) return PowerResults(left, right);
             left.SetValue(ApplyArithmetic(id, left, right));
             return left;
-        case OperatorCategory::Text:
-            return ConcatenateOperation(std::move(left), right);
-        case OperatorCategory::Comparison:
-            return CompareOperation(id, left <=> right);
-        case OperatorCategory::Reference:
-            break;
+        case OperatorCategory::Text: return ConcatenateOperation(std::move(left), right);
+        case OperatorCategory::Comparison: return CompareOperation(id, left <=> right);
+        case OperatorCategory::Reference: break;
     }
     return ErrorCode::NotAvailable;
 }

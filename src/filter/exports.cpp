@@ -42,9 +42,7 @@ uint16_t QZ_Export(HGLOBAL document, HANDLE file, HGLOBAL* result, FilterSetting
     return ToHost(ExcelFilter().Export(document, file, result, settings, resultSize));
 }
 
-void GetFilterInfo(FilterInfo* info) {
-    ExcelFilter().FillFilterInfo(info);
-}
+void GetFilterInfo(FilterInfo* info) { ExcelFilter().FillFilterInfo(info); }
 
 HGLOBAL GetDocumentPartNames(HGLOBAL data, HANDLE file, const uint8_t* buffer, uint32_t length) {
     return ExcelFilter().GetDocumentPartNames(data, file, buffer, length);
@@ -78,13 +76,9 @@ uint16_t ValidateFormula(const char16_t* formula, uint32_t* errorPosition, uint3
     return ToHost(ValidateFormulaImpl(formula, errorPosition, r1c1));
 }
 
-char16_t* GetSupportedFormulaFunctions() {
-    return GetSupportedFormulaFunctionsImpl();
-}
+char16_t* GetSupportedFormulaFunctions() { return GetSupportedFormulaFunctionsImpl(); }
 
-char16_t* GetSupportedNumberFormats() {
-    return GetSupportedNumberFormatsImpl();
-}
+char16_t* GetSupportedNumberFormats() { return GetSupportedNumberFormatsImpl(); }
 
 uint16_t ValidateNumberFormat(const char16_t* format, uint32_t* errorPosition) {
     return ToHost(ValidateNumberFormatImpl(format, errorPosition));

@@ -68,7 +68,7 @@ FormulaServiceCode Check(const char16_t* text, ReferenceNotation notation, std::
     Formula root;
     try {
         ParseFormula(text, notation, root);
-    } catch (const FormulaSyntaxError& error) {
+    } catch (const SyntaxError& error) {
         position = error.position();
         return InvalidFormula;
     } catch (...) {

@@ -29,8 +29,9 @@ enum class FilePosition { LeaveAtEnd, Restore };
 std::vector<std::byte> ReadFileToEnd(Platform::File file, FilePosition afterwards) {
     const auto size = file.GetSize();
     const auto position = file.GetPosition();
-    if (!size || !position || *position >= *size || *size >= UINT32_MAX)
+    if (!size || !position || *position >= *size || *size >= UINT32_MAX) {
         throw FilterError(InvalidDocument);
+    }
     std::vector<std::byte> bytes(*size - *position);
     const bool complete = file.Read(bytes);
     const bool placed = afterwards == FilePosition::LeaveAtEnd || file.SetPosition(*position);

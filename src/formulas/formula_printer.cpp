@@ -59,6 +59,10 @@ private:
     // Whether the tokenizers would take "left:" for the beginning of one range.
     bool WouldFuseIntoRange(const Formula& left, const Formula& right) const {
         if (left.percentCount != 0) return false;
+        if (left.kind == NodeKind::Name) {
+            const auto* span = right.As<CellReference>();
+            return span != nullptr && !span->qualifier.lastSheet.empty();
+        }
         if (IsConstant(left, ConstantType::Numerical)) {
             return notation_ == ReferenceNotation::A1 && IsConstant(right, ConstantType::Numerical);
         }

@@ -13,14 +13,11 @@ std::optional<FormulaResultKind> ResultKindOfCall(const ParseTreeNode& node) {
     const auto* call = node.As<Function>();
     if (call == nullptr || call->descriptor == nullptr) return std::nullopt;
     switch (call->descriptor->resultClass) {
-        case Number:
-            return FormulaResultKind::Number;
+        case Number: return FormulaResultKind::Number;
         case Text:
         case Logical:
-        case Error:
-            return FormulaResultKind::Text;
-        default:
-            return std::nullopt;
+        case Error: return FormulaResultKind::Text;
+        default: return std::nullopt;
     }
 }
 
@@ -45,8 +42,9 @@ std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group) {
     }
     for (const auto& child : group.children) {
         const auto* inner = child->As<Formula>();
-        if (const auto kind = inner != nullptr ? GetFormulaResultKind(*inner) : std::nullopt)
+        if (const auto kind = inner != nullptr ? GetFormulaResultKind(*inner) : std::nullopt) {
             return kind;
+        }
     }
     return std::nullopt;
 }

@@ -15,8 +15,7 @@ void ResolveExternalBookIndexes(Formula& formula, std::span<const std::u16string
 
 enum class FormulaResultKind { Number, Text };
 
-// A guess from the operators and calls outside any arguments; logical and error values count as
-// text.
+// A guess from the operators and calls outside any arguments. Logical and error values are text.
 std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group);
 
 }  // namespace TextFilters::ExcelFormulas

@@ -9,9 +9,7 @@
 
 namespace TextFilters::ExcelFormulas {
 
-constexpr std::u16string_view LogicalToText(bool value) {
-    return value ? u"TRUE" : u"FALSE";
-}
+constexpr std::u16string_view LogicalToText(bool value) { return value ? u"TRUE" : u"FALSE"; }
 
 constexpr std::optional<bool> LogicalFromText(std::u16string_view text) {
     if (text != LogicalToText(true) && text != LogicalToText(false)) return std::nullopt;

@@ -94,8 +94,7 @@ private:
                                      : Number(seconds / 60 % 60, token.count);
             case Unit::Second:
                 return token.elapsed ? Number(seconds, 1) : Number(seconds % 60, token.count);
-            default:
-                return true;
+            default: return true;
         }
     }
 
@@ -106,8 +105,9 @@ private:
 
     bool WriteDatePart(const TimeFormatFragment& token, const CalendarDate& date) {
         const std::size_t count = token.count;
-        if (token.unit == Unit::Year)
+        if (token.unit == Unit::Year) {
             return Number(count == 2 ? date.year % 100 : date.year, count);
+        }
         if (count <= 2) return Number(token.unit == Unit::Day ? date.day : date.month, count);
         if (token.unit == Unit::Day) {
             return Text(

@@ -14,9 +14,7 @@ using MaybeFragment = std::optional<NumberFormatFragment>;
 
 constexpr char kUnexpectedEnd[] = "Unexpected end of input.";
 
-bool IsPlaceholder(char16_t c) {
-    return IsOneOf(c, u"0#?");
-}
+bool IsPlaceholder(char16_t c) { return IsOneOf(c, u"0#?"); }
 
 MaybeFragment ParseCurrencyOrLocaleCode(std::u16string_view content) {
     if (content.size() < 4 || content[0] != u'$') return std::nullopt;
@@ -45,24 +43,15 @@ MaybeFragment ParseElapsedTime(std::u16string_view content) {
 
 std::optional<Unit> UnitOfLetter(char16_t letter) {
     switch (letter) {
-        case u'y':
-            return Unit::Year;
-        case u'm':
-            return Unit::Month;
-        case u'd':
-            return Unit::Day;
-        case u'h':
-            return Unit::Hour;
-        case u's':
-            return Unit::Second;
-        case u'r':
-            return Unit::R;
-        case u'g':
-            return Unit::Era;
-        case u'e':
-            return Unit::EraYear;
-        default:
-            return std::nullopt;
+        case u'y': return Unit::Year;
+        case u'm': return Unit::Month;
+        case u'd': return Unit::Day;
+        case u'h': return Unit::Hour;
+        case u's': return Unit::Second;
+        case u'r': return Unit::R;
+        case u'g': return Unit::Era;
+        case u'e': return Unit::EraYear;
+        default: return std::nullopt;
     }
 }
 
@@ -84,7 +73,7 @@ private:
     bool AtEnd() const { return position_ == code_.size(); }
 
     char16_t PeekFormatChar() const {
-        if (AtEnd()) throw NumberFormatError(kUnexpectedEnd, position_);
+        if (AtEnd()) throw SyntaxError(kUnexpectedEnd, position_);
         return code_[position_];
     }
 
@@ -96,8 +85,9 @@ private:
 
     // Takes the text if it comes next. Too few characters left to tell is an error.
     bool TakeFormatChars(std::u16string_view text) {
-        if (code_.size() - position_ < text.size())
-            throw NumberFormatError(kUnexpectedEnd, position_);
+        if (code_.size() - position_ < text.size()) {
+            throw SyntaxError(kUnexpectedEnd, position_);
+        }
         if (code_.substr(position_, text.size()) != text) return false;
         position_ += text.size();
         return true;
@@ -140,20 +130,13 @@ private:
 
     void ReadOtherSymbol() {
         switch (NextFormatChar()) {
-            case u'"':
-                return ReadQuotedText();
-            case u'[':
-                return ReadSquareBracket();
-            case u'_':
-                return Add(NextCharWidthFragment{NextFormatChar()});
-            case u'*':
-                return Add(RepeatNextCharFragment{NextFormatChar()});
-            case u'@':
-                return Add(TextPlaceholderFragment{});
-            case u';':
-                return EndSection();
-            default:
-                throw NumberFormatError("Unexpected token in generic state.", position_ - 1);
+            case u'"': return ReadQuotedText();
+            case u'[': return ReadSquareBracket();
+            case u'_': return Add(NextCharWidthFragment{NextFormatChar()});
+            case u'*': return Add(RepeatNextCharFragment{NextFormatChar()});
+            case u'@': return Add(TextPlaceholderFragment{});
+            case u';': return EndSection();
+            default: throw SyntaxError("Unexpected token in generic state.", position_ - 1);
         }
     }
 
@@ -161,19 +144,15 @@ private:
         if (result_.category != NumberFormatCategory::DateTime) {
             result_.category = NumberFormatCategory::Number;
         } else if (c != u'.' && c != u'0') {  // These two also write fractions of a second.
-            throw NumberFormatError("Number formatting symbol encountered in date / time format.",
-                                    position_);
+            throw SyntaxError("Number formatting symbol encountered in date / time format.",
+                              position_);
         }
         if (IsPlaceholder(c)) return ReadDigitPlaceholders();
         switch (NextFormatChar()) {
-            case u'%':
-                return Add(PercentFragment{});
-            case u',':
-                return Add(ThousandsSeparatorFragment{});
-            case u'.':
-                return Add(DecimalPointFragment{});
-            default:
-                return ReadExponent();
+            case u'%': return Add(PercentFragment{});
+            case u',': return Add(ThousandsSeparatorFragment{});
+            case u'.': return Add(DecimalPointFragment{});
+            default: return ReadExponent();
         }
     }
 
@@ -188,20 +167,20 @@ private:
     void ReadExponent() {
         const char16_t sign = NextFormatChar();
         if (!IsOneOf(sign, u"+-")) {
-            throw NumberFormatError("Unexpected token in exponent state.", position_ - 1);
+            throw SyntaxError("Unexpected token in exponent state.", position_ - 1);
         }
         const ExponentFragment exponent{sign == u'-', TakeRunOf(u'0')};
         if (!exponent.IsValid()) {
-            throw NumberFormatError("Missing zero(s) after scientific format placeholder.",
-                                    position_ - 2);
+            throw SyntaxError("Missing zero(s) after scientific format placeholder.",
+                              position_ - 2);
         }
         Add(exponent);
     }
 
     void ReadDateTimeSymbol(char16_t c) {
         if (result_.category == NumberFormatCategory::Number) {
-            throw NumberFormatError("Date / time formatting symbol encountered in number format.",
-                                    position_);
+            throw SyntaxError("Date / time formatting symbol encountered in number format.",
+                              position_);
         }
         result_.category = NumberFormatCategory::DateTime;
         const std::optional<Unit> unit = UnitOfLetter(c);
@@ -211,8 +190,7 @@ private:
         if (!token.IsValid()) {
             // A "b" that ends the run is read before the run is judged, and shifts the position.
             if (!AtEnd() && PeekFormatChar() == u'b') ++position_;
-            throw NumberFormatError("Invalid date / time placeholder length.",
-                                    position_ - token.count);
+            throw SyntaxError("Invalid date / time placeholder length.", position_ - token.count);
         }
         Add(token);
     }
@@ -220,7 +198,7 @@ private:
     void ReadAmPm() {
         const bool shortForm = TakeFormatChars(u"A/P");
         if (!shortForm && !TakeFormatChars(u"AM/PM")) {
-            throw NumberFormatError("Unexpected tokens in AM/PM state.", position_);
+            throw SyntaxError("Unexpected tokens in AM/PM state.", position_);
         }
         Add(AMPMFragment{shortForm});
     }
@@ -230,8 +208,7 @@ private:
         if (AtEnd()) return;  // A last "b" is accepted and means nothing.
         const char16_t id = NextFormatChar();
         if (!IsOneOf(id, u"12")) {
-            throw NumberFormatError("Unexpected token in Japanese calendar ID state.",
-                                    position_ - 1);
+            throw SyntaxError("Unexpected token in Japanese calendar ID state.", position_ - 1);
         }
         Add(TimeFormatFragment{id == u'1' ? Unit::CalendarB1 : Unit::CalendarB2});
     }
@@ -255,11 +232,11 @@ private:
 
     // Content of no known kind is dropped without an error.
     MaybeFragment ParseBracketContent(std::u16string_view content, std::size_t start) const {
-        if (content.empty()) throw NumberFormatError("Empty square bracket content.", start - 1);
+        if (content.empty()) throw SyntaxError("Empty square bracket content.", start - 1);
         if (auto currency = ParseCurrencyOrLocaleCode(content)) return currency;
         if (const auto color = LookupColorName(content)) {
             if (section_.empty()) return ColorFragment{*color};
-            throw NumberFormatError("Color is not the first element in this section.", start);
+            throw SyntaxError("Color is not the first element in this section.", start);
         }
         if (auto condition = ParseCondition(content)) return condition;
         return ParseElapsedTime(content);

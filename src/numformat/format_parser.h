@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "numformat/fragments.h"
+#include "text/syntax_error.h"
 
 namespace TextFilters::Import::Parsers {
 
@@ -26,18 +26,7 @@ struct ParsedNumberFormat {
     }
 };
 
-class NumberFormatError : public std::runtime_error {
-public:
-    NumberFormatError(const char* message, std::size_t position)
-        : std::runtime_error(message), position_(position) {}
-
-    std::size_t position() const { return position_; }
-
-private:
-    std::size_t position_;
-};
-
-// Throws NumberFormatError, also for an empty code.
+// Throws SyntaxError, also for an empty code.
 ParsedNumberFormat ParseNumberFormat(std::u16string_view code);
 
 // The user's, which takes the place of a "/" behind a year, month or day.

@@ -64,48 +64,26 @@ std::u16string Write(const DigitPlaceholderFragment& f) {
     return std::u16string(f.count, static_cast<char16_t>(f.placeholder));
 }
 
-std::u16string Write(const LocaleCodeFragment& f) {
-    return Bracketed(u"$-" + f.code);
-}
-std::u16string Write(DecimalPointFragment) {
-    return u".";
-}
-std::u16string Write(ThousandsSeparatorFragment) {
-    return u",";
-}
-std::u16string Write(TextPlaceholderFragment) {
-    return u"@";
-}
-std::u16string Write(PercentFragment) {
-    return u"%";
-}
-std::u16string Write(RepeatNextCharFragment f) {
-    return {u'*', f.character};
-}
-std::u16string Write(AMPMFragment f) {
-    return f.shortForm ? u"A/P" : u"AM/PM";
-}
-std::u16string Write(NextCharWidthFragment f) {
-    return {u'_', f.character};
-}
+std::u16string Write(const LocaleCodeFragment& f) { return Bracketed(u"$-" + f.code); }
+std::u16string Write(DecimalPointFragment) { return u"."; }
+std::u16string Write(ThousandsSeparatorFragment) { return u","; }
+std::u16string Write(TextPlaceholderFragment) { return u"@"; }
+std::u16string Write(PercentFragment) { return u"%"; }
+std::u16string Write(RepeatNextCharFragment f) { return {u'*', f.character}; }
+std::u16string Write(AMPMFragment f) { return f.shortForm ? u"A/P" : u"AM/PM"; }
+std::u16string Write(NextCharWidthFragment f) { return {u'_', f.character}; }
 
 }  // namespace
 
 bool TimeFormatFragment::IsValid() const {
     switch (unit) {
-        case Unit::Year:
-            return count == 2 || count == 4;
-        case Unit::Month:
-            return count <= 5;
-        case Unit::Day:
-            return count <= 4;
-        case Unit::Era:
-            return count <= 3;
+        case Unit::Year: return count == 2 || count == 4;
+        case Unit::Month: return count <= 5;
+        case Unit::Day: return count <= 4;
+        case Unit::Era: return count <= 3;
         case Unit::CalendarB1:
-        case Unit::CalendarB2:
-            return true;
-        default:
-            return count <= 2;
+        case Unit::CalendarB2: return true;
+        default: return count <= 2;
     }
 }
 
@@ -134,8 +112,6 @@ std::optional<std::uint32_t> LookupColorName(std::u16string_view name) {
     return row->color;
 }
 
-bool IsLiteralFormatChar(char16_t c) {
-    return IsOneOf(c, u" !$&'()+-/:<=>^{}~");
-}
+bool IsLiteralFormatChar(char16_t c) { return IsOneOf(c, u" !$&'()+-/:<=>^{}~"); }
 
 }  // namespace TextFilters::Import::Parsers

@@ -10,7 +10,7 @@ ParsedNumberFormat ParseOrPlain(std::u16string_view code) {
     if (code.empty()) return {};
     try {
         return ParseNumberFormat(code);
-    } catch (const NumberFormatError&) {
+    } catch (const SyntaxError&) {
         return {};
     }
 }
@@ -20,7 +20,7 @@ bool TryParseNumberFormat(std::u16string_view code, std::size_t& errorPosition) 
     try {
         if (!code.empty()) ParseNumberFormat(code);
         return true;
-    } catch (const NumberFormatError& error) {
+    } catch (const SyntaxError& error) {
         errorPosition = error.position();
         return false;
     } catch (...) {
@@ -30,8 +30,9 @@ bool TryParseNumberFormat(std::u16string_view code, std::size_t& errorPosition) 
 
 std::u16string ConvertNumberFormat(const ParsedNumberFormat& format) {
     std::u16string text;
-    for (const NumberFormatFragment& fragment : format.FirstSection())
+    for (const NumberFormatFragment& fragment : format.FirstSection()) {
         text += ToHostString(fragment);
+    }
     return text;
 }
 

@@ -26,8 +26,9 @@ DigitLayout CountPlaceholders(Fragments fragments, std::ptrdiff_t scalingCommas)
     for (const NumberFormatFragment& fragment : fragments) {
         if (const auto* run = std::get_if<DigitPlaceholderFragment>(&fragment)) {
             (afterPoint ? layout.decimals : layout.integerDigits) += run->count;
-            if (run->IsZeros())
+            if (run->IsZeros()) {
                 (afterPoint ? layout.decimalZeros : layout.integerZeros) += run->count;
+            }
         }
         afterPoint = afterPoint || Is<DecimalPointFragment>(fragment);
         if (!afterPoint && Is<ThousandsSeparatorFragment>(fragment)) ++integerCommas;
@@ -66,8 +67,9 @@ void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layo
 void AppendLiterals(std::u16string& out, Fragments fragments) {
     for (const NumberFormatFragment& fragment : fragments) {
         if (const auto* text = std::get_if<TextFragment>(&fragment)) out += text->text;
-        if (const auto* currency = std::get_if<CurrencyFormatFragment>(&fragment))
+        if (const auto* currency = std::get_if<CurrencyFormatFragment>(&fragment)) {
             out += currency->symbol;
+        }
         if (Is<PercentFragment>(fragment)) out += u'%';
     }
 }

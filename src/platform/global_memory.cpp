@@ -16,29 +16,19 @@ GlobalBlock Allocate(unsigned int flags, std::size_t size) {
 
 }  // namespace
 
-void GlobalBlockDeleter::operator()(GlobalHandle block) const {
-    GlobalFree(block);
-}
+void GlobalBlockDeleter::operator()(GlobalHandle block) const { GlobalFree(block); }
 
-GlobalBlock AllocateFixedBlock(std::size_t size) {
-    return Allocate(GMEM_FIXED, size);
-}
+GlobalBlock AllocateFixedBlock(std::size_t size) { return Allocate(GMEM_FIXED, size); }
 
-GlobalBlock AllocateMovableBlock(std::size_t size) {
-    return Allocate(GHND, size);
-}
+GlobalBlock AllocateMovableBlock(std::size_t size) { return Allocate(GHND, size); }
 
-std::size_t GetBlockSize(GlobalHandle block) {
-    return GlobalSize(block);
-}
+std::size_t GetBlockSize(GlobalHandle block) { return GlobalSize(block); }
 
 GlobalMemoryLock::GlobalMemoryLock(GlobalHandle block)
     : block_(block), data_(static_cast<std::byte*>(GlobalLock(block))) {
     if (data_ == nullptr) throw std::bad_alloc();
 }
 
-GlobalMemoryLock::~GlobalMemoryLock() {
-    GlobalUnlock(block_);
-}
+GlobalMemoryLock::~GlobalMemoryLock() { GlobalUnlock(block_); }
 
 }  // namespace TextFilters::Platform

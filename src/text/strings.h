@@ -7,36 +7,20 @@
 
 namespace TextFilters {
 
-constexpr bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-constexpr bool IsUpper(char16_t c) {
-    return c >= u'A' && c <= u'Z';
-}
-constexpr bool IsLower(char16_t c) {
-    return c >= u'a' && c <= u'z';
-}
-constexpr bool IsLetter(char16_t c) {
-    return IsUpper(c) || IsLower(c);
-}
-constexpr bool IsHighSurrogate(char16_t c) {
-    return (c & 0xFC00) == 0xD800;
-}
-constexpr bool IsLowSurrogate(char16_t c) {
-    return (c & 0xFC00) == 0xDC00;
-}
+constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+constexpr bool IsUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
+constexpr bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+constexpr bool IsLetter(char16_t c) { return IsUpper(c) || IsLower(c); }
+constexpr bool IsHighSurrogate(char16_t c) { return (c & 0xFC00) == 0xD800; }
+constexpr bool IsLowSurrogate(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
 constexpr bool IsOneOf(char16_t c, std::u16string_view set) {
     return set.find(c) != std::u16string_view::npos;
 }
 
 // Only the letters A to Z have a case here.
-constexpr char16_t ToUpper(char16_t c) {
-    return IsLower(c) ? static_cast<char16_t>(c - 32) : c;
-}
-constexpr char16_t ToLower(char16_t c) {
-    return IsUpper(c) ? static_cast<char16_t>(c + 32) : c;
-}
+constexpr char16_t ToUpper(char16_t c) { return IsLower(c) ? static_cast<char16_t>(c - 32) : c; }
+constexpr char16_t ToLower(char16_t c) { return IsUpper(c) ? static_cast<char16_t>(c + 32) : c; }
 
 // 0 to 15, or 16 for anything but a hexadecimal digit.
 constexpr unsigned HexDigitValue(char16_t c) {

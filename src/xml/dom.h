@@ -90,21 +90,18 @@ public:
 
 private:
     void SkipOthers() {
-        while (element_ != nullptr && id_ && element_->id_ != *id_)
+        while (element_ != nullptr && id_ && element_->id_ != *id_) {
             element_ = element_->nextSibling_;
+        }
     }
 
     const Element* element_;
     std::optional<ElementId> id_;
 };
 
-inline ElementRange Element::GetChildElements() const {
-    return {firstChild_, std::nullopt};
-}
+inline ElementRange Element::GetChildElements() const { return {firstChild_, std::nullopt}; }
 
-inline ElementRange Element::GetChildElementsById(ElementId id) const {
-    return {firstChild_, id};
-}
+inline ElementRange Element::GetChildElementsById(ElementId id) const { return {firstChild_, id}; }
 
 // A subtree, built from events. Each subtree takes over the storage of the one before it.
 //

@@ -45,9 +45,7 @@ constexpr NameIndex<AttributeId, kAttributeNameTable> kAttributeIndex;
 
 }  // namespace
 
-ElementId FindElementName(std::u16string_view localName) {
-    return kElementIndex.Find(localName);
-}
+ElementId FindElementName(std::u16string_view localName) { return kElementIndex.Find(localName); }
 
 AttributeId FindAttributeName(std::u16string_view localName) {
     return kAttributeIndex.Find(localName);

@@ -72,8 +72,7 @@ struct Outcome {
     void* result;  // global memory or a string, which are one thing here
 };
 
-// `call` allocates nothing itself. A call that succeeds despite a failure must give the full
-// result.
+// `call` allocates nothing itself. If it succeeds despite a failure, its result must be whole.
 template <class Call>
 void FailEachAllocation(const std::set<int>& failureCodes, Call call) {
     const Outcome sound = call();
@@ -103,9 +102,7 @@ Outcome WithResult(Call call) {
     return {code, result};
 }
 
-Outcome ListOutcome(void* list) {
-    return {list != nullptr ? 0 : -1, list};
-}
+Outcome ListOutcome(void* list) { return {list != nullptr ? 0 : -1, list}; }
 
 TEST(AllocationFailure, InTheFilter) {
     const std::string package = ReadFile(SAMPLE_WORKBOOK);

@@ -43,8 +43,9 @@ FilterSettings MarkedSettings(std::size_t inputLength) {
 TEST(FilterInfo, FillsAsMuchAsTheCallerHasRoomFor) {
     for (const std::uint32_t size : {3u, 20u, 56u, 1000u}) {
         std::string record;
-        for (const unsigned field : {std::min(size, 56u), 1800u, 1800u, 1u})
+        for (const unsigned field : {std::min(size, 56u), 1800u, 1800u, 1u}) {
             Append(record, field, 4);
+        }
         for (const unsigned field : {4, 0, 255, 928, 96}) Append(record, field, 2);
         record.resize(56);
         record.resize(std::clamp(size, 4u, 56u));

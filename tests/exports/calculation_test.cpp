@@ -23,8 +23,9 @@ using Cases = std::vector<Case>;
 constexpr int kError = 19;
 
 void ExpectResults(const Cases& cases) {
-    for (const auto& [formula, expected, texts] : cases)
+    for (const auto& [formula, expected, texts] : cases) {
         EXPECT_EQ(Evaluate(formula, texts), expected) << Narrow(formula);
+    }
 }
 
 TEST(Calculation, Operators) {
@@ -292,8 +293,9 @@ TEST(Calculation, RandBetweenFavoursNoNumber) {
     std::map<std::u16string, int> counts;
     for (int i = 0; i < 9000; ++i) ++counts[Evaluate(u"RANDBETWEEN(-1,1)").text.value()];
     EXPECT_EQ(counts.size(), 3u);
-    for (const auto& [number, count] : counts)
+    for (const auto& [number, count] : counts) {
         EXPECT_NEAR(count, 3000, 400);  // nine standard deviations
+    }
 }
 
 TEST(Calculation, LongAndDeepFormulasFitAWindowsStack) {
@@ -324,8 +326,9 @@ TEST(SampleWorkbook, ItsFormulasGiveTheTextsThatItsCellsShow) {
         ++place.cell;
         if (cell.formula.empty()) continue;
         std::vector<std::u16string> texts;
-        for (const std::uint32_t input : ListInputCells(cell.formula, place).cells)
+        for (const std::uint32_t input : ListInputCells(cell.formula, place).cells) {
             texts.push_back(cells.at(input - 1).text);
+        }
         EXPECT_EQ(
             Evaluate(cell.formula.c_str(), texts, cell.numberFormat.value_or(u"").c_str(), place),
             cell.text.c_str());

@@ -19,8 +19,9 @@ std::string Bytes(const std::string& notation) {
         } else if (word[0] == '\'') {
             for (const char c : word.substr(1)) Append(bytes, static_cast<unsigned char>(c), 2);
         } else {
-            for (std::size_t i = 0; i < word.size(); i += 2)
+            for (std::size_t i = 0; i < word.size(); i += 2) {
                 Append(bytes, std::stoul(word.substr(i, 2), nullptr, 16), 1);
+            }
         }
     }
     return bytes;
@@ -90,8 +91,9 @@ TEST(DocumentBlock, ASheetWithoutContentHasNoTextBlock) {
 // One row for each length, which counts the paragraph mark.
 Imported ImportRowsOf(std::initializer_list<std::size_t> lengths, const std::string& merges = "") {
     std::string rows;
-    for (const std::size_t length : lengths)
+    for (const std::size_t length : lengths) {
         rows += Row(TextCell("", std::string(length - 1, 'x')));
+    }
     return Import(Workbook{.sheet = SheetData(rows) + merges}.Package());
 }
 

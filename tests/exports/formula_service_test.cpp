@@ -43,6 +43,7 @@ TEST(ConvertFormula, PrintsWhatReadsBack) {
         {u"SUM(-(D5+1))+LARGE((D5,D5+1),2)", u"SUM(-(R[0]C[0]+1))+LARGE((R[0]C[0],R[0]C[0]+1),2)"},
         {u"Sheet1!$A$1+'It''s'!$A$1+'2020'!$A$1", u"Sheet1!R1C1+'It''s'!R1C1+'2020'!R1C1"},
         {u"'[B]S:T'!$A$1+Jan:Mar!$A$1+'Q1:Q4'!$A$1", u"'[B]S:T'!R1C1+Jan:Mar!R1C1+'Q1:Q4'!R1C1"},
+        {u"E :F:1st!$A$1", u"E :F:1st!R1C1"},
         {u"Book!Total+PI(())+()", u"Book!Total+PI(())+()"},
         {u"$A$1 $A$2 (-$A$3) (2)", u"R1C1 R2C1 (-R3C1) (2)"},
         {u"$A$1 :$A$2+$A$1:INDEX(1)", u"R1C1 :R2C1+R1C1:INDEX(1)"},
@@ -58,12 +59,15 @@ TEST(ConvertFormula, TidiesAndRefuses) {
               u"D5+0.5*SUM(1+2,Data!D6,'[B]S'!D5,BELOW)");
     EXPECT_EQ(ToA1(u"R[2]C[1]:R[-1]C+R3C2:R1C[-3]"), u"D4:E7+$B$1:A$3");
     EXPECT_EQ(ToA1(u""), 0);
-    for (const char16_t* formula : {u"1 2", u"A1,B1", u"SUM(1 2)", u"1+"})
+    for (const char16_t* formula : {u"1 2", u"A1,B1", u"SUM(1 2)", u"1+"}) {
         EXPECT_EQ(ToR1C1(formula), 11);
-    for (const char16_t* formula : {u"A:C", u"1:3", u"A4294967297", u"MWLQKWW1"})
+    }
+    for (const char16_t* formula : {u"A:C", u"1:3", u"A4294967297", u"MWLQKWW1"}) {
         EXPECT_EQ(ToR1C1(formula), 18);
-    for (const char16_t* formula : {u"R[-5]C", u"R", u"R[+-1]C", u"R[2147483647]C"})
+    }
+    for (const char16_t* formula : {u"R[-5]C", u"R", u"R[+-1]C", u"R[2147483647]C"}) {
         EXPECT_EQ(ToA1(formula), 18);
+    }
     EXPECT_EQ(ToA1(u"1", {.columns = 0}), 9);
     EXPECT_EQ(ToA1(u"(", {.columns = 0}), 11);
 }
@@ -100,13 +104,12 @@ private:
                 text += Pick({u"1", u"$1", u"7", u"$12"});
                 text += Pick({u"", u"", u":Z99", u":$XFD$1048576"});
                 break;
-            case 3:
-                text += u'(' + Expression(depth - 1, 1) + u')';
-                break;
+            case 3: text += u'(' + Expression(depth - 1, 1) + u')'; break;
             default:
                 text += u"SUM(" + Expression(depth - 1, 1);
-                for (std::size_t n = random_() % 3; n > 0; --n)
+                for (std::size_t n = random_() % 3; n > 0; --n) {
                     text += Pick({u",", u",,"}) + Expression(depth - 1, 1);
+                }
                 text += u')';
         }
         return text + Pick({u"", u"", u"", u"%"});

@@ -6,8 +6,9 @@ namespace Testing {
 namespace {
 
 TEST(HostileInput, GetsItsCode) {
-    for (const HostileInput& input : HostileInputs())
+    for (const HostileInput& input : HostileInputs()) {
         EXPECT_EQ(input.request(), input.code) << input.name;
+    }
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ TEST(NumberFormatService, OffersSeventeenValidFormats) {
     ASSERT_EQ(codes.size(), 17u);
     EXPECT_EQ(2 * (JoinTexts(codes).size() + 1), 238u);
     std::uint32_t position = 0;
-    for (const std::u16string& code : codes)
+    for (const std::u16string& code : codes) {
         EXPECT_EQ(ValidateNumberFormat(code.c_str(), &position), 0);
+    }
 }
 
 TEST(NumberFormatService, Validates) {

@@ -51,8 +51,9 @@ TEST(PackageStructure, OtherSpellingsGiveTheSameDocument) {
                   {{"\"worksheets/", "\"../xl/./worksheets/"}, {"\"theme.xml", "\"/xl/theme.xml"}}),
     };
     const std::string expected = Import(kFull.Package()).block;
-    for (const std::string& package : kPackages)
+    for (const std::string& package : kPackages) {
         EXPECT_EQ(Import(package).block, expected) << &package - kPackages;
+    }
 }
 
 TEST(PackageStructure, MissingPiecesHaveTheirCodes) {
@@ -69,8 +70,9 @@ TEST(PackageStructure, MissingPiecesHaveTheirCodes) {
         {"xl/worksheets/sheet1.xml", 9},
         {"xl/worksheets/_rels/sheet1.xml.rels", 0},
     };
-    for (const auto& [name, code] : kLostMembers)
+    for (const auto& [name, code] : kLostMembers) {
         EXPECT_EQ(Import(Rewritten({{name, "lost"}}, {})).code, code) << name;
+    }
 
     EXPECT_EQ(Import(Workbook{.sheetList = ""}.Package()).code, 1);
     EXPECT_EQ(Import(Rewritten({}, {{"relationships/officeDocument", "relationships/image"}})).code,

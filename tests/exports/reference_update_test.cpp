@@ -22,8 +22,9 @@ TEST(UpdateCellReferences, AnswersWithItsCodes) {
     EXPECT_EQ(Update(u"1 2", Edit::Insert, 1, 10), 11);
     const std::pair<std::uint32_t, std::uint32_t> kBadBands[] = {
         {41, 50}, {4, 94}, {12, 20}, {11, 19}, {71, 60}};
-    for (const auto& [first, last] : kBadBands)
+    for (const auto& [first, last] : kBadBands) {
         EXPECT_EQ(Update(u"R1C1", Edit::Delete, first, last), 9) << first;
+    }
 }
 
 // The rows, or the columns, of a small table that is really edited. Each line has an identity.
@@ -45,8 +46,9 @@ struct EditedTable {
     std::vector<int> Find(int a, int b) const {
         std::vector<int> places;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i] >= std::min(a, b) && lines[i] <= std::max(a, b))
+            if (lines[i] >= std::min(a, b) && lines[i] <= std::max(a, b)) {
                 places.push_back(static_cast<int>(i));
+            }
         }
         return places;
     }

@@ -107,8 +107,9 @@ TEST(Styles, NumberFormats) {
         {u"-1.5", u""},
         {u"-1.5", std::nullopt},
         {u"-1.5", std::nullopt}};
-    for (std::size_t i = 0; i < cells.size(); ++i)
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         EXPECT_EQ(std::pair(cells[i].text, cells[i].numberFormat), kExpected[i]);
+    }
 }
 
 TEST(Styles, NeighboursShareTheWiderBorder) {
@@ -151,8 +152,9 @@ TEST(Styles, RichTextAndTheNormalFont) {
         .sharedStrings = "<si>" + runs + "</si>"};
     const Host::Document document = Import(workbook.Package()).Read();
     std::vector<std::string> found;
-    for (const Host::Cell& cell : document.rows.at(0))
+    for (const Host::Cell& cell : document.rows.at(0)) {
         std::ranges::transform(cell.runs, std::back_inserter(found), Describe);
+    }
     // The shared strings are read before the styles have named the Normal font.
     EXPECT_EQ(found,
               (std::vector<std::string>{"ab:Arial 190 700 0 0 0 0", "c:Calibri 220 400 1 0 0 0",

@@ -24,15 +24,9 @@ std::string Map(const Host::Document& document, Describe describe) {
     return map;
 }
 
-std::string Text(const Host::Cell& cell) {
-    return Narrow(cell.text);
-}
-std::string Formula(const Host::Cell& cell) {
-    return Narrow(cell.formula);
-}
-std::string Flags(const Host::Cell& cell) {
-    return std::to_string(cell.mergeFlags);
-}
+std::string Text(const Host::Cell& cell) { return Narrow(cell.text); }
+std::string Formula(const Host::Cell& cell) { return Narrow(cell.formula); }
+std::string Flags(const Host::Cell& cell) { return std::to_string(cell.mergeFlags); }
 
 TEST(Worksheet, ShowsEachTypeOfCell) {
     const struct {

@@ -13,8 +13,9 @@ using enum ReferenceNotation;
 
 // The kinds of the nodes, with their signs, and their children in brackets.
 std::u16string Outline(const ParseTreeNode& node) {
-    if (const auto* binary = node.As<Operator>())
+    if (const auto* binary = node.As<Operator>()) {
         return u'<' + std::u16string(OperatorIdToText(binary->id)) + u'>';
+    }
     const Formula& operand = AsOperand(node);
     std::u16string text;
     for (const OperatorId sign : operand.prefixOperators) text += OperatorIdToText(sign);
@@ -28,8 +29,9 @@ std::u16string Outline(const ParseTreeNode& node) {
     }
     if (node.kind == NodeKind::Formula || !operand.children.empty()) {
         text += u'[';
-        for (const auto& child : operand.children)
+        for (const auto& child : operand.children) {
             text += (child == operand.children.front() ? u"" : u" ") + Outline(*child);
+        }
         text += u']';
     }
     return text.append(operand.percentCount, u'%');
@@ -126,7 +128,7 @@ TEST(FormulaParser, SaysWhatIsWrongAndWhere) {
             Formula root;
             ParseFormula(test.text, A1, root);
             ADD_FAILURE();
-        } catch (const FormulaSyntaxError& error) {
+        } catch (const SyntaxError& error) {
             EXPECT_STREQ(error.what(), test.message);
             EXPECT_EQ(error.position(), test.position);
         }

@@ -71,7 +71,7 @@ TEST(FormatParser, SaysWhatIsWrongAndWhere) {
         try {
             ParseNumberFormat(test.code);
             ADD_FAILURE();
-        } catch (const NumberFormatError& error) {
+        } catch (const SyntaxError& error) {
             EXPECT_STREQ(error.what(), test.message);
             EXPECT_EQ(error.position(), test.position);
         }
@@ -88,8 +88,9 @@ TEST(FormatParser, TranslatesTheFirstSectionForTheHost) {
         {u"dd/mm/yyyy ggg", u"dd/mm/yyyy "},
         {u"General", u""},
     };
-    for (const auto& [code, host] : kCases)
+    for (const auto& [code, host] : kCases) {
         EXPECT_EQ(ConvertNumberFormat(ParseOrPlain(code)), host);
+    }
 }
 
 TEST(ParsedFormatCache, KeepsCodesWithEqualHashesApart) {

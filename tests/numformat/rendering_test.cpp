@@ -103,16 +103,18 @@ TEST(Rendering, EveryWholeMinuteIsItself) {
 
 TEST(Rendering, BuiltInAndOfferedFormats) {
     std::u16string shown;
-    for (const auto& format : kBuiltInNumberFormats)
+    for (const auto& format : kBuiltInNumberFormats) {
         shown += FormatNumberValue(1234.5678, ParseNumberFormat(format.code)) + u'|';
+    }
     EXPECT_EQ(
         shown,
         u"1235|1234.57|1,235|1,234.57|123457%|123456.78%|1234.57|1235|1235|05-18-03|18-May-03|"
         u"18-May|May-03|1:37 PM|1:37:37 PM|13:37|13:37:37|5/18/03 13:37|1,235 |1,235 |1,234.57|"
         u"1,234.57|37:37|29629:37:37|3737.9|1234.6|1234.5678|");
     shown.clear();
-    for (const auto code : kSupportedNumberFormats)
+    for (const auto code : kSupportedNumberFormats) {
         shown += FormatNumberValue(2500.5, ParseNumberFormat(code)) + u'|';
+    }
     EXPECT_EQ(shown,
               u"2501|2500.50|2500.5|2500.5|2,501|2,500.50|2,500.5|2,500.5|$2,501|$2,500.50|2,501 €|"
               u"2,500.50 €|250050%|250050.00%|3K|0M|0B|");
@@ -135,8 +137,9 @@ TEST(NumberText, TakesTheFirstNumberInAText) {
         {u"abc", {}},
         {u"5e", {}},
     };
-    for (const auto& [text, number] : kCases)
+    for (const auto& [text, number] : kCases) {
         EXPECT_EQ(TryParseNumberText(text), number) << WideToMultiByte(text);
+    }
 }
 
 TEST(SerialDate, ReadsIso8601) {
@@ -154,8 +157,9 @@ TEST(SerialDate, ReadsIso8601) {
         {u"PT1H", {}},
         {u"", {}},
     };
-    for (const auto& [text, serial] : kCases)
+    for (const auto& [text, serial] : kCases) {
         EXPECT_EQ(ParseIsoDateTime(text), serial) << WideToMultiByte(text);
+    }
 }
 
 }  // namespace

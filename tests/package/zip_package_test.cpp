@@ -27,8 +27,9 @@ TEST(ZipPackage, FindsMembersByTheirExactName) {
     EXPECT_EQ(ContentOf(package.GetPart(u"/a/b")), "first");
     EXPECT_EQ(ContentOf(package.GetPart(u"ü")), "stored");
     EXPECT_EQ(ContentOf(package.GetPart(u"empty")), "");
-    for (const char16_t* name : {u"//a/b", u"A/b", u"a\\b"})
+    for (const char16_t* name : {u"//a/b", u"A/b", u"a\\b"}) {
         EXPECT_EQ(package.GetPart(name), nullptr);
+    }
 }
 
 TEST(ZipPackage, PassesOverAFalseEndRecordInTheComment) {
@@ -64,8 +65,9 @@ TEST(ZipPackage, RefusesAnUnsoundDirectory) {
         Patch(archive, offset, value, 2);
         EXPECT_FALSE(Open(archive)) << offset;
     }
-    for (std::size_t size = 0; size < sound.size(); ++size)
+    for (std::size_t size = 0; size < sound.size(); ++size) {
         EXPECT_FALSE(Open(sound.substr(0, size)));
+    }
 }
 
 TEST(Part, ChecksItsHeadersAndItsData) {
@@ -95,8 +97,9 @@ TEST(Part, ChecksItsHeadersAndItsData) {
     for (const auto& test : kCases) {
         std::string archive = Zip({{"a", std::string(100, 'x'), test.deflated}});
         if (test.where & kLocal) Patch(archive, test.field, test.value, test.size);
-        if (test.where & kCentral)
+        if (test.where & kCentral) {
             Patch(archive, archive.find("PK\1\2") + 2 + test.field, test.value, test.size);
+        }
         ByteBuffer data;
         EXPECT_EQ(Open(archive).value().GetPart(u"a")->GetData(data), test.status) << test.what;
     }

@@ -37,8 +37,9 @@ std::optional<std::vector<std::u16string>> TakeTextList(void* list) {
     for (const auto* next = static_cast<const char16_t*>(list); *next != u'\0';) {
         next += texts.emplace_back(next).size() + 1;
     }
-    if (GlobalSize(list) != 2 * (JoinTexts(texts).size() + 1))
+    if (GlobalSize(list) != 2 * (JoinTexts(texts).size() + 1)) {
         throw std::runtime_error("wrong list size");
+    }
     return texts;
 }
 

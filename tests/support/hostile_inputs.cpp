@@ -48,8 +48,9 @@ std::string FalseEndRecords() {
 // The table is small, but each of its cells repeats the one long target.
 std::string RepeatedHyperlink() {
     std::string links;
-    for (int row = 1; row <= 5000; ++row)
+    for (int row = 1; row <= 5000; ++row) {
         links += "<hyperlink ref='A" + std::to_string(row) + "' r:id='a'/>";
+    }
     return Workbook{
         .sheet = SheetData(Row(TextCell("A5000", "x"))) + "<hyperlinks>" + links + "</hyperlinks>",
         .sheetRelationships = Relationship("a", "hyperlink", std::string(500'000, 'x'), true)}

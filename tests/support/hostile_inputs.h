@@ -6,8 +6,7 @@
 
 namespace Testing {
 
-// Small inputs that ask for a great deal. The tests check their codes; the benchmarks show their
-// cost.
+// Small inputs that ask for a great deal. Tests check their codes, and benchmarks show their cost.
 struct HostileInput {
     std::string name;
     int code;

@@ -103,13 +103,9 @@ std::string Relationship(const std::string& id, const std::string& type, const s
            (external ? "\" TargetMode=\"External\"/>" : "\"/>");
 }
 
-std::string SheetData(const std::string& rows) {
-    return "<sheetData>" + rows + "</sheetData>";
-}
+std::string SheetData(const std::string& rows) { return "<sheetData>" + rows + "</sheetData>"; }
 
-std::string Row(const std::string& cells) {
-    return "<row>" + cells + "</row>";
-}
+std::string Row(const std::string& cells) { return "<row>" + cells + "</row>"; }
 
 std::string TextCell(const std::string& reference, const std::string& text, int style) {
     return CellStart(reference, style) + " t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
@@ -125,9 +121,7 @@ std::string MergeCells(const std::vector<std::string>& ranges) {
     return xml + "</mergeCells>";
 }
 
-std::string Repeat(std::string_view text, std::size_t count) {
-    return RepeatText(text, count);
-}
+std::string Repeat(std::string_view text, std::size_t count) { return RepeatText(text, count); }
 
 std::u16string Repeat(std::u16string_view text, std::size_t count) {
     return RepeatText(text, count);

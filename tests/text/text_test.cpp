@@ -60,8 +60,9 @@ TEST(A1Reference, ReadsRanges) {
     EXPECT_EQ(ParseCellRange(u"A1:B3"), (A1Range{{0, 0}, {1, 2}}));
     EXPECT_EQ(ParseCellRange(u"B3"), (A1Range{{1, 2}, {1, 2}}));
     EXPECT_EQ(ParseCellRange(u"A:B"), (A1Range{{0, -1}, {1, -1}}));
-    for (const char16_t* text : {u"", u"1:2", u"A1:B2:C3"})
+    for (const char16_t* text : {u"", u"1:2", u"A1:B2:C3"}) {
         EXPECT_EQ(ParseCellRange(text), std::nullopt);
+    }
 }
 
 TEST(A1Reference, ColumnLettersReadBack) {

@@ -15,9 +15,7 @@ std::optional<double> NumberOnly(const Result& value) {
     return value.IsNumber() ? std::optional(value.GetNumber()) : std::nullopt;
 }
 
-std::optional<double> AnyNumber(const Result& value) {
-    return ToNumberArgument(value);
-}
+std::optional<double> AnyNumber(const Result& value) { return ToNumberArgument(value); }
 
 // Booleans and numeric texts count, but not as elements of a range or an array.
 std::optional<double> Summand(const Result& value) {
@@ -45,24 +43,12 @@ double Fold(const std::vector<double>& numbers, Combine combine) {
     return std::accumulate(numbers.begin() + 1, numbers.end(), numbers.front(), combine);
 }
 
-Result Sum(const Call& call) {
-    return Fold(Collect(call, Summand), std::plus());
-}
-Result Product(const Call& call) {
-    return Fold(Collect(call, AnyNumber), std::multiplies());
-}
-Result Min(const Call& call) {
-    return Fold(Collect(call, SummandOrText), std::ranges::min);
-}
-Result Max(const Call& call) {
-    return Fold(Collect(call, SummandOrText), std::ranges::max);
-}
-Result MinA(const Call& call) {
-    return Min(call);
-}
-Result MaxA(const Call& call) {
-    return Max(call);
-}
+Result Sum(const Call& call) { return Fold(Collect(call, Summand), std::plus()); }
+Result Product(const Call& call) { return Fold(Collect(call, AnyNumber), std::multiplies()); }
+Result Min(const Call& call) { return Fold(Collect(call, SummandOrText), std::ranges::min); }
+Result Max(const Call& call) { return Fold(Collect(call, SummandOrText), std::ranges::max); }
+Result MinA(const Call& call) { return Min(call); }
+Result MaxA(const Call& call) { return Max(call); }
 
 Result Count(const Call& call) {
     const Take counted = [](const Result& value) {
@@ -146,8 +132,6 @@ constexpr FunctionKernel kKernels[] = {
 
 }  // namespace
 
-KernelFamily AggregateKernels() {
-    return kKernels;
-}
+KernelFamily AggregateKernels() { return kKernels; }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

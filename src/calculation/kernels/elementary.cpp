@@ -11,73 +11,29 @@ using enum ErrorCode;
 // Ten digits, which documents have come to rely on.
 constexpr double kPi = 3.141592654;
 
-Result Abs(double x) {
-    return std::abs(x);
-}
-Result Sign(double x) {
-    return x > 0 ? 1.0 : x < 0 ? -1.0 : x;
-}
-Result Pi(const Call& /*call*/) {
-    return kPi;
-}
-Result Exp(double x) {
-    return std::exp(x);
-}
-Result Degrees(double x) {
-    return x * (180 / kPi);
-}
-Result Radians(double x) {
-    return x * kPi / 180;
-}
-Result Sin(double x) {
-    return std::sin(x);
-}
-Result Cos(double x) {
-    return std::cos(x);
-}
-Result Tan(double x) {
-    return std::tan(x);
-}
-Result ATan(double x) {
-    return std::atan(x);
-}
-Result SinH(double x) {
-    return std::sinh(x);
-}
-Result CosH(double x) {
-    return std::cosh(x);
-}
-Result TanH(double x) {
-    return std::tanh(x);
-}
-Result ASinH(double x) {
-    return std::asinh(x);
-}
+Result Abs(double x) { return std::abs(x); }
+Result Sign(double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : x; }
+Result Pi(const Call& /*call*/) { return kPi; }
+Result Exp(double x) { return std::exp(x); }
+Result Degrees(double x) { return x * (180 / kPi); }
+Result Radians(double x) { return x * kPi / 180; }
+Result Sin(double x) { return std::sin(x); }
+Result Cos(double x) { return std::cos(x); }
+Result Tan(double x) { return std::tan(x); }
+Result ATan(double x) { return std::atan(x); }
+Result SinH(double x) { return std::sinh(x); }
+Result CosH(double x) { return std::cosh(x); }
+Result TanH(double x) { return std::tanh(x); }
+Result ASinH(double x) { return std::asinh(x); }
 
-Result Sqrt(double x) {
-    return x < 0 ? Result(InvalidNumber) : std::sqrt(x);
-}
-Result SqrtPi(double x) {
-    return Sqrt(x * kPi);
-}
-Result Ln(double x) {
-    return x <= 0 ? Result(InvalidNumber) : std::log(x);
-}
-Result Log10(double x) {
-    return x <= 0 ? Result(InvalidNumber) : std::log10(x);
-}
-Result ASin(double x) {
-    return std::abs(x) > 1 ? Result(InvalidNumber) : std::asin(x);
-}
-Result ACos(double x) {
-    return std::abs(x) > 1 ? Result(InvalidNumber) : std::acos(x);
-}
-Result ACosH(double x) {
-    return x < 1 ? Result(InvalidNumber) : std::acosh(x);
-}
-Result ATanH(double x) {
-    return std::abs(x) > 1 ? Result(InvalidNumber) : std::atanh(x);
-}
+Result Sqrt(double x) { return x < 0 ? Result(InvalidNumber) : std::sqrt(x); }
+Result SqrtPi(double x) { return Sqrt(x * kPi); }
+Result Ln(double x) { return x <= 0 ? Result(InvalidNumber) : std::log(x); }
+Result Log10(double x) { return x <= 0 ? Result(InvalidNumber) : std::log10(x); }
+Result ASin(double x) { return std::abs(x) > 1 ? Result(InvalidNumber) : std::asin(x); }
+Result ACos(double x) { return std::abs(x) > 1 ? Result(InvalidNumber) : std::acos(x); }
+Result ACosH(double x) { return x < 1 ? Result(InvalidNumber) : std::acosh(x); }
+Result ATanH(double x) { return std::abs(x) > 1 ? Result(InvalidNumber) : std::atanh(x); }
 
 Result ATan2(double x, double y) {
     if (x == 0 && y == 0) return DivisionByZero;
@@ -127,8 +83,6 @@ constexpr FunctionKernel kKernels[] = {
 
 }  // namespace
 
-KernelFamily ElementaryKernels() {
-    return kKernels;
-}
+KernelFamily ElementaryKernels() { return kKernels; }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

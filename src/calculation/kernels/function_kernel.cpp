@@ -14,8 +14,9 @@ std::vector<const Result*> FlattenArguments(std::span<const Result> arguments) {
 
 std::optional<double> ToNumberArgument(const Result& value, NumberRule rule) {
     if (value.IsString()) return StringToDouble(value.GetString());
-    if (value.IsNumber() || (value.IsBoolean() && rule == NumberRule::Lenient))
+    if (value.IsNumber() || (value.IsBoolean() && rule == NumberRule::Lenient)) {
         return value.GetNumber();
+    }
     return std::nullopt;
 }
 

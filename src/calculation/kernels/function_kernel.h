@@ -60,6 +60,15 @@ enum class NumberRule {
 // A number, a boolean as 1 or 0, or a text that is wholly a number.
 std::optional<double> ToNumberArgument(const Result& value, NumberRule rule = NumberRule::Lenient);
 
+template <class Parameter>
+Parameter ToParameter(std::optional<double> number) {
+    if constexpr (std::is_same_v<Parameter, double>) {
+        return number.value();
+    } else {
+        return number;
+    }
+}
+
 template <class... Parameters>
 Result CallWithNumbers(Result (*function)(Parameters...), NumberRule rule, const Call& call) {
     std::array<std::optional<double>, sizeof...(Parameters)> numbers;
@@ -67,17 +76,7 @@ Result CallWithNumbers(Result (*function)(Parameters...), NumberRule rule, const
         numbers[i] = ToNumberArgument(call.arguments[i], rule);
         if (!numbers[i]) return ErrorCode::InvalidValue;
     }
-    const auto pass = []<class Parameter>(std::type_identity<Parameter>,
-                                          std::optional<double> number) {
-        if constexpr (std::is_same_v<Parameter, double>) {
-            return number.value();
-        } else {
-            return number;
-        }
-    };
-    return std::apply(
-        [&](auto... number) { return function(pass(std::type_identity<Parameters>(), number)...); },
-        numbers);
+    return std::apply([&](auto... x) { return function(ToParameter<Parameters>(x)...); }, numbers);
 }
 
 // Makes a kernel of a function whose parameters are double, or std::optional<double> for an

@@ -27,19 +27,13 @@ double Factorial(double n) {
     return product;
 }
 
-Result Fact(double x) {
-    return x < 0 ? Result(InvalidNumber) : Factorial(x);
-}
-Result FactDouble(double x) {
-    return x < 0 ? Result(InvalidNumber) : DoubleFactorial(x);
-}
+Result Fact(double x) { return x < 0 ? Result(InvalidNumber) : Factorial(x); }
+Result FactDouble(double x) { return x < 0 ? Result(InvalidNumber) : DoubleFactorial(x); }
 
 Result Mod(double n, double d) {
     return d == 0 ? Result(DivisionByZero) : n - d * std::floor(n / d);
 }
-Result Quotient(double n, double d) {
-    return d == 0 ? Result(DivisionByZero) : std::trunc(n / d);
-}
+Result Quotient(double n, double d) { return d == 0 ? Result(DivisionByZero) : std::trunc(n / d); }
 
 // Ranges and arrays are not spread out here.
 std::optional<ErrorCode> ReadWholeNumbers(const Call& call, std::vector<std::uint64_t>& numbers) {
@@ -131,8 +125,6 @@ constexpr FunctionKernel kKernels[] = {
 
 }  // namespace
 
-KernelFamily IntegerKernels() {
-    return kKernels;
-}
+KernelFamily IntegerKernels() { return kKernels; }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

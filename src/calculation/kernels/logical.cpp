@@ -10,17 +10,11 @@ namespace {
 using enum ErrorCode;
 
 // Of a range or an array, its first element.
-const Result& FirstValue(const Call& call) {
-    return ElementsOf(call.arguments[0]).front();
-}
+const Result& FirstValue(const Call& call) { return ElementsOf(call.arguments[0]).front(); }
 
-bool HasText(const Result& value) {
-    return value.IsString() && !value.IsBlank();
-}
+bool HasText(const Result& value) { return value.IsString() && !value.IsBlank(); }
 
-bool HasTruthValue(const Result& value) {
-    return value.IsBoolean() || value.IsNumber();
-}
+bool HasTruthValue(const Result& value) { return value.IsBoolean() || value.IsNumber(); }
 
 // Whether a number was picked out of a cell's text, such as 5%, that is not wholly one.
 bool IsNumberInText(const Result& value) {
@@ -28,15 +22,9 @@ bool IsNumberInText(const Result& value) {
            !StringToDouble(value.reference->boundTexts.front());
 }
 
-Result True(const Call& /*call*/) {
-    return true;
-}
-Result False(const Call& /*call*/) {
-    return false;
-}
-Result Na(const Call& /*call*/) {
-    return NotAvailable;
-}
+Result True(const Call& /*call*/) { return true; }
+Result False(const Call& /*call*/) { return false; }
+Result Na(const Call& /*call*/) { return NotAvailable; }
 
 Result If(const Call& call) {
     if (!call.arguments[0].IsBoolean()) return InvalidValue;
@@ -44,8 +32,7 @@ Result If(const Call& call) {
     return picked < call.arguments.size() ? PickArgument(call, picked) : false;
 }
 
-// AND stops at a false value, which an empty cell or a text in an array also is. OR stops at a true
-// one.
+// OR stops at a true value, AND at a false one, which an empty cell or a text in an array is too.
 Result Connect(const Call& call, bool stopAt) {
     const std::vector<const Result*> values = FlattenArguments(call.arguments);
     for (const Result* value : values) {
@@ -61,36 +48,20 @@ Result Connect(const Call& call, bool stopAt) {
     return anyTruthValue ? Result(!stopAt) : InvalidValue;
 }
 
-Result And(const Call& call) {
-    return Connect(call, /*stopAt=*/false);
-}
-Result Or(const Call& call) {
-    return Connect(call, /*stopAt=*/true);
-}
+Result And(const Call& call) { return Connect(call, /*stopAt=*/false); }
+Result Or(const Call& call) { return Connect(call, /*stopAt=*/true); }
 
 Result Not(const Call& call) {
     if (!HasTruthValue(call.arguments[0])) return InvalidValue;
     return call.arguments[0].GetNumber() == 0;
 }
 
-Result IsBlank(const Call& call) {
-    return FirstValue(call).IsBlank();
-}
-Result IsLogical(const Call& call) {
-    return FirstValue(call).IsBoolean();
-}
-Result IsNumber(const Call& call) {
-    return FirstValue(call).IsNumber();
-}
-Result IsText(const Call& call) {
-    return HasText(FirstValue(call));
-}
-Result IsNonText(const Call& call) {
-    return !HasText(FirstValue(call));
-}
-Result IsRef(const Call& call) {
-    return call.arguments[0].reference != nullptr;
-}
+Result IsBlank(const Call& call) { return FirstValue(call).IsBlank(); }
+Result IsLogical(const Call& call) { return FirstValue(call).IsBoolean(); }
+Result IsNumber(const Call& call) { return FirstValue(call).IsNumber(); }
+Result IsText(const Call& call) { return HasText(FirstValue(call)); }
+Result IsNonText(const Call& call) { return !HasText(FirstValue(call)); }
+Result IsRef(const Call& call) { return call.arguments[0].reference != nullptr; }
 
 Result HasParity(const Result& value, bool odd) {
     if (!value.IsNumber()) return InvalidValue;
@@ -98,12 +69,8 @@ Result HasParity(const Result& value, bool odd) {
     return (std::fmod(std::trunc(value.GetNumber()), 2) != 0) == odd;
 }
 
-Result IsEven(const Call& call) {
-    return HasParity(FirstValue(call), /*odd=*/false);
-}
-Result IsOdd(const Call& call) {
-    return HasParity(FirstValue(call), /*odd=*/true);
-}
+Result IsEven(const Call& call) { return HasParity(FirstValue(call), /*odd=*/false); }
+Result IsOdd(const Call& call) { return HasParity(FirstValue(call), /*odd=*/true); }
 
 Result Type(const Call& call) {
     const Result& value = call.arguments[0];
@@ -139,8 +106,6 @@ constexpr FunctionKernel kKernels[] = {
 
 }  // namespace
 
-KernelFamily LogicalKernels() {
-    return kKernels;
-}
+KernelFamily LogicalKernels() { return kKernels; }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

@@ -11,13 +11,9 @@ namespace {
 using enum ErrorCode;
 
 // One of 2^32 evenly spaced values in [0, 1).
-double UniformDraw() {
-    return static_cast<double>(std::random_device()()) * 0x1p-32;
-}
+double UniformDraw() { return static_cast<double>(std::random_device()()) * 0x1p-32; }
 
-Result Rand(const Call& /*call*/) {
-    return UniformDraw();
-}
+Result Rand(const Call& /*call*/) { return UniformDraw(); }
 
 Result RandBetween(double bottom, double top) {
     const double low = std::ceil(bottom);
@@ -37,8 +33,6 @@ constexpr FunctionKernel kKernels[] = {
 
 }  // namespace
 
-KernelFamily RandomKernels() {
-    return kKernels;
-}
+KernelFamily RandomKernels() { return kKernels; }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

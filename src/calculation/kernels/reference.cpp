@@ -20,12 +20,8 @@ Result CoordinateOf(const Call& call, Axis axis) {
     return static_cast<double>((*cell)[axis] + 1);
 }
 
-Result Row(const Call& call) {
-    return CoordinateOf(call, Axis::Rows);
-}
-Result Column(const Call& call) {
-    return CoordinateOf(call, Axis::Columns);
-}
+Result Row(const Call& call) { return CoordinateOf(call, Axis::Rows); }
+Result Column(const Call& call) { return CoordinateOf(call, Axis::Columns); }
 
 Result ExtentOf(const Result& range, Axis axis) {
     if (!range.IsArray()) return InvalidValue;
@@ -35,12 +31,8 @@ Result ExtentOf(const Result& range, Axis axis) {
     return static_cast<double>(extent);
 }
 
-Result Rows(const Call& call) {
-    return ExtentOf(call.arguments[0], Axis::Rows);
-}
-Result Columns(const Call& call) {
-    return ExtentOf(call.arguments[0], Axis::Columns);
-}
+Result Rows(const Call& call) { return ExtentOf(call.arguments[0], Axis::Rows); }
+Result Columns(const Call& call) { return ExtentOf(call.arguments[0], Axis::Columns); }
 
 // The whole part of a number, when that is from 1 to `limit`.
 std::optional<std::uint32_t> ToOrdinal(const Result& value, std::size_t limit) {
@@ -123,8 +115,6 @@ constexpr FunctionKernel kKernels[] = {
 
 }  // namespace
 
-KernelFamily ReferenceKernels() {
-    return kKernels;
-}
+KernelFamily ReferenceKernels() { return kKernels; }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

@@ -9,9 +9,7 @@ namespace {
 
 using enum ErrorCode;
 
-double DigitScale(double digits) {
-    return std::pow(10.0, std::trunc(digits));
-}
+double DigitScale(double digits) { return std::pow(10.0, std::trunc(digits)); }
 
 // To 15 significant digits, so that 0.1 * 3 * 10 does not lie above 3.
 double WithoutNoise(double x) {
@@ -23,13 +21,9 @@ double WithoutNoise(double x) {
     return x;
 }
 
-double AwayFromZero(double x) {
-    return x < 0 ? std::floor(x) : std::ceil(x);
-}
+double AwayFromZero(double x) { return x < 0 ? std::floor(x) : std::ceil(x); }
 
-bool SignsDiffer(double x, double step) {
-    return (x < 0 && step >= 0) || (x >= 0 && step < 0);
-}
+bool SignsDiffer(double x, double step) { return (x < 0 && step >= 0) || (x >= 0 && step < 0); }
 
 Result Round(double x, double digits) {
     const double scale = DigitScale(digits);
@@ -46,13 +40,9 @@ Result RoundDown(double x, double digits) {
     return std::trunc(WithoutNoise(x * scale)) / scale;
 }
 
-Result Trunc(double x, std::optional<double> digits) {
-    return RoundDown(x, digits.value_or(0));
-}
+Result Trunc(double x, std::optional<double> digits) { return RoundDown(x, digits.value_or(0)); }
 
-Result Int(double x) {
-    return std::floor(x);
-}
+Result Int(double x) { return std::floor(x); }
 
 double AwayToParity(double x, bool odd) {
     const double whole = AwayFromZero(x);
@@ -60,12 +50,8 @@ double AwayToParity(double x, bool odd) {
     return x < 0 ? whole - 1 : whole + 1;
 }
 
-Result Even(double x) {
-    return AwayToParity(x, /*odd=*/false);
-}
-Result Odd(double x) {
-    return AwayToParity(x, /*odd=*/true);
-}
+Result Even(double x) { return AwayToParity(x, /*odd=*/false); }
+Result Odd(double x) { return AwayToParity(x, /*odd=*/true); }
 
 Result Ceiling(double x, double step) {
     if (SignsDiffer(x, step)) return InvalidNumber;
@@ -113,8 +99,6 @@ constexpr FunctionKernel kKernels[] = {
 
 }  // namespace
 
-KernelFamily RoundingKernels() {
-    return kKernels;
-}
+KernelFamily RoundingKernels() { return kKernels; }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

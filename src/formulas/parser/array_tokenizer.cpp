@@ -6,15 +6,16 @@ namespace TextFilters::ExcelFormulas {
 namespace {
 
 [[noreturn]] void Refuse(std::size_t position) {
-    throw FormulaSyntaxError("Array is not valid", position);
+    throw SyntaxError("Array is not valid", position);
 }
 
 // `rowEnds` has the number of elements up to the end of each row.
 void ValidateArrayShape(std::span<const Tokens::Expression> elements,
                         std::span<const std::size_t> rowEnds) {
     for (std::size_t row = 1; row < rowEnds.size(); ++row) {
-        if (rowEnds[row] - rowEnds[row - 1] != rowEnds[0])
+        if (rowEnds[row] - rowEnds[row - 1] != rowEnds[0]) {
             Refuse(elements[rowEnds[row] - 1].endIndex - 1);
+        }
     }
 }
 

@@ -16,7 +16,7 @@ public:
     ArrayTokenizer(std::u16string_view text, std::optional<std::size_t> earlierIndex)
         : text_(text), earlierIndex_(earlierIndex) {}
 
-    // The array between the braces at these indexes. Throws FormulaSyntaxError.
+    // The array between the braces at these indexes. Throws SyntaxError.
     Tokens::Expression Run(std::size_t open, std::size_t close) const;
 
 private:

@@ -42,8 +42,9 @@ std::optional<Tokens::Constant> LogicalConstantTokenizer::Run() {
 
 std::optional<Tokens::Constant> ErrorConstantTokenizer::Run() {
     const auto beginsAlike = [this](std::u16string_view name) { return PeekChar(1) == name[1]; };
-    if (std::ranges::any_of(kErrorNameTable, beginsAlike))
+    if (std::ranges::any_of(kErrorNameTable, beginsAlike)) {
         return ReadOneOf(ConstantType::Error, kErrorNameTable);
+    }
     Advance();
     return std::nullopt;
 }

@@ -48,12 +48,8 @@ public:
     std::optional<Tokens::Constant> Run();
 };
 
-constexpr bool StartsName(char16_t c) {
-    return IsLetter(c) || c == u'_' || c == u'\\';
-}
-constexpr bool ContinuesName(char16_t c) {
-    return StartsName(c) || IsDigit(c);
-}
+constexpr bool StartsName(char16_t c) { return IsLetter(c) || c == u'_' || c == u'\\'; }
+constexpr bool ContinuesName(char16_t c) { return StartsName(c) || IsDigit(c); }
 
 // A defined name, without a qualifier.
 class NameTokenizer : public Tokenizer {

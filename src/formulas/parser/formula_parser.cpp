@@ -26,8 +26,8 @@ public:
     std::vector<Expression> Tokenize() && {
         for (std::size_t i = 0; i < text_.size(); ++i) i = ReadAt(i);
         if (!scopes_.empty()) {
-            throw FormulaSyntaxError("More left parentheses than closing parentheses found",
-                                     scopes_.back().open);
+            throw SyntaxError("More left parentheses than closing parentheses found",
+                              scopes_.back().open);
         }
         scanner_.ScanExpressionTokens(
             topLevel_, 0, text_.size(),
@@ -45,25 +45,14 @@ private:
     // stays open takes all the rest, and so leaves it to the scanner, which cannot cover it.
     std::size_t ReadAt(std::size_t i) {
         switch (text_[i]) {
-            case u'"':
-                return ReadString(i);
-            case u'\'':
-                return SkipQuotedName(i);
-            case u'{':
-                return ReadArray(i);
-            case u'}':
-                throw FormulaSyntaxError("Missing open brace", i);
-            case u'(':
-                OpenScope(i);
-                return i;
-            case u',':
-                ReadComma(i);
-                return i;
-            case u')':
-                CloseScope(i);
-                return i;
-            default:
-                return i;
+            case u'"': return ReadString(i);
+            case u'\'': return SkipQuotedName(i);
+            case u'{': return ReadArray(i);
+            case u'}': throw SyntaxError("Missing open brace", i);
+            case u'(': OpenScope(i); return i;
+            case u',': ReadComma(i); return i;
+            case u')': CloseScope(i); return i;
+            default: return i;
         }
     }
 
@@ -87,7 +76,7 @@ private:
             if (text_[i] == u'\'') {
                 i = SkipQuotedName(i);
             } else if (text_[i] == u'{') {
-                throw FormulaSyntaxError("No array in array allowed.", i);
+                throw SyntaxError("No array in array allowed.", i);
             } else if (text_[i] == u'}') {
                 Add(ArrayTokenizer(text_, lastPlainPair_).Run(open, i));
                 return i;
@@ -98,7 +87,7 @@ private:
 
     void OpenScope(std::size_t open) {
         if (scopes_.size() == kMaxParenthesisDepth) {
-            throw FormulaSyntaxError("Parentheses are nested too deeply.", open);
+            throw SyntaxError("Parentheses are nested too deeply.", open);
         }
         scopes_.push_back({open, {}});
         segmentOpener_ = open;
@@ -107,7 +96,7 @@ private:
     void ReadComma(std::size_t comma) {
         if (segmentOpener_ != kNone) {
             if (scopes_.empty()) {
-                throw FormulaSyntaxError(
+                throw SyntaxError(
                     "Comma operators are only valid inside formula parenthesis pairs. But there "
                     "was no opening parenthesis found.",
                     comma);
@@ -119,7 +108,7 @@ private:
 
     void CloseScope(std::size_t close) {
         if (scopes_.empty()) {
-            throw FormulaSyntaxError("No left parenthesis found for closing parenthesis.", close);
+            throw SyntaxError("No left parenthesis found for closing parenthesis.", close);
         }
         if (segmentOpener_ != kNone && text_[segmentOpener_] == u',') {
             AddSegment(segmentOpener_ + 1, close);

@@ -11,7 +11,7 @@ namespace TextFilters::ExcelFormulas {
 // This also bounds every recursion over a parse tree.
 constexpr std::size_t kMaxParenthesisDepth = 256;
 
-// Fills an empty root from a text without a leading "=". Throws FormulaSyntaxError.
+// Fills an empty root from a text without a leading "=". Throws SyntaxError.
 void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root);
 
 }  // namespace TextFilters::ExcelFormulas

@@ -17,7 +17,7 @@ void OperandScanner::ScanExpressionTokens(std::vector<Tokens::Expression>& token
     const auto fillGap = [&](std::size_t gapEnd) {
         while (position < gapEnd) {
             MaybeToken token = ScanTokenAt(position, gapEnd);
-            if (!token) throw FormulaSyntaxError(message, position);
+            if (!token) throw SyntaxError(message, position);
             position = token->endIndex;
             tokens.push_back(std::move(*token));
         }

@@ -16,7 +16,7 @@ public:
         : text_(text), notation_(notation) {}
 
     // Adds tokens to those of a scope until they cover it from `first` up to `end`. Throws
-    // FormulaSyntaxError with `message` at the first character that no operand covers.
+    // SyntaxError with `message` at the first character that no operand covers.
     void ScanExpressionTokens(std::vector<Tokens::Expression>& tokens, std::size_t first,
                               std::size_t end, const char* message) const;
 

@@ -1,6 +1,5 @@
 // What stands in front of a reference into another sheet or workbook. A name with an operator
-// character or an apostrophe needs quotes around the qualifier, and one with a "/" cannot have
-// them.
+// character or an apostrophe needs quotes; one with a "/" cannot have them.
 #pragma once
 
 #include <optional>

@@ -9,13 +9,9 @@
 namespace TextFilters::ExcelFormulas {
 
 // "/" is not among these: behind a workbook, it may stand in the name of a sheet.
-constexpr bool IsOperatorCharacter(char16_t c) {
-    return IsOneOf(c, u" %&*+,-:<=>^");
-}
+constexpr bool IsOperatorCharacter(char16_t c) { return IsOneOf(c, u" %&*+,-:<=>^"); }
 
-constexpr bool MayFollowOperand(char16_t c) {
-    return c == u'/' || IsOperatorCharacter(c);
-}
+constexpr bool MayFollowOperand(char16_t c) { return c == u'/' || IsOperatorCharacter(c); }
 
 // The base of the recognisers of operands. Each is made over a stretch of the formula's text and
 // used once: Run answers what it read, with position() just behind it, or nothing, with position()

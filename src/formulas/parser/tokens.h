@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,21 +12,9 @@
 
 #include "formulas/tree/cell_address.h"
 #include "formulas/tree/parse_tree.h"
+#include "text/syntax_error.h"
 
-namespace TextFilters::ExcelFormulas {
-
-class FormulaSyntaxError : public std::invalid_argument {
-public:
-    FormulaSyntaxError(const char* message, std::size_t position)
-        : std::invalid_argument(message), position_(position) {}
-
-    std::size_t position() const { return position_; }
-
-private:
-    std::size_t position_;
-};
-
-namespace Tokens {
+namespace TextFilters::ExcelFormulas::Tokens {
 
 // Plain text between two commas, or between a comma and a parenthesis. An argument that holds a
 // string, an array or parentheses is no such segment; its tokens stand directly in the call.
@@ -89,5 +76,4 @@ private:
 // The content of a string, from the text between its quotes.
 Constant MakeStringConstant(std::u16string_view quoted);
 
-}  // namespace Tokens
-}  // namespace TextFilters::ExcelFormulas
+}  // namespace TextFilters::ExcelFormulas::Tokens

@@ -63,7 +63,7 @@ void AddOperator(Formula& group, OperatorId id, std::size_t position) {
 void ParseUnaryOperators(std::span<const Tokens::PrefixOperator> signs, Formula& node) {
     for (const auto& [id, index] : signs) {
         if (id != OperatorId::Add && id != OperatorId::Subtract) {
-            throw FormulaSyntaxError("Invalid prefix operator", index);
+            throw SyntaxError("Invalid prefix operator", index);
         }
         node.prefixOperators.push_back(id);
     }

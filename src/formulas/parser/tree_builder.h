@@ -7,7 +7,7 @@
 
 namespace TextFilters::ExcelFormulas {
 
-// Uses up the tokens to make the children of a group. Throws FormulaSyntaxError for an operator
+// Uses up the tokens to make the children of a group. Throws SyntaxError for an operator
 // that cannot stand where it is written.
 void BuildParseTree(std::span<Tokens::Expression> tokens, Formula& group);
 

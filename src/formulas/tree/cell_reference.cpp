@@ -54,17 +54,14 @@ RangeCellRef::RangeCellRef(const CellAddress& first, const CellAddress& second)
 
 CellRange RangeCellRef::GetRange(const TableFrame& frame) const {
     switch (direction) {
-        case RangeDirection::Above:
-            return RangeTowards(frame.own, Axis::Rows, -1, 0);
+        case RangeDirection::Above: return RangeTowards(frame.own, Axis::Rows, -1, 0);
         case RangeDirection::Below:
             if (frame.rows == 0) throw FormulaError(FormulaServiceCode::RowCountRequired);
             return RangeTowards(frame.own, Axis::Rows, +1, frame.rows - 1);
-        case RangeDirection::Left:
-            return RangeTowards(frame.own, Axis::Columns, -1, 0);
+        case RangeDirection::Left: return RangeTowards(frame.own, Axis::Columns, -1, 0);
         case RangeDirection::Right:
             return RangeTowards(frame.own, Axis::Columns, +1, frame.columns - 1);
-        case RangeDirection::None:
-            break;
+        case RangeDirection::None: break;
     }
     return RangeBetween(Resolve(ends[0], frame), Resolve(ends[1], frame));
 }

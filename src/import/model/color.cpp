@@ -13,9 +13,7 @@ struct Hsl {
 };
 
 // Channel 0 is red, 1 green and 2 blue.
-double Channel(Color color, int channel) {
-    return color >> 8 * channel & 0xFF;
-}
+double Channel(Color color, int channel) { return color >> 8 * channel & 0xFF; }
 
 Color FromChannels(double red, double green, double blue) {
     const auto byte = [](double channel) {
@@ -70,19 +68,15 @@ double Coverage(PatternType pattern) {
     using enum PatternType;
     switch (pattern) {
         case DarkGray:
-        case DarkTrellis:
-            return 0.75;
+        case DarkTrellis: return 0.75;
         case DarkDown:
         case DarkGrid:
         case DarkHorizontal:
         case DarkUp:
         case DarkVertical:
-        case MediumGray:
-            return 0.5;
-        case Gray125:
-            return 0.125;
-        case Gray0625:
-            return 0.0625;
+        case MediumGray: return 0.5;
+        case Gray125: return 0.125;
+        case Gray0625: return 0.0625;
         default:  // the light ones
             return 0.25;
     }

@@ -32,8 +32,9 @@ std::uint32_t ColumnWidths::GetDefaultWidth() {
 std::vector<std::uint32_t> ColumnWidths::ApplyColumnFormats(std::size_t columnCount) {
     std::vector<std::uint32_t> widths(columnCount);
     std::set<std::size_t> unformatted;
-    for (std::size_t column = 0; column < columnCount; ++column)
+    for (std::size_t column = 0; column < columnCount; ++column) {
         unformatted.insert(unformatted.end(), column);
+    }
     for (const ColumnFormat& format : formats_) {
         auto column = unformatted.lower_bound(format.firstColumn);
         for (; column != unformatted.end() && *column <= format.lastColumn;

@@ -15,8 +15,9 @@ void ImportedDocument::StartRow(const RowProperties& properties) {
     const std::size_t firstNewRow = rowCount_;
     rowCount_ = std::max(rowCount_ + 1, ToIndex(properties.number));
     nextColumn_ = 0;
-    if (properties.customHeight)
+    if (properties.customHeight) {
         rowHeights_.push_back({firstNewRow, rowCount_, *properties.customHeight});
+    }
 }
 
 Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat* format,

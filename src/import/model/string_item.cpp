@@ -55,8 +55,7 @@ std::u16string_view StringStore::Keep(std::u16string_view text) {
     return {copy, text.size()};
 }
 
-// A long literal in a number format is stored again for each cell, so a small file can ask for any
-// amount.
+// A long literal in a number format is stored for each cell, so a small file can ask for a lot.
 char16_t* StringStore::AllocateText(std::size_t length) {
     totalLength_ += length;
     if (totalLength_ * sizeof(char16_t) > UINT32_MAX) throw std::bad_alloc();

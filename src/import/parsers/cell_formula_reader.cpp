@@ -22,10 +22,10 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
         formula = Convert(text, own, cell);
         const auto range = ParseAttribute(element, AttributeId::ref, ParseCellRange);
         if (range && range->IsComplete()) mastersByRange_.push_back({*range, formula});
-        // A follower may spell its formula out; only a new master, with a range, replaces the old
-        // one.
-        if (index && (range || !mastersByIndex_.contains(*index)))
+        // A follower may spell its formula out, too; only a new master has a range.
+        if (index && (range || !mastersByIndex_.contains(*index))) {
             mastersByIndex_[*index] = formula;
+        }
     } else if (ParseAttribute(element, AttributeId::t, XmlSimpleTypeParser::ParseFormulaType) ==
                FormulaType::Shared) {
         const std::optional<FormulaNumber> master = FindSharedFormula(index, cell);
@@ -42,7 +42,7 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
         ParseFormula(text, ReferenceNotation::A1, formula);
         ResolveExternalBookIndexes(formula, workbook_.externalBooks);
         converted = ToString(formula, own, ReferenceNotation::R1C1);
-    } catch (const FormulaSyntaxError&) {
+    } catch (const SyntaxError&) {
         return kDropped;
     } catch (const FormulaError&) {
         return kDropped;

@@ -20,8 +20,9 @@ std::optional<std::uint8_t> ReadUnderline(const DOM::Element& element) {
 void ReadProperty(const DOM::Element& property, const ThemeColorList& theme, QZLogFont& font) {
     switch (property.id()) {
         case ElementId::b:
-            if (const auto on = GetBooleanVal(property))
+            if (const auto on = GetBooleanVal(property)) {
                 font.weight = *on ? QZLogFont::kBold : QZLogFont::kNormal;
+            }
             break;
         case ElementId::i:
             if (const auto on = GetBooleanVal(property)) font.italic = *on;
@@ -47,8 +48,7 @@ void ReadProperty(const DOM::Element& property, const ThemeColorList& theme, QZL
         case ElementId::rFont:
             if (const auto face = GetStringVal(property)) SetFaceName(font, *face);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -13,8 +13,7 @@ namespace {
 constexpr double kTwipsPerInch = 1440;
 
 constexpr std::uint32_t InchesToTwips(double inches) {
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings): sizes are positive, and lround is not
-    // constexpr.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): sizes are positive; lround is not constexpr.
     return static_cast<std::uint32_t>(inches * kTwipsPerInch + 0.5);
 }
 

@@ -1,9 +1,21 @@
 #include "import/parsers/part_path.h"
 
-#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace TextFilters::Import {
+namespace {
+
+// Empty segments are kept.
+std::vector<std::u16string_view> SplitAtSlashes(std::u16string_view path) {
+    std::vector<std::u16string_view> segments;
+    for (std::size_t start = 0; start <= path.size(); start += segments.back().size() + 1) {
+        segments.push_back(path.substr(start, path.find(u'/', start) - start));
+    }
+    return segments;
+}
+
+}  // namespace
 
 std::u16string_view DirectoryOf(std::u16string_view path) {
     return path.substr(0, path.rfind(u'/') + 1);
@@ -15,25 +27,23 @@ std::u16string ResolvePartPath(std::u16string_view base, std::u16string_view tar
 }
 
 std::u16string NormalizePartPath(std::u16string_view path) {
-    std::vector<std::u16string_view> segments;  // The first is empty in an absolute path.
-    bool stuck = false;
-    for (std::size_t start = 0; start <= path.size();) {
-        const std::size_t end = std::min(path.find(u'/', start), path.size());
-        const std::u16string_view segment = path.substr(start, end - start);
-        start = end + 1;
-
-        const bool up = segment == u".." && !segments.empty();
-        stuck = stuck || (up && segments.size() == 1 && !segments[0].empty());
-        const bool climbs = up && !stuck && segments.size() > 1 && segments.back() != u"..";
-        if (climbs) segments.pop_back();
-        if (!climbs && (segment != u"." || segments.empty())) {
-            segments.push_back(segment);
-        } else if (end == path.size()) {
-            segments.emplace_back();  // What remains is a directory.
+    const std::vector<std::u16string_view> segments = SplitAtSlashes(path);
+    const std::u16string_view root = segments.front();  // empty in an absolute path
+    std::vector<std::u16string_view> kept;
+    for (const std::u16string_view& segment : std::span(segments).subspan(1)) {
+        // Once a ".." has run into a relative root, the later ones stay as well.
+        const bool canClimb =
+            !kept.empty() && kept.back() != u".." && (root.empty() || kept.front() != u"..");
+        if (segment == u".." && canClimb) {
+            kept.pop_back();
+        } else if (segment != u".") {
+            kept.push_back(segment);
+            continue;
         }
+        if (&segment == &segments.back()) kept.emplace_back();  // What remains is a directory.
     }
-    std::u16string normal(segments[0]);
-    for (std::size_t i = 1; i < segments.size(); ++i) (normal += u'/') += segments[i];
+    std::u16string normal(root);
+    for (const std::u16string_view segment : kept) (normal += u'/') += segment;
     return normal;
 }
 

@@ -38,9 +38,7 @@ bool IsOfficeDocument(RelationshipTypeId type) {
     return HasEnding(type, u"/relationships/officeDocument");
 }
 
-bool IsTheme(RelationshipTypeId type) {
-    return HasEnding(type, u"/relationships/theme");
-}
+bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/theme"); }
 
 void Relationships::Add(std::u16string_view id, Relationship relationship) {
     list_.push_back(std::move(relationship));

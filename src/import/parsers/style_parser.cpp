@@ -57,20 +57,13 @@ void StyleParser::OnOuterEnd(ElementId id) {
 
 void StyleParser::ProcessFragment(const DOM::Element& section) {
     switch (section.id()) {
-        case ElementId::numFmts:
-            return ReadNumberFormats(section);
-        case ElementId::fonts:
-            return ReadFonts(section);
-        case ElementId::fills:
-            return ReadFills(section);
-        case ElementId::borders:
-            return ReadBorders(section);
-        case ElementId::cellStyleXfs:
-            return ReadCellStyleXfs(section);
-        case ElementId::cellXfs:
-            return ReadCellXfs(section);
-        default:
-            return ReadCellStyles(section);
+        case ElementId::numFmts: return ReadNumberFormats(section);
+        case ElementId::fonts: return ReadFonts(section);
+        case ElementId::fills: return ReadFills(section);
+        case ElementId::borders: return ReadBorders(section);
+        case ElementId::cellStyleXfs: return ReadCellStyleXfs(section);
+        case ElementId::cellXfs: return ReadCellXfs(section);
+        default: return ReadCellStyles(section);
     }
 }
 
@@ -80,8 +73,9 @@ void StyleParser::ReadNumberFormats(const DOM::Element& section) {
             ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
         const std::u16string_view code =
             format.FindAttribute(AttributeId::formatCode).value_or(u"");
-        if (!code.empty())
+        if (!code.empty()) {
             numberFormats_.emplace(id, &workbook_.numberFormats.Get(FirstFormatSection(code)));
+        }
     }
 }
 
@@ -115,8 +109,9 @@ void StyleParser::ReadBorders(const DOM::Element& section) {
             if (const auto style = ParseAttribute(line, AttributeId::style, ParseBorderStyle)) {
                 definition[*side].width = BorderStyleToWidth(*style);
             }
-            if (const auto color = ReadChildColor(line, ElementId::color))
+            if (const auto color = ReadChildColor(line, ElementId::color)) {
                 definition[*side].color = color;
+            }
         }
     }
 }
@@ -173,8 +168,9 @@ CellFormat StyleParser::MakeCellFormat(const DOM::Element& xf, const CellFormat*
     readFlag(AttributeId::applyFont, format.applyFont);
 
     if (const FontId* font = FindIndexed(fonts_, xf, AttributeId::fontId)) format.font = *font;
-    if (const auto id = ParseAttribute(xf, AttributeId::numFmtId, TryParseInt))
+    if (const auto id = ParseAttribute(xf, AttributeId::numFmtId, TryParseInt)) {
         SetNumberFormat(format, *id);
+    }
     for (const DOM::Element& alignment : xf.GetChildElementsById(ElementId::alignment)) {
         ReadAlignment(format, alignment);
     }

@@ -31,8 +31,10 @@ void WorkbookParser::ReadExternalReferences(const DOM::Element& root) {
 }
 
 void ExternalRefParser::OnStartElement(const DOM::Element& element) {
-    if (element.id() != ElementId::externalBook || !kSpreadsheetMl.Contains(element.namespaceId()))
+    if (element.id() != ElementId::externalBook ||
+        !kSpreadsheetMl.Contains(element.namespaceId())) {
         return;
+    }
     if (const auto target = relationships_.GetRelationshipTarget(element)) {
         externalBooks_.push_back(UrlDecode(*target));
     }

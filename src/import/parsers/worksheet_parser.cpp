@@ -53,21 +53,14 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
 
 void WorksheetParser::OnSectionStart(const DOM::Element& element) {
     switch (element.id()) {
-        case ElementId::sheetFormatPr:
-            return ReadSheetFormat(element);
-        case ElementId::pageMargins:
-            return ReadPageMargins(element, document_.page);
-        case ElementId::pageSetup:
-            return ReadPageSetup(element, document_.page);
+        case ElementId::sheetFormatPr: return ReadSheetFormat(element);
+        case ElementId::pageMargins: return ReadPageMargins(element, document_.page);
+        case ElementId::pageSetup: return ReadPageSetup(element, document_.page);
         case ElementId::cols:
         case ElementId::mergeCells:
-        case ElementId::hyperlinks:
-            return BeginFragment(element);
-        case ElementId::sheetData:
-            state_ = State::SheetData;
-            return;
-        default:
-            return;
+        case ElementId::hyperlinks: return BeginFragment(element);
+        case ElementId::sheetData: state_ = State::SheetData; return;
+        default: return;
     }
 }
 
@@ -82,14 +75,10 @@ void WorksheetParser::OnOuterEnd(ElementId id) {
 
 void WorksheetParser::ProcessFragment(const DOM::Element& root) {
     switch (root.id()) {
-        case ElementId::row:
-            return ReadRow(root);
-        case ElementId::cols:
-            return ReadColumns(root);
-        case ElementId::mergeCells:
-            return ReadMergeCells(root);
-        default:
-            return ReadHyperlinks(root);
+        case ElementId::row: return ReadRow(root);
+        case ElementId::cols: return ReadColumns(root);
+        case ElementId::mergeCells: return ReadMergeCells(root);
+        default: return ReadHyperlinks(root);
     }
 }
 
@@ -100,10 +89,12 @@ void WorksheetParser::ReadSheetFormat(const DOM::Element& element) {
         if (number <= 0) continue;
         const AttributeId id = attribute.IdIn(kSpreadsheetMl);
         if (id == AttributeId::baseColWidth) document_.columnWidths.SetBaseColumnWidth(number);
-        if (id == AttributeId::defaultColWidth)
+        if (id == AttributeId::defaultColWidth) {
             document_.columnWidths.SetDefaultColumnWidth(number);
-        if (id == AttributeId::defaultRowHeight)
+        }
+        if (id == AttributeId::defaultRowHeight) {
             document_.defaultRowHeight = ToTwipsField(number * kTwipsPerPoint);
+        }
     }
 }
 
@@ -115,8 +106,9 @@ void WorksheetParser::ReadColumns(const DOM::Element& root) {
         if (min < 1 || max < 1) continue;
 
         const CellFormat* style = FindIndexed(workbook_.cellFormats, column, AttributeId::style);
-        if (style == nullptr && !workbook_.cellFormats.empty())
+        if (style == nullptr && !workbook_.cellFormats.empty()) {
             style = &workbook_.cellFormats.front();
+        }
         const double characters =
             ParseAttribute(column, AttributeId::width, StringToDouble).value_or(0);
         const Fonts& fonts = workbook_.fonts;
@@ -193,8 +185,7 @@ StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
                 return strings.MakeStringItemFromText(FormatNumberValue(*serial, format));
             }
             [[fallthrough]];
-        case CellValueType::String:
-            return strings.MakeStringItemFromText(text);
+        case CellValueType::String: return strings.MakeStringItemFromText(text);
         default:  // An error shows nothing, and an inline string has an element of its own.
             return {};
     }
@@ -202,8 +193,9 @@ StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
 
 void WorksheetParser::ReadMergeCells(const DOM::Element& root) {
     for (const DOM::Element& merge : root.GetChildElementsById(ElementId::mergeCell)) {
-        if (const auto range = ParseAttribute(merge, AttributeId::ref, ParseCellRange))
+        if (const auto range = ParseAttribute(merge, AttributeId::ref, ParseCellRange)) {
             document_.AddMergedRange(*range);
+        }
     }
 }
 

@@ -1,8 +1,7 @@
 // The document block: a DocumentHeader, the text blocks, and a Trailer with the page.
 //
 // Each text block is built twice, once for its size and once to be written. That is cheaper than a
-// block that grows or is copied together, and nothing large is allocated for a table that is
-// refused.
+// block that grows or is copied together, and a table is refused before memory is spent on it.
 #include "import/writer/document_writer.h"
 
 #include <algorithm>
@@ -108,8 +107,9 @@ void CollectTableRows(const ImportedDocument& document, Visit visit) {
         const auto continuesMerge = [](const GridCell& grid) {
             return (grid.mergeFlags & kMergedFromAbove) != 0;
         };
-        if (r > 0 && std::ranges::none_of(row.cells, continuesMerge))
+        if (r > 0 && std::ranges::none_of(row.cells, continuesMerge)) {
             visit(std::exchange(group, {}));
+        }
         ++group.rows;
         for (const GridCell& grid : row.cells) {
             if (grid.IsCovered()) continue;
@@ -125,8 +125,7 @@ void CollectTableRows(const ImportedDocument& document, Visit visit) {
     if (group.rows != 0) visit(group);
 }
 
-// A block ends with the group that brings it to the preferred length, or before one that does not
-// fit.
+// A block ends with the group that brings it to the preferred length, or before one too long.
 std::vector<RowGroup> CutIntoTextBlocks(const ImportedDocument& document) {
     std::vector<RowGroup> blocks;
     CollectTableRows(document, [&](const RowGroup& group) {
@@ -137,8 +136,9 @@ std::vector<RowGroup> CutIntoTextBlocks(const ImportedDocument& document) {
         blocks.back().rows += group.rows;
         blocks.back().length += group.length;
     });
-    for (const RowGroup& block : blocks)
+    for (const RowGroup& block : blocks) {
         CheckFits(block.length <= TextBlock::kMaxLength && block.rows <= UINT16_MAX);
+    }
     return blocks;
 }
 

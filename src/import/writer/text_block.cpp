@@ -28,10 +28,12 @@ CellInfo LayoutOf(std::span<const Row> rows, std::size_t r, std::size_t c) {
     layout.rowHeight = rows[r].height;
 
     const std::uint16_t flags = row[c].mergeFlags;
-    if (r > 0 && (flags & kMergedFromAbove) == 0)
+    if (r > 0 && (flags & kMergedFromAbove) == 0) {
         ReconcileBorder(layout, kTop, rows[r - 1].cells[c], kBottom);
-    if (c + 1 < row.size() && (flags & kMergedToRight) == 0)
+    }
+    if (c + 1 < row.size() && (flags & kMergedToRight) == 0) {
         ReconcileBorder(layout, kRight, row[c + 1], kLeft);
+    }
     if (r + 1 < rows.size() && (rows[r + 1].cells[c].mergeFlags & kMergedFromAbove) == 0) {
         ReconcileBorder(layout, kBottom, rows[r + 1].cells[c], kTop);
     }
@@ -43,18 +45,13 @@ std::uint16_t AlignmentToParagraphFlags(CellValueType type, HorizontalAlignment 
     using enum HorizontalAlignment;
     switch (alignment) {
         case Center:
-        case CenterContinuous:
-            return QZParagraph::kAlignCenter;
+        case CenterContinuous: return QZParagraph::kAlignCenter;
         case Distributed:
-        case Justify:
-            return QZParagraph::kAlignJustify;
+        case Justify: return QZParagraph::kAlignJustify;
         case Fill:
-        case Left:
-            return QZParagraph::kAlignLeft;
-        case Right:
-            return QZParagraph::kAlignRight;
-        case General:
-            break;
+        case Left: return QZParagraph::kAlignLeft;
+        case Right: return QZParagraph::kAlignRight;
+        case General: break;
     }
     if (type == CellValueType::Boolean) return QZParagraph::kAlignCenter;
     const bool numeric = type == CellValueType::Date || type == CellValueType::Number;
@@ -67,9 +64,7 @@ std::uint16_t GetParagraphAlignment(const Cell& cell) {
         cell.type, stated ? cell.format->horizontalAlignment : HorizontalAlignment::General);
 }
 
-std::uint16_t ToIndex(std::size_t number) {
-    return static_cast<std::uint16_t>(number);
-}
+std::uint16_t ToIndex(std::size_t number) { return static_cast<std::uint16_t>(number); }
 
 }  // namespace
 
@@ -101,8 +96,7 @@ void TextBlock::BuildCellInfos(std::span<const Row> rows) {
     }
 }
 
-// The first cell of a merged range spans the widths of its columns; the covered ones keep their
-// own.
+// The first cell of a merged range spans all of its columns; the covered ones keep their widths.
 void TextBlock::ComputeColumnWidths() {
     for (auto record = recordsA_.begin(); record != recordsA_.end();) {
         std::uint32_t x = 0;
@@ -179,10 +173,12 @@ void TextBlock::AddFontRun(FontId font, std::uint16_t start, std::uint16_t field
     run.font = ToIndex(fonts_.FindOrAdd(font));
     run.start = start;
     run.color = logFont.color;
-    if (logFont.verticalAlign == VerticalAlignRun::Subscript)
+    if (logFont.verticalAlign == VerticalAlignRun::Subscript) {
         run.positionFlags = QZFontBlock::kSubscript;
-    if (logFont.verticalAlign == VerticalAlignRun::Superscript)
+    }
+    if (logFont.verticalAlign == VerticalAlignRun::Superscript) {
         run.positionFlags = QZFontBlock::kSuperscript;
+    }
     if (field != 0) {
         run.field = field;
         run.flags = QZFontBlock::kInFieldFlag;

@@ -69,10 +69,12 @@ std::uint64_t TextBlock::GetSize() const {
     size +=
         paragraphRuns_.size() * kBytesPerParagraphRun + paragraphFormats_.size() * sizeof(BigPar);
     size += cellInfos_.size() * sizeof(CellInfo) + recordsA_.size() * kBytesPerCell;
-    for (const std::u16string_view target : fields_)
+    for (const std::u16string_view target : fields_) {
         size += sizeof(QZFieldData) + BlockWriter::SizeOfText(target);
-    for (const HashedString& string : strings_.records())
+    }
+    for (const HashedString& string : strings_.records()) {
         size += BlockWriter::SizeOfText(string.text);
+    }
     return size;
 }
 
@@ -134,8 +136,9 @@ void TextBlock::WriteTable(BlockWriter& out) const {
     out.Write(TableRecord{.textEnd = NextPosition()});
     out.Write(CountOf(strings_));
     for (const HashedString& string : strings_.records()) out.WriteText(string.text);
-    for (const CellInfo& layout : cellInfos_.records())
+    for (const CellInfo& layout : cellInfos_.records()) {
         out.WritePart<kCellInfoSplit, sizeof(CellInfo)>(layout);
+    }
     out.Write(
         TableSizeRecord{.rows = static_cast<std::uint16_t>(recordsA_.size() / columnWidths_.size()),
                         .columns = CountOf(columnWidths_)});

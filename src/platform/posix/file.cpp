@@ -8,9 +8,7 @@
 namespace TextFilters::Platform {
 namespace {
 
-int Descriptor(void* handle) {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
-}
+int Descriptor(void* handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
 
 template <class Byte, class Transfer>
 bool TransferAll(Transfer transfer, int descriptor, std::span<Byte> bytes) {

@@ -40,8 +40,9 @@ public:
 
     // Nearly every element is in the namespace of the one before, whose long name is kept.
     SaxName DecodeElementName(std::string_view name) {
-        if (name.starts_with(lastPrefix_))
+        if (name.starts_with(lastPrefix_)) {
             return {lastUri_, Decode(name.substr(lastPrefix_.size()))};
+        }
         const SaxName decoded = DecodeName(name);
         if (!decoded.uri.empty()) {
             lastUri_ = decoded.uri;

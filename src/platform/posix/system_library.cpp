@@ -17,9 +17,7 @@ struct alignas(std::max_align_t) Header {
     std::size_t size;
 };
 
-Header* HeaderOf(HGLOBAL block) {
-    return static_cast<Header*>(block) - 1;
-}
+Header* HeaderOf(HGLOBAL block) { return static_cast<Header*>(block) - 1; }
 
 // A large block is filled at once, and faulting it in by small pages takes longer than writing it.
 void PreferHugePages(void* memory, std::size_t size) {
@@ -42,17 +40,11 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t size) {
     return header + 1;
 }
 
-void* GlobalLock(HGLOBAL block) {
-    return GlobalSize(block) != 0 ? block : nullptr;
-}
+void* GlobalLock(HGLOBAL block) { return GlobalSize(block) != 0 ? block : nullptr; }
 
-int GlobalUnlock(HGLOBAL /*block*/) {
-    return 0;
-}
+int GlobalUnlock(HGLOBAL /*block*/) { return 0; }
 
-size_t GlobalSize(HGLOBAL block) {
-    return block != nullptr ? HeaderOf(block)->size : 0;
-}
+size_t GlobalSize(HGLOBAL block) { return block != nullptr ? HeaderOf(block)->size : 0; }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
     if (block != nullptr) std::free(HeaderOf(block));
@@ -71,6 +63,4 @@ unsigned int SysStringLen(BSTR text) {
     return static_cast<unsigned int>(GlobalSize(text) / sizeof(char16_t) - 1);
 }
 
-void SysFreeString(BSTR text) {
-    GlobalFree(text);
-}
+void SysFreeString(BSTR text) { GlobalFree(text); }

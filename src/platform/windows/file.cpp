@@ -21,9 +21,7 @@ bool File::SetPosition(std::uint64_t position) const {
     return SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN);
 }
 
-bool File::TruncateAtPosition() const {
-    return SetEndOfFile(handle_);
-}
+bool File::TruncateAtPosition() const { return SetEndOfFile(handle_); }
 
 bool File::Read(std::span<std::byte> bytes) const {
     DWORD count = 0;

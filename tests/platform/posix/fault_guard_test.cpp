@@ -11,9 +11,7 @@ namespace {
 
 int* volatile nowhere = nullptr;
 
-void Fault() {
-    *nowhere = 1;
-}
+void Fault() { *nowhere = 1; }
 
 thread_local sigjmp_buf hostResumePoint;
 

@@ -44,8 +44,9 @@ void RunOnStackOf(std::size_t size, std::function<void()> work) {
         return nullptr;
     };
     pthread_t thread;
-    if (pthread_create(&thread, &attributes, run, &work) != 0)
+    if (pthread_create(&thread, &attributes, run, &work) != 0) {
         throw std::runtime_error("no thread");
+    }
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
 }

@@ -6,9 +6,7 @@
 
 namespace Testing {
 
-HANDLE HandleOf(std::FILE* file) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-}
+HANDLE HandleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
 
 HDC MeasuringContext() {
     static const HDC context = CreateCompatibleDC(nullptr);
