@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace TextFilters::Import::Parsers {
@@ -38,11 +39,16 @@ DigitLayout CountPlaceholders(Fragments fragments, std::ptrdiff_t scalingCommas)
     return layout;
 }
 
+// Integers convert several times as fast as doubles, and most cells hold one.
+bool IsSmallInteger(double value) { return std::abs(value) < 1e10 && value == std::trunc(value); }
+
 void AppendIntegerPart(std::u16string& out, double whole, const DigitLayout& layout) {
     if (whole == 0 && layout.integerDigits == 0) return;
     char digits[std::numeric_limits<double>::max_exponent10 + 1];
     const char* const end =
-        std::to_chars(digits, std::end(digits), whole, std::chars_format::fixed, 0).ptr;
+        IsSmallInteger(whole)
+            ? std::to_chars(digits, std::end(digits), static_cast<std::int64_t>(whole)).ptr
+            : std::to_chars(digits, std::end(digits), whole, std::chars_format::fixed, 0).ptr;
     const auto length = static_cast<std::size_t>(end - digits);
     for (std::size_t left = std::max(length, layout.integerZeros); left-- > 0;) {
         out += left < length ? static_cast<char16_t>(digits[length - 1 - left]) : u'0';
@@ -78,6 +84,10 @@ void AppendLiterals(std::u16string& out, Fragments fragments) {
 
 std::u16string FormatPlainNumber(double value) {
     char text[32];
+    if (IsSmallInteger(value)) {
+        return {text, std::to_chars(text, std::end(text), static_cast<std::int64_t>(value)).ptr};
+    }
+
     return {text, std::to_chars(text, std::end(text), value, std::chars_format::general, 10).ptr};
 }
 

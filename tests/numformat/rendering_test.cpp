@@ -23,7 +23,8 @@ void ExpectRendered(std::initializer_list<RenderCase> cases) {
 TEST(Rendering, PlainValues) {
     ExpectRendered({
         {u"", 1.0 / 3, u"0.3333333333"},
-        {u"", 1e20, u"1e+20"},
+        {u"", -9999999999, u"-9999999999"},
+        {u"", 1e10, u"1e+10"},
         {u"", 0.00001, u"1e-05"},
         {u"", -0.0, u"0"},
         {u"General", 1234.5, u"1234.5"},

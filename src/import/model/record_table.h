@@ -44,13 +44,15 @@ template <class Record>
 class RecordTable {
 public:
     std::uint32_t FindOrAdd(const Record& record) {
+        // Neighbouring cells mostly look alike.
+        if (lastFound_ != 0 && Identity::Same((*this)[lastFound_], record)) return lastFound_;
         if (2 * records_.size() >= slots_.size()) Grow();
         std::uint32_t& slot = FindSlot(record);
         if (slot == 0) {
             records_.push_back(record);
             slot = static_cast<std::uint32_t>(records_.size());
         }
-        return slot;
+        return lastFound_ = slot;
     }
 
     const Record& operator[](std::uint32_t number) const { return records_[number - 1]; }
@@ -60,6 +62,7 @@ public:
     void Clear() {
         records_.clear();
         slots_.clear();
+        lastFound_ = 0;
     }
 
 private:
@@ -81,6 +84,7 @@ private:
 
     std::vector<Record> records_;
     std::vector<std::uint32_t> slots_;  // open addressing; the size is a power of two
+    std::uint32_t lastFound_ = 0;
 };
 
 }  // namespace TextFilters::Import
