@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,8 +49,10 @@ void ReadWithEmptyHandlers(const std::string& package, const std::vector<ZipMemb
     }
 }
 
+// Like a host's first import, the work finds no memory that malloc has kept from earlier work.
 template <class Work>
 double SecondsOf(Work work) {
+    malloc_trim(0);
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/huge_pages.h"
+
 namespace TextFilters {
 
 void Arena::Clear() {
@@ -11,11 +13,12 @@ void Arena::Clear() {
 
 void Arena::AddChunk(std::size_t leastSize) {
     constexpr std::size_t kFirstSize = 4 << 10;
-    constexpr std::size_t kFullSize = 1 << 20;
+    constexpr std::size_t kFullSize = 16 << 20;
     const std::size_t size =
         std::max(leastSize, std::clamp(2 * newest_.size(), kFirstSize, kFullSize));
     chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     free_ = newest_ = {chunks_.back().get(), size};
+    Platform::PreferHugePages(free_.data(), size);
 }
 
 }  // namespace TextFilters

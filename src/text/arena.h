@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -11,7 +12,7 @@
 namespace TextFilters {
 
 // Storage for many small texts and records that never move and all go away together.
-class Arena {
+class Arena final : public std::pmr::memory_resource {
 public:
     // Room for `count` items, which have no values yet.
     template <class T>
@@ -35,6 +36,16 @@ public:
 
 private:
     static constexpr std::size_t kAlignment = alignof(void*);
+
+    // For containers whose items need no more than kAlignment.
+    void* do_allocate(std::size_t size, std::size_t /*alignment*/) override {
+        return Allocate<std::byte>(size);
+    }
+    void do_deallocate(void* /*memory*/, std::size_t /*size*/, std::size_t /*alignment*/) override {
+    }
+    bool do_is_equal(const memory_resource& other) const noexcept override {
+        return this == &other;
+    }
 
     void AddChunk(std::size_t leastSize);
 

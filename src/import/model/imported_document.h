@@ -14,6 +14,7 @@
 #include "import/model/column_widths.h"
 #include "import/model/workbook.h"
 #include "text/a1_reference.h"
+#include "text/arena.h"
 
 namespace TextFilters::Import {
 
@@ -113,7 +114,8 @@ private:
     std::size_t columnCount_ = 0;
     std::size_t nextColumn_ = 0;
 
-    std::deque<Cell> cells_;  // in reading order
+    Arena cellMemory_;
+    std::pmr::deque<Cell> cells_{&cellMemory_};  // in reading order
     std::map<const Cell*, std::vector<StringItem>> laterTexts_;
     std::deque<HashedString> formulas_;
     std::vector<RowHeights> rowHeights_;

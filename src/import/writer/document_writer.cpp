@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "import/writer/text_block.h"
+#include "platform/huge_pages.h"
 #include "platform/result_codes.h"
 
 namespace TextFilters::Import {
@@ -206,10 +207,11 @@ Trailer MakeTrailer(const PageSetup& setup) {
 Platform::GlobalBlock BuildOutput(ImportedDocument& document, const Workbook& workbook) {
     CheckDimensions(document);
     TableWriter table(document, workbook);
-    Platform::GlobalBlock block =
-        Platform::AllocateMovableBlock(table.Measure(sizeof(DocumentHeader) + sizeof(Trailer)));
+    const std::size_t size = table.Measure(sizeof(DocumentHeader) + sizeof(Trailer));
+    Platform::GlobalBlock block = Platform::AllocateMovableBlock(size);
 
     const Platform::GlobalMemoryLock lock(block.get());
+    Platform::PreferHugePages(lock.data(), size);
     BlockWriter out(lock.data());
     out.Write(DocumentHeader{.textBlocks = table.blockCount()});
     table.Write(out);

@@ -4,12 +4,9 @@
 // header in front of it, and an automation string is such a block.
 #include <sheetfilter/sheetfilter.h>
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -19,14 +16,6 @@ struct alignas(std::max_align_t) Header {
 
 Header* HeaderOf(HGLOBAL block) { return static_cast<Header*>(block) - 1; }
 
-// A large block is filled at once, and faulting it in by small pages takes longer than writing it.
-void PreferHugePages(void* memory, std::size_t size) {
-    constexpr std::size_t kHugePage = 2 << 20;
-    if (std::align(kHugePage, kHugePage, memory, size) != nullptr) {
-        madvise(memory, size - size % kHugePage, MADV_HUGEPAGE);
-    }
-}
-
 }  // namespace
 
 HGLOBAL GlobalAlloc(unsigned int flags, size_t size) {
@@ -35,7 +24,6 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t size) {
     auto* header = static_cast<Header*>((flags & GMEM_ZEROINIT) != 0 ? std::calloc(1, total)
                                                                      : std::malloc(total));
     if (header == nullptr) return nullptr;
-    PreferHugePages(header, total);
     header->size = size;
     return header + 1;
 }
