@@ -59,9 +59,8 @@ private:
     // Whether the tokenizers would take "left:" for the beginning of one range.
     bool WouldFuseIntoRange(const Formula& left, const Formula& right) const {
         if (left.percentCount != 0) return false;
-        if (left.kind == NodeKind::Name) {
-            const auto* span = right.As<CellReference>();
-            return span != nullptr && !span->qualifier.lastSheet.empty();
+        if (const auto* name = left.As<Name>()) {
+            return right.kind == NodeKind::CellReference && LooksLikeAddress(name->name);
         }
         if (IsConstant(left, ConstantType::Numerical)) {
             return notation_ == ReferenceNotation::A1 && IsConstant(right, ConstantType::Numerical);
@@ -69,6 +68,12 @@ private:
         const auto* reference = left.As<CellReference>();
         return reference != nullptr && reference->IsSingle() && !reference->deleted &&
                right.kind != NodeKind::Function && right.kind != NodeKind::Formula;
+    }
+
+    // As a name from the other notation may.
+    bool LooksLikeAddress(std::u16string_view name) const {
+        if (notation_ == ReferenceNotation::A1) return ParseCellReference(name).column >= 0;
+        return name.find_first_not_of(u"RC0123456789") == std::u16string_view::npos;
     }
 
     // The commas already delimit a group, unless it has a comma or signs of its own.

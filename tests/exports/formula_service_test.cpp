@@ -43,7 +43,7 @@ TEST(ConvertFormula, PrintsWhatReadsBack) {
         {u"SUM(-(D5+1))+LARGE((D5,D5+1),2)", u"SUM(-(R[0]C[0]+1))+LARGE((R[0]C[0],R[0]C[0]+1),2)"},
         {u"Sheet1!$A$1+'It''s'!$A$1+'2020'!$A$1", u"Sheet1!R1C1+'It''s'!R1C1+'2020'!R1C1"},
         {u"'[B]S:T'!$A$1+Jan:Mar!$A$1+'Q1:Q4'!$A$1", u"'[B]S:T'!R1C1+Jan:Mar!R1C1+'Q1:Q4'!R1C1"},
-        {u"E :F:1st!$A$1", u"E :F:1st!R1C1"},
+
         {u"Book!Total+PI(())+()", u"Book!Total+PI(())+()"},
         {u"$A$1 $A$2 (-$A$3) (2)", u"R1C1 R2C1 (-R3C1) (2)"},
         {u"$A$1 :$A$2+$A$1:INDEX(1)", u"R1C1 :R2C1+R1C1:INDEX(1)"},
@@ -58,6 +58,7 @@ TEST(ConvertFormula, TidiesAndRefuses) {
     EXPECT_EQ(ToA1(u" ((RC)) + .5 * SUM((1+2), 'Data'!R[+1]C, [B]S!RC,below)"),
               u"D5+0.5*SUM(1+2,Data!D6,'[B]S'!D5,BELOW)");
     EXPECT_EQ(ToA1(u"R[2]C[1]:R[-1]C+R3C2:R1C[-3]"), u"D4:E7+$B$1:A$3");
+    EXPECT_EQ(ToA1(u"E:F:1st!RC+S1:R1C1:R2C1:x+Total:RC"), u"E :F:1st!D5+S1 :$A$1:$A$2:x+Total:D5");
     EXPECT_EQ(ToA1(u""), 0);
     for (const char16_t* formula : {u"1 2", u"A1,B1", u"SUM(1 2)", u"1+"}) {
         EXPECT_EQ(ToR1C1(formula), 11);

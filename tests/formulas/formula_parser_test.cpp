@@ -89,6 +89,8 @@ TEST(FormulaParser, SaysWhatIsWrongAndWhere) {
         {u"1+", kTopLevel, 1},
         {u"1+?A1", kTopLevel, 1},
         {u"1+\"a", kTopLevel, 1},
+        {u"a\"b!A1+f(x!y", kTopLevel, 0},
+        {u"[B]a{b!A1", kTopLevel, 0},
         {u"1.2.3", kTopLevel, 0},
         {u"#n/a", kTopLevel, 0},
         {u"1 %2", kTopLevel, 1},

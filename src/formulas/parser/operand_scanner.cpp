@@ -101,9 +101,10 @@ auto OperandScanner::MakeNameOrDirectionToken(std::size_t start, std::size_t end
 // The "!" or "]" behind a word without operators. That includes "/": Total/Sheet1!A1 is a division.
 std::optional<std::size_t> OperandScanner::FindQualifierEnd(std::size_t start,
                                                             std::size_t end) const {
-    for (std::size_t i = start;
-         i < end && !MayFollowOperand(text_[i]) && !IsOneOf(text_[i], u"'?["); ++i) {
-        if (IsOneOf(text_[i], u"!]")) return i;
+    for (std::size_t i = start; i < end; ++i) {
+        const char16_t c = text_[i];
+        if (IsOneOf(c, u"!]")) return i;
+        if (MayFollowOperand(c) || OpensLiteral(c) || IsOneOf(c, u"'?[")) break;
     }
     return std::nullopt;
 }

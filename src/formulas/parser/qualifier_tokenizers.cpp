@@ -53,10 +53,13 @@ std::optional<Qualifier> WorkSheetPrefixTokenizer::Run() {
     }
     std::optional<SheetNameTokenizer::Sheets> sheets = RunInside<SheetNameTokenizer>();
     if (!sheets) return std::nullopt;
-    const bool wellQuoted = quoted
-                                ? (sheets->first.needsQuoting || !sheets->slashSeen) && Skip(u'\'')
-                                : !workbook->needsQuoting && !sheets->first.needsQuoting;
-    if (!wellQuoted || !Skip(u'!')) return std::nullopt;
+    if (quoted) {
+        if ((sheets->slashSeen && !sheets->first.needsQuoting) || !Skip(u'\'')) return std::nullopt;
+    } else if (workbook->needsQuoting || sheets->first.needsQuoting ||
+               std::ranges::any_of(TextFrom(start()), OpensLiteral)) {
+        return std::nullopt;
+    }
+    if (!Skip(u'!')) return std::nullopt;
     return Qualifier{std::move(workbook->text), std::move(sheets->first.text),
                      std::move(sheets->last.text)};
 }

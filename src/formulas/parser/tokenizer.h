@@ -13,6 +13,9 @@ constexpr bool IsOperatorCharacter(char16_t c) { return IsOneOf(c, u" %&*+,-:<=>
 
 constexpr bool MayFollowOperand(char16_t c) { return c == u'/' || IsOperatorCharacter(c); }
 
+// In the text that tokenizers see, these begin a string or an array that is never closed.
+constexpr bool OpensLiteral(char16_t c) { return c == u'"' || c == u'{'; }
+
 // The base of the recognisers of operands. Each is made over a stretch of the formula's text and
 // used once: Run answers what it read, with position() just behind it, or nothing, with position()
 // where the text went wrong.
