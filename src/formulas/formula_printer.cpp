@@ -72,8 +72,10 @@ private:
 
     // As a name from the other notation may.
     bool LooksLikeAddress(std::u16string_view name) const {
-        if (notation_ == ReferenceNotation::A1) return ParseCellReference(name).column >= 0;
-        return name.find_first_not_of(u"RC0123456789") == std::u16string_view::npos;
+        return std::ranges::all_of(name, [this](char16_t c) {
+            return IsDigit(c) ||
+                   (notation_ == ReferenceNotation::A1 ? IsUpper(c) : IsOneOf(c, u"RC"));
+        });
     }
 
     // The commas already delimit a group, unless it has a comma or signs of its own.

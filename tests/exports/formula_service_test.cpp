@@ -59,6 +59,7 @@ TEST(ConvertFormula, TidiesAndRefuses) {
               u"D5+0.5*SUM(1+2,Data!D6,'[B]S'!D5,BELOW)");
     EXPECT_EQ(ToA1(u"R[2]C[1]:R[-1]C+R3C2:R1C[-3]"), u"D4:E7+$B$1:A$3");
     EXPECT_EQ(ToA1(u"E:F:1st!RC+S1:R1C1:R2C1:x+Total:RC"), u"E :F:1st!D5+S1 :$A$1:$A$2:x+Total:D5");
+    EXPECT_EQ(ToA1(u"BEYONDANYCOLUMN:F:1st!RC"), u"BEYONDANYCOLUMN :F:1st!D5");
     EXPECT_EQ(ToA1(u""), 0);
     for (const char16_t* formula : {u"1 2", u"A1,B1", u"SUM(1 2)", u"1+"}) {
         EXPECT_EQ(ToR1C1(formula), 11);
