@@ -136,7 +136,6 @@ enum class AttributeId : std::int16_t {
     rgb = PositionOf(kAttributeNameTable, u"rgb"),
     right = PositionOf(kAttributeNameTable, u"right"),
     s = PositionOf(kAttributeNameTable, u"s"),
-    sheetId = PositionOf(kAttributeNameTable, u"sheetId"),
     si = PositionOf(kAttributeNameTable, u"si"),
     style = PositionOf(kAttributeNameTable, u"style"),
     t = PositionOf(kAttributeNameTable, u"t"),
