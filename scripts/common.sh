@@ -31,7 +31,7 @@ quietly() {
 build() {
   echo "Building build/$1" >&2
   quietly cmake -S "$root" --preset "$1"
-  quietly cmake --build "$root/build/$1"
+  (cd "$root" && quietly cmake --build --preset "$1")
 }
 
 library_packages=(g++ cmake ninja-build zlib1g-dev libexpat1-dev)
