@@ -87,6 +87,11 @@ TEST(Worksheet, RowHeights) {
     EXPECT_EQ(Map(ImportSheet("<sheetFormatPr defaultRowHeight='15'/>" + rows), height),
               "300/601/601/300/");
     EXPECT_EQ(Map(ImportSheet(rows), height), "65535/601/601/65535/");
+    // Heights keep 16 bits, and a default that reads as negative there is none.
+    EXPECT_EQ(Map(ImportSheet("<sheetFormatPr defaultRowHeight='1638.35'/>" + rows), height),
+              "32767/601/601/32767/");
+    EXPECT_EQ(Map(ImportSheet("<sheetFormatPr defaultRowHeight='1638.4'/>" + rows), height),
+              "65535/601/601/65535/");
 }
 
 TEST(Worksheet, Merges) {
