@@ -86,6 +86,17 @@ TEST(PackageStructure, MissingPiecesHaveTheirCodes) {
               std::vector<std::u16string>{u"Data"});
 }
 
+TEST(PackageStructure, FalseEndRecordsInTheCommentHideNoSheet) {
+    std::vector<ZipMember> parts = kFull.Parts();
+    for (int i = 0; i < 2000; ++i) parts.push_back({"media/" + std::to_string(i), "", false});
+    std::string package = Zip(parts);
+    std::string falseRecord = package.substr(package.size() - 22);
+    Patch(falseRecord, 10, parts.size() + 1, 2);  // one entry more than the directory holds
+    package += Repeat(falseRecord, 100);
+    EXPECT_EQ(Import(package).block, Import(kFull.Package()).block);
+    EXPECT_EQ(SheetNames(package), std::vector<std::u16string>{u"Data"});
+}
+
 TEST(PackageStructure, ADamagedMemberIsAReadError) {
     std::string package = kFull.Package();
     Patch(package, 14, 0, 4);  // the CRC of the first member

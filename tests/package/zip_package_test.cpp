@@ -9,6 +9,7 @@ namespace {
 
 using Testing::Patch;
 using Testing::Zip;
+using Testing::ZipMember;
 
 std::optional<ZipPackage> Open(const std::string& archive) {
     return ZipPackage::Open(std::as_bytes(std::span(archive)));
@@ -38,6 +39,22 @@ TEST(ZipPackage, PassesOverAFalseEndRecordInTheComment) {
     Patch(falseRecord, 16, 1, 4);
     archive += falseRecord;
     EXPECT_EQ(ContentOf(Open(archive).value().GetPart(u"a")), "content");
+}
+
+// Each false record names the one directory with more entries than it has; one walk serves all.
+TEST(ZipPackage, FindsTheDirectoryBehindManyFalseEndRecords) {
+    std::vector<ZipMember> members;
+    for (int i = 0; i < 2000; ++i) members.push_back({"m" + std::to_string(i), "", false});
+    std::string archive = Zip(members);
+    const std::string end = archive.substr(archive.size() - 22);
+    for (int extra = 1; extra <= 100; ++extra) {
+        std::string falseRecord = end;
+        Patch(falseRecord, 10, 2000 + extra, 2);
+        archive += falseRecord;
+    }
+    const ZipPackage package = Open(archive).value();
+    EXPECT_EQ(ContentOf(package.GetPart(u"m0")), "");
+    EXPECT_EQ(ContentOf(package.GetPart(u"m1999")), "");
 }
 
 TEST(ZipPackage, ADigitalSignatureEndsTheDirectory) {

@@ -45,6 +45,20 @@ std::string FalseEndRecords() {
     return archive + Repeat(archive.substr(archive.size() - 22), 100'000);
 }
 
+// As above, but no two end records give the directory the same size.
+std::string FalseEndRecordsOfManySizes() {
+    std::string archive = Zip(std::vector<ZipMember>(20'000, {"a", "", false}));
+    Patch(archive, archive.rfind("PK\1\2"), 0, 4);
+    const std::string end = archive.substr(archive.size() - 22);
+    const std::size_t size = archive.size() - 22 - archive.find("PK\1\2");
+    for (std::size_t more = 0; more < 100'000; ++more) {
+        std::string record = end;
+        Patch(record, 12, size + more, 4);
+        archive += record;
+    }
+    return archive;
+}
+
 // The table is small, but each of its cells repeats the one long target.
 std::string RepeatedHyperlink() {
     std::string links;
@@ -77,6 +91,7 @@ std::vector<HostileInput> HostileInputs() {
         {"NestedElements", 9, ImportingSheet(Repeat("<a>", 200'000) + Repeat("</a>", 200'000))},
         {"FalseSize", 4, Importing(FalseSize())},
         {"FalseEndRecords", 1, Importing(FalseEndRecords())},
+        {"FalseEndRecordsOfManySizes", 1, Importing(FalseEndRecordsOfManySizes())},
         {"NestedParentheses", 11, Converting(Repeat(u"(", 100'000) + u"1" + Repeat(u")", 100'000))},
         {"ChainOfNames", 0, Converting(Repeat(u"a/", 100'000) + u"#REF!")},
         {"HugeRange", 18,
