@@ -162,5 +162,21 @@ TEST(CellFormulas, FollowersFindTheirMaster) {
               "R1C4*R[0]C[3]|1||/2|1||/R1C4*R[0]C[3]|NA()|R1C4*R[0]C[3]|NA()/");
 }
 
+// Without an index, a follower is found by where the file says that it stands.
+TEST(CellFormulas, AFollowerWithoutAnIndexIsFoundByItsOwnReference) {
+    const auto follower = [](const std::string& reference) {
+        return "<c r='" + reference + "'><f t='shared'/><v>5</v></c>";
+    };
+    const std::string rows =
+        Row("<c r='A1'><f t='shared' ref='A1:A2'>B1+1</f></c>"
+            "<c r='C1'><f t='shared' ref='C1:C9'>SUM(</f><v>4</v></c>") +
+        Row(NumberCell("B2", "1") + follower("A2")) +  // A2 stands in the third column
+        Row(follower("A3") + follower("C3")) +         // C3's master was dropped
+        Row(follower("A2"));                           // an earlier row once more
+    const Host::Document document = ImportSheet(SheetData(rows));
+    EXPECT_EQ(Map(document, Formula), "R[0]C[1]+1||/||R[0]C[1]+1/NA()||/R[0]C[1]+1||/");
+    EXPECT_EQ(Map(document, Text), "||4/|1|5/5||5/5||/");
+}
+
 }  // namespace
 }  // namespace Testing

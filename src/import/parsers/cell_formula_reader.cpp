@@ -1,5 +1,6 @@
 #include "import/parsers/cell_formula_reader.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "formulas/formula_printer.h"
@@ -21,14 +22,17 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
     if (const std::u16string_view text = element.GetTextContent(); !text.empty()) {
         formula = Convert(text, own, cell);
         const auto range = ParseAttribute(element, AttributeId::ref, ParseCellRange);
-        if (range && range->IsComplete()) mastersByRange_.push_back({*range, formula});
+        if (range && range->IsComplete()) {
+            openMasters_.push_back(mastersByRange_.size());
+            mastersByRange_.push_back({*range, formula});
+        }
         // A follower may spell its formula out, too; only a new master has a range.
         if (index && (range || !mastersByIndex_.contains(*index))) {
             mastersByIndex_[*index] = formula;
         }
     } else if (ParseAttribute(element, AttributeId::t, XmlSimpleTypeParser::ParseFormulaType) ==
                FormulaType::Shared) {
-        const std::optional<FormulaNumber> master = FindSharedFormula(index, cell);
+        const std::optional<FormulaNumber> master = FindSharedFormula(index, own);
         formula = master ? *master : document_.AddFormula(u"NA()");
     }
     if (formula != kDropped) cell.formula = formula;
@@ -55,19 +59,28 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
 }
 
 // The ranges of masters overlap in real files, so they serve only a follower without an index.
-auto CellFormulaReader::FindSharedFormula(std::optional<std::int32_t> index, const Cell& cell)
-    -> std::optional<FormulaNumber> {
+auto CellFormulaReader::FindSharedFormula(std::optional<std::int32_t> index,
+                                          const CellPosition& own) -> std::optional<FormulaNumber> {
     if (index) {
         const auto found = mastersByIndex_.find(*index);
         return found != mastersByIndex_.end() ? std::optional(found->second) : std::nullopt;
     }
-    const A1Reference place{static_cast<std::int32_t>(cell.column),
-                            static_cast<std::int32_t>(cell.row)};
-    for (auto master = mastersByRange_.begin(); master != mastersByRange_.end();) {
-        if (master->range.Contains(place)) return master->formula;
-        // Cells come row by row, so a range above this one is of no more use.
-        master =
-            master->range.last.row < place.row ? mastersByRange_.erase(master) : std::next(master);
+    const auto holds = [&own](const SharedFormula& master) {
+        const A1Range& range = master.range;
+        return range.first.column <= own.column && own.column <= range.last.column &&
+               range.first.row <= own.row && own.row <= range.last.row;
+    };
+    // Cells come row by row, so a range above this one is of no more use to the cells after it. A
+    // cell may still name an earlier row, and then every master is asked.
+    if (own.row < furthestRow_) {
+        const auto found = std::ranges::find_if(mastersByRange_, holds);
+        return found != mastersByRange_.end() ? std::optional(found->formula) : std::nullopt;
+    }
+    furthestRow_ = own.row;
+    for (auto open = openMasters_.begin(); open != openMasters_.end();) {
+        const SharedFormula& master = mastersByRange_[*open];
+        if (holds(master)) return master.formula;
+        open = master.range.last.row < own.row ? openMasters_.erase(open) : std::next(open);
     }
     return std::nullopt;
 }

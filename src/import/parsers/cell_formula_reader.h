@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "formulas/tree/cell_address.h"
 #include "import/model/imported_document.h"
@@ -35,12 +36,15 @@ private:
     FormulaNumber Convert(std::u16string_view text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
     std::optional<FormulaNumber> FindSharedFormula(std::optional<std::int32_t> index,
-                                                   const Cell& cell);
+                                                   const ExcelFormulas::CellPosition& own);
 
     Workbook& workbook_;
     ImportedDocument& document_;
     std::map<std::int32_t, FormulaNumber> mastersByIndex_;
-    std::list<SharedFormula> mastersByRange_;
+    std::vector<SharedFormula> mastersByRange_;
+    // The masters whose last row no follower has passed, in the order stored.
+    std::list<std::size_t> openMasters_;
+    std::int64_t furthestRow_ = 0;
 };
 
 }  // namespace TextFilters::Import::Parsers
