@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "numformat/built_in_formats.h"
 #include "numformat/number_format.h"
 #include "numformat/serial_date.h"
@@ -58,6 +60,54 @@ TEST(Rendering, Numbers) {
         {u"_(* 0_)", 7, u"7"},
         {u"\"x\"%", 7, u"x%"},
     });
+}
+
+// A number shows its first 15 significant digits, rounded half away from zero as a decimal.
+TEST(Rendering, HalvesRoundAwayFromZero) {
+    ExpectRendered({
+        {u"0.00", 45.625, u"45.63"},
+        {u"0.00", 0.125, u"0.13"},
+        {u"0.00", -0.125, u"-0.13"},
+        {u"0.00", 1.005, u"1.01"},
+        {u"0.0", 0.15, u"0.2"},
+        {u"#,##0.00", 3977267.135, u"3,977,267.14"},
+        {u"0.0%", 0.1845, u"18.5%"},
+        {u"0.00%", 0.00625, u"0.63%"},
+        {u"0.0,", 1250, u"1.3"},
+        {u"0", 2.5, u"3"},
+        {u"0", -2.5, u"-3"},
+        {u"0", 0.49999999999999994, u"1"},
+        {u"0.00", 0.0049999999999999996, u"0.01"},
+        {u"0.00", 0.00499999999999999, u"0.00"},
+        {u"0.00", -0.004, u"-0.00"},
+        {u"0.00", 9.995, u"10.00"},
+        {u".00", 0.995, u"1.00"},
+        {u"#,##0", 999.5, u"1,000"},
+        {u"#,##0.00", 999999.995, u"1,000,000.00"},
+        {u"0.00", 5e-324, u"0.00"},
+        {u"0.##", 1e-10, u"0"},
+        {u"0.#", 0.04, u"0"},
+        {u"0.#", 0.05, u"0.1"},
+    });
+}
+
+TEST(Rendering, DigitsBeyondTheFifteenthAreZeros) {
+    ExpectRendered({
+        {u"0.00000000000000000", 0.3, u"0.30000000000000000"},
+        {u"0.000000000000000", 11342283.4233124, u"11342283.423312400000000"},
+        {u"0", 9007199254740992, u"9007199254740990"},
+        {u"0", 999999999999999, u"999999999999999"},
+        {u"#,##0.00", 123456789012345.67, u"123,456,789,012,346.00"},
+        {u"0.0#", 0.1 + 0.2, u"0.3"},
+        {u"0.00", std::numeric_limits<double>::infinity(), u"inf"},
+        {u"0.00", -std::numeric_limits<double>::infinity(), u"-inf"},
+        {u"0.00", std::numeric_limits<double>::quiet_NaN(), u"nan"},
+    });
+    const std::u16string largest =
+        FormatNumberValue(std::numeric_limits<double>::max(), ParseNumberFormat(u"#,##0"));
+    EXPECT_EQ(largest.substr(0, 20), u"179,769,313,486,232,");
+    EXPECT_EQ(largest.size(), 309 + 102);
+    EXPECT_EQ(largest.find_first_not_of(u"0,", 20), std::u16string::npos);
 }
 
 TEST(Rendering, Dates) {
