@@ -112,6 +112,36 @@ TEST(Styles, NumberFormats) {
     }
 }
 
+// Id 0 is General, in a cell style as in a cell format, and replaces the format of the style.
+TEST(Styles, GeneralReplacesTheFormatOfTheCellStyle) {
+    const std::string kStyles =
+        R"(<fonts><font><b/></font></fonts><cellStyleXfs><xf numFmtId="10" fontId="0"/>)"
+        R"(<xf numFmtId="164"/><xf numFmtId="14"/><xf numFmtId="0"/></cellStyleXfs>)";
+    const auto cells =
+        CellsWith(R"(<numFmts><numFmt numFmtId="164" formatCode="#,##0.0,"/></numFmts>)" + kStyles,
+                  {"<xf xfId='0'/>", "<xf xfId='0' numFmtId='0'/>", "<xf xfId='1' numFmtId='0'/>",
+                   "<xf xfId='2' numFmtId='0' applyNumberFormat='1'/>", "<xf xfId='3'/>",
+                   "<xf xfId='1' numFmtId='2'/>", "<xf numFmtId='0'/>"});
+    const std::pair<std::u16string, std::optional<std::u16string>> kExpected[] = {
+        {u"-150.00%", u"0.00%"}, {u"-1.5", std::nullopt}, {u"-1.5", std::nullopt},
+        {u"-1.5", std::nullopt}, {u"-1.5", std::nullopt}, {u"-1.50", u"0.00"},
+        {u"-1.5", std::nullopt},
+    };
+    ASSERT_EQ(cells.size(), std::size(kExpected));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(std::pair(cells[i].text, cells[i].numberFormat), kExpected[i]) << i;
+    }
+    // The font of the style stays.
+    EXPECT_EQ(cells[1].runs.at(0).font.weight, 700);
+
+    // A workbook cannot give id 0 a format of its own.
+    const auto own =
+        CellsWith(R"(<numFmts><numFmt numFmtId="0" formatCode="0.00"/></numFmts>)" + kStyles,
+                  {"<xf xfId='0' numFmtId='0'/>"});
+    EXPECT_EQ(std::pair(own.at(0).text, own.at(0).numberFormat),
+              std::pair(std::u16string(u"-1.5"), std::optional<std::u16string>()));
+}
+
 TEST(Styles, NeighboursShareTheWiderBorder) {
     const auto import = [](int style, const std::string& merges = "") {
         const std::string outer = Row(Repeat(NumberCell("", "1"), 3));

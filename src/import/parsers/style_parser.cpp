@@ -187,8 +187,15 @@ CellFormat StyleParser::MakeCellFormat(const DOM::Element& xf, const CellFormat*
     return format;
 }
 
-// A workbook cannot redefine a built-in format.
+// A workbook cannot redefine a built-in format. Id 0 is General, no format at all, and takes the
+// place of whatever format a cell style gave.
 void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
+    constexpr std::int32_t kGeneral = 0;
+    if (id == kGeneral) {
+        format.numberFormat = nullptr;
+        format.hostNumberFormat.reset();
+        return;
+    }
     const BuiltInNumberFormat* builtIn = FindBuiltInNumberFormat(id);
     const auto own = numberFormats_.find(id);
     if (builtIn == nullptr && own == numberFormats_.end()) return;
