@@ -11,7 +11,7 @@ std::array<const FunctionKernel*, kFunctionCount> IndexKernelsById() {
          {AggregateKernels(), ElementaryKernels(), IntegerKernels(), LogicalKernels(),
           RandomKernels(), ReferenceKernels(), RoundingKernels()}) {
         for (const FunctionKernel& kernel : family) {
-            kernels[FindFunctionDescriptor(kernel.name)->id()] = &kernel;
+            kernels[kernel.id] = &kernel;
         }
     }
     return kernels;

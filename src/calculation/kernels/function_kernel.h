@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calculation/calculation_result.h"
+#include "formulas/function_table.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 
@@ -29,9 +30,14 @@ enum class CountCheck {
 };
 
 struct FunctionKernel {
-    std::u16string_view name;
+    // Made while compiling, so that a name that the function table lacks does not compile.
+    consteval FunctionKernel(std::u16string_view name, Result (*function)(const Call& call),
+                             CountCheck check = CountCheck::ByTable)
+        : id(FunctionId(name)), calculate(function), countCheck(check) {}
+
+    std::size_t id;  // in the function table
     Result (*calculate)(const Call& call);
-    CountCheck countCheck = CountCheck::ByTable;
+    CountCheck countCheck;
 };
 
 using KernelFamily = std::span<const FunctionKernel>;
