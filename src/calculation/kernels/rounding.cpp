@@ -1,5 +1,6 @@
 // Rounding at a number of digits, to whole numbers, and to the multiples of a step.
-#include <charconv>
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "calculation/kernels/function_kernel.h"
@@ -11,14 +12,13 @@ using enum ErrorCode;
 
 double DigitScale(double digits) { return std::pow(10.0, std::trunc(digits)); }
 
-// To 15 significant digits, so that 0.1 * 3 * 10 does not lie above 3.
-double WithoutNoise(double x) {
-    if (x == std::trunc(x) || !std::isfinite(x)) return x;
-    char text[32];
-    const char* const end =
-        std::to_chars(text, std::end(text), x, std::chars_format::general, 15).ptr;
-    std::from_chars(text, end, x);
-    return x;
+// Representation noise leaves a scaled value a few units in its last place off the whole number
+// that it stands for: 0.1 * 3 * 10 is 3.0000000000000004. After a sum of a hundred amounts it is
+// still within 4 epsilon of the value. A value farther off keeps its fraction, so the digits of
+// 123456789012345.6 are all kept.
+double WithoutNoise(double scaled) {
+    const double whole = std::round(scaled);
+    return std::abs(scaled - whole) <= 4 * DBL_EPSILON * std::abs(scaled) ? whole : scaled;
 }
 
 double AwayFromZero(double x) { return x < 0 ? std::floor(x) : std::ceil(x); }
@@ -30,14 +30,20 @@ Result Round(double x, double digits) {
     return std::round(x * scale) / scale;
 }
 
-Result RoundUp(double x, double digits) {
-    const double scale = DigitScale(digits);
-    return AwayFromZero(WithoutNoise(x * scale)) / scale;
+// Where the scaled value overflows, x has no digit at that place to take away. Below
+// -308 digits the scale would be 0; -309 gives what any fewer would: rounding up overflows, and
+// rounding down gives 0.
+double AtDigits(double x, double digits, double (*toWhole)(double)) {
+    const double scale = DigitScale(std::max(digits, -309.0));
+    const double scaled = x * scale;
+    if (std::isinf(scale) || std::isinf(scaled)) return x;
+    return toWhole(WithoutNoise(scaled)) / scale;
 }
 
+Result RoundUp(double x, double digits) { return AtDigits(x, digits, AwayFromZero); }
+
 Result RoundDown(double x, double digits) {
-    const double scale = DigitScale(digits);
-    return std::trunc(WithoutNoise(x * scale)) / scale;
+    return AtDigits(x, digits, [](double scaled) { return std::trunc(scaled); });
 }
 
 Result Trunc(double x, std::optional<double> digits) { return RoundDown(x, digits.value_or(0)); }
