@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
@@ -18,6 +19,8 @@ struct Case {
 };
 
 using Cases = std::vector<Case>;
+
+__extension__ using UInt128 = unsigned __int128;
 
 // Any error value but #REF!, an array, or a number that is not finite.
 constexpr int kError = 19;
@@ -195,6 +198,14 @@ const Cases kInteger = {
     {u"FACTDOUBLE(7)&FACTDOUBLE(6)&FACTDOUBLE(0)", u"105481"},
     {u"FACTDOUBLE(1e300)", kError},
     {u"COMBIN(5,2.5)", u"10"},
+    // Below 2^53 the result is exact, where a running product in doubles is one off.
+    {u"COMBIN(58,23)-8799226775309880", u"0"},
+    {u"COMBIN(58,35)-8799226775309880", u"0"},
+    {u"COMBIN(116,12)-6878045467021470", u"0"},
+    {u"COMBIN(56,23)-3167295784216200", u"0"},
+    {u"COMBIN(4045,5)-9001965160097559", u"0"},
+    {u"COMBIN(2^63,1)=2^63", u"TRUE"},
+    {u"COMBIN(1e300,1)&COMBIN(1e300,1e300)", u"1e+3001"},
     {u"COMBIN(200,2)", u"19900"},
     {u"COMBIN(1029,514)", u"1.429820686e+308"},
     {u"COMBIN(1e18,5e17)", kError},
@@ -302,6 +313,67 @@ TEST(Calculation, EveryListedFunctionGivesKnownResults) {
     EXPECT_EQ(called.size(), 85u);
     EXPECT_EQ(TakeTextList(GetSupportedFormulaFunctions()),
               std::vector(called.begin(), called.end()));
+}
+
+std::u16string Digits(UInt128 n) {
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + static_cast<int>(n % 10)));
+    } while ((n /= 10) != 0);
+    return digits;
+}
+
+// Each case is COMBIN(n, k) minus its exact value, which is 0 when both are the same double.
+std::vector<std::string> WrongCombinations(const std::vector<std::array<UInt128, 3>>& cases) {
+    std::vector<std::string> wrong;
+    for (const auto& [n, k, exact] : cases) {
+        const std::u16string formula =
+            u"COMBIN(" + Digits(n) + u"," + Digits(k) + u")-" + Digits(exact);
+        if (Evaluate(formula.c_str()) != u"0") wrong.push_back(Narrow(formula));
+    }
+    return wrong;
+}
+
+TEST(Calculation, CombinIsExactBelow2To53) {
+    constexpr UInt128 kExact = UInt128{1} << 53;
+    std::vector<std::array<UInt128, 3>> cases;
+    // Every count of Pascal's triangle up to n = 400, by exact sums; those of 2^53 or more stay
+    // 2^53 and are left out.
+    std::vector<UInt128> row = {1};
+    for (UInt128 n = 0; n <= 400; ++n) {
+        for (UInt128 k = 0; k <= n; ++k) {
+            if (row[static_cast<std::size_t>(k)] < kExact) {
+                cases.push_back({n, k, row[static_cast<std::size_t>(k)]});
+            }
+        }
+        std::vector<UInt128> next = {1};
+        for (std::size_t k = 1; k < row.size(); ++k) {
+            next.push_back(std::min(row[k - 1] + row[k], kExact));
+        }
+        next.push_back(1);
+        row = std::move(next);
+    }
+    // Large n and small k, up to the largest n whose count lies below 2^53: the falling product
+    // over k!, in 128 bits.
+    const auto count = [](UInt128 n, UInt128 k) {
+        UInt128 product = 1;
+        UInt128 factorial = 1;
+        for (UInt128 i = 0; i < k; ++i) {
+            product *= n - i;
+            factorial *= i + 1;
+        }
+        return product / factorial;
+    };
+    for (UInt128 k = 2; k <= 7; ++k) {
+        UInt128 last = 400;
+        while (count(last * 2, k) < kExact) last *= 2;
+        for (UInt128 step = last / 2; step > 0; step /= 2) {
+            if (count(last + step, k) < kExact) last += step;
+        }
+        for (UInt128 n = last; n > 400; n -= n / 97 + 1) cases.push_back({n, k, count(n, k)});
+    }
+    EXPECT_GT(cases.size(), 10'000u);
+    EXPECT_EQ(WrongCombinations(cases), std::vector<std::string>{});
 }
 
 TEST(Calculation, RandBetweenFavoursNoNumber) {

@@ -10,6 +10,8 @@ namespace {
 
 using enum ErrorCode;
 
+__extension__ using UInt128 = unsigned __int128;  // GCC and Clang, MinGW-w64 included
+
 // Up to here a double holds every whole number.
 constexpr std::uint64_t kMaxExact = std::uint64_t{1} << 53;
 
@@ -67,17 +69,37 @@ Result Lcm(const Call& call) {
     return static_cast<double>(multiple);
 }
 
-Result Combin(double items, double chosen) {
-    const double n = std::trunc(items);
-    if (!(items >= 0 && chosen >= 0 && std::trunc(chosen) <= n)) return InvalidNumber;
-    const double k = std::min(std::trunc(chosen), n - std::trunc(chosen));
-    // Each step at least doubles the count, and leaves a whole number.
-    double count = 1;
-    for (int i = 1; i <= k && std::isfinite(count); ++i) {
+// After step i of the product, the count of C(n, k) is C(n - k + i, i): whole and growing, and it
+// at least doubles in each step. Steps from i on, in doubles:
+double CombinInDoubles(double count, double n, double k, double i) {
+    for (; i <= k && std::isfinite(count); ++i) {
         const double factor = n - k + i;
         count = std::isfinite(count * factor) ? count * factor / i : count / i * factor;
     }
     return std::round(count);
+}
+
+// Exact in 128 bits while the product before each division fits, which it does for every count
+// below 2^53, and in doubles from there.
+Result Combin(double items, double chosen) {
+    const double n = std::trunc(items);
+    if (!(items >= 0 && chosen >= 0 && std::trunc(chosen) <= n)) return InvalidNumber;
+    if (!(n < 0x1p64)) {
+        return CombinInDoubles(1, n, std::min(std::trunc(chosen), n - std::trunc(chosen)), 1);
+    }
+    const auto all = static_cast<std::uint64_t>(n);
+    const std::uint64_t k =
+        std::min(static_cast<std::uint64_t>(chosen), all - static_cast<std::uint64_t>(chosen));
+    UInt128 count = 1;
+    for (std::uint64_t i = 1; i <= k; ++i) {
+        const UInt128 factor = all - k + i;
+        if (count > ~UInt128{0} / factor) {
+            return CombinInDoubles(static_cast<double>(count), n, static_cast<double>(k),
+                                   static_cast<double>(i));
+        }
+        count = count * factor / i;
+    }
+    return static_cast<double>(count);
 }
 
 Result Multinomial(const Call& call) {
