@@ -138,6 +138,7 @@ const Cases kElementary = {
 
 const Cases kRounding = {
     {u"ROUND(-2.5,0)", u"-3"},
+    {u"ROUND(1234.5678,-2)-1200&ROUNDDOWN(1234,-2)-1200&ROUNDUP(3e10,-10)-3e10", u"000"},
     {u"ROUND(1234.5678,-2)", u"1200"},
     {u"ROUND(1.005,2)", u"1"},
     {u"ROUND(1.25,1.9)", u"1.3"},

@@ -1,7 +1,9 @@
 // Rounding at a number of digits, to whole numbers, and to the multiples of a step.
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "calculation/kernels/function_kernel.h"
 
@@ -10,7 +12,17 @@ namespace {
 
 using enum ErrorCode;
 
-double DigitScale(double digits) { return std::pow(10.0, std::trunc(digits)); }
+// 10^digits, correctly rounded. MinGW-w64's pow is not: its 10^-2 lies a unit in the last place
+// above 0.01, which made ROUND(1234.5678,-2) 1199.9999999999998 on Windows.
+double DigitScale(double digits) {
+    const double exponent = std::trunc(digits);
+    if (!(std::abs(exponent) < 400)) return std::pow(10.0, exponent);  // 0, infinity or NaN
+    char text[8] = {'1', 'e'};
+    char* const end = std::to_chars(text + 2, std::end(text), static_cast<int>(exponent)).ptr;
+    double scale = exponent < 0 ? 0 : HUGE_VAL;  // kept where the text is out of range
+    std::from_chars(text, end, scale);
+    return scale;
+}
 
 // Representation noise leaves a scaled value a few units in its last place off the whole number
 // that it stands for: 0.1 * 3 * 10 is 3.0000000000000004. After a sum of a hundred amounts it is
