@@ -71,6 +71,16 @@ std::string RepeatedHyperlink() {
         .Package();
 }
 
+// Each column has a format of its own, and there are more formats than a sheet has columns.
+std::string ManyColumnFormats() {
+    std::string columns = "<cols>";
+    for (int column = 1; column <= 1'000'000; ++column) {
+        const std::string number = std::to_string(column);
+        columns += "<col min='" + number + "' max='" + number + "' width='9.5' customWidth='1'/>";
+    }
+    return columns + "</cols>" + SheetData(Row(TextCell("C1", "x")));
+}
+
 }  // namespace
 
 std::vector<HostileInput> HostileInputs() {
@@ -87,6 +97,7 @@ std::vector<HostileInput> HostileInputs() {
         {"OverlappingMerges", 0,
          ImportingSheet(SheetData(Row(TextCell("Z9999", "x"))) +
                         MergeCells({100'000, "A1:Z9999"}))},
+        {"ManyColumnFormats", 0, ImportingSheet(ManyColumnFormats())},
         {"EntityExpansion", 9, Importing(EntityExpansion())},
         {"NestedElements", 9, ImportingSheet(Repeat("<a>", 200'000) + Repeat("</a>", 200'000))},
         {"FalseSize", 4, Importing(FalseSize())},
