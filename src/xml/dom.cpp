@@ -18,20 +18,22 @@ const Element* Element::FindChild(ElementId id) const {
 }
 
 void Fragment::Clear() {
+    rootArena_.Clear();
     arena_.Clear();
     text_.clear();
     root_ = current_ = lastChild_ = nullptr;
 }
 
 void Fragment::AppendChild(const Element& element) {
-    const std::span attributes(arena_.Allocate<Attribute>(element.attributes_.size()),
+    Arena& arena = current_ != nullptr ? arena_ : rootArena_;
+    const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
         const Attribute& attribute = element.attributes_[i];
-        attributes[i] = {attribute.id, attribute.namespaceId, arena_.CopyText(attribute.value)};
+        attributes[i] = {attribute.id, attribute.namespaceId, arena.CopyText(attribute.value)};
     }
 
-    Element& child = *std::construct_at(arena_.Allocate<Element>(1), element.id_,
+    Element& child = *std::construct_at(arena.Allocate<Element>(1), element.id_,
                                         element.namespaceId_, attributes);
     child.parent_ = current_;
     child.fragmentText_ = &text_;
@@ -47,10 +49,17 @@ void Fragment::AppendChild(const Element& element) {
     lastChild_ = nullptr;
 }
 
-void Fragment::CloseElement() {
+const Element& Fragment::CloseElement() {
     current_->textEnd_ = text_.size();
     lastChild_ = current_;
     current_ = current_->parent_;
+    return *lastChild_;
+}
+
+void Fragment::DropChildren() {
+    arena_.Clear();
+    text_.clear();
+    root_->firstChild_ = lastChild_ = nullptr;
 }
 
 }  // namespace TextFilters::Import::DOM

@@ -118,11 +118,18 @@ public:
     // Copies the element under the current one, or as the root, and makes the copy current.
     void AppendChild(const Element& element);
 
-    // These two need a current element.
+    // These two need a current element. CloseElement answers the element that it closed.
     void AppendText(TextNode text) { text_ += text.data; }
-    void CloseElement();
+    const Element& CloseElement();
+
+    // Whether the root is the current element: after CloseElement, whether it closed a child of it.
+    bool AtRoot() const { return current_ != nullptr && current_ == root_; }
+
+    // Drops the root's children and all text so far, and keeps the root. Needs AtRoot().
+    void DropChildren();
 
 private:
+    Arena rootArena_;  // apart, so that the children can go while the root stays
     Arena arena_;
     std::u16string text_;
     Element* root_ = nullptr;

@@ -29,11 +29,14 @@ void DomFragmentParser::OnOuterStart(const DOM::Element& element) {
 }
 
 void DomFragmentParser::HandleEndElement(ElementId id) {
-    fragment_.CloseElement();
-    if (!IsFragmentRoot(id)) return;
-    // A root inside another kind of root, which no schema allows, ends the fragment unread.
-    if (fragment_.root()->id() == id) ProcessFragment(*fragment_.root());
-    fragment_.Clear();
+    const DOM::Element& closed = fragment_.CloseElement();
+    if (IsFragmentRoot(id)) {
+        // A root inside another kind of root, which no schema allows, ends the fragment unread.
+        if (fragment_.root()->id() == id) ProcessFragment(*fragment_.root());
+        fragment_.Clear();
+    } else if (fragment_.AtRoot() && ProcessChild(*fragment_.root(), closed)) {
+        fragment_.DropChildren();
+    }
 }
 
 }  // namespace TextFilters::Import::Parsers

@@ -20,6 +20,16 @@ protected:
     virtual bool IsFragmentRoot(ElementId id) const = 0;
     virtual void ProcessFragment(const DOM::Element& root) = 0;
 
+    // Called as each child of the root ends. Answers whether the child has been read, so that it
+    // goes with its subtree and all text so far, and a long list of independent children is never
+    // held whole. ProcessFragment then sees only the children that had not ended: none, unless a
+    // root of the same kind ended below one of them. What the children gave must wait for
+    // ProcessFragment, since the end of a root of another kind inside them ends the fragment
+    // unread.
+    virtual bool ProcessChild(const DOM::Element& /*root*/, const DOM::Element& /*child*/) {
+        return false;
+    }
+
     // The tags between fragments. Unless overridden, a fragment begins at every root.
     virtual void OnOuterStart(const DOM::Element& element);
     virtual void OnOuterEnd(ElementId /*id*/) {}

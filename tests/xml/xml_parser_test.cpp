@@ -124,5 +124,33 @@ TEST(DomFragmentParser, KeepsEachSubtreeWithoutForeignElements) {
     EXPECT_EQ(rows.log, u"A123;B;C4;");
 }
 
+TEST(DomFragmentParser, CanDropEachChildOnceItIsRead) {
+    struct Lists : DomFragmentParser {
+        Lists() : DomFragmentParser(kSpreadsheetMl) {}
+        bool IsFragmentRoot(ElementId id) const override {
+            return id == ElementId::cols || id == ElementId::row;
+        }
+        bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override {
+            if (root.id() != ElementId::cols) return false;
+            log.append(child.FindAttribute(AttributeId::r).value())
+                .append(child.GetTextContent()) += u',';
+            return true;
+        }
+        void ProcessFragment(const DOM::Element& root) override {
+            log += u"end:";
+            for (const DOM::Element& child : root.GetChildElements()) {
+                log.append(child.FindAttribute(AttributeId::r).value());
+            }
+            log.append(u"[").append(root.GetTextContent()) += u"];";
+        }
+        std::u16string log;
+    } lists;
+    Parse("<sheetData" + kMain +
+              "><cols><c r='A'>1</c>x<c r='B'><v>2</v></c>y<c r='C'><cols/></c></cols><row><c "
+              "r='D'/>z</row></sheetData>",
+          lists);
+    EXPECT_EQ(lists.log, u"A1,B2,end:C[y];end:D[z];");
+}
+
 }  // namespace
 }  // namespace TextFilters::Import::Parsers
