@@ -125,6 +125,81 @@ TEST(Worksheet, KeepsOnlyExternalHyperlinks) {
               "b|||../a%20/");
 }
 
+// The children of a list are read one by one, yet a later child or the end of the list can still
+// decide what an earlier one gives.
+TEST(Worksheet, ListsKeepTheirOrder) {
+    const auto width = [](const Host::Cell& cell) { return std::to_string(cell.width); };
+    const auto link = [](const Host::Cell& cell) { return Narrow(cell.hyperlink); };
+    const struct {
+        std::string (*describe)(const Host::Cell&);
+        const char* lists;
+        const char* map;
+        bool beforeData = false;
+    } kCases[] = {
+        // Where column formats overlap, the first one holds.
+        {width, "<cols><col min='1' max='2'/><col min='2' max='3' width='5'/></cols>",
+         "1005|1005|960|1005/"},
+        {width, "<cols><col min='2' max='3' width='5'/><col min='1' max='2'/></cols>",
+         "1005|960|960|1005/"},
+        {width, "<cols><col min='1' max='1'/></cols><cols><col min='1' max='2' width='5'/></cols>",
+         "1005|960|1005|1005/"},
+        // A column inside a column is no column of the list; one inside a foreign element is.
+        {width,
+         "<cols><col min='1' max='1' width='5'><col min='2' max='2' width='5'/></col></cols>",
+         "960|1005|1005|1005/"},
+        {width,
+         "<cols><o:g xmlns:o='urn:o'><col min='2' max='2' width='5'/></o:g><col min='4' max='4' "
+         "width='5'/></cols>",
+         "1005|960|1005|960/"},
+        // A row ends the list unread, and a later list is read on its own.
+        {width,
+         "<cols><col min='1' max='1' width='5'/><row/><col min='3' max='3' "
+         "width='5'/></cols><cols><col "
+         "min='2' max='2' width='5'/></cols>",
+         "1005|960|1005|1005/"},
+        {width, "<cols><col min='1' max='1' width='5'><row/></col></cols>", "1005|1005|1005|1005/"},
+        // A list that ends inside a child still reads that child, and no child after it.
+        {width,
+         "<cols><col min='1' max='1' width='5'/><col min='2' max='2' width='5'><cols/></col><col "
+         "min='3' max='3' width='5'/></cols>",
+         "960|960|1005|1005/"},
+
+        {Flags, "<mergeCells><mergeCell ref='A1:B1'/><mergeCell ref='A1:B1'/></mergeCells>",
+         "4|1|0|0/"},
+        {Flags, "<mergeCells><mergeCell ref='A1:B1'/><cols/><mergeCell ref='C1:D1'/></mergeCells>",
+         "0|0|0|0/"},
+        {Flags,
+         "<mergeCells><mergeCell ref='A1:B1'/><mergeCell ref='C1:D1'><mergeCells/></mergeCell>"
+         "<mergeCell ref='B1:C1'/></mergeCells>",
+         "4|1|4|1/"},
+        // Merges and links meet the grid as it stands when their list ends.
+        {Flags, "<mergeCells><mergeCell ref='A1:B1'/></mergeCells>", "0|0|0|0/", true},
+
+        {link,
+         "<hyperlinks><hyperlink ref='A1' r:id='a'/><hyperlink ref='A1:B1' r:id='b'/></hyperlinks>",
+         "b|||/"},
+        {link,
+         "<hyperlinks><hyperlink ref='A1' r:id='a'/><mergeCells/><hyperlink ref='B1' "
+         "r:id='b'/></hyperlinks>",
+         "|||/"},
+        {link,
+         "<hyperlinks><hyperlink ref='A1' r:id='a'/><hyperlink ref='B1' "
+         "r:id='b'><hyperlinks/></hyperlink><hyperlink ref='C1' r:id='b'/></hyperlinks>",
+         "a|b||/"},
+        {link, "<hyperlinks><hyperlink ref='A1' r:id='a'/></hyperlinks>", "|||/", true},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.lists);
+        const std::string data = SheetData(Row(TextCell("A1", "x") + TextCell("B1", "x") +
+                                               TextCell("C1", "x") + TextCell("D1", "x")));
+        const Workbook workbook = {.sheet = test.beforeData ? test.lists + data : data + test.lists,
+                                   .styles = "<cellXfs><xf/></cellXfs>",
+                                   .sheetRelationships = Relationship("a", "hyperlink", "a", true) +
+                                                         Relationship("b", "hyperlink", "b", true)};
+        EXPECT_EQ(Map(Import(workbook.Package()).Read(), test.describe), test.map);
+    }
+}
+
 TEST(Worksheet, PageSetup) {
     const std::array<std::uint32_t, 3> kPapers[] = {
         {4, 24480, 15840},  {11, 8391, 11906},  {23, 7920, 16560}, {42, 14173, 20012},

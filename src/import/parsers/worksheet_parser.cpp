@@ -58,7 +58,12 @@ void WorksheetParser::OnSectionStart(const DOM::Element& element) {
         case ElementId::pageSetup: return ReadPageSetup(element, document_.page);
         case ElementId::cols:
         case ElementId::mergeCells:
-        case ElementId::hyperlinks: return BeginFragment(element);
+        case ElementId::hyperlinks:
+            // A list that ended unread left what its children gave.
+            columns_.clear();
+            merges_.clear();
+            hyperlinks_.clear();
+            return BeginFragment(element);
         case ElementId::sheetData: state_ = State::SheetData; return;
         default: return;
     }
@@ -74,11 +79,40 @@ void WorksheetParser::OnOuterEnd(ElementId id) {
 }
 
 void WorksheetParser::ProcessFragment(const DOM::Element& root) {
+    if (root.id() == ElementId::row) return ReadRow(root);
+    // A list can end inside one of its children.
+    for (const DOM::Element& child : root.GetChildElements()) ProcessChild(root, child);
+    AddListItems(root.id());
+}
+
+// The children of a list do not depend on each other, so each is read as it ends. The cells of a
+// row are read when the row ends.
+bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element& child) {
     switch (root.id()) {
-        case ElementId::row: return ReadRow(root);
-        case ElementId::cols: return ReadColumns(root);
-        case ElementId::mergeCells: return ReadMergeCells(root);
-        default: return ReadHyperlinks(root);
+        case ElementId::cols:
+            if (child.id() == ElementId::col) ReadColumn(child);
+            return true;
+        case ElementId::mergeCells:
+            if (child.id() == ElementId::mergeCell) ReadMergeCell(child);
+            return true;
+        case ElementId::hyperlinks:
+            if (child.id() == ElementId::hyperlink) ReadHyperlink(child);
+            return true;
+        default: return false;
+    }
+}
+
+// In the order of the list, against the grid as it stands when the list ends.
+void WorksheetParser::AddListItems(ElementId list) {
+    if (list == ElementId::cols) {
+        for (const ColumnFormat& format : columns_) document_.columnWidths.Add(format);
+        columns_ = {};
+    } else if (list == ElementId::mergeCells) {
+        for (const A1Range& range : merges_) document_.AddMergedRange(range);
+        merges_ = {};
+    } else {
+        for (const auto& [cell, target] : hyperlinks_) document_.SetHyperlink(cell, target);
+        hyperlinks_ = {};
     }
 }
 
@@ -99,26 +133,22 @@ void WorksheetParser::ReadSheetFormat(const DOM::Element& element) {
 }
 
 // A width counts digits of the column's own font, or else of that of the first cell format.
-void WorksheetParser::ReadColumns(const DOM::Element& root) {
-    for (const DOM::Element& column : root.GetChildElementsById(ElementId::col)) {
-        const std::int32_t min = ParseAttribute(column, AttributeId::min, TryParseInt).value_or(0);
-        const std::int32_t max = ParseAttribute(column, AttributeId::max, TryParseInt).value_or(0);
-        if (min < 1 || max < 1) continue;
+void WorksheetParser::ReadColumn(const DOM::Element& column) {
+    const std::int32_t min = ParseAttribute(column, AttributeId::min, TryParseInt).value_or(0);
+    const std::int32_t max = ParseAttribute(column, AttributeId::max, TryParseInt).value_or(0);
+    if (min < 1 || max < 1) return;
 
-        const CellFormat* style = FindIndexed(workbook_.cellFormats, column, AttributeId::style);
-        if (style == nullptr && !workbook_.cellFormats.empty()) {
-            style = &workbook_.cellFormats.front();
-        }
-        const double characters =
-            ParseAttribute(column, AttributeId::width, StringToDouble).value_or(0);
-        const Fonts& fonts = workbook_.fonts;
-        const std::uint32_t width = characters > 0 && style != nullptr
-                                        ? static_cast<std::uint32_t>(fonts.ColumnWidthToTwips(
-                                              characters, fonts[style->font]))
-                                        : document_.columnWidths.GetDefaultWidth();
-        document_.columnWidths.Add(
-            {static_cast<std::size_t>(min - 1), static_cast<std::size_t>(max - 1), width});
-    }
+    const CellFormat* style = FindIndexed(workbook_.cellFormats, column, AttributeId::style);
+    if (style == nullptr && !workbook_.cellFormats.empty()) style = &workbook_.cellFormats.front();
+    const double characters =
+        ParseAttribute(column, AttributeId::width, StringToDouble).value_or(0);
+    const Fonts& fonts = workbook_.fonts;
+    const std::uint32_t width =
+        characters > 0 && style != nullptr
+            ? static_cast<std::uint32_t>(fonts.ColumnWidthToTwips(characters, fonts[style->font]))
+            : document_.columnWidths.GetDefaultWidth();
+    columns_.push_back(
+        {static_cast<std::size_t>(min - 1), static_cast<std::size_t>(max - 1), width});
 }
 
 void WorksheetParser::ReadRow(const DOM::Element& row) {
@@ -191,25 +221,21 @@ StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
     }
 }
 
-void WorksheetParser::ReadMergeCells(const DOM::Element& root) {
-    for (const DOM::Element& merge : root.GetChildElementsById(ElementId::mergeCell)) {
-        if (const auto range = ParseAttribute(merge, AttributeId::ref, ParseCellRange)) {
-            document_.AddMergedRange(*range);
-        }
+void WorksheetParser::ReadMergeCell(const DOM::Element& merge) {
+    if (const auto range = ParseAttribute(merge, AttributeId::ref, ParseCellRange)) {
+        merges_.push_back(*range);
     }
 }
 
 // Only links that leave the workbook are kept, on the first cell of their range.
-void WorksheetParser::ReadHyperlinks(const DOM::Element& root) {
-    for (const DOM::Element& link : root.GetChildElementsById(ElementId::hyperlink)) {
-        const auto ends =
-            StringTokenizer(u":").Tokenize(link.FindAttribute(AttributeId::ref).value_or(u""));
-        const Relationship* relationship = relationships_.FindRelationshipById(
-            link.FindAttribute(AttributeId::id, kDocumentRelationships).value_or(u""));
-        if (!ends.empty() && relationship != nullptr &&
-            relationship->mode == TargetMode::External && !relationship->target.empty()) {
-            document_.SetHyperlink(ParseCellReference(ends.front()), relationship->target);
-        }
+void WorksheetParser::ReadHyperlink(const DOM::Element& link) {
+    const auto ends =
+        StringTokenizer(u":").Tokenize(link.FindAttribute(AttributeId::ref).value_or(u""));
+    const Relationship* relationship = relationships_.FindRelationshipById(
+        link.FindAttribute(AttributeId::id, kDocumentRelationships).value_or(u""));
+    if (!ends.empty() && relationship != nullptr && relationship->mode == TargetMode::External &&
+        !relationship->target.empty()) {
+        hyperlinks_.push_back({ParseCellReference(ends.front()), relationship->target});
     }
 }
 

@@ -28,26 +28,38 @@ private:
         CellValueType type = CellValueType::Number;
     };
 
+    struct Hyperlink {
+        A1Reference cell;
+        std::u16string_view target;  // borrowed from the relationships
+    };
+
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
+    bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
     void OnSectionStart(const DOM::Element& element);
     void ReadSheetFormat(const DOM::Element& element);
-    void ReadColumns(const DOM::Element& root);
+    void ReadColumn(const DOM::Element& column);
     void ReadRow(const DOM::Element& row);
     void ReadCell(const DOM::Element& element);
     CellAttributes ReadCellAttributes(const DOM::Element& element) const;
     StringItem ReadCellValue(std::u16string_view text, const CellAttributes& attributes);
-    void ReadMergeCells(const DOM::Element& root);
-    void ReadHyperlinks(const DOM::Element& root);
+    void ReadMergeCell(const DOM::Element& merge);
+    void ReadHyperlink(const DOM::Element& link);
+    void AddListItems(ElementId list);
 
     Workbook& workbook_;
     const Relationships& relationships_;  // The document borrows their targets.
     ImportedDocument& document_;
     CellFormulaReader formulas_;
     State state_ = State::Start;
+
+    // What the children of a list gave, until the list ends.
+    std::vector<ColumnFormat> columns_;
+    std::vector<A1Range> merges_;
+    std::vector<Hyperlink> hyperlinks_;
 };
 
 }  // namespace TextFilters::Import::Parsers
