@@ -15,7 +15,28 @@ namespace TextFilters::Import {
 namespace {
 
 using Packaging::Part;
+using Packaging::PartReader;
 using Packaging::ZipStatus;
+
+void ThrowIfUnsound(ZipStatus status) {
+    if (status == ZipStatus::OutOfMemory) throw FilterError(FilterResultCode::OutOfMemory);
+    if (status != ZipStatus::Ok) throw FilterError(FilterResultCode::ReadError);
+}
+
+// The bytes of a part as the reader asks for them. Its end comes only after its check.
+class PartSource final : public Platform::SaxSource {
+public:
+    explicit PartSource(PartReader& reader) : reader_(reader) {}
+
+    std::size_t Read(std::span<std::byte> buffer) override {
+        const std::size_t size = reader_.Read(buffer);
+        if (size == 0) ThrowIfUnsound(reader_.status());
+        return size;
+    }
+
+private:
+    PartReader& reader_;
+};
 
 // Some writers name their members with backslashes, or with another case for a file's first letter.
 const Part* FindPartAlternateName(const Packaging::ZipPackage& package, std::u16string_view name) {
@@ -129,11 +150,18 @@ bool ExcelImporter::ParsePart(std::u16string_view name, Parsers::XmlNodeReceiver
         if (presence == Presence::Required) throw FilterError(FilterResultCode::GeneralFailure);
         return false;
     }
-    Packaging::ByteBuffer data;
-    const ZipStatus status = part->GetData(data);
-    if (status == ZipStatus::OutOfMemory) throw FilterError(FilterResultCode::OutOfMemory);
-    if (status != ZipStatus::Ok) throw FilterError(FilterResultCode::ReadError);
-    Parsers::XMLParser(receiver).Parse(data.bytes());
+    // The part goes from inflate to the reader in pieces, and is checked at its end. A part that
+    // is not sound is a read error even where its XML fails first.
+    PartReader reader(*part);
+    ThrowIfUnsound(reader.status());
+    PartSource source(reader);
+    try {
+        Parsers::XMLParser(receiver).Parse(source);
+    } catch (...) {
+        ThrowIfUnsound(reader.Finish());
+        throw;
+    }
+    ThrowIfUnsound(reader.Finish());
     return true;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "package/zip_records.h"
+
+struct z_stream_s;
 
 namespace TextFilters::Packaging {
 
@@ -18,20 +22,6 @@ enum class ZipStatus {
     CrcMismatch,
 };
 
-// Bytes that are not touched before they are filled, so that a false size costs no memory.
-class ByteBuffer {
-public:
-    ByteBuffer() = default;
-    explicit ByteBuffer(std::size_t size)
-        : data_(std::make_unique_for_overwrite<std::byte[]>(size)), size_(size) {}
-
-    std::span<std::byte> bytes() const { return {data_.get(), size_}; }
-
-private:
-    std::unique_ptr<std::byte[]> data_;
-    std::size_t size_ = 0;
-};
-
 // One member of a package. It points into the package's bytes, which must outlive it.
 class Part {
 public:
@@ -40,19 +30,51 @@ public:
 
     std::string_view GetName() const { return name_; }
 
-    // The uncompressed bytes, checked against their CRC-32. `out` changes only on success.
-    ZipStatus GetData(ByteBuffer& out) const;
-
 private:
+    friend class PartReader;
+
     Part() = default;
 
-    bool HasSoundSizes() const;
-    ZipStatus Inflate(std::span<std::byte> out) const;
+    bool IsStored() const { return central_.method == CentralFileHeader::kStored; }
+    ZipStatus CheckHeaders() const;
 
     CentralFileHeader central_{};
     MemberSizes localSizes_{};
     std::string_view name_;
     std::optional<Bytes> data_;  // as stored; none when it leaves the package
+};
+
+// The uncompressed bytes of a member, piece by piece, so that no buffer ever holds the whole of it.
+// They are checked against the claimed size as they come, and against the CRC-32 at the end; no
+// more than the claimed size is ever inflated.
+class PartReader {
+public:
+    explicit PartReader(const Part& part);
+    ~PartReader();
+    PartReader(const PartReader&) = delete;
+    PartReader& operator=(const PartReader&) = delete;
+
+    // Fills the front of `out` with the next bytes, and answers how many. 0 for an empty `out`, at
+    // the end of the member, and from the first failure on, which `status` then gives.
+    std::size_t Read(std::span<std::byte> out);
+
+    // Ok while the bytes so far are sound; once `Read` has answered 0, whether the member is.
+    ZipStatus status() const { return status_; }
+
+    // Reads on to the end without keeping anything, and answers whether the member is sound.
+    ZipStatus Finish();
+
+private:
+    std::size_t Inflate(std::span<std::byte> out);
+    std::size_t End(ZipStatus status);
+    void ReleaseStream();
+
+    const Part& part_;
+    ZipStatus status_ = ZipStatus::Ok;
+    bool ended_ = false;
+    std::uint64_t produced_ = 0;
+    std::uint32_t crc_ = 0;
+    z_stream_s* stream_ = nullptr;  // for a deflated member
 };
 
 }  // namespace TextFilters::Packaging

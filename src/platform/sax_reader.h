@@ -25,7 +25,11 @@ class SaxHandler {
 public:
     virtual void StartElement(const SaxName& name, SAXAttrList attributes) = 0;
     virtual void EndElement() = 0;
+    // The character data of one run may come in several pieces. It is given only while
+    // WantsCharacters answers true, which the reader asks after each tag; elsewhere it costs
+    // nothing.
     virtual void Characters(std::u16string_view text) = 0;
+    virtual bool WantsCharacters() const = 0;
 
 protected:
     ~SaxHandler() = default;
@@ -43,9 +47,22 @@ private:
     [[maybe_unused]] bool mustUninitialize_ = false;
 };
 
-// Throws FilterError when there is no reader, when the document is not well-formed, and when it has
-// a document type declaration. What the handler throws ends the reading and is thrown from here.
-void ReadXml(std::span<const std::byte> document, SaxHandler& handler);
+// The bytes of a document, piece by piece, as the reader asks for them.
+class SaxSource {
+public:
+    // Fills the front of `buffer`, which is never empty, and answers how many bytes; 0 at the end.
+    // What it throws ends the reading.
+    virtual std::size_t Read(std::span<std::byte> buffer) = 0;
+
+protected:
+    ~SaxSource() = default;
+};
+
+// Reads the whole document in pieces of some tens of KiB; no buffer holds all of it. Throws
+// FilterError when there is no reader, when the document is not well-formed, and when it has a
+// document type declaration. What the handler or the source throws ends the reading and is thrown
+// from here.
+void ReadXml(SaxSource& source, SaxHandler& handler);
 
 // Keeps a handler's exception out of the reader's own frames, which are not made for one.
 class HeldException {

@@ -1,5 +1,6 @@
 #include "xml/dom.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace TextFilters::Import::DOM {
@@ -24,7 +25,7 @@ void Fragment::Clear() {
     root_ = current_ = lastChild_ = nullptr;
 }
 
-void Fragment::AppendChild(const Element& element) {
+void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
@@ -38,6 +39,9 @@ void Fragment::AppendChild(const Element& element) {
     child.parent_ = current_;
     child.fragmentText_ = &text_;
     child.textBegin_ = text_.size();
+    const std::size_t own =
+        keptText ? text_.size() + std::min(*keptText, kAllText - text_.size()) : 0;
+    child.keptTextEnd_ = std::max(own, current_ != nullptr ? current_->keptTextEnd_ : 0);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = &child;
     } else if (current_ != nullptr) {

@@ -23,7 +23,7 @@ struct Attribute {
     }
 };
 
-// All the character data between two tags.
+// Character data between two tags: all of it, or a piece of it.
 struct TextNode {
     std::u16string_view data;
 };
@@ -69,6 +69,7 @@ private:
     const std::u16string* fragmentText_ = nullptr;
     std::size_t textBegin_ = 0;
     std::size_t textEnd_ = std::u16string_view::npos;  // until the element is closed
+    std::size_t keptTextEnd_ = 0;  // where the fragment stops keeping the text of this element
 };
 
 // An element and its later siblings: all of them, or those with one id. It is its own iterator.
@@ -106,20 +107,30 @@ inline ElementRange Element::GetChildElementsById(ElementId id) const { return {
 // A subtree, built from events. Each subtree takes over the storage of the one before it.
 //
 // The text of the whole subtree is one string in document order, so the text below any element is a
-// slice of it.
+// slice of it. Only the text that some element wants is kept: the text directly in an element is
+// kept up to the length that it, or the nearest of its ancestors that says so, keeps; none for the
+// root unless it says so.
 class Fragment {
 public:
+    static constexpr std::size_t kAllText = std::u16string_view::npos;
+
     // Null between subtrees.
     const Element* root() const { return root_; }
 
     // Drops the present subtree.
     void Clear();
 
-    // Copies the element under the current one, or as the root, and makes the copy current.
-    void AppendChild(const Element& element);
+    // Copies the element under the current one, or as the root, and makes the copy current. The
+    // copy keeps at most `keptText` code units of its own text and that of its children; none
+    // keeps less than the text its parent still keeps.
+    void AppendChild(const Element& element, std::optional<std::size_t> keptText = std::nullopt);
 
-    // These two need a current element. CloseElement answers the element that it closed.
-    void AppendText(TextNode text) { text_ += text.data; }
+    void AppendText(TextNode text) {
+        if (WantsText()) text_ += text.data.substr(0, current_->keptTextEnd_ - text_.size());
+    }
+    bool WantsText() const { return current_ != nullptr && text_.size() < current_->keptTextEnd_; }
+
+    // Needs a current element. Answers the element that it closed.
     const Element& CloseElement();
 
     // Whether the root is the current element: after CloseElement, whether it closed a child of it.

@@ -5,7 +5,7 @@ namespace TextFilters::Import::Parsers {
 void DomFragmentParser::OnStartElement(const DOM::Element& element) {
     if (!vocabulary_.Contains(element.namespaceId())) return;
     if (InFragment()) {
-        fragment_.AppendChild(element);
+        fragment_.AppendChild(element, TextToKeep(element));
     } else {
         OnOuterStart(element);
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "xml/dom.h"
 #include "xml/xml_parser.h"
 
@@ -12,6 +15,7 @@ public:
     void OnStartElement(const DOM::Element& element) override;
     void OnEndElement(ElementId id, NamespaceId namespaceId) final;
     void OnText(DOM::TextNode text) final;
+    bool WantsText() const final { return InFragment() && fragment_.WantsText(); }
 
 protected:
     explicit DomFragmentParser(Vocabulary vocabulary) : vocabulary_(vocabulary) {}
@@ -30,11 +34,17 @@ protected:
         return false;
     }
 
+    // How much text an element of a fragment keeps, asked as each one starts, in document order;
+    // none for the length that its parent keeps. Only the text that a parser reads need be kept.
+    virtual std::optional<std::size_t> TextToKeep(const DOM::Element& /*element*/) {
+        return std::nullopt;
+    }
+
     // The tags between fragments. Unless overridden, a fragment begins at every root.
     virtual void OnOuterStart(const DOM::Element& element);
     virtual void OnOuterEnd(ElementId /*id*/) {}
 
-    void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root); }
+    void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root, TextToKeep(root)); }
     bool InFragment() const { return fragment_.root() != nullptr; }
 
 private:

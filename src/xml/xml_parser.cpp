@@ -17,7 +17,6 @@ NamespaceId XMLParser::NamespaceMemo::Find(std::u16string_view uri) {
 
 void XMLParser::StartElement(const Platform::SaxName& name, Platform::SAXAttrList attributes) {
     if (openElements_.size() == kMaxDepth) throw FilterError(FilterResultCode::GeneralFailure);
-    HandOverText();
 
     const ElementId id = FindElementName(name.localName);
     NamespaceId namespaceId = NamespaceId::Unknown;
@@ -31,7 +30,6 @@ void XMLParser::StartElement(const Platform::SaxName& name, Platform::SAXAttrLis
 }
 
 void XMLParser::EndElement() {
-    HandOverText();
     const OpenElement element = openElements_.back();
     openElements_.pop_back();
     receiver_.OnEndElement(element.id, element.namespaceId);
@@ -46,12 +44,6 @@ void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
                                 : attributeNamespaces_.Find(attribute.name.uri);
     attributes_.push_back(
         {id, own != NamespaceId::Unknown ? own : elementNamespace, attribute.value});
-}
-
-void XMLParser::HandOverText() {
-    if (pendingText_.empty()) return;
-    receiver_.OnText({pendingText_});
-    pendingText_.clear();
 }
 
 }  // namespace TextFilters::Import::Parsers

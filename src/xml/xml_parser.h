@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,11 @@ public:
     // An element of an unknown name has neither a namespace nor attributes.
     virtual void OnStartElement(const DOM::Element& /*element*/) {}
     virtual void OnEndElement(ElementId /*id*/, NamespaceId /*namespaceId*/) {}
+
+    // The text between two tags may come in several pieces, one after the other. It comes only
+    // while WantsText answers true, which is asked after each tag.
     virtual void OnText(DOM::TextNode /*text*/) {}
+    virtual bool WantsText() const { return false; }
 };
 
 // Reads one part with the system's reader and turns the names of its events into ids.
@@ -30,7 +33,7 @@ public:
 
     // Needs a Platform::SaxRuntime. Throws FilterError for a part that does not parse or is nested
     // too deeply, after the events before that place.
-    void Parse(std::span<const std::byte> part) { Platform::ReadXml(part, *this); }
+    void Parse(Platform::SaxSource& part) { Platform::ReadXml(part, *this); }
 
 private:
     struct OpenElement {
@@ -50,15 +53,14 @@ private:
 
     void StartElement(const Platform::SaxName& name, Platform::SAXAttrList attributes) override;
     void EndElement() override;
-    void Characters(std::u16string_view text) override { pendingText_ += text; }
+    void Characters(std::u16string_view text) override { receiver_.OnText({text}); }
+    bool WantsCharacters() const override { return receiver_.WantsText(); }
 
     void AddAttribute(const Platform::SaxAttribute& attribute, NamespaceId elementNamespace);
-    void HandOverText();
 
     XmlNodeReceiver& receiver_;
     std::vector<OpenElement> openElements_;
     std::vector<DOM::Attribute> attributes_;
-    std::u16string pendingText_;
     NamespaceMemo elementNamespaces_;
     NamespaceMemo attributeNamespaces_;
 };

@@ -97,10 +97,28 @@ TEST(PackageStructure, FalseEndRecordsInTheCommentHideNoSheet) {
     EXPECT_EQ(SheetNames(package), std::vector<std::u16string>{u"Data"});
 }
 
+// Also where its XML fails long before the end of the member shows the damage.
 TEST(PackageStructure, ADamagedMemberIsAReadError) {
-    std::string package = kFull.Package();
-    Patch(package, 14, 0, 4);  // the CRC of the first member
-    EXPECT_EQ(Import(package).code, 4);
+    const std::string filler = Repeat("<row/>", 200'000);
+    const struct {
+        const char* sheet;
+        bool damaged;
+        int code;
+    } kCases[] = {
+        {"", true, 4},
+        {"<sheetData></row>", true, 4},
+        {"<sheetData></row>", false, 9},
+        {"<sheetData><!DOCTYPE x>", true, 4},
+    };
+    for (const bool deflated : {true, false}) {
+        for (const auto& [sheet, damaged, code] : kCases) {
+            std::vector<ZipMember> parts = Workbook{.sheet = sheet + filler}.Parts();
+            parts.front().deflated = deflated;
+            std::string package = Zip(parts);
+            if (damaged) Patch(package, 14, 0, 4);  // the CRC of the sheet
+            EXPECT_EQ(Import(package).code, code) << sheet << deflated;
+        }
+    }
 }
 
 }  // namespace

@@ -110,6 +110,41 @@ TEST(Worksheet, Merges) {
               "4|1|0|0/6|7|1|0/0|6|3|0/");
 }
 
+// A text that no text block can hold fails where it shows, however long it is, and nowhere else.
+TEST(Worksheet, ATextLongerThanATextBlockFailsWhereItShows) {
+    const auto string = [](const std::string& reference, std::size_t length) {
+        return "<c r='" + reference + "' t='str'><v>" + std::string(length, 'x') + "</v></c>";
+    };
+    const std::string huge(1'000'000, 'x');
+    const std::string item = "<c t='s'><v>0</v></c>";
+    const struct {
+        std::string sheet;
+        std::string sharedStrings;
+        int code;
+        std::size_t length = 0;  // of the first cell's text
+    } kCases[] = {
+        {SheetData(Row(string("A1", 65533))), "", 0, 65533},
+        {SheetData(Row(string("A1", 65534))), "", 9},
+        {SheetData(Row(string("A1", 1'000'000))), "", 9},
+        {SheetData(Row(TextCell("A1", huge))), "", 9},
+        {SheetData(Row(item)), "<si><t>" + huge + "</t></si>", 9},
+        {SheetData(Row(item)), "<si><r><t>" + huge + "</t></r><r><t>y</t></r></si>", 9},
+        {SheetData(Row(TextCell("A1", "a") + string("B1", 1'000'000))) + MergeCells({"A1:B1"}), "",
+         0, 1},
+        {SheetData(Row(item)), "<si><t>a</t></si><si><t>" + huge + "</t></si>", 0, 1},
+        {SheetData(Row(NumberCell("A1", std::string(1'000'000, '0') + "1"))), "", 0, 1},
+        {SheetData(Row("<c t='str'><f>\"" + huge + "\"</f><v>1</v></c>")), "", 0, 1},
+    };
+    for (const auto& test : kCases) {
+        const Imported imported =
+            Import(Workbook{.sheet = test.sheet, .sharedStrings = test.sharedStrings}.Package());
+        EXPECT_EQ(imported.code, test.code) << test.sheet.substr(0, 200);
+        if (imported.code == 0) {
+            EXPECT_EQ(imported.Read().rows[0][0].text.size(), test.length);
+        }
+    }
+}
+
 TEST(Worksheet, KeepsOnlyExternalHyperlinks) {
     const Workbook workbook = {
         .sheet =

@@ -15,10 +15,20 @@ std::optional<ZipPackage> Open(const std::string& archive) {
     return ZipPackage::Open(std::as_bytes(std::span(archive)));
 }
 
+// In small pieces, so that a member takes many.
+ZipStatus Read(const Part& part, std::string& content) {
+    PartReader reader(part);
+    std::byte piece[7];
+    while (const std::size_t size = reader.Read(piece)) {
+        content.append(reinterpret_cast<const char*>(piece), size);
+    }
+    return reader.status();
+}
+
 std::string ContentOf(const Part* part) {
-    ByteBuffer data;
-    if (part == nullptr || part->GetData(data) != ZipStatus::Ok) return "(none)";
-    return {reinterpret_cast<const char*>(data.bytes().data()), data.bytes().size()};
+    std::string content;
+    if (part == nullptr || Read(*part, content) != ZipStatus::Ok) return "(none)";
+    return content;
 }
 
 TEST(ZipPackage, FindsMembersByTheirExactName) {
@@ -117,8 +127,33 @@ TEST(Part, ChecksItsHeadersAndItsData) {
         if (test.where & kCentral) {
             Patch(archive, archive.find("PK\1\2") + 2 + test.field, test.value, test.size);
         }
-        ByteBuffer data;
-        EXPECT_EQ(Open(archive).value().GetPart(u"a")->GetData(data), test.status) << test.what;
+        const ZipPackage package = Open(archive).value();
+        std::string content;
+        EXPECT_EQ(Read(*package.GetPart(u"a"), content), test.status) << test.what;
+        // What is found at once gives nothing; what is found later can give at most the claim.
+        EXPECT_LE(content.size(), 100U) << test.what;
+        EXPECT_EQ(PartReader(*package.GetPart(u"a")).Finish(), test.status) << test.what;
+    }
+}
+
+TEST(PartReader, ReadsALargeMemberInPieces) {
+    std::string text;
+    for (int i = 0; i < 200'000; ++i) text += std::to_string(i * 7919 % 1000);
+    for (const bool deflated : {true, false}) {
+        const std::string archive = Zip({{"a", text, deflated}});
+        const ZipPackage package = Open(archive).value();
+        PartReader reader(*package.GetPart(u"a"));
+        std::string content;
+        std::vector<std::byte> piece(64 << 10);
+        std::size_t pieces = 0;
+        while (const std::size_t size = reader.Read(piece)) {
+            content.append(reinterpret_cast<const char*>(piece.data()), size);
+            ++pieces;
+        }
+        EXPECT_EQ(reader.status(), ZipStatus::Ok);
+        EXPECT_EQ(content, text);
+        EXPECT_GT(pieces, 5U);
+        EXPECT_EQ(reader.Read(piece), 0U);
     }
 }
 

@@ -112,4 +112,26 @@ std::vector<HostileInput> HostileInputs() {
     };
 }
 
+std::vector<LargeInput> LargeInputs(std::size_t scale) {
+    const auto between = [](const std::string& filler, std::size_t count) {
+        return [=] {
+            return Workbook{.sheet =
+                                SheetData(Row(TextCell("A1", "x")) + std::string(count, filler[0]) +
+                                          Row(TextCell("A2", "y")))}
+                .Parts();
+        };
+    };
+    return {
+        {"Blanks", 0, between(" ", 1'000'000'000 / scale)},
+        {"LineFeeds", 0, between("\n", 512'000'000 / scale)},
+        {"LongCellText", 9,
+         [=] {
+             return Workbook{.sheet =
+                                 SheetData(Row("<c t='str'><v>" +
+                                               std::string(100'000'000 / scale, 'x') + "</v></c>"))}
+                 .Parts();
+         }},
+    };
+}
+
 }  // namespace Testing

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/zip_writer.h"
+
 namespace Testing {
 
 // Small inputs that ask for a great deal. Tests check their codes, and benchmarks show their cost.
@@ -14,5 +16,16 @@ struct HostileInput {
 };
 
 std::vector<HostileInput> HostileInputs();
+
+// Workbooks whose sheet is far larger than what an import keeps of it; the sheet comes first.
+struct LargeInput {
+    std::string name;
+    int code;
+    std::function<std::vector<ZipMember>()> parts;
+};
+
+// 1 GB of blanks and 512 MB of line feeds between two rows, and a cell text of 100,000,000
+// characters, each divided by `scale`.
+std::vector<LargeInput> LargeInputs(std::size_t scale = 1);
 
 }  // namespace Testing

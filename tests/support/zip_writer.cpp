@@ -10,6 +10,8 @@ const Bytef* BytesOf(const std::string& text) {
     return reinterpret_cast<const Bytef*>(text.data());
 }
 
+}  // namespace
+
 std::string Deflate(const std::string& content) {
     z_stream stream{};
     deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
@@ -23,8 +25,6 @@ std::string Deflate(const std::string& content) {
     deflateEnd(&stream);
     return packed;
 }
-
-}  // namespace
 
 void Append(std::string& bytes, std::uint64_t value, int size) {
     for (; size > 0; --size, value >>= 8) bytes += static_cast<char>(value & 0xFF);

@@ -12,6 +12,9 @@ struct ZipMember {
     bool deflated = true;
 };
 
+// Raw deflate, as a member holds it.
+std::string Deflate(const std::string& content);
+
 // The archive, in a string so that tests can damage it.
 std::string Zip(const std::vector<ZipMember>& members);
 

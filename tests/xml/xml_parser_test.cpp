@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/result_codes.h"
 #include "support/workbook_builder.h"
 #include "text/strings.h"
@@ -14,9 +16,26 @@ using Testing::Repeat;
 
 const std::string kMain = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
 
+// Gives the bytes a few at a time, so that tokens and characters are cut at every place.
+class SmallPieces final : public Platform::SaxSource {
+public:
+    explicit SmallPieces(const std::string& bytes) : rest_(std::as_bytes(std::span(bytes))) {}
+
+    std::size_t Read(std::span<std::byte> buffer) override {
+        const std::size_t size = std::min({buffer.size(), rest_.size(), std::size_t{5}});
+        std::ranges::copy(rest_.first(size), buffer.begin());
+        rest_ = rest_.subspan(size);
+        return size;
+    }
+
+private:
+    std::span<const std::byte> rest_;
+};
+
 void Parse(const std::string& xml, XmlNodeReceiver& receiver) {
     const Platform::SaxRuntime runtime;
-    XMLParser(receiver).Parse(std::as_bytes(std::span(xml)));
+    SmallPieces source(xml);
+    XMLParser(receiver).Parse(source);
 }
 
 template <class Id>
@@ -39,7 +58,12 @@ struct Recorder : XmlNodeReceiver {
     void OnEndElement(ElementId id, NamespaceId) override {
         log += "</" + Spell(kElementNameTable, id) + ">";
     }
-    void OnText(DOM::TextNode text) override { log += "[" + WideToMultiByte(text.data) + "]"; }
+    // Pieces of one text are joined.
+    void OnText(DOM::TextNode text) override {
+        if (!log.ends_with("]")) log += "[]";
+        log.insert(log.size() - 1, WideToMultiByte(text.data));
+    }
+    bool WantsText() const override { return true; }
 
     std::string log;
 };
@@ -109,6 +133,10 @@ TEST(DomFragmentParser, KeepsEachSubtreeWithoutForeignElements) {
     struct Rows : DomFragmentParser {
         Rows() : DomFragmentParser(kSpreadsheetMl) {}
         bool IsFragmentRoot(ElementId id) const override { return id == ElementId::row; }
+        std::optional<std::size_t> TextToKeep(const DOM::Element& element) override {
+            if (element.id() != ElementId::c) return std::nullopt;
+            return DOM::Fragment::kAllText;
+        }
         void ProcessFragment(const DOM::Element& row) override {
             for (const DOM::Element& cell : row.GetChildElementsById(ElementId::c)) {
                 log.append(cell.FindAttribute(AttributeId::r).value())
@@ -130,6 +158,9 @@ TEST(DomFragmentParser, CanDropEachChildOnceItIsRead) {
         bool IsFragmentRoot(ElementId id) const override {
             return id == ElementId::cols || id == ElementId::row;
         }
+        std::optional<std::size_t> TextToKeep(const DOM::Element& /*element*/) override {
+            return DOM::Fragment::kAllText;
+        }
         bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override {
             if (root.id() != ElementId::cols) return false;
             log.append(child.FindAttribute(AttributeId::r).value())
@@ -150,6 +181,31 @@ TEST(DomFragmentParser, CanDropEachChildOnceItIsRead) {
               "r='D'/>z</row></sheetData>",
           lists);
     EXPECT_EQ(lists.log, u"A1,B2,end:C[y];end:D[z];");
+}
+
+// Text is kept only up to the length that the nearest element which says so keeps.
+TEST(DomFragmentParser, KeepsOnlyTheTextThatItsElementsWant) {
+    struct Texts : DomFragmentParser {
+        Texts() : DomFragmentParser(kSpreadsheetMl) {}
+        bool IsFragmentRoot(ElementId id) const override { return id == ElementId::si; }
+        std::optional<std::size_t> TextToKeep(const DOM::Element& element) override {
+            if (element.id() == ElementId::t) return 3;
+            if (element.id() == ElementId::v) return DOM::Fragment::kAllText;
+            return std::nullopt;
+        }
+        void ProcessFragment(const DOM::Element& item) override {
+            log.append(item.GetTextContent()) += u'|';
+            for (const DOM::Element& child : item.GetChildElements()) {
+                log.append(child.GetTextContent()) += u';';
+            }
+        }
+        std::u16string log;
+    } texts;
+    Parse("<sst" + kMain + "> a <si> b <t>cdefg</t> h <r> i <t>jk<b>lm</b>n</t></r><v>" +
+              Repeat("o", 100'000) + "<t>pqrs</t></v></si></sst>",
+          texts);
+    const std::u16string all = Repeat(u"o", 100'000) + u"pqrs";
+    EXPECT_EQ(texts.log, u"cdejkl" + all + u"|cde;jkl;" + all + u";");
 }
 
 }  // namespace

@@ -11,6 +11,15 @@
 
 namespace TextFilters::Import {
 
+// The longest text that a text block holds, without its paragraph mark. The text of a cell that is
+// shown must fit into one.
+inline constexpr std::size_t kLongestBlockText = UINT16_MAX - 1;
+
+// A text that a parser shows as it stands fails once it is longer than a text block holds, however
+// much longer it is; so no more of it need be kept. (One unit more, for a surrogate pair cut in
+// two, which the copy drops.)
+inline constexpr std::size_t kShownTextToKeep = kLongestBlockText + 2;
+
 struct RichTextRun {
     std::u16string_view text;
     FontId font = kNoFont;  // none: the cell's own

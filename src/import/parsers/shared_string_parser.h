@@ -19,6 +19,9 @@ public:
 private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::si; }
     void ProcessFragment(const DOM::Element& item) override;
+    std::optional<std::size_t> TextToKeep(const DOM::Element& element) override {
+        return element.id() == ElementId::t ? std::optional(kShownTextToKeep) : std::nullopt;
+    }
 
     Workbook& workbook_;
 };

@@ -34,6 +34,17 @@ RowProperties ReadRowAttributes(const DOM::Element& row) {
     return properties;
 }
 
+// Of two, the later one holds.
+CellValueType ReadCellType(const DOM::Element& cell) {
+    CellValueType type = CellValueType::Number;
+    for (const DOM::Attribute& attribute : cell.GetAttributes()) {
+        if (attribute.IdIn(kSpreadsheetMl) == AttributeId::t) {
+            type = ParseCellType(attribute.value).value_or(type);
+        }
+    }
+    return type;
+}
+
 }  // namespace
 
 bool WorksheetParser::IsFragmentRoot(ElementId id) const {
@@ -116,6 +127,19 @@ void WorksheetParser::AddListItems(ElementId list) {
     }
 }
 
+// Only values, formulas and texts are read as text. A value of a string cell and the text of an
+// inline string show as they stand; any other value is read whole, as a long number can be short.
+std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& element) {
+    switch (element.id()) {
+        case ElementId::c: cellType_ = ReadCellType(element); return std::nullopt;
+        case ElementId::v:
+            return cellType_ == CellValueType::String ? kShownTextToKeep : DOM::Fragment::kAllText;
+        case ElementId::f: return DOM::Fragment::kAllText;
+        case ElementId::t: return kShownTextToKeep;
+        default: return std::nullopt;
+    }
+}
+
 // Of the two widths, the later one holds.
 void WorksheetParser::ReadSheetFormat(const DOM::Element& element) {
     for (const DOM::Attribute& attribute : element.GetAttributes()) {
@@ -185,8 +209,8 @@ auto WorksheetParser::ReadCellAttributes(const DOM::Element& element) const -> C
         const AttributeId id = attribute.IdIn(kSpreadsheetMl);
         if (id == AttributeId::r) cell.reference = ParseCellReference(attribute.value);
         if (id == AttributeId::s) style = TryParseInt(attribute.value).value_or(0);
-        if (id == AttributeId::t) cell.type = ParseCellType(attribute.value).value_or(cell.type);
     }
+    cell.type = ReadCellType(element);
     if (style < 0) throw FilterError(FilterResultCode::GeneralFailure);
     const auto index = static_cast<std::size_t>(style);
     if (index < workbook_.cellFormats.size()) cell.format = &workbook_.cellFormats[index];

@@ -36,6 +36,7 @@ private:
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
+    std::optional<std::size_t> TextToKeep(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
@@ -55,6 +56,7 @@ private:
     ImportedDocument& document_;
     CellFormulaReader formulas_;
     State state_ = State::Start;
+    CellValueType cellType_ = CellValueType::Number;  // of the cell being read
 
     // What the children of a list gave, until the list ends.
     std::vector<ColumnFormat> columns_;

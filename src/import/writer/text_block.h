@@ -17,7 +17,7 @@ namespace TextFilters::Import {
 class TextBlock {
 public:
     // The position behind the last paragraph mark must still fit 16 bits.
-    static constexpr std::size_t kMaxLength = UINT16_MAX - 1;
+    static constexpr std::size_t kMaxLength = kLongestBlockText;
 
     // What every cell takes in the output, and the least that a visible one takes on top of that
     // and its text: a font run and a paragraph run.

@@ -65,28 +65,30 @@ public:
         XML_SetUserData(parser_.get(), this);
         XML_SetElementHandler(parser_.get(), Callback<&ExpatReader::OnStartElement>,
                               Callback<&ExpatReader::OnEndElement>);
-        XML_SetCharacterDataHandler(parser_.get(), Callback<&ExpatReader::OnCharacters>);
         XML_SetStartDoctypeDeclHandler(parser_.get(), Callback<&ExpatReader::OnDocumentType>);
     }
 
-    // Expat copies what it is fed, so it is fed in pieces that stay in the cache. It also scans an
+    // The source fills Expat's own buffer, in pieces that stay in the cache. Expat scans an
     // unfinished token anew with each piece, so the pieces grow with such a token.
-    void Read(std::span<const std::byte> document) {
+    void Read(SaxSource& source) {
         constexpr std::size_t kSmallestPiece = 64 << 10;
         constexpr std::size_t kLargestPiece = 512 << 20;
+        FollowHandler();
         std::size_t fed = 0;
-        do {
+        for (;;) {
             const auto parsed = static_cast<std::size_t>(
                 std::max<XML_Index>(XML_GetCurrentByteIndex(parser_.get()), 0));
-            const std::size_t size = std::min(
-                std::clamp(fed - parsed, kSmallestPiece, kLargestPiece), document.size() - fed);
-            const auto* piece = reinterpret_cast<const char*>(document.data() + fed);
-            fed += size;
+            const std::size_t size = std::clamp(fed - parsed, kSmallestPiece, kLargestPiece);
+            void* const buffer = XML_GetBuffer(parser_.get(), static_cast<int>(size));
+            if (buffer == nullptr) ThrowParseError();
+            const std::size_t read = source.Read({static_cast<std::byte*>(buffer), size});
+            fed += read;
             const XML_Status status =
-                XML_Parse(parser_.get(), piece, static_cast<int>(size), fed == document.size());
+                XML_ParseBuffer(parser_.get(), static_cast<int>(read), read == 0);
             held_.Rethrow();
             if (status != XML_STATUS_OK) ThrowParseError();
-        } while (fed < document.size());
+            if (read == 0) return;
+        }
     }
 
 private:
@@ -116,9 +118,20 @@ private:
             attributes_.push_back({decoder_.DecodeName(texts_[i]), decoder_.Decode(texts_[i + 1])});
         }
         handler_.StartElement(decoder_.DecodeElementName(name), attributes_);
+        FollowHandler();
     }
 
-    void OnEndElement(const char* /*name*/) { handler_.EndElement(); }
+    void OnEndElement(const char* /*name*/) {
+        handler_.EndElement();
+        FollowHandler();
+    }
+
+    // Without a handler of its own, Expat passes over character data at no cost.
+    void FollowHandler() {
+        const XML_CharacterDataHandler characters = Callback<&ExpatReader::OnCharacters>;
+        XML_SetCharacterDataHandler(parser_.get(),
+                                    handler_.WantsCharacters() ? characters : nullptr);
+    }
 
     void OnCharacters(const char* text, int length) {
         const auto size = static_cast<std::size_t>(length);
@@ -145,8 +158,6 @@ private:
 SaxRuntime::SaxRuntime() = default;
 SaxRuntime::~SaxRuntime() = default;
 
-void ReadXml(std::span<const std::byte> document, SaxHandler& handler) {
-    ExpatReader(handler).Read(document);
-}
+void ReadXml(SaxSource& source, SaxHandler& handler) { ExpatReader(handler).Read(source); }
 
 }  // namespace TextFilters::Platform

@@ -89,22 +89,38 @@ public:
     STDMETHODIMP_(ULONG) Release() override { return 1; }
 };
 
-// A stream spares a copy into a safe array, whose last byte Wine would drop.
-class MemoryStream final : public StackObject<ISequentialStream, IID_ISequentialStream> {
+// The reader pulls the document through this stream from the source, which spares a copy into a
+// safe array (whose last byte Wine would drop). A read is filled whole unless the document ends,
+// and nothing after a document type declaration reaches the reader.
+class SourceStream final : public StackObject<ISequentialStream, IID_ISequentialStream> {
 public:
-    explicit MemoryStream(std::span<const std::byte> bytes) : rest_(bytes) {}
+    SourceStream(SaxSource& source, HeldException& held) : source_(source), held_(held) {}
 
     STDMETHODIMP Read(void* buffer, ULONG capacity, ULONG* count) override {
-        const std::size_t size = std::min<std::size_t>(capacity, rest_.size());
-        std::copy_n(rest_.data(), size, static_cast<std::byte*>(buffer));
-        rest_ = rest_.subspan(size);
-        if (count != nullptr) *count = static_cast<ULONG>(size);
-        return S_OK;
+        std::size_t size = 0;
+        const bool read = held_.Run([&] {
+            const std::span<std::byte> bytes(static_cast<std::byte*>(buffer), capacity);
+            while (!ended_ && size < bytes.size()) {
+                const std::size_t piece = source_.Read(bytes.subspan(size));
+                ended_ = piece == 0;
+                size += piece;
+            }
+            PrologScanner::Verdict verdict = prolog_.Scan(bytes.first(size));
+            if (ended_) verdict = prolog_.End();
+            if (verdict == PrologScanner::Verdict::Refused) {
+                throw FilterError(FilterResultCode::GeneralFailure);
+            }
+        });
+        if (count != nullptr) *count = read ? static_cast<ULONG>(size) : 0;
+        return read ? S_OK : E_FAIL;
     }
     STDMETHODIMP Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
 
 private:
-    std::span<const std::byte> rest_;
+    SaxSource& source_;
+    HeldException& held_;
+    PrologScanner prolog_;
+    bool ended_ = false;
 };
 
 std::u16string_view View(const wchar_t* text, int length) {
@@ -128,6 +144,7 @@ public:
         return Forward([&] { handler_.EndElement(); });
     }
     STDMETHODIMP characters(const wchar_t* text, int length) override {
+        if (!handler_.WantsCharacters()) return S_OK;
         return Forward([&] { handler_.Characters(View(text, length)); });
     }
 
@@ -190,13 +207,11 @@ SaxRuntime::~SaxRuntime() {
     if (mustUninitialize_) CoUninitialize();
 }
 
-void ReadXml(std::span<const std::byte> document, SaxHandler& handler) {
-    if (!HasPlainProlog(document)) throw FilterError(FilterResultCode::GeneralFailure);
-
+void ReadXml(SaxSource& source, SaxHandler& handler) {
     HeldException held;
     ContentHandler contentHandler(handler, held);
     ErrorHandler errorHandler;
-    MemoryStream stream(document);
+    SourceStream stream(source, held);
     const ComPointer<ISAXXMLReader> reader = CreateReader(ProbeMsxml());
     Check(reader->putContentHandler(&contentHandler));
     Check(reader->putErrorHandler(&errorHandler));
