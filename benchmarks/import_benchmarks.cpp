@@ -2,11 +2,14 @@
 #include <expat.h>
 #include <malloc.h>
 
+#define ZLIB_CONST
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "ledger.h"
-#include "package/zip_package.h"
 #include "peak_memory.h"
 #include "support/host_calls.h"
 #include "support/hostile_inputs.h"
@@ -27,25 +30,47 @@ std::size_t ImportAndFree(benchmark::State& state, const std::string& package) {
     return GlobalSize(GlobalBlock(result, GlobalFree).get());
 }
 
-// The least that any reader must do: inflate, check and parse each part. Expat resolves namespaces,
-// is fed in pieces as the filter feeds it, and calls handlers that do nothing.
-void ReadWithEmptyHandlers(const std::string& package, const std::vector<ZipMember>& parts) {
-    using namespace TextFilters::Packaging;
-    const ZipPackage zip = ZipPackage::Open(std::as_bytes(std::span(package))).value();
-    for (const ZipMember& part : parts) {
-        ByteBuffer data;
-        zip.FindPart(part.name)->GetData(data);
+// The least that any reader must do: inflate, check and parse each part, in pieces. Expat resolves
+// namespaces, is fed the pieces in its own buffer as the filter feeds it, and calls handlers that
+// do nothing. The parts are deflated beforehand.
+struct PackedPart {
+    std::string deflated;
+    std::size_t size;
+};
+
+std::vector<PackedPart> Pack(const std::vector<ZipMember>& parts) {
+    std::vector<PackedPart> packed;
+    for (const ZipMember& part : parts)
+        packed.push_back({Deflate(part.content), part.content.size()});
+    return packed;
+}
+
+void ReadWithEmptyHandlers(const std::vector<PackedPart>& parts) {
+    constexpr int kPiece = 64 << 10;
+    for (const PackedPart& part : parts) {
+        z_stream stream{};
+        inflateInit2(&stream, -MAX_WBITS);
+        stream.next_in = reinterpret_cast<const Bytef*>(part.deflated.data());
+        stream.avail_in = static_cast<uInt>(part.deflated.size());
         XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');
         XML_SetElementHandler(
             parser, [](void*, const char*, const char**) {}, [](void*, const char*) {});
         XML_SetCharacterDataHandler(parser, [](void*, const char*, int) {});
-        for (std::span<std::byte> rest = data.bytes(); !rest.empty();) {
-            const std::size_t size = std::min<std::size_t>(rest.size(), 64 << 10);
-            XML_Parse(parser, reinterpret_cast<const char*>(rest.data()), static_cast<int>(size),
-                      size == rest.size());
-            rest = rest.subspan(size);
+        uLong crc = 0;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            auto* buffer = static_cast<Bytef*>(XML_GetBuffer(parser, kPiece));
+            stream.next_out = buffer;
+            stream.avail_out = kPiece;
+            result = inflate(&stream, Z_NO_FLUSH);
+            const uInt size = kPiece - stream.avail_out;
+            crc = crc32(crc, buffer, size);
+            XML_ParseBuffer(parser, static_cast<int>(size), result != Z_OK);
         }
         XML_ParserFree(parser);
+        inflateEnd(&stream);
+        benchmark::DoNotOptimize(crc);
+        if (stream.total_out != part.size) std::abort();
     }
 }
 
@@ -62,6 +87,7 @@ double SecondsOf(Work work) {
 void Ledger(benchmark::State& state) {
     const std::vector<ZipMember> parts = MakeLedger(static_cast<int>(state.range())).Parts();
     const std::string package = Zip(parts);
+    const std::vector<PackedPart> packed = Pack(parts);
     double block = 0;
     const double peak =
         MeasurePeakMemory([&] { block = static_cast<double>(ImportAndFree(state, package)); });
@@ -69,7 +95,7 @@ void Ledger(benchmark::State& state) {
     double floor = 0;
     double import = 0;
     while (state.KeepRunning()) {
-        floor += SecondsOf([&] { ReadWithEmptyHandlers(package, parts); });
+        floor += SecondsOf([&] { ReadWithEmptyHandlers(packed); });
         const double seconds = SecondsOf([&] { ImportAndFree(state, package); });
         state.SetIterationTime(seconds);
         import += seconds;
@@ -125,6 +151,41 @@ BENCHMARK_CAPTURE(Many, SharedFormulas, {kMaster + "<c><f t='shared' si='#'/></c
 BENCHMARK_CAPTURE(Many, SharedByRange, {kMaster + "<c><f t='shared'/></c>"})->Apply(TwoSizes);
 BENCHMARK_CAPTURE(Many, DistinctFormulas, {"<c><f>SUM($B$1:B#)*#</f></c>"})->Apply(TwoSizes);
 
+// Memory, and time against the floor, of a sheet far larger than what the import keeps. The floor
+// reads only the sheet.
+void Large(benchmark::State& state, const LargeInput& input) {
+    std::string package;
+    std::vector<PackedPart> sheet;
+    {
+        std::vector<ZipMember> parts = input.parts();
+        package = Zip(parts);
+        sheet = Pack({parts.front()});
+        state.counters["sheet_MB"] = static_cast<double>(parts.front().content.size()) / kMegabyte;
+    }
+    const auto import = [&] {
+        FilterSettings settings{};
+        settings.InputLength = static_cast<std::uint32_t>(package.size());
+        HGLOBAL result = nullptr;
+        const int code = QZ_Import(nullptr, nullptr, BufferOf(package), &result, &settings);
+        GlobalBlock(result, GlobalFree);
+        return code;
+    };
+    int code = -1;
+    state.counters["peak_MB"] = MeasurePeakMemory([&] { code = import(); }) / kMegabyte;
+    state.counters["code"] = code;
+    state.counters["package_MB"] = static_cast<double>(package.size()) / kMegabyte;
+    double floor = 0;
+    double seconds = 0;
+    while (state.KeepRunning()) {
+        floor += SecondsOf([&] { ReadWithEmptyHandlers(sheet); });
+        const double once = SecondsOf(import);
+        state.SetIterationTime(once);
+        seconds += once;
+    }
+    state.counters["floor_ms"] = {floor * 1000, benchmark::Counter::kAvgIterations};
+    state.counters["x_floor"] = seconds / floor;
+}
+
 void Hostile(benchmark::State& state, const HostileInput& input) {
     state.counters["peak_MB"] = MeasurePeakMemory(input.request) / kMegabyte;
     while (state.KeepRunning()) state.counters["code"] = input.request();
@@ -137,6 +198,12 @@ int main(int argc, char** argv) {
     for (const Testing::HostileInput& input : Testing::HostileInputs()) {
         benchmark::RegisterBenchmark(("Hostile/" + input.name).c_str(), Testing::Hostile, input)
             ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const Testing::LargeInput& input : Testing::LargeInputs()) {
+        benchmark::RegisterBenchmark(("Large/" + input.name).c_str(), Testing::Large, input)
+            ->Iterations(2)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
