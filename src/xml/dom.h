@@ -107,9 +107,9 @@ inline ElementRange Element::GetChildElementsById(ElementId id) const { return {
 // A subtree, built from events. Each subtree takes over the storage of the one before it.
 //
 // The text of the whole subtree is one string in document order, so the text below any element is a
-// slice of it. Only the text that some element wants is kept: the text directly in an element is
-// kept up to the length that it, or the nearest of its ancestors that says so, keeps; none for the
-// root unless it says so.
+// slice of it. Only the text that some element wants is kept: an element keeps its text, and that
+// of its children, up to a length of its own, or else as far as its parent keeps; never less far
+// than its parent. The root keeps none unless it says so.
 class Fragment {
 public:
     static constexpr std::size_t kAllText = std::u16string_view::npos;
@@ -121,8 +121,7 @@ public:
     void Clear();
 
     // Copies the element under the current one, or as the root, and makes the copy current. The
-    // copy keeps at most `keptText` code units of its own text and that of its children; none
-    // keeps less than the text its parent still keeps.
+    // copy keeps `keptText` code units of text, or none, as far as its parent does not keep more.
     void AppendChild(const Element& element, std::optional<std::size_t> keptText = std::nullopt);
 
     void AppendText(TextNode text) {

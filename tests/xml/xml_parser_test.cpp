@@ -16,13 +16,14 @@ using Testing::Repeat;
 
 const std::string kMain = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
 
-// Gives the bytes a few at a time, so that tokens and characters are cut at every place.
+// Gives the bytes in pieces of 1, 2, 3 and more bytes, so that tokens and characters are cut at
+// many places.
 class SmallPieces final : public Platform::SaxSource {
 public:
     explicit SmallPieces(const std::string& bytes) : rest_(std::as_bytes(std::span(bytes))) {}
 
     std::size_t Read(std::span<std::byte> buffer) override {
-        const std::size_t size = std::min({buffer.size(), rest_.size(), std::size_t{5}});
+        const std::size_t size = std::min({buffer.size(), rest_.size(), ++pieces_});
         std::ranges::copy(rest_.first(size), buffer.begin());
         rest_ = rest_.subspan(size);
         return size;
@@ -30,6 +31,7 @@ public:
 
 private:
     std::span<const std::byte> rest_;
+    std::size_t pieces_ = 0;
 };
 
 void Parse(const std::string& xml, XmlNodeReceiver& receiver) {
@@ -103,6 +105,7 @@ TEST(XmlParser, ReadsBothEncodingsAndAnyProlog) {
               "<!t></t>");
     EXPECT_EQ(EventsOf(ToUtf16(u"\uFEFF<?xml version='1.0' encoding='UTF-16'?><t>é</t>")),
               "<!t>[é]</t>");
+    EXPECT_EQ(EventsOf(" <!--" + Repeat("- ", 100'000) + "-->\n<t/>"), "<!t></t>");
 }
 
 TEST(XmlParser, RefusesMalformedAndDangerousParts) {
@@ -113,7 +116,9 @@ TEST(XmlParser, RefusesMalformedAndDangerousParts) {
          {std::string(), std::string("<t>"), std::string("<t></v>"), std::string("<t>&x;</t>"),
           std::string("<!DOCTYPE t><t/>"),
           std::string("<!-- --><!DOCTYPE t [<!ENTITY x 'y'>]><t>&x;</t>"),
-          ToUtf16(u"\uFEFF<!DOCTYPE t SYSTEM 'file:///dtd'><t/>"), nested(257)}) {
+          ToUtf16(u"\uFEFF<!DOCTYPE t SYSTEM 'file:///dtd'><t/>"),
+          "<!--" + Repeat("-", 100'001) + "--><?a?" + Repeat("?", 100'001) + "><!DOCTYPE t><t/>",
+          nested(257)}) {
         EXPECT_EQ(EventsOf(xml), "code 9") << xml.substr(0, 40);
     }
     EXPECT_NE(EventsOf(nested(256)), "code 9");
