@@ -1,13 +1,19 @@
 #include "formulas/formula_printer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
 
 #include "formulas/literals.h"
 #include "formulas/parser/constant_tokenizers.h"
+#include "formulas/parser/operand_scanner.h"
 #include "formulas/tree/cell_reference.h"
 #include "platform/result_codes.h"
 #include "text/a1_reference.h"
 #include "text/numbers.h"
+#include "text/syntax_error.h"
 
 namespace TextFilters::ExcelFormulas {
 namespace {
@@ -24,58 +30,99 @@ bool NeedsQuotes(const Qualifier& qualifier) {
            (!lastSheet.empty() && !MayStartUnquotedSpan(sheet));
 }
 
-// A space is the intersection operator only directly in front of a reference or a parenthesis.
-bool MayFollowSpace(const Formula& operand) {
-    const auto* reference = operand.As<CellReference>();
-    return operand.prefixOperators.empty() &&
-           (operand.kind == NodeKind::Formula || (reference != nullptr && !reference->deleted));
+// The parser's first pass places calls, parentheses, strings and arrays; the scanner then reads
+// the plain text between them.
+bool IsPlacedByFirstPass(const Formula& operand) {
+    return operand.kind == NodeKind::Function || operand.kind == NodeKind::Formula ||
+           IsConstant(operand, ConstantType::String) || IsConstant(operand, ConstantType::Array);
 }
 
+bool IsLiveReference(const ParseTreeNode& operand) {
+    const auto* reference = operand.As<CellReference>();
+    return reference != nullptr && !reference->deleted;
+}
+
+// A blank is the intersection only in front of a reference or parentheses without signs.
+bool MayFollowBlank(const Formula& operand) {
+    return operand.prefixOperators.empty() &&
+           (operand.kind == NodeKind::Formula || IsLiveReference(operand));
+}
+
+// The index of the operand in front of a group's first comma; none without a comma.
+std::size_t FindOperandBeforeComma(const Formula& group) {
+    for (std::size_t i = 1; i < group.children.size(); i += 2) {
+        if (IsOperator(*group.children[i], OperatorId::Union)) return i - 1;
+    }
+    return SIZE_MAX;
+}
+
+// Writes the parentheses and blanks that the parser needs to build the same tree again, and no
+// others: a group stands in parentheses unless commas delimit it, and an operand gets parentheses
+// or a blank only where the parser would otherwise read it as something else.
 class FormulaPrinter {
 public:
     FormulaPrinter(std::u16string& out, const CellPosition& own, ReferenceNotation notation)
         : out_(out), own_(own), notation_(notation) {}
 
+    // The operands of a group and the operators between them.
     void PrintChildren(const Formula& group) {
         const auto& children = group.children;
-        if (!children.empty()) Print(AsOperand(*children[0]));
-        for (std::size_t i = 2; i < children.size(); i += 2) {
-            PrintOperation(AsOperand(*children[i - 2]), children[i - 1]->As<Operator>()->id,
-                           AsOperand(*children[i]));
+        const std::size_t beforeComma = FindOperandBeforeComma(group);
+        bool placed = false;  // whether the text since the group's start holds a placed token
+        std::size_t leftStart = out_.size();
+        bool leftIsScanned = false;
+        for (std::size_t i = 0; i < children.size(); i += 2) {
+            const Formula& operand = AsOperand(*children[i]);
+            const std::size_t operatorStart = out_.size();
+            std::optional<OperatorId> id;
+            if (i > 0) {
+                id = children[i - 1]->As<Operator>()->id;
+                out_ += OperatorIdToText(*id);
+            }
+            if (id == OperatorId::Union) {
+                PrintBetweenCommas(operand);
+                leftIsScanned = false;
+                continue;
+            }
+            // The parser reads plain text up to a comma as a group of its own.
+            const bool parenthesise =
+                (id == OperatorId::Intersection && !MayFollowBlank(operand)) ||
+                (i > 0 && i == beforeComma && !placed && !IsPlacedByFirstPass(operand));
+            std::size_t start = out_.size();
+            Print(operand, parenthesise);
+            const bool isScanned = !parenthesise && !IsPlacedByFirstPass(operand);
+            if (id == OperatorId::Range && leftIsScanned && isScanned &&
+                !ReadsAsWritten(leftStart, operatorStart, IsLiveReference(*children[i - 2]))) {
+                out_.insert(operatorStart, 1, u' ');
+                ++start;
+            }
+            placed = placed || !isScanned;
+            leftStart = start;
+            leftIsScanned = isScanned;
         }
     }
 
 private:
-    void PrintOperation(const Formula& left, OperatorId id, const Formula& right) {
-        if (id == OperatorId::Range && WouldFuseIntoRange(left, right)) out_ += u' ';
-        out_ += OperatorIdToText(id);
-        if (id == OperatorId::Union) return PrintBetweenCommas(right);
-        const bool parenthesise = id == OperatorId::Intersection && !MayFollowSpace(right);
-        if (parenthesise) out_ += u'(';
-        Print(right);
-        if (parenthesise) out_ += u')';
+    // Whether the scanner reads the operand written from `start` up to the colon at `colon` as
+    // written, and does not go on across the colon into a range or a span of sheets. A reference
+    // that it does not read as one has become a name.
+    bool ReadsAsWritten(std::size_t start, std::size_t colon, bool isReference) const {
+        const std::optional<Tokens::Expression> token = ScanOperand(start);
+        if (!token || token->endIndex != colon) return false;
+        const bool readAsReference = std::holds_alternative<Tokens::CellReference>(token->value) ||
+                                     std::holds_alternative<RangeDirection>(token->value);
+        return readAsReference == isReference;
     }
 
-    // Whether the tokenizers would take "left:" for the beginning of one range.
-    bool WouldFuseIntoRange(const Formula& left, const Formula& right) const {
-        if (left.percentCount != 0) return false;
-        if (const auto* name = left.As<Name>()) {
-            return right.kind == NodeKind::CellReference && LooksLikeAddress(name->name);
+    // The first operand that the scanner reads in the text from `start` to the end.
+    std::optional<Tokens::Expression> ScanOperand(std::size_t start) const {
+        std::vector<Tokens::Expression> tokens;
+        try {
+            OperandScanner(out_, notation_).ScanExpressionTokens(tokens, start, out_.size(), "");
+        } catch (const SyntaxError&) {
+            return std::nullopt;
         }
-        if (IsConstant(left, ConstantType::Numerical)) {
-            return notation_ == ReferenceNotation::A1 && IsConstant(right, ConstantType::Numerical);
-        }
-        const auto* reference = left.As<CellReference>();
-        return reference != nullptr && reference->IsSingle() && !reference->deleted &&
-               right.kind != NodeKind::Function && right.kind != NodeKind::Formula;
-    }
-
-    // As a name from the other notation may.
-    bool LooksLikeAddress(std::u16string_view name) const {
-        return std::ranges::all_of(name, [this](char16_t c) {
-            return IsDigit(c) ||
-                   (notation_ == ReferenceNotation::A1 ? IsUpper(c) : IsOneOf(c, u"RC"));
-        });
+        return std::move(tokens.front());
     }
 
     // The commas already delimit a group, unless it has a comma or signs of its own.
@@ -88,7 +135,8 @@ private:
         }
     }
 
-    void Print(const Formula& operand) {
+    void Print(const Formula& operand, bool parenthesise = false) {
+        if (parenthesise) out_ += u'(';
         for (const OperatorId sign : operand.prefixOperators) out_ += OperatorIdToText(sign);
         if (const auto* reference = operand.As<CellReference>()) {
             PrintBody(*reference);
@@ -105,6 +153,7 @@ private:
             out_ += u')';
         }
         out_.append(operand.percentCount, u'%');
+        if (parenthesise) out_ += u')';
     }
 
     void PrintBody(const Function& function) {

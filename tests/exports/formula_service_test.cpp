@@ -47,6 +47,16 @@ TEST(ConvertFormula, PrintsWhatReadsBack) {
         {u"Book!Total+PI(())+()", u"Book!Total+PI(())+()"},
         {u"$A$1 $A$2 (-$A$3) (2)", u"R1C1 R2C1 (-R3C1) (2)"},
         {u"$A$1 :$A$2+$A$1:INDEX(1)", u"R1C1 :R2C1+R1C1:INDEX(1)"},
+
+        // Plain text between commas is a group of its own, so parentheses keep a union flat.
+        {u"SUM((D5+(E5),F5),(D5&(E5),F5),(D5=(E5),F5),(D5 (-E5),F5))",
+         u"SUM((R[0]C[0]+(R[0]C[1]),R[0]C[2]),(R[0]C[0]&(R[0]C[1]),R[0]C[2]),"
+         u"(R[0]C[0]=(R[0]C[1]),R[0]C[2]),(R[0]C[0] (-R[0]C[1]),R[0]C[2]))"},
+        // A blank keeps a colon from joining its operands into one range or span of sheets.
+        {u"SUM(LEFT :ABOVE)+(TRUE :FALSE)+(AB :CD)+(1 :2)",
+         u"SUM(LEFT:ABOVE)+(TRUE:FALSE)+(AB:CD)+(1:2)"},
+        {u"(LEFT :Sheet1!$A$1)+(Jan :Mar!$A$1)", u"(LEFT :Sheet1!R1C1)+(Jan :Mar!R1C1)"},
+        {u"Start:End+Start:$A$1+E :F:G!$A$1", u"Start:End+Start:R1C1+E:F:G!R1C1"},
     };
     for (const auto& [a1, r1c1] : kBothWays) {
         EXPECT_EQ(ToR1C1(a1), r1c1);

@@ -49,6 +49,8 @@ TEST(FormulaParser, BuildsTheTree) {
         {u"((A1))+-(A1)", u"[cell <+> -[cell]]"},
         {u"A1 B1:C2 (A1,B1+1)", u"[cell < > range < > [cell <,> [cell <+> 1]]]"},
         {u"A1:B2:C3", u"[range <:> cell]"},
+        {u"(A1+(B1),C1)+(A1+B1,C1)", u"[[cell <+> cell <,> cell] <+> [[cell <+> cell] <,> cell]]"},
+        {u"LEFT:ABOVE+LEFT :ABOVE", u"[range <+> range <:> range]"},
         {u"1 2", u"[1 2]"},
         {u"SUM(1,, A1+1,)", u"[SUM[1 [] [cell <+> 1] []]]"},
         {u"IF(MAX(1,2)>1,\"a\"\",)\"&1,-{1;2})", u"[IF[[MAX[1 2] <>> 1] [a\",) <&> 1] -[1 2]]]"},
