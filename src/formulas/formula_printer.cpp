@@ -145,8 +145,7 @@ private:
         } else if (const auto* function = operand.As<Function>()) {
             PrintBody(*function);
         } else if (const auto* name = operand.As<Name>()) {
-            if (!name->workbook.empty()) out_ += name->workbook + u'!';
-            out_ += name->name;
+            PrintBody(*name);
         } else {
             out_ += u'(';
             PrintChildren(operand);
@@ -154,6 +153,18 @@ private:
         }
         out_.append(operand.percentCount, u'%');
         if (parenthesise) out_ += u')';
+    }
+
+    // A name that this notation reads as a reference cannot be written in it.
+    void PrintBody(const Name& name) {
+        const std::size_t start = out_.size();
+        if (!name.workbook.empty()) out_ += name.workbook + u'!';
+        out_ += name.name;
+        const std::optional<Tokens::Expression> token = ScanOperand(start);
+        if (!token || token->endIndex != out_.size() ||
+            !std::holds_alternative<Tokens::NameToken>(token->value)) {
+            throw FormulaError(FormulaServiceCode::NotSupported);
+        }
     }
 
     void PrintBody(const Function& function) {

@@ -8,7 +8,8 @@
 namespace TextFilters::ExcelFormulas {
 
 // The text of a formula that stands in the cell `own`, written so that it reads back as the same
-// formula. Throws FormulaError for operands side by side, and for a reference that names no cell.
+// formula. Throws FormulaError for operands side by side, for a reference that names no cell, and
+// for a name that this notation reads as a reference.
 std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceNotation notation);
 
 }  // namespace TextFilters::ExcelFormulas

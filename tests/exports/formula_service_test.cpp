@@ -68,7 +68,7 @@ TEST(ConvertFormula, TidiesAndRefuses) {
     EXPECT_EQ(ToA1(u" ((RC)) + .5 * SUM((1+2), 'Data'!R[+1]C, [B]S!RC,below)"),
               u"D5+0.5*SUM(1+2,Data!D6,'[B]S'!D5,BELOW)");
     EXPECT_EQ(ToA1(u"R[2]C[1]:R[-1]C+R3C2:R1C[-3]"), u"D4:E7+$B$1:A$3");
-    EXPECT_EQ(ToA1(u"E:F:1st!RC+S1:R1C1:R2C1:x+Total:RC"), u"E :F:1st!D5+S1 :$A$1:$A$2:x+Total:D5");
+    EXPECT_EQ(ToA1(u"E:F:1st!RC+S:R1C1:R2C1:x+Total:RC"), u"E :F:1st!D5+S:$A$1:$A$2:x+Total:D5");
     EXPECT_EQ(ToA1(u"BEYONDANYCOLUMN:F:1st!RC"), u"BEYONDANYCOLUMN :F:1st!D5");
     EXPECT_EQ(ToA1(u""), 0);
     for (const char16_t* formula : {u"1 2", u"A1,B1", u"SUM(1 2)", u"1+"}) {
@@ -76,6 +76,13 @@ TEST(ConvertFormula, TidiesAndRefuses) {
     }
     for (const char16_t* formula : {u"A:C", u"1:3", u"A4294967297", u"MWLQKWW1"}) {
         EXPECT_EQ(ToR1C1(formula), 18);
+    }
+    // A name that the other notation reads as a reference cannot be written in it.
+    for (const char16_t* formula : {u"RC+1", u"SUM(R1C1)", u"Book!RC"}) {
+        EXPECT_EQ(ToR1C1(formula), 8);
+    }
+    for (const char16_t* formula : {u"A1+1", u"S1:R1C1", u"Book!XFD1"}) {
+        EXPECT_EQ(ToA1(formula), 8);
     }
     for (const char16_t* formula : {u"R[-5]C", u"R", u"R[+-1]C", u"R[2147483647]C"}) {
         EXPECT_EQ(ToA1(formula), 18);
