@@ -3,6 +3,35 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "checks.h"
+#include "formulas/formula_printer.h"
+#include "formulas/parser/formula_parser.h"
+#include "platform/result_codes.h"
+
+namespace {
+
+using namespace TextFilters;
+using ExcelFormulas::ReferenceNotation;
+
+// The library has printed this formula for the given place, so the tree read back from it prints
+// as the same text.
+void RequireSameFormula(const std::u16string& printed, ReferenceNotation notation,
+                        const Testing::Place& place) {
+    std::u16string again;
+    try {
+        ExcelFormulas::Formula root;
+        ExcelFormulas::ParseFormula(printed, notation, root);
+        again = ExcelFormulas::ToString(
+            root, ExcelFormulas::PositionOfCell(place.cell, place.columns), notation);
+    } catch (const SyntaxError&) {
+        again = u"(a syntax error)";
+    } catch (const FormulaError&) {
+        again = u"(a refusal)";
+    }
+    Testing::Require(again == printed,
+                     Testing::Narrow(printed) + " reads back as " + Testing::Narrow(again));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace Testing;
@@ -22,12 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RequireCode(ValidateFormula(formula.c_str(), &position, r1c1), {0, 11, 20});
         Require(position <= formula.size(), "the error position");
     }
-    if (const auto text = ToA1(formula, place).text) RequireReadable(*text, false);
+    if (const auto text = ToA1(formula, place).text) {
+        RequireReadable(*text, false);
+        RequireSameFormula(*text, ReferenceNotation::A1, place);
+    }
     for (const Answer& answer :
          {ToR1C1(formula, place), Update(formula, Edit::Insert, firstCell, lastCell, place),
           Update(formula, Edit::Delete, firstCell, lastCell, place)}) {
         RequireCode(answer.code, {0, 8, 9, 11, 18, 21});
-        if (answer.text) RequireReadable(*answer.text, true);
+        if (!answer.text) continue;
+        RequireReadable(*answer.text, true);
+        RequireSameFormula(*answer.text, ReferenceNotation::R1C1, place);
     }
 
     const InputCells inputs = ListInputCells(formula, place);
