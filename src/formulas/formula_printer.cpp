@@ -64,8 +64,9 @@ public:
     FormulaPrinter(std::u16string& out, const CellPosition& own, ReferenceNotation notation)
         : out_(out), own_(own), notation_(notation) {}
 
-    // The operands of a group and the operators between them.
-    void PrintChildren(const Formula& group) {
+    // The operands of a group and the operators between them. Answers whether their text holds
+    // what the first pass places.
+    bool PrintChildren(const Formula& group) {
         const auto& children = group.children;
         const std::size_t beforeComma = FindOperandBeforeComma(group);
         bool placed = false;  // whether the text since the group's start holds a placed token
@@ -80,7 +81,11 @@ public:
                 out_ += OperatorIdToText(*id);
             }
             if (id == OperatorId::Union) {
-                PrintBetweenCommas(operand);
+                // Only plain text behind a comma is read as the union's operand. What else
+                // stands there can only be a deleted reference behind a blank, in parentheses.
+                if (PrintBetweenCommas(operand)) {
+                    throw FormulaError(FormulaServiceCode::InvalidReference);
+                }
                 leftIsScanned = false;
                 continue;
             }
@@ -100,6 +105,7 @@ public:
             leftStart = start;
             leftIsScanned = isScanned;
         }
+        return placed;
     }
 
 private:
@@ -126,13 +132,14 @@ private:
     }
 
     // The commas already delimit a group, unless it has a comma or signs of its own.
-    void PrintBetweenCommas(const Formula& operand) {
+    // Answers whether the text holds what the first pass places.
+    bool PrintBetweenCommas(const Formula& operand) {
         if (operand.kind == NodeKind::Formula && !operand.HasUnaryOperators() &&
             !operand.HasChildOperator(OperatorId::Union)) {
-            PrintChildren(operand);
-        } else {
-            Print(operand);
+            return PrintChildren(operand);
         }
+        Print(operand);
+        return IsPlacedByFirstPass(operand);
     }
 
     void Print(const Formula& operand, bool parenthesise = false) {

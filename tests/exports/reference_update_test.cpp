@@ -14,6 +14,8 @@ TEST(UpdateCellReferences, AnswersWithItsCodes) {
     EXPECT_EQ(Update(u"-Data!R[1]C:R[2]C+R9C1", Edit::Delete, 51, 70), Answer(18, u"-#REF!+R7C1"));
     EXPECT_EQ(Update(u"SUM(ABOVE,RIGHT)", Edit::Delete, 1, 40), Answer(18, u"SUM(#REF!,RIGHT)"));
     EXPECT_EQ(Update(u"SUM(LEFT,RIGHT)", Edit::Insert, 6, 97), u"SUM(LEFT,RIGHT)");
+    EXPECT_EQ(Update(u"R1C1 R6C1", Edit::Delete, 51, 70), Answer(18, u"R1C1 (#REF!)"));
+    EXPECT_EQ(Update(u"(R1C1,R2C1 R6C1)", Edit::Delete, 51, 70), 18) << "it cannot be written";
     EXPECT_EQ(Update(u"R[-4]C", Edit::Insert, 11, 30), u"R[-4]C[0]") << "it was above the table";
     EXPECT_EQ(Update(u"R2147483647C1", Edit::Insert, 1, 10), 18);
     EXPECT_EQ(Update(u"R[-5]C", Edit::Insert, 51, 70), 18);
