@@ -103,6 +103,9 @@ std::vector<HostileInput> HostileInputs() {
         {"FalseSize", 4, Importing(FalseSize())},
         {"FalseEndRecords", 1, Importing(FalseEndRecords())},
         {"FalseEndRecordsOfManySizes", 1, Importing(FalseEndRecordsOfManySizes())},
+        {"LongFormula", 0,
+         ImportingSheet(
+             SheetData(Row("<c r='A1'><f>" + Repeat("B2+", 999'999) + "B2</f><v>0</v></c>")))},
         {"NestedParentheses", 11, Converting(Repeat(u"(", 100'000) + u"1" + Repeat(u")", 100'000))},
         {"ChainOfNames", 0, Converting(Repeat(u"a/", 100'000) + u"#REF!")},
         {"HugeRange", 18,
