@@ -23,16 +23,29 @@ public:
     FormulaParser(std::u16string_view text, ReferenceNotation notation)
         : text_(text), scanner_(text, notation) {}
 
-    std::vector<Expression> Tokenize() && {
+    // The tokens of the top level become nodes as soon as they are found, so that a long formula
+    // does not hold all of its tokens and all of its nodes at once. An operator that the tree
+    // builder refuses is reported only when the rest of the text has been read, as a character
+    // that no token covers is the fault to report first.
+    void Parse(Formula& root) && {
         for (std::size_t i = 0; i < text_.size(); ++i) i = ReadAt(i);
         if (!scopes_.empty()) {
             throw SyntaxError("More left parentheses than closing parentheses found",
                               scopes_.back().open);
         }
+        std::optional<SyntaxError> refused;
         scanner_.ScanExpressionTokens(
-            topLevel_, 0, text_.size(),
-            "Not all characters of this expresion were assigned to an expression");
-        return std::move(topLevel_);
+            std::move(topLevel_), 0, text_.size(),
+            "Not all characters of this expresion were assigned to an expression",
+            [&](Expression& token) {
+                if (refused) return;
+                try {
+                    BuildParseTreeNext(token, root);
+                } catch (const SyntaxError& error) {
+                    refused = error;
+                }
+            });
+        if (refused) throw *refused;
     }
 
 private:
@@ -164,8 +177,7 @@ private:
 }  // namespace
 
 void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root) {
-    std::vector<Expression> tokens = FormulaParser(text, notation).Tokenize();
-    BuildParseTree(tokens, root);
+    FormulaParser(text, notation).Parse(root);
     SimplifyParseTree(root);
 }
 

@@ -13,19 +13,28 @@ void OperandScanner::ScanExpressionTokens(std::vector<Tokens::Expression>& token
                                           const char* message) const {
     std::vector<Tokens::Expression> placed = std::exchange(tokens, {});
     tokens.reserve(placed.size() + 2);
+    ScanExpressionTokens(
+        std::move(placed), first, end, message,
+        [&tokens](Tokens::Expression& token) { tokens.push_back(std::move(token)); });
+}
+
+void OperandScanner::ScanExpressionTokens(
+    std::vector<Tokens::Expression> placed, std::size_t first, std::size_t end, const char* message,
+    const std::function<void(Tokens::Expression&)>& take) const {
     std::size_t position = first;
     const auto fillGap = [&](std::size_t gapEnd) {
         while (position < gapEnd) {
             MaybeToken token = ScanTokenAt(position, gapEnd);
             if (!token) throw SyntaxError(message, position);
             position = token->endIndex;
-            tokens.push_back(std::move(*token));
+            take(*token);
         }
     };
     for (Tokens::Expression& token : placed) {
         fillGap(token.firstIndex);
         position = token.endIndex;
-        tokens.push_back(std::move(token));
+        take(token);
+        std::exchange(token.children, {});  // They are no longer needed.
     }
     fillGap(end);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ public:
     // SyntaxError with `message` at the first character that no operand covers.
     void ScanExpressionTokens(std::vector<Tokens::Expression>& tokens, std::size_t first,
                               std::size_t end, const char* message) const;
+
+    // The same, but hands each token, placed or new, to `take` in the order of the text, so that
+    // none need be kept.
+    void ScanExpressionTokens(std::vector<Tokens::Expression> placed, std::size_t first,
+                              std::size_t end, const char* message,
+                              const std::function<void(Tokens::Expression&)>& take) const;
 
 private:
     using MaybeToken = std::optional<Tokens::Expression>;

@@ -107,17 +107,19 @@ void BuildParseTreeNode(Expression& token, std::span<const Tokens::PrefixOperato
 
 void BuildParseTree(std::span<Expression> tokens, Formula& group) {
     group.children.reserve(2 * tokens.size());
-    for (Expression& token : tokens) {
-        std::span<const Tokens::PrefixOperator> operators = token.prefixOperators;
-        if (token.followsComma) {
-            // Whatever is written behind a comma is a sign: (1,-(2)) is no subtraction.
-            if (token.IsSegment()) AddOperator(group, OperatorId::Union, token.firstIndex);
-        } else if (!group.children.empty() && !operators.empty()) {
-            AddOperator(group, operators.front().id, token.firstIndex);
-            operators = operators.subspan(1);
-        }
-        BuildParseTreeNode(token, operators, group);
+    for (Expression& token : tokens) BuildParseTreeNext(token, group);
+}
+
+void BuildParseTreeNext(Expression& token, Formula& group) {
+    std::span<const Tokens::PrefixOperator> operators = token.prefixOperators;
+    if (token.followsComma) {
+        // Whatever is written behind a comma is a sign: (1,-(2)) is no subtraction.
+        if (token.IsSegment()) AddOperator(group, OperatorId::Union, token.firstIndex);
+    } else if (!group.children.empty() && !operators.empty()) {
+        AddOperator(group, operators.front().id, token.firstIndex);
+        operators = operators.subspan(1);
     }
+    BuildParseTreeNode(token, operators, group);
 }
 
 void SimplifyParseTree(Formula& node) {

@@ -11,6 +11,9 @@ namespace TextFilters::ExcelFormulas {
 // that cannot stand where it is written.
 void BuildParseTree(std::span<Tokens::Expression> tokens, Formula& group);
 
+// The same for the next token of a group, so that the tokens need not be kept until the end.
+void BuildParseTreeNext(Tokens::Expression& token, Formula& group);
+
 // Replaces each group below `node` that only wraps one operand by that operand.
 void SimplifyParseTree(Formula& node);
 
