@@ -25,7 +25,9 @@ std::optional<FormulaResultKind> ResultKindOfCall(const ParseTreeNode& node) {
 
 void ResolveExternalBookIndexes(Formula& formula, std::span<const std::u16string> externalBooks) {
     for (CellReference* reference : formula.CollectReferences()) {
-        std::u16string& workbook = reference->qualifier.workbook;
+        Qualifier* names = reference->qualifier.names();
+        if (names == nullptr) continue;
+        std::u16string& workbook = names->workbook;
         const std::int32_t number = TryParseInt(workbook).value_or(0);
         if (number >= 1 && std::cmp_less_equal(number, externalBooks.size())) {
             workbook = externalBooks[static_cast<std::size_t>(number - 1)];

@@ -27,7 +27,7 @@ struct FunctionExpression {
 };
 
 struct CellReference {
-    Qualifier qualifier;
+    OptionalQualifier qualifier;
     CellAddress first;
     std::optional<CellAddress> second;
 };

@@ -1,10 +1,13 @@
 // Places in the host's table, and the addresses by which formulas name them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace TextFilters::ExcelFormulas {
 
@@ -93,4 +96,56 @@ struct Qualifier {
     bool empty() const { return sheet.empty(); }
 };
 
+// Most references have no qualifier, so it is held apart and costs them one pointer. It reads as a
+// `Qualifier` with three empty names when there is none.
+class OptionalQualifier {
+public:
+    OptionalQualifier() = default;
+    OptionalQualifier(Qualifier qualifier) {  // NOLINT(google-explicit-constructor)
+        const auto& [workbook, sheet, lastSheet] = qualifier;
+        if (!workbook.empty() || !sheet.empty() || !lastSheet.empty()) {
+            names_ = std::make_unique<Qualifier>(std::move(qualifier));
+        }
+    }
+    OptionalQualifier(const OptionalQualifier& other) : OptionalQualifier(Qualifier(other)) {}
+    OptionalQualifier(OptionalQualifier&&) noexcept = default;
+    OptionalQualifier& operator=(const OptionalQualifier& other) {
+        return *this = OptionalQualifier(other);
+    }
+    OptionalQualifier& operator=(OptionalQualifier&&) noexcept = default;
+    ~OptionalQualifier() = default;
+
+    operator const Qualifier&() const {  // NOLINT(google-explicit-constructor)
+        return names_ != nullptr ? *names_ : kNone;
+    }
+
+    bool empty() const { return names_ == nullptr || names_->empty(); }
+
+    // Null when there are no names to change.
+    Qualifier* names() { return names_.get(); }
+
+    template <std::size_t Index>
+    const std::u16string& get() const {
+        const Qualifier& names = *this;
+        if constexpr (Index == 0) return names.workbook;
+        if constexpr (Index == 1) return names.sheet;
+        if constexpr (Index == 2) return names.lastSheet;
+    }
+
+private:
+    static inline const Qualifier kNone{};
+
+    std::unique_ptr<Qualifier> names_;
+};
+
 }  // namespace TextFilters::ExcelFormulas
+
+// The three names of a qualifier can be bound at once, as those of a `Qualifier` can.
+template <>
+struct std::tuple_size<TextFilters::ExcelFormulas::OptionalQualifier>
+    : std::integral_constant<std::size_t, 3> {};
+
+template <std::size_t Index>
+struct std::tuple_element<Index, TextFilters::ExcelFormulas::OptionalQualifier> {
+    using type = const std::u16string;
+};

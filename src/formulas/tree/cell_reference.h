@@ -33,8 +33,8 @@ struct CellReference : Formula {
     bool IsCalculable() const { return qualifier.empty(); }
 
     const ReferenceType referenceType;
-    Qualifier qualifier;
     bool deleted = false;  // along with all of its cells
+    OptionalQualifier qualifier;
 
     // For one evaluation: the host's texts of the cells, row by row, and the length of a row.
     std::span<const std::u16string_view> boundTexts;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 
 namespace TextFilters::ExcelFormulas {
 
-enum class NodeKind { Formula, Function, Operator, Constant, CellReference, Name };
+enum class NodeKind : std::uint8_t { Formula, Function, Operator, Constant, CellReference, Name };
 
 struct CellReference;
 struct Function;
@@ -29,8 +30,9 @@ struct ParseTreeNode {
         return kind == Node::kKind ? static_cast<const Node*>(this) : nullptr;
     }
 
-    const NodeKind kind;
+    // In this order, so that an operator's id fills the space behind the kind.
     std::size_t position = 0;  // in the text, with the operators in front of it
+    const NodeKind kind;
 };
 
 struct Operator final : ParseTreeNode {
