@@ -10,6 +10,7 @@
 
 #include "formulas/function_table.h"
 #include "formulas/operator_table.h"
+#include "formulas/tree/compact_vector.h"
 
 namespace TextFilters::ExcelFormulas {
 
@@ -68,8 +69,8 @@ struct Formula : ParseTreeNode {
     // Each call before those in its arguments.
     std::vector<const Function*> CollectFunctions() const;
 
-    std::vector<std::unique_ptr<ParseTreeNode>> children;
-    std::vector<OperatorId> prefixOperators;  // Add and Subtract
+    CompactVector<std::unique_ptr<ParseTreeNode>> children;
+    CompactVector<OperatorId> prefixOperators;  // Add and Subtract
     std::size_t percentCount = 0;
 };
 
