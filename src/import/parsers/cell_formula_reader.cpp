@@ -40,18 +40,23 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
 
 auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
     -> FormulaNumber {
-    Formula formula;
     std::u16string converted;
-    try {
-        ParseFormula(text, ReferenceNotation::A1, formula);
-        ResolveExternalBookIndexes(formula, workbook_.externalBooks);
-        converted = ToString(formula, own, ReferenceNotation::R1C1);
-    } catch (const SyntaxError&) {
-        return kDropped;
-    } catch (const FormulaError&) {
-        return kDropped;
+    std::optional<FormulaResultKind> kind;
+    {
+        // The tree of a long formula goes before its text is kept.
+        Formula formula;
+        try {
+            ParseFormula(text, ReferenceNotation::A1, formula);
+            ResolveExternalBookIndexes(formula, workbook_.externalBooks);
+            converted = ToString(formula, own, ReferenceNotation::R1C1);
+        } catch (const SyntaxError&) {
+            return kDropped;
+        } catch (const FormulaError&) {
+            return kDropped;
+        }
+        if (cell.IsValue()) kind = GetFormulaResultKind(formula);
     }
-    if (const auto kind = cell.IsValue() ? GetFormulaResultKind(formula) : std::nullopt) {
+    if (kind) {
         cell.type =
             kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
     }
