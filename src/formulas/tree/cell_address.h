@@ -49,10 +49,30 @@ struct TableFrame {
     std::int64_t rows = 0;  // 0 when not known
 };
 
+// The number of a coordinate, or none, in eight bytes. No coordinate comes near the lowest value,
+// which therefore stands for none, and compares before every number, as an empty optional does.
+class CoordinateNumber {
+public:
+    constexpr CoordinateNumber() = default;
+    constexpr CoordinateNumber(std::int64_t value) : value_(value) {}  // NOLINT
+    constexpr CoordinateNumber(std::optional<std::int32_t> value)      // NOLINT
+        : value_(value ? *value : kNone) {}
+
+    constexpr explicit operator bool() const { return value_ != kNone; }
+    constexpr std::int64_t& operator*() { return value_; }
+    constexpr std::int64_t operator*() const { return value_; }
+    constexpr auto operator<=>(const CoordinateNumber&) const = default;
+
+private:
+    static constexpr std::int64_t kNone = INT64_MIN;
+
+    std::int64_t value_ = kNone;
+};
+
 // The row or the column of an address.
 struct Coordinate {
     // From 1, or an offset. None where it is left out, as in A:C, or is no 32-bit number.
-    std::optional<std::int64_t> number;
+    CoordinateNumber number;
     bool absolute = false;
     bool isOffset = false;  // from the formula's own cell, as a relative part is in R1C1
 
