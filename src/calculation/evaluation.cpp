@@ -108,7 +108,7 @@ void BindInputValues(Formula& formula, std::span<const std::u16string_view> text
         const auto count = static_cast<std::size_t>(range.CellCount());
         if (count > texts.size()) throw FormulaError(FormulaServiceCode::InvalidArgument);
         reference->boundTexts = texts.first(count);
-        reference->boundColumns = static_cast<std::size_t>(range.Extent(Axis::Columns));
+        reference->boundColumns = static_cast<std::uint32_t>(range.Extent(Axis::Columns));
         texts = texts.subspan(count);
     }
 }

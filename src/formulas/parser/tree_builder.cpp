@@ -57,7 +57,7 @@ struct NodeMaker {
 
 void AddOperator(Formula& group, OperatorId id, std::size_t position) {
     group.children.push_back(std::make_unique<Operator>(id));
-    group.children.back()->position = position;
+    group.children.back()->position = static_cast<std::uint32_t>(position);
 }
 
 void ParseUnaryOperators(std::span<const Tokens::PrefixOperator> signs, Formula& node) {
@@ -88,7 +88,7 @@ void BuildArguments(std::span<Expression> tokens, Formula& call) {
 void BuildParseTreeNode(Expression& token, std::span<const Tokens::PrefixOperator> signs,
                         Formula& parent) {
     NodePointer node = std::visit(NodeMaker{token}, token.value);
-    node->position = token.firstIndex;
+    node->position = static_cast<std::uint32_t>(token.firstIndex);
     node->percentCount = token.percentCount;
     ParseUnaryOperators(signs, *node);
     if (node->kind == NodeKind::Function) {

@@ -10,7 +10,7 @@
 
 namespace TextFilters::ExcelFormulas {
 
-enum class ReferenceType { Single, Range };
+enum class ReferenceType : std::uint8_t { Single, Range };
 
 struct CellReference : Formula {
     static constexpr NodeKind kKind = NodeKind::CellReference;
@@ -34,11 +34,13 @@ struct CellReference : Formula {
 
     const ReferenceType referenceType;
     bool deleted = false;  // along with all of its cells
-    OptionalQualifier qualifier;
 
-    // For one evaluation: the host's texts of the cells, row by row, and the length of a row.
+    // For one evaluation: the host's texts of the cells, row by row, and the length of a row, which
+    // is no more than a table's count of columns.
+    std::uint32_t boundColumns = 1;
     std::span<const std::u16string_view> boundTexts;
-    std::size_t boundColumns = 1;
+
+    OptionalQualifier qualifier;
 };
 
 struct SingleCellRef final : CellReference {

@@ -31,9 +31,10 @@ struct ParseTreeNode {
         return kind == Node::kKind ? static_cast<const Node*>(this) : nullptr;
     }
 
-    // In this order, so that an operator's id fills the space behind the kind.
-    std::size_t position = 0;  // in the text, with the operators in front of it
-    const NodeKind kind;
+    // In the text, with the operators in front of it. The services report positions in 32 bits,
+    // and a node only serves to report one.
+    std::uint32_t position = 0;
+    const NodeKind kind;  // in front of the first field of a subclass
 };
 
 struct Operator final : ParseTreeNode {
