@@ -61,7 +61,7 @@ std::size_t FindOperandBeforeComma(const Formula& group) {
 // or a blank only where the parser would otherwise read it as something else.
 class FormulaPrinter {
 public:
-    FormulaPrinter(std::u16string& out, const CellPosition& own, ReferenceNotation notation)
+    FormulaPrinter(ChunkedText& out, const CellPosition& own, ReferenceNotation notation)
         : out_(out), own_(own), notation_(notation) {}
 
     // The operands of a group and the operators between them. Answers whether their text holds
@@ -261,7 +261,7 @@ private:
         for (const char16_t c : text) out_.append(c == quote ? 2 : 1, c);
     }
 
-    std::u16string& out_;
+    ChunkedText& out_;
     CellPosition own_;
     ReferenceNotation notation_;
 };
@@ -269,9 +269,13 @@ private:
 }  // namespace
 
 std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceNotation notation) {
+    return PrintFormula(root, own, notation).Join();
+}
+
+ChunkedText PrintFormula(const Formula& root, const CellPosition& own, ReferenceNotation notation) {
     std::size_t errorPosition = 0;
     if (!root.Validate(errorPosition)) throw FormulaError(FormulaServiceCode::InvalidFormula);
-    std::u16string text;
+    ChunkedText text;
     FormulaPrinter(text, own, notation).PrintChildren(root);
     return text;
 }

@@ -1,0 +1,81 @@
+// A text that is written from front to back. Up to a size it is one string; beyond that it grows
+// in pieces, so that a long text is not copied each time it outgrows its room and, once joined,
+// stands in memory about once and not three times.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/numbers.h"
+
+namespace TextFilters {
+
+class ChunkedText {
+public:
+    std::size_t size() const { return size_; }
+
+    ChunkedText& operator+=(char16_t c) { return append(1, c); }
+
+    ChunkedText& operator+=(std::u16string_view text) {
+        while (!text.empty()) {
+            std::u16string& last = Room();
+            const std::size_t count = std::min(text.size(), Free(last));
+            last.append(text.substr(0, count));
+            text.remove_prefix(count);
+            size_ += count;
+        }
+        return *this;
+    }
+
+    ChunkedText& append(std::size_t count, char16_t c) {
+        while (count > 0) {
+            std::u16string& last = Room();
+            const std::size_t part = std::min(count, Free(last));
+            last.append(part, c);
+            count -= part;
+            size_ += part;
+        }
+        return *this;
+    }
+
+    // Releases each piece as soon as it has been copied.
+    std::u16string Join() && {
+        if (chunks_.size() == 1) return std::move(chunks_.front());
+        std::u16string text;
+        text.reserve(size_);
+        for (std::u16string& chunk : chunks_) text += std::exchange(chunk, {});
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kChunkSize = std::size_t{1} << 16;
+
+    // The first piece grows as a string does, up to the size of a piece.
+    static std::size_t Free(const std::u16string& chunk) {
+        return chunk.size() < kChunkSize ? kChunkSize - chunk.size() : 0;
+    }
+
+    std::u16string& Room() {
+        if (chunks_.empty() || Free(chunks_.back()) == 0) {
+            chunks_.emplace_back();
+            if (chunks_.size() > 1) chunks_.back().reserve(kChunkSize);
+        }
+        return chunks_.back();
+    }
+
+    std::vector<std::u16string> chunks_;
+    std::size_t size_ = 0;
+};
+
+inline void AppendInteger(ChunkedText& out, std::int64_t value) {
+    std::u16string digits;
+    AppendInteger(digits, value);
+    out += digits;
+}
+
+}  // namespace TextFilters
