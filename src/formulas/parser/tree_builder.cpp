@@ -1,6 +1,7 @@
 #include "formulas/parser/tree_builder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formulas/tree/cell_reference.h"
 
@@ -120,6 +121,9 @@ void BuildParseTreeNext(Expression& token, Formula& group) {
         operators = operators.subspan(1);
     }
     BuildParseTreeNode(token, operators, group);
+    // What the token held is in the nodes now, and need not wait for the end of the parse.
+    std::exchange(token.prefixOperators, {});
+    std::exchange(token.children, {});
 }
 
 void SimplifyParseTree(Formula& node) {
