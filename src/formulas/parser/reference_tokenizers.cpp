@@ -11,7 +11,8 @@ std::optional<Tokens::CellReference> CellReferenceTokenizer::Run(ReferenceNotati
     if (!shape) return std::nullopt;
     if (PeekChar() == u':' && Rest().size() > 1) {
         Advance();
-        if (ReadEnd(notation, reference.second.emplace()) != shape) return std::nullopt;
+        reference.second = std::make_unique<CellAddress>();
+        if (ReadEnd(notation, *reference.second) != shape) return std::nullopt;
     } else if (notation == ReferenceNotation::A1 && !(shape->column && shape->row)) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "formulas/tree/cell_address.h"
+#include "formulas/tree/compact_vector.h"
 #include "formulas/tree/parse_tree.h"
 #include "text/syntax_error.h"
 
@@ -26,10 +28,11 @@ struct FunctionExpression {
     std::u16string_view name;
 };
 
+// A range's second end is held apart, so that a single cell does not pay for it.
 struct CellReference {
     OptionalQualifier qualifier;
     CellAddress first;
-    std::optional<CellAddress> second;
+    std::unique_ptr<CellAddress> second;
 };
 
 struct Constant {
@@ -64,7 +67,7 @@ struct Expression {
     std::size_t firstIndex;  // of its operators, or of the comma in front of them
     std::size_t endIndex;    // behind its percent signs
     bool followsComma = false;
-    std::vector<PrefixOperator> prefixOperators;
+    CompactVector<PrefixOperator> prefixOperators;
     std::size_t percentCount = 0;
     std::vector<Expression> children;  // in the order of the text
 
