@@ -22,7 +22,7 @@ void ValidateArrayShape(std::span<const Tokens::Expression> elements,
 }  // namespace
 
 Tokens::Expression ArrayTokenizer::Run(std::size_t open, std::size_t close) const {
-    std::vector<Tokens::Expression> elements;
+    Tokens::TokenList elements;
     std::vector<std::size_t> rowEnds;
     for (std::size_t first = open + 1; first <= close;) {
         const std::size_t end = text_.find_first_of(u",;}", first);

@@ -51,7 +51,7 @@ public:
 private:
     struct Scope {
         std::size_t open;
-        std::vector<Expression> tokens;
+        Tokens::TokenList tokens;
     };
 
     // Each Read function answers the last index that it took. A string, array or quoted name that
@@ -168,7 +168,7 @@ private:
 
     std::u16string_view text_;
     OperandScanner scanner_;
-    std::vector<Expression> topLevel_;
+    Tokens::TokenList topLevel_;
     std::vector<Scope> scopes_;
     std::size_t segmentOpener_ = kNone;  // the last "(" or ",", if only plain text has followed it
     std::optional<std::size_t> lastPlainPair_;  // the last parentheses that were no call

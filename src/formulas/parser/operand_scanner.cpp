@@ -8,10 +8,9 @@
 
 namespace TextFilters::ExcelFormulas {
 
-void OperandScanner::ScanExpressionTokens(std::vector<Tokens::Expression>& tokens,
-                                          std::size_t first, std::size_t end,
-                                          const char* message) const {
-    std::vector<Tokens::Expression> placed = std::exchange(tokens, {});
+void OperandScanner::ScanExpressionTokens(Tokens::TokenList& tokens, std::size_t first,
+                                          std::size_t end, const char* message) const {
+    Tokens::TokenList placed = std::exchange(tokens, {});
     tokens.reserve(placed.size() + 2);
     ScanExpressionTokens(
         std::move(placed), first, end, message,
@@ -19,7 +18,7 @@ void OperandScanner::ScanExpressionTokens(std::vector<Tokens::Expression>& token
 }
 
 void OperandScanner::ScanExpressionTokens(
-    std::vector<Tokens::Expression> placed, std::size_t first, std::size_t end, const char* message,
+    Tokens::TokenList placed, std::size_t first, std::size_t end, const char* message,
     const std::function<void(Tokens::Expression&)>& take) const {
     std::size_t position = first;
     const auto fillGap = [&](std::size_t gapEnd) {

@@ -18,13 +18,13 @@ public:
 
     // Adds tokens to those of a scope until they cover it from `first` up to `end`. Throws
     // SyntaxError with `message` at the first character that no operand covers.
-    void ScanExpressionTokens(std::vector<Tokens::Expression>& tokens, std::size_t first,
-                              std::size_t end, const char* message) const;
+    void ScanExpressionTokens(Tokens::TokenList& tokens, std::size_t first, std::size_t end,
+                              const char* message) const;
 
     // The same, but hands each token, placed or new, to `take` in the order of the text, so that
     // none need be kept.
-    void ScanExpressionTokens(std::vector<Tokens::Expression> placed, std::size_t first,
-                              std::size_t end, const char* message,
+    void ScanExpressionTokens(Tokens::TokenList placed, std::size_t first, std::size_t end,
+                              const char* message,
                               const std::function<void(Tokens::Expression&)>& take) const;
 
 private:

@@ -69,12 +69,14 @@ struct Expression {
     bool followsComma = false;
     CompactVector<PrefixOperator> prefixOperators;
     std::size_t percentCount = 0;
-    std::vector<Expression> children;  // in the order of the text
+    CompactVector<Expression> children;  // in the order of the text
 
 private:
     void CollectPrefixOperators(std::u16string_view text);
     void CollectPostfixOperators(std::u16string_view text);
 };
+
+using TokenList = CompactVector<Expression>;
 
 // The content of a string, from the text between its quotes.
 Constant MakeStringConstant(std::u16string_view quoted);

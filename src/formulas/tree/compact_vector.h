@@ -12,9 +12,6 @@ namespace TextFilters::ExcelFormulas {
 
 template <class T>
 class CompactVector {
-    static_assert(std::is_nothrow_move_constructible_v<T> &&
-                  alignof(T) <= alignof(std::max_align_t));
-
 public:
     CompactVector() = default;
     CompactVector(CompactVector&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
@@ -69,6 +66,8 @@ private:
     }
 
     void Reallocate(std::size_t capacity) {
+        static_assert(std::is_nothrow_move_constructible_v<T> &&
+                      alignof(T) <= alignof(std::max_align_t));
         void* const memory = ::operator new(sizeof(Header) + capacity * sizeof(T));
         auto* const block = ::new (memory) Header{size(), capacity};
         T* const items = reinterpret_cast<T*>(block + 1);
