@@ -4,6 +4,7 @@
 #include <random>
 
 #include "support/host_calls.h"
+#include "support/workbook_builder.h"
 
 namespace Testing {
 namespace {
@@ -61,6 +62,16 @@ TEST(ConvertFormula, PrintsWhatReadsBack) {
     for (const auto& [a1, r1c1] : kBothWays) {
         EXPECT_EQ(ToR1C1(a1), r1c1);
         EXPECT_EQ(ToA1(r1c1), a1);
+    }
+}
+
+// Their text is written in pieces, which must join into the whole.
+TEST(ConvertFormula, PrintsLongFormulasWhole) {
+    for (const std::size_t terms : {1u, 30'000u}) {
+        const std::u16string a1 = u"-D5%" + Repeat(u"+$B2*SUM(B$2,\"x\",)", terms);
+        const std::u16string r1c1 = u"-R[0]C[0]%" + Repeat(u"+R[-3]C2*SUM(R2C[-2],\"x\",)", terms);
+        EXPECT_EQ(ToR1C1(a1), r1c1.c_str());
+        EXPECT_EQ(ToA1(r1c1), a1.c_str());
     }
 }
 
