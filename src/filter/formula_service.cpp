@@ -130,14 +130,14 @@ FormulaServiceCode ConvertFormulaImpl(const char16_t* text, std::uint32_t cell,
     if (!toA1 && direction != SHEETFILTER_A1_TO_R1C1) return NotSupported;
     return Serve([&] {
         using enum ReferenceNotation;
-        ChunkedText converted;
+        std::u16string converted;
         {
-            // The tree of a long formula goes before its text is joined.
+            // The tree of a long formula goes before its text is copied.
             Formula root;
             Parse(text, toA1 ? R1C1 : A1, root);
-            converted = PrintFormula(root, PositionOf(cell, columns), toA1 ? A1 : R1C1);
+            converted = ToString(root, PositionOf(cell, columns), toA1 ? A1 : R1C1);
         }
-        *out = MakeFormulaString(std::move(converted).Join());
+        *out = MakeFormulaString(converted);
         return Ok;
     });
 }

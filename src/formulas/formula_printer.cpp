@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <variant>
-#include <vector>
 
 #include "formulas/literals.h"
 #include "formulas/parser/constant_tokenizers.h"
@@ -61,7 +60,7 @@ std::size_t FindOperandBeforeComma(const Formula& group) {
 // or a blank only where the parser would otherwise read it as something else.
 class FormulaPrinter {
 public:
-    FormulaPrinter(ChunkedText& out, const CellPosition& own, ReferenceNotation notation)
+    FormulaPrinter(std::u16string& out, const CellPosition& own, ReferenceNotation notation)
         : out_(out), own_(own), notation_(notation) {}
 
     // The operands of a group and the operators between them. Answers whether their text holds
@@ -122,7 +121,7 @@ private:
 
     // The first operand that the scanner reads in the text from `start` to the end.
     std::optional<Tokens::Expression> ScanOperand(std::size_t start) const {
-        std::vector<Tokens::Expression> tokens;
+        Tokens::TokenList tokens;
         try {
             OperandScanner(out_, notation_).ScanExpressionTokens(tokens, start, out_.size(), "");
         } catch (const SyntaxError&) {
@@ -261,7 +260,7 @@ private:
         for (const char16_t c : text) out_.append(c == quote ? 2 : 1, c);
     }
 
-    ChunkedText& out_;
+    std::u16string& out_;
     CellPosition own_;
     ReferenceNotation notation_;
 };
@@ -269,13 +268,9 @@ private:
 }  // namespace
 
 std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceNotation notation) {
-    return PrintFormula(root, own, notation).Join();
-}
-
-ChunkedText PrintFormula(const Formula& root, const CellPosition& own, ReferenceNotation notation) {
     std::size_t errorPosition = 0;
     if (!root.Validate(errorPosition)) throw FormulaError(FormulaServiceCode::InvalidFormula);
-    ChunkedText text;
+    std::u16string text;
     FormulaPrinter(text, own, notation).PrintChildren(root);
     return text;
 }
