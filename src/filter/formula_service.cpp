@@ -130,14 +130,14 @@ FormulaServiceCode ConvertFormulaImpl(const char16_t* text, std::uint32_t cell,
     if (!toA1 && direction != SHEETFILTER_A1_TO_R1C1) return NotSupported;
     return Serve([&] {
         using enum ReferenceNotation;
-        std::u16string converted;
+        ChunkedText converted;
         {
-            // The tree of a long formula goes before its text is copied.
+            // The tree of a long formula goes before its text is joined.
             Formula root;
             Parse(text, toA1 ? R1C1 : A1, root);
-            converted = ToString(root, PositionOf(cell, columns), toA1 ? A1 : R1C1);
+            converted = PrintFormula(root, PositionOf(cell, columns), toA1 ? A1 : R1C1);
         }
-        *out = MakeFormulaString(converted);
+        *out = MakeFormulaString(std::move(converted).Join());
         return Ok;
     });
 }

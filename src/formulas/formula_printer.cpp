@@ -60,7 +60,7 @@ std::size_t FindOperandBeforeComma(const Formula& group) {
 // or a blank only where the parser would otherwise read it as something else.
 class FormulaPrinter {
 public:
-    FormulaPrinter(std::u16string& out, const CellPosition& own, ReferenceNotation notation)
+    FormulaPrinter(ChunkedText& out, const CellPosition& own, ReferenceNotation notation)
         : out_(out), own_(own), notation_(notation) {}
 
     // The operands of a group and the operators between them. Answers whether their text holds
@@ -97,7 +97,7 @@ public:
             const bool isScanned = !parenthesise && !IsPlacedByFirstPass(operand);
             if (id == OperatorId::Range && leftIsScanned && isScanned &&
                 !ReadsAsWritten(leftStart, operatorStart, IsLiveReference(*children[i - 2]))) {
-                out_.insert(operatorStart, 1, u' ');
+                out_.Insert(operatorStart, u' ');
                 ++start;
             }
             placed = placed || !isScanned;
@@ -111,19 +111,21 @@ private:
     // Whether the scanner reads the operand written from `start` up to the colon at `colon` as
     // written, and does not go on across the colon into a range or a span of sheets. A reference
     // that it does not read as one has become a name.
-    bool ReadsAsWritten(std::size_t start, std::size_t colon, bool isReference) const {
+    bool ReadsAsWritten(std::size_t start, std::size_t colon, bool isReference) {
         const std::optional<Tokens::Expression> token = ScanOperand(start);
-        if (!token || token->endIndex != colon) return false;
+        if (!token || token->endIndex != colon - start) return false;
         const bool readAsReference = std::holds_alternative<Tokens::CellReference>(token->value) ||
                                      std::holds_alternative<RangeDirection>(token->value);
         return readAsReference == isReference;
     }
 
-    // The first operand that the scanner reads in the text from `start` to the end.
-    std::optional<Tokens::Expression> ScanOperand(std::size_t start) const {
+    // The first operand that the scanner reads in the text from `start` to the end, with its
+    // indexes counted from `start`.
+    std::optional<Tokens::Expression> ScanOperand(std::size_t start) {
+        const std::u16string_view text = out_.Tail(start);
         Tokens::TokenList tokens;
         try {
-            OperandScanner(out_, notation_).ScanExpressionTokens(tokens, start, out_.size(), "");
+            OperandScanner(text, notation_).ScanExpressionTokens(tokens, 0, text.size(), "");
         } catch (const SyntaxError&) {
             return std::nullopt;
         }
@@ -167,7 +169,7 @@ private:
         if (!name.workbook.empty()) out_ += name.workbook + u'!';
         out_ += name.name;
         const std::optional<Tokens::Expression> token = ScanOperand(start);
-        if (!token || token->endIndex != out_.size() ||
+        if (!token || token->endIndex != out_.size() - start ||
             !std::holds_alternative<Tokens::NameToken>(token->value)) {
             throw FormulaError(FormulaServiceCode::NotSupported);
         }
@@ -260,7 +262,7 @@ private:
         for (const char16_t c : text) out_.append(c == quote ? 2 : 1, c);
     }
 
-    std::u16string& out_;
+    ChunkedText& out_;
     CellPosition own_;
     ReferenceNotation notation_;
 };
@@ -268,9 +270,13 @@ private:
 }  // namespace
 
 std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceNotation notation) {
+    return PrintFormula(root, own, notation).Join();
+}
+
+ChunkedText PrintFormula(const Formula& root, const CellPosition& own, ReferenceNotation notation) {
     std::size_t errorPosition = 0;
     if (!root.Validate(errorPosition)) throw FormulaError(FormulaServiceCode::InvalidFormula);
-    std::u16string text;
+    ChunkedText text;
     FormulaPrinter(text, own, notation).PrintChildren(root);
     return text;
 }

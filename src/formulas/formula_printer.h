@@ -4,6 +4,7 @@
 
 #include "formulas/tree/cell_address.h"
 #include "formulas/tree/parse_tree.h"
+#include "text/chunked_text.h"
 
 namespace TextFilters::ExcelFormulas {
 
@@ -11,5 +12,8 @@ namespace TextFilters::ExcelFormulas {
 // formula. Throws FormulaError for operands side by side, for a reference that names no cell, and
 // for a name that this notation reads as a reference.
 std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceNotation notation);
+
+// The same text in pieces, for a caller that releases the tree before it joins them.
+ChunkedText PrintFormula(const Formula& root, const CellPosition& own, ReferenceNotation notation);
 
 }  // namespace TextFilters::ExcelFormulas

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "text/a1_reference.h"
+#include "text/chunked_text.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -44,6 +45,33 @@ TEST(Strings, Splitting) {
 TEST(Strings, Recoding) {
     EXPECT_EQ(UrlDecode(u"a%20b+%4a%zz1?c+d%4"), u"a b+J%zz1?c d%4");
     EXPECT_EQ(WideToMultiByte(u"aé€😀\xD800z"), "aé€😀\uFFFDz");
+}
+
+// A writer looks back at its last words and may put a character in among them, across the pieces.
+TEST(ChunkedText, ItsTailCanBeReadAndChanged) {
+    for (const std::size_t length : {10u, 70'000u, 300'000u}) {
+        ChunkedText text;
+        std::u16string expected;
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto c = static_cast<char16_t>(u'a' + i % 26);
+            text += c;
+            expected += c;
+        }
+        for (const std::size_t back : {1u, 5u, 9u}) {
+            const std::size_t at = text.size() - back;
+            EXPECT_EQ(text.Tail(at), std::u16string_view(expected).substr(at));
+            text.Insert(at, u' ');
+            expected.insert(at, 1, u' ');
+            text += u"xyz";
+            expected += u"xyz";
+        }
+        const std::size_t far = text.size() - std::min<std::size_t>(text.size(), 140'000);
+        EXPECT_EQ(text.Tail(far), std::u16string_view(expected).substr(far));
+        text.Insert(far + 1, u'!');
+        expected.insert(far + 1, 1, u'!');
+        EXPECT_EQ(text.size(), expected.size());
+        EXPECT_EQ(std::move(text).Join(), expected);
+    }
 }
 
 TEST(A1Reference, ReadsCells) {

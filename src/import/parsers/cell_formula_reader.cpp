@@ -40,15 +40,15 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
 
 auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
     -> FormulaNumber {
-    std::u16string converted;
+    ChunkedText converted;
     std::optional<FormulaResultKind> kind;
     {
-        // The tree of a long formula goes before its text is kept.
+        // The tree of a long formula goes before its text is joined and kept.
         Formula formula;
         try {
             ParseFormula(text, ReferenceNotation::A1, formula);
             ResolveExternalBookIndexes(formula, workbook_.externalBooks);
-            converted = ToString(formula, own, ReferenceNotation::R1C1);
+            converted = PrintFormula(formula, own, ReferenceNotation::R1C1);
         } catch (const SyntaxError&) {
             return kDropped;
         } catch (const FormulaError&) {
@@ -60,7 +60,7 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
         cell.type =
             kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
     }
-    return document_.AddFormula(workbook_.strings.Keep(converted));
+    return document_.AddFormula(workbook_.strings.Keep(std::move(converted).Join()));
 }
 
 // The ranges of masters overlap in real files, so they serve only a follower without an index.

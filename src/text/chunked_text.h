@@ -1,0 +1,108 @@
+// A text that is written from front to back. Up to a size it is one string; beyond that it grows
+// in pieces, so that a long text is not copied each time it outgrows its room and, once joined,
+// stands in memory about once and not three times. Its end can be read and changed in one piece.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/numbers.h"
+
+namespace TextFilters {
+
+class ChunkedText {
+public:
+    std::size_t size() const { return size_; }
+
+    ChunkedText& operator+=(char16_t c) { return append(1, c); }
+
+    ChunkedText& operator+=(std::u16string_view text) {
+        while (!text.empty()) {
+            std::u16string& last = Room();
+            const std::size_t count = std::min(text.size(), Free(last));
+            last.append(text.substr(0, count));
+            text.remove_prefix(count);
+            size_ += count;
+        }
+        return *this;
+    }
+
+    ChunkedText& append(std::size_t count, char16_t c) {
+        while (count > 0) {
+            std::u16string& last = Room();
+            const std::size_t part = std::min(count, Free(last));
+            last.append(part, c);
+            count -= part;
+            size_ += part;
+        }
+        return *this;
+    }
+
+    // The text from `position` on, in one piece: the pieces that hold it are joined first. What a
+    // writer looks back at is short, so this copies little.
+    std::u16string_view Tail(std::size_t position) {
+        std::size_t start = size_ - (chunks_.empty() ? 0 : chunks_.back().size());
+        if (position >= start) return chunks_.empty() ? std::u16string_view() : Last(position);
+        std::size_t first = chunks_.size() - 1;
+        while (start > position) start -= chunks_[--first].size();
+        std::u16string joined = chunks_[first].substr(position - start);
+        chunks_[first].resize(position - start);
+        for (std::size_t i = first + 1; i < chunks_.size(); ++i) joined += chunks_[i];
+        chunks_.resize(first + 1);
+        chunks_.push_back(std::move(joined));
+        return Last(position);
+    }
+
+    // Puts `c` in at `position`, which lies in the last piece, as it does after Tail(position).
+    void Insert(std::size_t position, char16_t c) {
+        std::u16string& last = chunks_.back();
+        last.insert(last.size() - (size_ - position), 1, c);
+        ++size_;
+    }
+
+    // Releases each piece as soon as it has been copied.
+    std::u16string Join() && {
+        if (chunks_.size() == 1) return std::move(chunks_.front());
+        std::u16string text;
+        text.reserve(size_);
+        for (std::u16string& chunk : chunks_) text += std::exchange(chunk, {});
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kChunkSize = std::size_t{1} << 16;
+
+    // The first piece grows as a string does, up to the size of a piece.
+    static std::size_t Free(const std::u16string& chunk) {
+        return chunk.size() < kChunkSize ? kChunkSize - chunk.size() : 0;
+    }
+
+    std::u16string_view Last(std::size_t position) const {
+        const std::u16string& last = chunks_.back();
+        return std::u16string_view(last).substr(last.size() - (size_ - position));
+    }
+
+    std::u16string& Room() {
+        if (chunks_.empty() || Free(chunks_.back()) == 0) {
+            chunks_.emplace_back();
+            if (chunks_.size() > 1) chunks_.back().reserve(kChunkSize);
+        }
+        return chunks_.back();
+    }
+
+    std::vector<std::u16string> chunks_;
+    std::size_t size_ = 0;
+};
+
+inline void AppendInteger(ChunkedText& out, std::int64_t value) {
+    std::u16string digits;
+    AppendInteger(digits, value);
+    out += digits;
+}
+
+}  // namespace TextFilters
