@@ -61,6 +61,8 @@ public:
     constexpr explicit operator bool() const { return value_ != kNone; }
     constexpr std::int64_t& operator*() { return value_; }
     constexpr std::int64_t operator*() const { return value_; }
+    // clang-tidy takes the defaulted comparison for a 0 that stands for a pointer.
+    // NOLINTNEXTLINE(modernize-use-nullptr)
     constexpr auto operator<=>(const CoordinateNumber&) const = default;
 
 private:
