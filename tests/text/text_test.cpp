@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "text/a1_reference.h"
 #include "text/chunked_text.h"
+#include "text/decimal_digits.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -32,6 +42,81 @@ TEST(Numbers, IntegersFollowStrtolOn32Bits) {
     EXPECT_EQ(TryParseHex(u"FF0000ff"), 0xFF0000FFu);
     EXPECT_EQ(TryParseHex(u"0x1F"), 31u);
     EXPECT_EQ(TryParseHex(u"0xZ"), 0u);
+}
+
+// "d.dddde±x" without trailing zeros, as the digits read.
+std::string Scientific(const DecimalDigits& digits) {
+    std::string text;
+    for (std::ptrdiff_t i = 0; i < digits.count(); ++i) {
+        text += digits.DigitAt(digits.exponent() - i);
+        if (i == 0) text += '.';
+    }
+    return text + "e" + std::to_string(digits.exponent());
+}
+
+std::string Scientific(double magnitude, int precision) {
+    char text[40];
+    char* const end =
+        std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, precision)
+            .ptr;
+    char* const e = std::find(text, end, 'e');
+    std::string digits(text, e);
+    while (digits.size() > 1 && (digits.back() == '0' || digits.back() == '.')) digits.pop_back();
+    if (digits.size() == 1) digits += '.';
+    return digits + "e" + std::to_string(std::stoi(std::string(e + 1, end)));
+}
+
+// The shortcuts for short decimals and whole numbers find the correctly rounded 15 digits too.
+TEST(DecimalDigits, ShownAreTheFirst15CorrectlyRounded) {
+    std::mt19937_64 random(15);
+    std::vector<double> magnitudes = {1e15,
+                                      999999999999999,
+                                      0.1 * 3,
+                                      1.005,
+                                      45.625,
+                                      5e-324,
+                                      2.2250738585072014e-308,
+                                      1.7976931348623157e308,
+                                      600000000000000.5,
+                                      0.30000000000000004};
+    for (int i = 0; i < 20000; ++i) {
+        const double bits = std::bit_cast<double>(random() >> 1);
+        if (std::isfinite(bits) && bits != 0) magnitudes.push_back(bits);
+        const double typed = static_cast<double>(random() % 999'999'999'999'999 + 1) /
+                             std::pow(10.0, static_cast<double>(random() % 40) - 10);
+        magnitudes.push_back(typed);
+        magnitudes.push_back(std::nextafter(typed, 0.0));
+    }
+    for (const double magnitude : magnitudes) {
+        EXPECT_EQ(Scientific(DecimalDigits::Shown(magnitude)), Scientific(magnitude, 14))
+            << Scientific(magnitude, 16);
+    }
+}
+
+TEST(DecimalDigits, RoundAtAnyPlace) {
+    using enum DecimalDigits::Rounding;
+    struct Case {
+        double magnitude;
+        std::ptrdiff_t kept;
+        DecimalDigits::Rounding rounding;
+        double expected;
+    };
+    for (const auto& [magnitude, kept, rounding, expected] : {
+             Case{9.995, 3, HalfAwayFromZero, 10},
+             Case{9.995, 3, TowardZero, 9.99},
+             Case{9.991, 3, AwayFromZero, 10},
+             Case{0.6, 0, HalfAwayFromZero, 1},
+             Case{0.4, 0, HalfAwayFromZero, 0},
+             Case{15685.597, -4, AwayFromZero, 1e9},
+             Case{15685.597, -4, TowardZero, 0},
+             Case{0, -4, AwayFromZero, 0},
+             Case{1.5, -399, AwayFromZero, HUGE_VAL},
+             Case{1.5e-310, 0, AwayFromZero, 1e-309},
+         }) {
+        DecimalDigits digits = DecimalDigits::Shortest(magnitude);
+        digits.RoundAt(kept, rounding);
+        EXPECT_EQ(digits.ToDouble(), expected) << magnitude << " at " << kept;
+    }
 }
 
 TEST(Strings, Splitting) {

@@ -1,0 +1,61 @@
+// The significant decimal digits of a magnitude, as a cell shows them and as the rounding functions
+// round them.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace TextFilters {
+
+// d1 d2 ... dn with the first digit at `exponent` (0 the units, -1 the tenths): the magnitude
+// 0.d1d2...dn × 10^(exponent + 1). Trailing zeros are never kept, so zero has no digits.
+class DecimalDigits {
+public:
+    static constexpr std::ptrdiff_t kShownDigits = 15;
+
+    enum class Rounding { HalfAwayFromZero, TowardZero, AwayFromZero };
+
+    // The fewest digits that read back as the magnitude.
+    static DecimalDigits Shortest(double magnitude);
+
+    // The first 15 significant digits, correctly rounded (ties to even, as std::to_chars writes
+    // them): the digits that a cell shows.
+    static DecimalDigits Shown(double magnitude);
+
+    std::ptrdiff_t count() const { return count_; }
+    std::ptrdiff_t exponent() const { return exponent_; }
+
+    // The digits after the decimal point, 0 for a whole number.
+    std::ptrdiff_t Decimals() const {
+        return count_ > 0 ? std::max<std::ptrdiff_t>(count_ - 1 - exponent_, 0) : 0;
+    }
+
+    // Position 0 holds the units, 1 the tens and -1 the tenths.
+    char DigitAt(std::ptrdiff_t position) const {
+        const std::ptrdiff_t index = exponent_ - position;
+        return index >= 0 && index < count_ ? digits_[index] : '0';
+    }
+
+    // Keeps the digits before index `kept` (0 is the first digit; it may lie on either side of
+    // them). Rounding away from zero past all digits leaves a 1 at the place rounded to.
+    void RoundAt(std::ptrdiff_t kept, Rounding rounding);
+
+    // The double nearest to the digits; infinity above the range of doubles.
+    double ToDouble() const;
+
+private:
+    void ReadWhole(std::int64_t whole, std::ptrdiff_t scale);
+    bool ReadShortDecimal(double magnitude);
+    void ReadScientific(const char* text, const char* end);
+    void Trim() {
+        while (count_ > 0 && digits_[count_ - 1] == '0') --count_;
+    }
+
+    char digits_[std::numeric_limits<double>::max_digits10] = {};
+    std::ptrdiff_t count_ = 0;
+    std::ptrdiff_t exponent_ = 0;
+};
+
+}  // namespace TextFilters
