@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <map>
+#include <random>
 #include <set>
 
 #include "support/host_calls.h"
@@ -142,7 +145,9 @@ const Cases kRounding = {
     {u"ROUND(1234.5678,-2)", u"1200"},
     {u"ROUND(1.005,2)", u"1"},
     {u"ROUND(1.25,1.9)", u"1.3"},
-    {u"ROUND(1,1e300)", kError},
+    {u"ROUND(1,1e300)&ROUND(1.5,400)&ROUND(1.5,-400)&ROUND(-1.5,-400)", u"11.500"},
+    {u"ROUND(1e300,10)=1e300", u"TRUE"},
+    {u"ROUND(1.7e308,-308)", kError},
     {u"ROUNDUP(-3.2,0)", u"-4"},
     {u"ROUNDUP(0.1*3,1)&ROUNDUP(-0.1*3,1)&ROUNDUP(1.1,1)", u"0.3-0.31.1"},
     {u"ROUNDDOWN(0.7*3,1)&ROUNDDOWN(-0.7*3,1)", u"2.1-2.1"},
@@ -316,12 +321,212 @@ TEST(Calculation, EveryListedFunctionGivesKnownResults) {
               std::vector(called.begin(), called.end()));
 }
 
+std::u16string ShortestText(double value) {
+    char text[32];
+    char* const end = std::to_chars(text, std::end(text), value).ptr;
+    return std::u16string(text, end);
+}
+
+// Each result is compared exactly, which the shown ten digits would not do.
+TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
+    const std::u16string hundredCents = u"0.01" + Repeat(u"+0.01", 99);
+    const std::pair<std::u16string, const char16_t*> kCases[] = {
+        // Digits that were typed survive any scale.
+        {u"TRUNC(4.4,15)", u"4.4"},
+        {u"TRUNC(41.2,14)", u"41.2"},
+        {u"ROUNDDOWN(146775.0000000001,12)", u"146775.0000000001"},
+        {u"TRUNC(5763040489197309,12)", u"5763040489197309"},
+        {u"TRUNC(5763040489197309,-1)", u"5763040489197300"},
+        // A fraction of few bits is not taken for noise.
+        {u"TRUNC(600000000000000.5)", u"600000000000000"},
+        {u"TRUNC(500000000000000.6)", u"500000000000000"},
+        {u"TRUNC(-500000000000000.6)", u"-500000000000000"},
+        {u"ROUNDDOWN(60000000000000.05,1)", u"60000000000000"},
+        {u"ROUNDDOWN(414888336559685.06,1)", u"414888336559685"},
+        {u"ROUNDUP(100000000000000.4,0)", u"100000000000001"},
+        {u"ROUNDDOWN(1234567890123.456,2)", u"1234567890123.45"},
+        {u"ROUNDDOWN(123456789.1234567,6)", u"123456789.123456"},
+        // 600000000000000.4 is 600000000000000.375, three units in the last place above the
+        // 600000000000000 that its cell shows, which is what rounding up keeps.
+        {u"ROUNDUP(600000000000000.4,0)", u"600000000000000"},
+        // What arithmetic leaves behind is.
+        {u"ROUNDUP(0.1*3,1)", u"0.3"},
+        {u"ROUNDDOWN(0.7*3,1)", u"2.1"},
+        {u"ROUNDUP(" + hundredCents + u",0)", u"1"},
+        {u"ROUNDUP(0.56+0.68+0.11+0.13,2)", u"1.48"},
+        {u"ROUNDDOWN(9.279999999999994,2)", u"9.27"},
+        {u"ROUNDUP(-8.037000000000006,3)", u"-8.038"},
+        {u"ROUNDUP(43.45300000000001,6)", u"43.453"},
+        // No scale below one leaves noise behind.
+        {u"TRUNC(4355920045,-9)", u"4000000000"},
+        {u"ROUNDUP(15685.597,-9)", u"1000000000"},
+        {u"ROUND(4355920045,-9)", u"4000000000"},
+        {u"ROUND(851073545609,6)", u"851073545609"},
+        // At the ends of the range of doubles.
+        {u"ROUNDDOWN(1.5E-310,309)", u"0"},
+        {u"ROUNDUP(1.5E-310,309)", u"1E-309"},
+        {u"ROUNDDOWN(1.5,400)", u"1.5"},
+        {u"ROUNDDOWN(1.5,-400)", u"0"},
+    };
+    for (const auto& [formula, expected] : kCases) {
+        EXPECT_EQ(Evaluate((formula + u"=" + expected).c_str()), u"TRUE")
+            << Narrow(formula) << " is " << Evaluate((formula + u"&\"\"").c_str());
+    }
+}
+
 std::u16string Digits(UInt128 n) {
     std::u16string digits;
     do {
         digits.insert(digits.begin(), static_cast<char16_t>(u'0' + static_cast<int>(n % 10)));
     } while ((n /= 10) != 0);
     return digits;
+}
+
+// digits × 10^scale, worked out here apart from the library.
+struct Decimal {
+    std::uint64_t digits;
+    int scale;
+
+    std::u16string Text() const { return Digits(digits) + u"e" + ShortestText(scale); }
+
+    double Value() const {
+        const std::string text = Narrow(Text());
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
+
+    int Decimals() const { return digits == 0 ? 0 : std::max(-scale, 0); }
+};
+
+// The first precision + 1 significant digits of a magnitude, correctly rounded.
+Decimal Scientific(double magnitude, int precision) {
+    char text[40];
+    const char* const end =
+        std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, precision)
+            .ptr;
+    Decimal decimal{0, 0};
+    const char* c = text;
+    for (; *c != 'e'; ++c) {
+        if (*c != '.') decimal.digits = decimal.digits * 10 + static_cast<unsigned>(*c - '0');
+    }
+    std::from_chars(c + (c[1] == '+' ? 2 : 1), end, decimal.scale);
+    decimal.scale -= precision;
+    while (decimal.digits != 0 && decimal.digits % 10 == 0) {
+        decimal.digits /= 10;
+        ++decimal.scale;
+    }
+    return decimal;
+}
+
+Decimal Shortest(double magnitude) {
+    for (int precision = 0;; ++precision) {
+        const Decimal decimal = Scientific(magnitude, precision);
+        if (decimal.Value() == magnitude) return decimal;
+    }
+}
+
+// The decimal that the rounding functions round: the number's own digits where it has no more
+// than `places` decimals or lies farther than 4 units in the last place off its first 15 digits,
+// and those 15 digits otherwise.
+Decimal StandsFor(double magnitude, int places) {
+    const Decimal shortest = Shortest(magnitude);
+    if (magnitude == std::trunc(magnitude) || shortest.Decimals() <= places) return shortest;
+    const Decimal shown = Scientific(magnitude, 14);
+    double below = magnitude;
+    double above = magnitude;
+    for (int step = 0; step < 4; ++step) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, HUGE_VAL);
+    }
+    return below <= shown.Value() && shown.Value() <= above ? shown : shortest;
+}
+
+Decimal RoundedAt(Decimal decimal, int places, bool up) {
+    if (decimal.scale >= -places) return decimal;
+    const int dropped = -places - decimal.scale;
+    std::uint64_t kept = 0;
+    bool rest = decimal.digits != 0;
+    if (dropped < 20) {
+        std::uint64_t power = 1;
+        for (int i = 0; i < dropped; ++i) power *= 10;
+        kept = decimal.digits / power;
+        rest = decimal.digits % power != 0;
+    }
+    return {kept + (up && rest ? 1 : 0), -places};
+}
+
+// Typed decimals, sums and products of amounts, 16 and 17 digits, large numbers with a fraction
+// of a few bits, and numbers a few units in the last place off a short decimal.
+double RandomNumber(std::mt19937_64& random, int kind) {
+    const auto between = [&](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    const auto typed = [&](int digits, int decimals) {
+        const std::int64_t low = static_cast<std::int64_t>(std::pow(10.0, digits - 1));
+        return Decimal{static_cast<std::uint64_t>(between(low, low * 10 - 1)), -decimals}.Value();
+    };
+    const auto amount = [&] { return static_cast<double>(between(1, 9'999'999)) / 100; };
+    double x = 0;
+    switch (kind) {
+        case 0:
+            x = typed(static_cast<int>(between(1, 15)), static_cast<int>(between(0, 15)));
+            break;
+        case 1:
+            if (between(0, 1) == 0) {
+                for (std::int64_t terms = between(2, 40); terms-- > 0;) x += amount();
+            } else {
+                x = amount() *
+                    typed(static_cast<int>(between(1, 4)), static_cast<int>(between(0, 4)));
+            }
+            break;
+        case 2:
+            x = typed(static_cast<int>(between(16, 17)), static_cast<int>(between(0, 17)));
+            break;
+        case 3:
+            x = static_cast<double>(between(std::int64_t{1} << 40, (std::int64_t{1} << 52) - 1)) +
+                static_cast<double>(between(1, 15)) / 16;
+            break;
+        default:
+            x = typed(static_cast<int>(between(1, 8)), static_cast<int>(between(0, 8)));
+            for (std::int64_t steps = between(1, 6); steps-- > 0;) {
+                x = std::nextafter(x, between(0, 1) == 0 ? 0.0 : HUGE_VAL);
+            }
+    }
+    return between(0, 1) == 0 ? x : -x;
+}
+
+TEST(Calculation, RoundingAtDigitsRoundsTheDecimalExactly) {
+    std::mt19937_64 random(14);
+    for (int kind = 0; kind < 5; ++kind) {
+        for (int sample = 0; sample < 250; ++sample) {
+            const double x = RandomNumber(random, kind);
+            const int decimals = Shortest(std::abs(x)).Decimals();
+            const int placesToTry[] = {
+                static_cast<int>(random() % 20) - 3, std::min(decimals, 20) - 1,
+                std::min(decimals, 20),
+                static_cast<int>(random() % static_cast<unsigned>(std::min(decimals, 20) + 1))};
+            for (const int places : placesToTry) {
+                const Decimal stands = StandsFor(std::abs(x), places);
+                const std::u16string sign = x < 0 ? u"-" : u"";
+                const std::u16string down = sign + RoundedAt(stands, places, false).Text();
+                const std::u16string up = sign + RoundedAt(stands, places, true).Text();
+                const std::u16string call =
+                    u"(" + ShortestText(x) + u"," + ShortestText(places) + u")";
+                std::u16string formula = u"(ROUNDDOWN" + call + u"=" + down + u")&(TRUNC" + call +
+                                         u"=" + down + u")&(ROUNDUP" + call + u"=" + up +
+                                         u")&(ABS(ROUNDDOWN" + call + u")<=" + stands.Text() +
+                                         u")&(ABS(ROUNDUP" + call + u")>=" + stands.Text() + u")";
+                std::u16string expected = Repeat(u"TRUE", 5);
+                if (decimals <= places) {
+                    formula += u"&(ROUND" + call + u"=" + ShortestText(x) + u")&(ROUNDUP" + call +
+                               u"=" + ShortestText(x) + u")";
+                    expected += u"TRUETRUE";
+                }
+                ASSERT_EQ(Evaluate(formula.c_str()), Answer(expected.c_str())) << Narrow(formula);
+            }
+        }
+    }
 }
 
 // Each case is COMBIN(n, k) minus its exact value, which is 0 when both are the same double.

@@ -1,61 +1,100 @@
 // Rounding at a number of digits, to whole numbers, and to the multiples of a step.
 #include <algorithm>
-#include <cfloat>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 #include "calculation/kernels/function_kernel.h"
+#include "text/decimal_digits.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
 
 using enum ErrorCode;
 
-// 10^digits, correctly rounded. MinGW-w64's pow is not: its 10^-2 lies a unit in the last place
-// above 0.01, which made ROUND(1234.5678,-2) 1199.9999999999998 on Windows.
-double DigitScale(double digits) {
-    const double exponent = std::trunc(digits);
-    if (!(std::abs(exponent) < 400)) return std::pow(10.0, exponent);  // 0, infinity or NaN
-    char text[8] = {'1', 'e'};
-    char* const end = std::to_chars(text + 2, std::end(text), static_cast<int>(exponent)).ptr;
-    double scale = exponent < 0 ? 0 : HUGE_VAL;  // kept where the text is out of range
-    std::from_chars(text, end, scale);
-    return scale;
+// The places to round at, truncated toward zero. No double has a digit 400 places from the point on
+// either side, so every count beyond gives what 400 gives.
+int DecimalPlaces(double digits) {
+    return static_cast<int>(std::clamp(std::trunc(digits), -400.0, 400.0));
 }
 
-// Representation noise leaves a scaled value a few units in its last place off the whole number
-// that it stands for: 0.1 * 3 * 10 is 3.0000000000000004. After a sum of a hundred amounts it is
-// still within 4 epsilon of the value. A value farther off keeps its fraction, so the digits of
-// 123456789012345.6 are all kept.
-double WithoutNoise(double scaled) {
-    const double whole = std::round(scaled);
-    return std::abs(scaled - whole) <= 4 * DBL_EPSILON * std::abs(scaled) ? whole : scaled;
+// 10^places for 0 <= places <= 400, correctly rounded, and infinity above the range of doubles.
+// MinGW-w64's pow is not correctly rounded: its 10^-2 lies a unit in the last place above 0.01,
+// which made ROUND(1234.5678,-2) 1199.9999999999998 on Windows.
+double PowerOfTen(int places) {
+    char text[8] = {'1', 'e'};
+    char* const end = std::to_chars(text + 2, std::end(text), places).ptr;
+    double power = HUGE_VAL;  // kept where the text is out of range
+    std::from_chars(text, end, power);
+    return power;
 }
 
 double AwayFromZero(double x) { return x < 0 ? std::floor(x) : std::ceil(x); }
 
 bool SignsDiffer(double x, double step) { return (x < 0 && step >= 0) || (x >= 0 && step < 0); }
 
+// ROUND rounds the scaled value as it is, so that 1.005 at two places, scaled to
+// 100.49999999999999, gives 1. Only a number that has no digit to take away is kept as it stands,
+// where its scaled value would bring representation noise or overflow into the result.
 Result Round(double x, double digits) {
-    const double scale = DigitScale(digits);
-    return std::round(x * scale) / scale;
-}
-
-// Where the scaled value overflows, x has no digit at that place to take away. Below
-// -308 digits the scale would be 0; -309 gives what any fewer would: rounding up overflows, and
-// rounding down gives 0.
-double AtDigits(double x, double digits, double (*toWhole)(double)) {
-    const double scale = DigitScale(std::max(digits, -309.0));
+    if (std::isnan(digits)) return digits;
+    if (!std::isfinite(x)) return x;
+    const int places = DecimalPlaces(digits);
+    if (places < 0) {
+        // The whole number times an exact power of ten (up to 10^22) is the double nearest to the
+        // result, where dividing by 10^-9 made ROUND(4355920045,-9) 3999999999.9999995.
+        const double power = PowerOfTen(-places);
+        return std::isinf(power) ? 0.0 : std::round(x / power) * power;
+    }
+    const double magnitude = std::abs(x);
+    if (magnitude == std::trunc(magnitude) ||
+        DecimalDigits::Shortest(magnitude).Decimals() <= places) {
+        return x;
+    }
+    const double scale = PowerOfTen(places);
     const double scaled = x * scale;
-    if (std::isinf(scale) || std::isinf(scaled)) return x;
-    return toWhole(WithoutNoise(scaled)) / scale;
+    return std::isfinite(scaled) ? std::round(scaled) / scale : x;
 }
 
-Result RoundUp(double x, double digits) { return AtDigits(x, digits, AwayFromZero); }
+std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
+    const auto bitsOfA = std::bit_cast<std::uint64_t>(a);
+    const auto bitsOfB = std::bit_cast<std::uint64_t>(b);
+    return bitsOfA > bitsOfB ? bitsOfA - bitsOfB : bitsOfB - bitsOfA;
+}
+
+// The decimal that a magnitude stands for. It keeps the digits that it was typed with: all of them
+// when it has no more decimals than are kept, else the 15 that a cell shows when it lies within 4
+// units in its last place of them, which is what arithmetic leaves behind (0.1 * 3 is
+// 0.30000000000000004, a hundred times 0.01 add up to 1.0000000000000007). Farther off, the digits
+// beyond the 15th are its own, as in 123456789012345.6.
+DecimalDigits DecimalOf(double magnitude, int places) {
+    const DecimalDigits shortest = DecimalDigits::Shortest(magnitude);
+    if (magnitude == std::trunc(magnitude) || shortest.Decimals() <= places) return shortest;
+    const DecimalDigits shown = DecimalDigits::Shown(magnitude);
+    return UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4 ? shown : shortest;
+}
+
+// The decimal is rounded as such, and only the result becomes a double again, so no scale can
+// bring its own error into it.
+double AtDigits(double x, double digits, DecimalDigits::Rounding rounding) {
+    if (std::isnan(digits)) return digits;
+    if (!std::isfinite(x)) return x;
+    const int places = DecimalPlaces(digits);
+    const double magnitude = std::abs(x);
+    if (places >= 0 && magnitude == std::trunc(magnitude)) return x;
+    DecimalDigits decimal = DecimalOf(magnitude, places);
+    decimal.RoundAt(decimal.exponent() + 1 + places, rounding);
+    return std::copysign(decimal.ToDouble(), x);
+}
+
+Result RoundUp(double x, double digits) {
+    return AtDigits(x, digits, DecimalDigits::Rounding::AwayFromZero);
+}
 
 Result RoundDown(double x, double digits) {
-    return AtDigits(x, digits, [](double scaled) { return std::trunc(scaled); });
+    return AtDigits(x, digits, DecimalDigits::Rounding::TowardZero);
 }
 
 Result Trunc(double x, std::optional<double> digits) { return RoundDown(x, digits.value_or(0)); }
