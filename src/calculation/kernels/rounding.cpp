@@ -64,27 +64,26 @@ std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
     return bitsOfA > bitsOfB ? bitsOfA - bitsOfB : bitsOfB - bitsOfA;
 }
 
-// The decimal that a magnitude stands for. It keeps the digits that it was typed with: all of them
-// when it has no more decimals than are kept, else the 15 that a cell shows when it lies within 4
-// units in its last place of them, which is what arithmetic leaves behind (0.1 * 3 is
-// 0.30000000000000004, a hundred times 0.01 add up to 1.0000000000000007). Farther off, the digits
-// beyond the 15th are its own, as in 123456789012345.6.
-DecimalDigits DecimalOf(double magnitude, int places) {
-    const DecimalDigits shortest = DecimalDigits::Shortest(magnitude);
-    if (magnitude == std::trunc(magnitude) || shortest.Decimals() <= places) return shortest;
-    const DecimalDigits shown = DecimalDigits::Shown(magnitude);
-    return UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4 ? shown : shortest;
-}
-
-// The decimal is rounded as such, and only the result becomes a double again, so no scale can
-// bring its own error into it.
+// x stands for a decimal, which is rounded as such; only the result becomes a double again, so no
+// scale can bring its own error into it. The decimal keeps the digits that x was typed with: all
+// of them when there are no more decimals than are kept, else the 15 that a cell shows when x lies
+// within 4 units in its last place of them, which is what arithmetic leaves behind (0.1 * 3 is
+// 0.30000000000000004, a hundred times 0.01 add up to 1.0000000000000007). Farther off, the
+// digits beyond the 15th are its own, as in 123456789012345.6.
 double AtDigits(double x, double digits, DecimalDigits::Rounding rounding) {
     if (std::isnan(digits)) return digits;
     if (!std::isfinite(x)) return x;
     const int places = DecimalPlaces(digits);
     const double magnitude = std::abs(x);
-    if (places >= 0 && magnitude == std::trunc(magnitude)) return x;
-    DecimalDigits decimal = DecimalOf(magnitude, places);
+    const bool whole = magnitude == std::trunc(magnitude);
+    if (whole && places >= 0) return x;
+    DecimalDigits decimal = DecimalDigits::Shortest(magnitude);
+    if (decimal.Decimals() <= places) return x;
+    // Of 15 digits or fewer, the digits are their own first 15.
+    if (!whole && decimal.count() > DecimalDigits::kShownDigits) {
+        const DecimalDigits shown = DecimalDigits::Shown(magnitude);
+        if (UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4) decimal = shown;
+    }
     decimal.RoundAt(decimal.exponent() + 1 + places, rounding);
     return std::copysign(decimal.ToDouble(), x);
 }
