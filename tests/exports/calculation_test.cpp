@@ -346,9 +346,9 @@ TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
         {u"ROUNDUP(100000000000000.4,0)", u"100000000000001"},
         {u"ROUNDDOWN(1234567890123.456,2)", u"1234567890123.45"},
         {u"ROUNDDOWN(123456789.1234567,6)", u"123456789.123456"},
-        // 600000000000000.4 is 600000000000000.375, three units in the last place above the
-        // 600000000000000 that its cell shows, which is what rounding up keeps.
-        {u"ROUNDUP(600000000000000.4,0)", u"600000000000000"},
+        // Three units in the last place, but nearly half a unit of the 15th digit.
+        {u"ROUNDUP(600000000000000.4,0)", u"600000000000001"},
+        {u"ROUNDDOWN(9.999999999999996,0)", u"9"},
         // What arithmetic leaves behind is.
         {u"ROUNDUP(0.1*3,1)", u"0.3"},
         {u"ROUNDDOWN(0.7*3,1)", u"2.1"},
@@ -427,8 +427,8 @@ Decimal Shortest(double magnitude) {
 }
 
 // The decimal that the rounding functions round: the number's own digits where it has no more
-// than `places` decimals or lies farther than 4 units in the last place off its first 15 digits,
-// and those 15 digits otherwise.
+// than `places` decimals or lies farther than 4 units in the last place, or a quarter of a unit of
+// its own 15th digit, off its first 15 digits, and those 15 digits otherwise.
 Decimal StandsFor(double magnitude, int places) {
     const Decimal shortest = Shortest(magnitude);
     if (magnitude == std::trunc(magnitude) || shortest.Decimals() <= places) return shortest;
@@ -439,7 +439,10 @@ Decimal StandsFor(double magnitude, int places) {
         below = std::nextafter(below, 0.0);
         above = std::nextafter(above, HUGE_VAL);
     }
-    return below <= shown.Value() && shown.Value() <= above ? shown : shortest;
+    const int firstDigit = shortest.scale + static_cast<int>(Digits(shortest.digits).size()) - 1;
+    const double unitOf15th = Decimal{1, firstDigit - 14}.Value();
+    const bool nearUnit = 4 * std::abs(magnitude - shown.Value()) < unitOf15th;
+    return below <= shown.Value() && shown.Value() <= above && nearUnit ? shown : shortest;
 }
 
 Decimal RoundedAt(Decimal decimal, int places, bool up) {

@@ -20,9 +20,9 @@ int DecimalPlaces(double digits) {
     return static_cast<int>(std::clamp(std::trunc(digits), -400.0, 400.0));
 }
 
-// 10^places for 0 <= places <= 400, correctly rounded, and infinity above the range of doubles.
-// MinGW-w64's pow is not correctly rounded: its 10^-2 lies a unit in the last place above 0.01,
-// which made ROUND(1234.5678,-2) 1199.9999999999998 on Windows.
+// 10^places for -400 <= places <= 400, correctly rounded, and infinity beyond the range of doubles
+// on either side. MinGW-w64's pow is not correctly rounded: its 10^-2 lies a unit in the last place
+// above 0.01, which made ROUND(1234.5678,-2) 1199.9999999999998 on Windows.
 double PowerOfTen(int places) {
     char text[8] = {'1', 'e'};
     char* const end = std::to_chars(text + 2, std::end(text), places).ptr;
@@ -64,12 +64,25 @@ std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
     return bitsOfA > bitsOfB ? bitsOfA - bitsOfB : bitsOfB - bitsOfA;
 }
 
+// Arithmetic on short decimals leaves its result a few units in the last place off the decimal
+// that it stands for: 0.1 * 3 is 0.30000000000000004, and a hundred times 0.01 add up to
+// 1.0000000000000007. Such noise is also small against the number's own 15th digit. Where the
+// units of a double are coarse, a few of them reach a digit of the number's own:
+// 600000000000000.4 is 600000000000000.375, three units above the 600000000000000 that its cell
+// shows, and rounding it up must not give that. 9.999999999999996 is 10 in 15 digits, but its
+// own 15th digit stands for 10^-14.
+bool IsNoise(double magnitude, const DecimalDigits& own, const DecimalDigits& shown) {
+    const double unitOf15th =
+        PowerOfTen(static_cast<int>(own.exponent()) + 1 - DecimalDigits::kShownDigits);
+    return UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4 &&
+           4 * std::abs(magnitude - shown.ToDouble()) < unitOf15th;
+}
+
 // x stands for a decimal, which is rounded as such; only the result becomes a double again, so no
 // scale can bring its own error into it. The decimal keeps the digits that x was typed with: all
-// of them when there are no more decimals than are kept, else the 15 that a cell shows when x lies
-// within 4 units in its last place of them, which is what arithmetic leaves behind (0.1 * 3 is
-// 0.30000000000000004, a hundred times 0.01 add up to 1.0000000000000007). Farther off, the
-// digits beyond the 15th are its own, as in 123456789012345.6.
+// of them when there are no more decimals than are kept, else the 15 that a cell shows when x is
+// only noise away from them. Farther off, the digits beyond the 15th are its own, as in
+// 123456789012345.6.
 double AtDigits(double x, double digits, DecimalDigits::Rounding rounding) {
     if (std::isnan(digits)) return digits;
     if (!std::isfinite(x)) return x;
@@ -82,7 +95,7 @@ double AtDigits(double x, double digits, DecimalDigits::Rounding rounding) {
     // Of 15 digits or fewer, the digits are their own first 15.
     if (!whole && decimal.count() > DecimalDigits::kShownDigits) {
         const DecimalDigits shown = DecimalDigits::Shown(magnitude);
-        if (UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4) decimal = shown;
+        if (IsNoise(magnitude, decimal, shown)) decimal = shown;
     }
     decimal.RoundAt(decimal.exponent() + 1 + places, rounding);
     return std::copysign(decimal.ToDouble(), x);
