@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,11 +19,17 @@ class TagLineBreaks {
 public:
     // The next bytes of the document, changed in place.
     void Apply(std::span<std::byte> bytes) {
-        for (std::byte& byte : bytes) {
-            if (state_ == State::Off) return;
-            if (Take(std::to_integer<char>(byte)) && state_ == State::StartTag) {
-                byte = std::byte{'\n'};
+        char* next = reinterpret_cast<char*>(bytes.data());
+        char* const end = next + bytes.size();
+        while (next != end && state_ != State::Off) {
+            // Most of a document is text, which only a '<' ends.
+            if (state_ == State::Text) {
+                next = static_cast<char*>(
+                    std::memchr(next, '<', static_cast<std::size_t>(end - next)));
+                if (next == nullptr) return;
             }
+            if (Take(*next) && state_ == State::StartTag) *next = '\n';
+            ++next;
         }
     }
 
