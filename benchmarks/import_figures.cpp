@@ -9,6 +9,7 @@
 // Each prints one line: the milliseconds of each run, and by how much the first raised the peak
 // memory of the process. The floor inflates and checks the sheet, and has the reader pull it
 // through the stream of an import, with handlers that do nothing.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -160,8 +161,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: import_figures --write | [--floor] PACKAGE [RUNS]\n");
             return 2;
         }
-        const int runs =
-            arguments.size() == first + 2 ? std::atoi(arguments[first + 1].c_str()) : 2;
+        const int runs = arguments.size() == first + 2
+                             ? std::max(1, std::atoi(arguments[first + 1].c_str()))
+                             : 2;
         if (floor) {
             Testing::ReadFloor(arguments[first], runs);
         } else {
