@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/result_codes.h"
+#include "platform/windows/tag_line_breaks.h"
 #include "platform/windows/xml_prolog.h"
 
 namespace TextFilters::Platform {
@@ -91,7 +92,8 @@ public:
 
 // The reader pulls the document through this stream from the source, which spares a copy into a
 // safe array (whose last byte Wine would drop). A read is filled whole unless the document ends,
-// and nothing after a document type declaration reaches the reader.
+// nothing after a document type declaration reaches the reader, and start tags reach it with line
+// breaks.
 class SourceStream final : public StackObject<ISequentialStream, IID_ISequentialStream> {
 public:
     SourceStream(SaxSource& source, HeldException& held) : source_(source), held_(held) {}
@@ -110,6 +112,7 @@ public:
             if (verdict == PrologScanner::Verdict::Refused) {
                 throw FilterError(FilterResultCode::GeneralFailure);
             }
+            lineBreaks_.Apply(bytes.first(size));
         });
         if (count != nullptr) *count = read ? static_cast<ULONG>(size) : 0;
         return read ? S_OK : E_FAIL;
@@ -120,6 +123,7 @@ private:
     SaxSource& source_;
     HeldException& held_;
     PrologScanner prolog_;
+    TagLineBreaks lineBreaks_;
     bool ended_ = false;
 };
 
