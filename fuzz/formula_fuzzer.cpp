@@ -5,30 +5,43 @@
 #include "checks.h"
 #include "formulas/formula_printer.h"
 #include "formulas/parser/formula_parser.h"
+#include "formulas/reference_update.h"
 #include "platform/result_codes.h"
+#include "support/formula_trees.h"
 
 namespace {
 
 using namespace TextFilters;
 using ExcelFormulas::ReferenceNotation;
 
-// The library has printed this formula for the given place, so the tree read back from it prints
-// as the same text.
-void RequireSameFormula(const std::u16string& printed, ReferenceNotation notation,
-                        const Testing::Place& place) {
-    std::u16string again;
+// The library has printed this tree for the given place, so the text reads back as the same tree.
+void RequireSameTree(const ExcelFormulas::Formula& tree, const std::u16string& printed,
+                     ReferenceNotation notation, const ExcelFormulas::CellPosition& own) {
+    std::string difference;
     try {
         ExcelFormulas::Formula root;
         ExcelFormulas::ParseFormula(printed, notation, root);
-        again = ExcelFormulas::ToString(
-            root, ExcelFormulas::PositionOfCell(place.cell, place.columns), notation);
+        difference = Testing::TreeDifference(tree, root, own);
     } catch (const SyntaxError&) {
-        again = u"(a syntax error)";
+        difference = "a syntax error";
     } catch (const FormulaError&) {
-        again = u"(a refusal)";
+        difference = "a refusal";
     }
-    Testing::Require(again == printed,
-                     Testing::Narrow(printed) + " reads back as " + Testing::Narrow(again));
+    Testing::Require(difference.empty(),
+                     Testing::Narrow(printed) + " reads back with another " + difference);
+}
+
+// The tree that the export has printed: the formula read in `notation`, and changed by `change`.
+template <class Change>
+void RequireSameTree(const std::u16string& formula, ReferenceNotation notation,
+                     const std::u16string& printed, ReferenceNotation printedNotation,
+                     const Testing::Place& place, Change change) {
+    ExcelFormulas::Formula tree;
+    ExcelFormulas::ParseFormula(formula, notation, tree);
+    const ExcelFormulas::CellPosition own =
+        ExcelFormulas::PositionOfCell(place.cell, place.columns);
+    change(tree, own);
+    RequireSameTree(tree, printed, printedNotation, own);
 }
 
 }  // namespace
@@ -51,17 +64,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RequireCode(ValidateFormula(formula.c_str(), &position, r1c1), {0, 11, 20});
         Require(position <= formula.size(), "the error position");
     }
+    const auto unchanged = [](ExcelFormulas::Formula&, const ExcelFormulas::CellPosition&) {};
     if (const auto text = ToA1(formula, place).text) {
         RequireReadable(*text, false);
-        RequireSameFormula(*text, ReferenceNotation::A1, place);
+        RequireSameTree(formula, ReferenceNotation::R1C1, *text, ReferenceNotation::A1, place,
+                        unchanged);
     }
-    for (const Answer& answer :
-         {ToR1C1(formula, place), Update(formula, Edit::Insert, firstCell, lastCell, place),
-          Update(formula, Edit::Delete, firstCell, lastCell, place)}) {
+    const Answer r1c1 = ToR1C1(formula, place);
+    RequireCode(r1c1.code, {0, 8, 9, 11, 18, 21});
+    if (r1c1.text) {
+        RequireReadable(*r1c1.text, true);
+        RequireSameTree(formula, ReferenceNotation::A1, *r1c1.text, ReferenceNotation::R1C1, place,
+                        unchanged);
+    }
+    for (const Edit edit : {Edit::Insert, Edit::Delete}) {
+        const Answer answer = Update(formula, edit, firstCell, lastCell, place);
         RequireCode(answer.code, {0, 8, 9, 11, 18, 21});
         if (!answer.text) continue;
         RequireReadable(*answer.text, true);
-        RequireSameFormula(*answer.text, ReferenceNotation::R1C1, place);
+        const auto update = [&](ExcelFormulas::Formula& tree,
+                                const ExcelFormulas::CellPosition& own) {
+            const ExcelFormulas::CellRange band = {
+                ExcelFormulas::PositionOfCell(firstCell, place.columns),
+                ExcelFormulas::PositionOfCell(lastCell, place.columns)};
+            ExcelFormulas::UpdateFormulaReferences(
+                tree, own, band, place.columns,
+                edit == Edit::Insert ? ExcelFormulas::ReferenceUpdateMode::Insert
+                                     : ExcelFormulas::ReferenceUpdateMode::Delete);
+        };
+        RequireSameTree(formula, ReferenceNotation::R1C1, *answer.text, ReferenceNotation::R1C1,
+                        place, update);
     }
 
     const InputCells inputs = ListInputCells(formula, place);

@@ -81,6 +81,24 @@ std::string ManyColumnFormats() {
     return columns + "</cols>" + SheetData(Row(TextCell("C1", "x")));
 }
 
+// The sheet behind a prolog of many comments and processing instructions, and `doctype` behind it.
+std::string LongProlog(const std::string& doctype) {
+    std::vector<ZipMember> parts = Workbook{.sheet = SheetData(Row(TextCell("A1", "x")))}.Parts();
+    FindMember(parts, "xl/worksheets/sheet1.xml")
+        .content.insert(0, Repeat("<!-- - --><?a ?\?>\n", 1'000'000) + doctype);
+    return Zip(parts);
+}
+
+// The same in UTF-16, with a byte order mark.
+std::string DocumentTypeInUtf16() {
+    std::vector<ZipMember> parts = Workbook{.sheet = SheetData(Row(TextCell("A1", "x")))}.Parts();
+    std::string& sheet = FindMember(parts, "xl/worksheets/sheet1.xml").content;
+    const std::string utf8 = Repeat("<!-- -->", 100'000) + "<!DOCTYPE worksheet>" + sheet;
+    sheet = "\xFF\xFE";
+    for (const char c : utf8) sheet += {c, '\0'};
+    return Zip(parts);
+}
+
 }  // namespace
 
 std::vector<HostileInput> HostileInputs() {
@@ -112,6 +130,11 @@ std::vector<HostileInput> HostileInputs() {
          [] {
              return ListInputCells(u"R1C1:R2000000000C1", {1, 1, 1}).code;
          }},
+
+        // A document type declaration is found however far it stands behind the start.
+        {"LongProlog", 0, Importing(LongProlog(""))},
+        {"DocumentTypeBehindLongProlog", 9, Importing(LongProlog("<!DOCTYPE worksheet>"))},
+        {"DocumentTypeInUtf16", 9, Importing(DocumentTypeInUtf16())},
     };
 }
 

@@ -212,10 +212,12 @@ Platform::GlobalBlock BuildOutput(ImportedDocument& document, const Workbook& wo
 
     const Platform::GlobalMemoryLock lock(block.get());
     Platform::PreferHugePages(lock.data(), size);
-    BlockWriter out(lock.data());
+    BlockWriter out(std::span(lock.data(), size));
     out.Write(DocumentHeader{.textBlocks = table.blockCount()});
     table.Write(out);
     out.Write(MakeTrailer(document.page));
+    // A block with zeros where the trailer was measured to stand is no block for the host.
+    CheckFits(out.left() == 0);
     return block;
 }
 

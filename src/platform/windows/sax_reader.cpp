@@ -13,10 +13,12 @@
 
 #include "platform/result_codes.h"
 #include "platform/windows/tag_line_breaks.h"
-#include "platform/windows/xml_prolog.h"
+#include "xml/prolog_scanner.h"
 
 namespace TextFilters::Platform {
 namespace {
+
+using Import::Parsers::PrologScanner;
 
 // MinGW declares these identifiers, but none of its libraries defines them.
 constexpr IID kSaxReaderId = {
