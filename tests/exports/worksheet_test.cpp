@@ -1,6 +1,12 @@
 // Cells, their places, and their formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <random>
+
 #include "support/host_calls.h"
 #include "support/workbook_builder.h"
 
@@ -286,6 +292,101 @@ TEST(CellFormulas, AFollowerWithoutAnIndexIsFoundByItsOwnReference) {
     const Host::Document document = ImportSheet(SheetData(rows));
     EXPECT_EQ(Map(document, Formula), "R[0]C[1]+1||/||R[0]C[1]+1/NA()||/R[0]C[1]+1||/");
     EXPECT_EQ(Map(document, Text), "||4/|1|5/5||5/5||/");
+}
+
+// Small sheets of shared formulas whose ranges overlap, with rows in every order. A follower with
+// an index takes the last formula of that index that had a range, else the first; one without
+// takes the first master whose range holds the cell, asking each in turn. A cell keeps the last
+// formula that it is given.
+TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
+    struct Master {
+        int firstColumn, firstRow, lastColumn, lastRow;
+        std::optional<std::string> formula;  // none when it was dropped
+    };
+    std::mt19937 random(10);
+    const auto below = [&random](int bound) {
+        return std::uniform_int_distribution<int>(0, bound - 1)(random);
+    };
+    const auto a1 = [](int column, int row) {
+        return std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1);
+    };
+    for (int sheet = 0; sheet < 300; ++sheet) {
+        const int rows = 1 + below(8);
+        const int columns = 1 + below(5);
+        std::vector<int> order(static_cast<std::size_t>(rows));
+        std::iota(order.begin(), order.end(), 0);
+        if (sheet % 3 == 1) std::reverse(order.begin(), order.end());
+        if (sheet % 3 == 2) std::shuffle(order.begin(), order.end(), random);
+
+        std::vector<Master> masters;
+        std::map<int, std::optional<std::string>> byIndex;
+        std::vector<std::string> expected;
+        std::string xml;
+        int formulas = 0;
+        // The formula of a cell's f element, or none when it leaves the cell's formula as it was.
+        const auto f = [&](int column,
+                           int row) -> std::pair<std::string, std::optional<std::string>> {
+            const std::optional<int> index = below(3) == 0 ? std::nullopt : std::optional(below(3));
+            const std::string si = index ? " si='" + std::to_string(*index) + "'" : "";
+            if (below(2) == 0) {
+                // A master, or a follower that spells its formula out.
+                std::optional<std::string> formula;
+                if (below(6) != 0) formula = std::to_string(++formulas);
+                std::string ref;
+                if (below(4) != 0) {
+                    // Some ranges run the wrong way, and hold nothing.
+                    const Master master = {below(columns + 1), below(rows + 1), below(columns + 1),
+                                           below(rows + 1), formula};
+                    ref = " ref='" + a1(master.firstColumn, master.firstRow) + ":" +
+                          a1(master.lastColumn, master.lastRow) + "'";
+                    masters.push_back(master);
+                }
+                if (index && (!ref.empty() || !byIndex.contains(*index))) byIndex[*index] = formula;
+                return {"<f t='shared'" + si + ref + ">" + formula.value_or("SUM(") + "</f>",
+                        formula};
+            }
+            std::optional<std::optional<std::string>> found;
+            if (index) {
+                if (const auto master = byIndex.find(*index); master != byIndex.end()) {
+                    found = master->second;
+                }
+            } else {
+                const auto holds = [&](const Master& master) {
+                    return master.firstColumn <= column && column <= master.lastColumn &&
+                           master.firstRow <= row && row <= master.lastRow;
+                };
+                if (const auto master = std::ranges::find_if(masters, holds);
+                    master != masters.end()) {
+                    found = master->formula;
+                }
+            }
+            return {"<f t='shared'" + si + "/>", found ? *found : "NA()"};
+        };
+        for (const int row : order) {
+            xml += "<row r='" + std::to_string(row + 1) + "'>";
+            for (int column = 0; column < columns; ++column) {
+                if (below(4) == 0) continue;
+                xml += "<c r='" + a1(column, row) + "'>";
+                std::string formula;
+                for (int n = below(5) == 0 ? 2 : 1; n > 0; --n) {
+                    const auto [element, given] = f(column, row);
+                    xml += element;
+                    if (given) formula = *given;
+                }
+                xml += "<v>1</v></c>";
+                expected.push_back(formula);
+            }
+            xml += "</row>";
+        }
+        // Each document row has a table row of its own, in document order.
+        std::vector<std::string> formulasFound;
+        for (const auto& row : ImportSheet(SheetData(xml)).rows) {
+            for (const Host::Cell& cell : row) {
+                if (!cell.text.empty()) formulasFound.push_back(Formula(cell));
+            }
+        }
+        ASSERT_EQ(formulasFound, expected) << xml;
+    }
 }
 
 }  // namespace

@@ -99,6 +99,19 @@ std::string DocumentTypeInUtf16() {
     return Zip(parts);
 }
 
+// Each row has a master in A whose range runs to the last row, and beside it a follower without an
+// index that no master holds, so that every master must be ruled out.
+std::string UnheldFollowers(int rows, bool descending) {
+    std::string data;
+    const std::string last = std::to_string(rows);
+    for (int i = 1; i <= rows; ++i) {
+        const std::string row = std::to_string(descending ? rows + 1 - i : i);
+        data += "<row r='" + row + "'><c r='A" + row + "'><f t='shared' ref='A" + row + ":A" +
+                last + "'>1</f></c><c r='B" + row + "'><f t='shared'/></c></row>";
+    }
+    return SheetData(data);
+}
+
 }  // namespace
 
 std::vector<HostileInput> HostileInputs() {
@@ -135,6 +148,10 @@ std::vector<HostileInput> HostileInputs() {
         {"LongProlog", 0, Importing(LongProlog(""))},
         {"DocumentTypeBehindLongProlog", 9, Importing(LongProlog("<!DOCTYPE worksheet>"))},
         {"DocumentTypeInUtf16", 9, Importing(DocumentTypeInUtf16())},
+        {"UnheldFollowers20000", 0, ImportingSheet(UnheldFollowers(20'000, false))},
+        {"UnheldFollowers160000", 0, ImportingSheet(UnheldFollowers(160'000, false))},
+        {"UnheldFollowersDescending20000", 0, ImportingSheet(UnheldFollowers(20'000, true))},
+        {"UnheldFollowersDescending160000", 0, ImportingSheet(UnheldFollowers(160'000, true))},
     };
 }
 

@@ -1,8 +1,5 @@
 #include "import/parsers/cell_formula_reader.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "formulas/formula_printer.h"
 #include "formulas/import_hooks.h"
 #include "formulas/parser/formula_parser.h"
@@ -23,8 +20,8 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
         formula = Convert(text, own, cell);
         const auto range = ParseAttribute(element, AttributeId::ref, ParseCellRange);
         if (range && range->IsComplete()) {
-            openMasters_.push_back(mastersByRange_.size());
-            mastersByRange_.push_back({*range, formula});
+            ranges_.Add(*range);
+            formulasOfRanges_.push_back(formula);
         }
         // A follower may spell its formula out, too; only a new master has a range.
         if (index && (range || !mastersByIndex_.contains(*index))) {
@@ -32,10 +29,33 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
         }
     } else if (ParseAttribute(element, AttributeId::t, XmlSimpleTypeParser::ParseFormulaType) ==
                FormulaType::Shared) {
-        const std::optional<FormulaNumber> master = FindSharedFormula(index, own);
+        if (!index) {
+            ranges_.Ask(own.column, own.row);
+            waitingFollowers_.push_back(&cell);
+            return;
+        }
+        const std::optional<FormulaNumber> master = FindSharedFormula(*index);
         formula = master ? *master : document_.AddFormula(u"NA()");
     }
-    if (formula != kDropped) cell.formula = formula;
+    if (formula == kDropped) return;
+    cell.formula = formula;
+    // The cell's last formula stands, so this one goes before those that the cell still waits for.
+    for (auto waiting = waitingFollowers_.rbegin();
+         waiting != waitingFollowers_.rend() && *waiting == &cell; ++waiting) {
+        *waiting = nullptr;
+    }
+}
+
+void CellFormulaReader::FinishFollowers() {
+    const std::vector<std::optional<MasterRanges::Master>> masters = ranges_.Answer();
+    for (std::size_t i = 0; i < masters.size(); ++i) {
+        Cell* const cell = waitingFollowers_[i];
+        if (cell == nullptr) continue;
+        const FormulaNumber formula =
+            masters[i] ? formulasOfRanges_[*masters[i]] : document_.AddFormula(u"NA()");
+        if (formula != kDropped) cell->formula = formula;
+    }
+    waitingFollowers_.clear();
 }
 
 auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
@@ -64,30 +84,10 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
 }
 
 // The ranges of masters overlap in real files, so they serve only a follower without an index.
-auto CellFormulaReader::FindSharedFormula(std::optional<std::int32_t> index,
-                                          const CellPosition& own) -> std::optional<FormulaNumber> {
-    if (index) {
-        const auto found = mastersByIndex_.find(*index);
-        return found != mastersByIndex_.end() ? std::optional(found->second) : std::nullopt;
-    }
-    const auto holds = [&own](const SharedFormula& master) {
-        const A1Range& range = master.range;
-        return range.first.column <= own.column && own.column <= range.last.column &&
-               range.first.row <= own.row && own.row <= range.last.row;
-    };
-    // Cells come row by row, so a range above this one is of no more use to the cells after it. A
-    // cell may still name an earlier row, and then every master is asked.
-    if (own.row < furthestRow_) {
-        const auto found = std::ranges::find_if(mastersByRange_, holds);
-        return found != mastersByRange_.end() ? std::optional(found->formula) : std::nullopt;
-    }
-    furthestRow_ = own.row;
-    for (auto open = openMasters_.begin(); open != openMasters_.end();) {
-        const SharedFormula& master = mastersByRange_[*open];
-        if (holds(master)) return master.formula;
-        open = master.range.last.row < own.row ? openMasters_.erase(open) : std::next(open);
-    }
-    return std::nullopt;
+auto CellFormulaReader::FindSharedFormula(std::int32_t index) const
+    -> std::optional<FormulaNumber> {
+    const auto found = mastersByIndex_.find(index);
+    return found != mastersByIndex_.end() ? std::optional(found->second) : std::nullopt;
 }
 
 }  // namespace TextFilters::Import::Parsers

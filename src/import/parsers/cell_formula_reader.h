@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "formulas/tree/cell_address.h"
 #include "import/model/imported_document.h"
+#include "import/parsers/master_ranges.h"
 #include "xml/dom.h"
 
 namespace TextFilters::Import::Parsers {
@@ -23,28 +23,25 @@ public:
     void ReadFormula(const DOM::Element& element, const ExcelFormulas::CellPosition& own,
                      Cell& cell);
 
+    // Gives the followers without an index, which are found by their own cell, their masters'
+    // formulas. They wait for the end of the cells, since that answers them all at once.
+    void FinishFollowers();
+
 private:
     // A formula's number in the document, or kDropped.
     using FormulaNumber = std::uint32_t;
     static constexpr FormulaNumber kDropped = 0;
 
-    struct SharedFormula {
-        A1Range range;
-        FormulaNumber formula;
-    };
-
     FormulaNumber Convert(std::u16string_view text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
-    std::optional<FormulaNumber> FindSharedFormula(std::optional<std::int32_t> index,
-                                                   const ExcelFormulas::CellPosition& own);
+    std::optional<FormulaNumber> FindSharedFormula(std::int32_t index) const;
 
     Workbook& workbook_;
     ImportedDocument& document_;
     std::map<std::int32_t, FormulaNumber> mastersByIndex_;
-    std::vector<SharedFormula> mastersByRange_;
-    // The masters whose last row no follower has passed, in the order stored.
-    std::list<std::size_t> openMasters_;
-    std::int64_t furthestRow_ = 0;
+    MasterRanges ranges_;
+    std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
+    std::vector<Cell*> waitingFollowers_;          // in the order asked of ranges_
 };
 
 }  // namespace TextFilters::Import::Parsers
