@@ -112,6 +112,10 @@ std::vector<HostileInput> HostileInputs() {
          [] {
              return ListInputCells(u"R1C1:R2000000000C1", {1, 1, 1}).code;
          }},
+        // Cells that hold nothing.
+        {"EmptyCellsInManyRows", 0,
+         ImportingSheet(SheetData(Repeat(Row(Repeat("<c/>", 10'000)), 1'000)))},
+        {"EmptyCellsInOneRow", 0, ImportingSheet(SheetData(Row(Repeat("<c/>", 10'000'000))))},
     };
 }
 
