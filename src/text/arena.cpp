@@ -11,6 +11,17 @@ void Arena::Clear() {
     free_ = newest_;
 }
 
+// Chunks that came after the mark hold nothing older, so the newest is filled again from its start
+// and those between go.
+void Arena::Rewind(const Mark& mark) {
+    if (chunks_.size() == mark.chunks) {
+        free_ = {mark.free, newest_.data() + newest_.size()};
+        return;
+    }
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(mark.chunks), chunks_.end() - 1);
+    free_ = newest_;
+}
+
 void Arena::AddChunk(std::size_t leastSize) {
     constexpr std::size_t kFirstSize = 4 << 10;
     constexpr std::size_t kFullSize = 16 << 20;

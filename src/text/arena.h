@@ -34,6 +34,14 @@ public:
     // Forgets the content, and keeps the newest chunk to fill it again.
     void Clear();
 
+    // A place to go back to, which forgets what was allocated after it.
+    struct Mark {
+        std::size_t chunks;
+        std::byte* free;
+    };
+    Mark GetMark() const { return {chunks_.size(), free_.data()}; }
+    void Rewind(const Mark& mark);
+
 private:
     static constexpr std::size_t kAlignment = alignof(void*);
 

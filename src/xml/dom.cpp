@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace TextFilters::Import::DOM {
 
@@ -22,11 +23,15 @@ void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
     text_.clear();
-    root_ = current_ = lastChild_ = nullptr;
+    root_ = current_ = lastChild_ = childBefore_ = nullptr;
 }
 
 void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
+    if (current_ != nullptr && current_ == root_) {
+        childBefore_ = lastChild_;
+        newestChild_ = arena_.GetMark();
+    }
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -63,7 +68,18 @@ const Element& Fragment::CloseElement() {
 void Fragment::DropChildren() {
     arena_.Clear();
     text_.clear();
-    root_->firstChild_ = lastChild_ = nullptr;
+    root_->firstChild_ = lastChild_ = childBefore_ = nullptr;
+}
+
+void Fragment::DropLastChild() {
+    text_.resize(lastChild_->textBegin_);
+    lastChild_ = std::exchange(childBefore_, nullptr);
+    if (lastChild_ != nullptr) {
+        lastChild_->nextSibling_ = nullptr;
+    } else {
+        root_->firstChild_ = nullptr;
+    }
+    arena_.Rewind(newestChild_);
 }
 
 }  // namespace TextFilters::Import::DOM

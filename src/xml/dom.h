@@ -138,13 +138,19 @@ public:
     // Drops the root's children and all text so far, and keeps the root. Needs AtRoot().
     void DropChildren();
 
+    // Drops the child of the root that has just been closed, which has no children, and keeps
+    // those before it. Needs AtRoot().
+    void DropLastChild();
+
 private:
     Arena rootArena_;  // apart, so that the children can go while the root stays
     Arena arena_;
     std::u16string text_;
     Element* root_ = nullptr;
     Element* current_ = nullptr;
-    Element* lastChild_ = nullptr;  // of the current element
+    Element* lastChild_ = nullptr;    // of the current element
+    Element* childBefore_ = nullptr;  // the one before the root's newest child
+    Arena::Mark newestChild_{};       // where the root's newest child begins in `arena_`
 };
 
 }  // namespace TextFilters::Import::DOM

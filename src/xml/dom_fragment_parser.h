@@ -45,6 +45,10 @@ protected:
     virtual void OnOuterEnd(ElementId /*id*/) {}
 
     void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root, TextToKeep(root)); }
+
+    // For ProcessChild, which then answers false: forgets the child, which must have no children
+    // of its own, and keeps those before it.
+    void ForgetChild() { fragment_.DropLastChild(); }
     bool InFragment() const { return fragment_.root() != nullptr; }
 
 private:

@@ -84,6 +84,51 @@ TEST(Worksheet, PositionsOnlyMoveOn) {
     EXPECT_EQ(Map(ImportSheet(SheetData(rows)), Text), "|||/|a|b|c/d|||/|||/|e||/");
 }
 
+// An empty cell that the sheet has shows its format and type, unlike one that it leaves out,
+// however many there are side by side, and only where its row is read.
+TEST(Worksheet, EmptyCellsKeepTheirPlaceFormatAndType) {
+    const auto shape = [](const Host::Cell& cell) {
+        std::string word = Narrow(cell.text);
+        if (cell.isValue) word += 'v';
+        if (cell.alignment == Alignment::Right) word += 'r';
+        if (cell.numberFormat) word += Narrow(*cell.numberFormat);
+        if (!cell.hyperlink.empty()) word += '@';
+        return word + std::to_string(cell.mergeFlags);
+    };
+    const std::string end = TextCell("", "e");
+    const struct {
+        std::string rows;
+        const char* map;
+        const char* merges = nullptr;
+    } kCases[] = {
+        {Row("<c/><c/>" + end + "<c/>" + TextCell("F1", "f")), "vr0|vr@0|e0|vr0|0|f0/"},
+        // Runs end where the format or the type changes, whether with or without references.
+        {Row("<c/><c s='1'/><c r='C1' s='1'/><c r='D1' t='str' s='1'/><c s='2'/><c t='e'/>" + end),
+         "vr0|vr0.00%@0|vr0.00%0|v0.00%0|mm-dd-yy0|0|e0/"},
+        {Row("<c r='B1'/><c r='C1'/><c r='A1'/><c r='F1'/><c s='9'/>" + end),
+         "0|vr@0|vr0|vr0|0|vr0|vr0|e0/"},
+        {Row("<c/><c><v></v></c><c t='s'><v>9</v></c><c>text</c><c><o:x xmlns:o='urn:o'/></c>" +
+             end),
+         "vr0|vr@0|0|vr0|vr0|e0/"},
+        {Row("<c/><c/><c/><c/>") + Row("<c/>" + end), "vr0|vr@0/vr0|e0/"},
+        // A row that ends unread gives no cells, and one read early none after that.
+        {Row("<c/><c/><c><cols/></c><c/>") + Row(TextCell("C2", "x")), "0|@0|0/0|0|x0/"},
+        {Row("<c/><c><row/></c><c/>") + Row(TextCell("C2", "x")), "vr0|vr@0|0/0|0|x0/"},
+        {Row(TextCell("A1", "a") + "<c/><c/><c/>" + end) + Row("<c/><c/>" + end),
+         "a0|vr@4|5|1|e0/vr0|6|7|3|0/", "B1:D2"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.rows);
+        const Workbook workbook = {
+            .sheet = SheetData(test.rows) + (test.merges ? MergeCells({test.merges}) : "") +
+                     R"(<hyperlinks><hyperlink ref="B1" r:id="a"/></hyperlinks>)",
+            .styles = R"(<cellXfs><xf/><xf numFmtId="10"/><xf numFmtId="14"/></cellXfs>)",
+            .sharedStrings = "<si><t>s</t></si>",
+            .sheetRelationships = Relationship("a", "hyperlink", "a", true)};
+        EXPECT_EQ(Map(Import(workbook.Package()).Read(), shape), test.map);
+    }
+}
+
 TEST(Worksheet, RowHeights) {
     const std::string rows = SheetData("<row ht='30'/><row r='3' ht='30.03' customHeight='1'>" +
                                        TextCell("A4", "x") + "</row>");

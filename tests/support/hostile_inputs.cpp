@@ -152,6 +152,11 @@ std::vector<HostileInput> HostileInputs() {
         {"UnheldFollowers160000", 0, ImportingSheet(UnheldFollowers(160'000, false))},
         {"UnheldFollowersDescending20000", 0, ImportingSheet(UnheldFollowers(20'000, true))},
         {"UnheldFollowersDescending160000", 0, ImportingSheet(UnheldFollowers(160'000, true))},
+
+        // Cells that hold nothing.
+        {"EmptyCellsInManyRows", 0,
+         ImportingSheet(SheetData(Repeat(Row(Repeat("<c/>", 10'000)), 1'000)))},
+        {"EmptyCellsInOneRow", 0, ImportingSheet(SheetData(Row(Repeat("<c/>", 10'000'000))))},
     };
 }
 

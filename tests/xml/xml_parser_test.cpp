@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/result_codes.h"
 #include "support/workbook_builder.h"
@@ -186,6 +187,44 @@ TEST(DomFragmentParser, CanDropEachChildOnceItIsRead) {
               "r='D'/>z</row></sheetData>",
           lists);
     EXPECT_EQ(lists.log, u"A1,B2,end:C[y];end:D[z];");
+}
+
+// Children forgotten as they end leave those before and after them, also when a child that is
+// forgotten took a new piece of storage.
+TEST(DomFragmentParser, CanForgetAChildAndKeepTheOthers) {
+    struct Row : DomFragmentParser {
+        Row() : DomFragmentParser(kSpreadsheetMl) {}
+        bool IsFragmentRoot(ElementId id) const override { return id == ElementId::row; }
+        std::optional<std::size_t> TextToKeep(const DOM::Element& /*element*/) override {
+            return DOM::Fragment::kAllText;
+        }
+        bool ProcessChild(const DOM::Element& /*root*/, const DOM::Element& child) override {
+            if (child.GetChildElements() == nullptr) {
+                ++forgotten;
+                ForgetChild();
+            }
+            return false;
+        }
+        void ProcessFragment(const DOM::Element& root) override {
+            log += "end:";
+            for (const DOM::Element& child : root.GetChildElements()) {
+                log += WideToMultiByte(child.FindAttribute(AttributeId::r).value()) +
+                       WideToMultiByte(child.GetTextContent()) + ',';
+            }
+            log += std::to_string(std::exchange(forgotten, 0)) + "[" +
+                   WideToMultiByte(root.GetTextContent()) + "];";
+        }
+        std::string log;
+        std::size_t forgotten = 0;
+    } row;
+    const std::string large = "<c r='" + std::string(5000, '-') + "'>-</c>";
+    Parse("<sheetData" + kMain +
+              "><row><c r='A'/>x<c r='B'><v>1</v></c>y<c r='C'>2</c><c r='D'/><c "
+              "r='E'><v>3</v></c><c r='F'/></row><row><c r='G'>4<v/></c>" +
+              Repeat(large, 200) + "<c r='H'><v>5</v></c>" + Repeat(large, 200) +
+              "</row><row><c/></row></sheetData>",
+          row);
+    EXPECT_EQ(row.log, "end:B1,E3,4[x1y3];end:G4,H5,400[45];end:1[];");
 }
 
 // Text is kept only up to the length that the nearest element which says so keeps.

@@ -1,6 +1,7 @@
 #include "import/model/imported_document.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace TextFilters::Import {
 namespace {
@@ -26,13 +27,36 @@ Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat*
         nextColumn_ = std::max(nextColumn_, ToIndex(reference.column));
         rowCount_ = std::max(rowCount_, ToIndex(reference.row) + 1);
     }
-    Cell& cell = cells_.emplace_back();
+    JoinEmptyCells();
+    Cell& cell = lastCellJoined_ ? cells_.back() = Cell() : cells_.emplace_back();
+    lastCellJoined_ = false;
     cell.row = static_cast<std::uint32_t>(rowCount_ - 1);
     cell.column = static_cast<std::uint32_t>(nextColumn_++);
     cell.format = format;
     cell.type = type;
     columnCount_ = std::max(columnCount_, nextColumn_);
     return cell;
+}
+
+Cell& ImportedDocument::AddEmptyCells(const A1Reference& first, const CellFormat* format,
+                                      CellValueType type, std::uint32_t count) {
+    Cell& cell = NextCell(first, format, type);
+    cell.columns = count;
+    nextColumn_ += count - 1;
+    columnCount_ = std::max(columnCount_, nextColumn_);
+    return cell;
+}
+
+void ImportedDocument::JoinEmptyCells() {
+    if (lastCellJoined_ || cells_.size() < 2) return;
+    const Cell& last = cells_.back();
+    Cell& before = cells_[cells_.size() - 2];
+    if (last.IsEmpty() && before.IsEmpty() && last.row == before.row &&
+        std::size_t{before.column} + before.columns == last.column &&
+        last.format == before.format && last.type == before.type) {
+        before.columns += last.columns;
+        lastCellJoined_ = true;
+    }
 }
 
 void ImportedDocument::AppendCellText(const StringItem& item) {
@@ -62,6 +86,8 @@ void ImportedDocument::SetHyperlink(const A1Reference& cell, std::u16string_view
 }
 
 void ImportedDocument::Finish() {
+    JoinEmptyCells();
+    if (std::exchange(lastCellJoined_, false)) cells_.pop_back();
     rowCount_ = columnCount_ = 0;
     for (const Cell& cell : cells_) {
         if (cell.item.text().empty() && cell.formula == 0) continue;

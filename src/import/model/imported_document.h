@@ -47,12 +47,16 @@ struct Cell {
     std::uint32_t formula = 0;  // a number from AddFormula; 0 for none
     CellValueType type = CellValueType::NotSet;
     bool hasLaterText = false;  // from a second value, which no schema allows
+    std::uint32_t columns = 1;  // An empty cell may stand for this many alike, from its own on.
 
     // As opposed to a text, a boolean or an error.
     bool IsValue() const {
         return type == CellValueType::Date || type == CellValueType::Number ||
                type == CellValueType::String;
     }
+
+    // Without text or formula; its format and type still show.
+    bool IsEmpty() const { return item.text().empty() && formula == 0 && !hasLaterText; }
 };
 
 class ImportedDocument {
@@ -63,6 +67,11 @@ public:
     // The rows that a row skips get its height too.
     void StartRow(const RowProperties& properties);
     Cell& NextCell(const A1Reference& reference, const CellFormat* format, CellValueType type);
+
+    // As `count` calls of NextCell, the later ones without a reference, whose cells are to stay
+    // empty; they share one cell. At least one.
+    Cell& AddEmptyCells(const A1Reference& first, const CellFormat* format, CellValueType type,
+                        std::uint32_t count);
 
     // To the newest cell.
     void AppendCellText(const StringItem& item);
@@ -108,6 +117,10 @@ private:
 
     bool Contains(const A1Reference& cell) const;
 
+    // An empty cell that follows one alike becomes a column more of it, and its place is taken by
+    // the next cell.
+    void JoinEmptyCells();
+
     // While the sheet is read, the current row is the last one. A part has fewer than 2^30 elements
     // and a reference is below 2^31, so positions fit 32 bits.
     std::size_t rowCount_ = 0;
@@ -116,6 +129,7 @@ private:
 
     Arena cellMemory_;
     std::pmr::deque<Cell> cells_{&cellMemory_};  // in reading order
+    bool lastCellJoined_ = false;  // The last cell joined the one before, so its place is free.
     std::map<const Cell*, std::vector<StringItem>> laterTexts_;
     std::deque<HashedString> formulas_;
     std::vector<RowHeights> rowHeights_;

@@ -45,6 +45,11 @@ CellValueType ReadCellType(const DOM::Element& cell) {
     return type;
 }
 
+// The host cannot calculate with the text of a date.
+void RetypeDate(Cell& cell) {
+    if (cell.IsValue() && HasDateFormat(cell.format)) cell.type = CellValueType::SharedString;
+}
+
 }  // namespace
 
 bool WorksheetParser::IsFragmentRoot(ElementId id) const {
@@ -54,7 +59,12 @@ bool WorksheetParser::IsFragmentRoot(ElementId id) const {
 
 void WorksheetParser::OnOuterStart(const DOM::Element& element) {
     if (state_ == State::SheetData) {
-        if (element.id() == ElementId::row) BeginFragment(element);
+        if (element.id() == ElementId::row) {
+            // A row that ended unread left what its children gave.
+            emptyCells_.clear();
+            heldChildren_ = 0;
+            BeginFragment(element);
+        }
     } else if (state_ == State::Worksheet) {
         OnSectionStart(element);
     } else if (state_ == State::Start && element.id() == ElementId::worksheet) {
@@ -98,9 +108,18 @@ void WorksheetParser::ProcessFragment(const DOM::Element& root) {
 }
 
 // The children of a list do not depend on each other, so each is read as it ends. The cells of a
-// row are read when the row ends.
+// row are read when the row ends, as it may still end unread and what a cell gives (a shared
+// formula, say) cannot be taken back; until then, of an empty cell only its attributes are kept.
 bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element& child) {
     switch (root.id()) {
+        case ElementId::row:
+            if (child.id() == ElementId::c && child.GetChildElements() == nullptr) {
+                KeepEmptyCell(child);
+                ForgetChild();
+            } else {
+                ++heldChildren_;
+            }
+            return false;
         case ElementId::cols:
             if (child.id() == ElementId::col) ReadColumn(child);
             return true;
@@ -178,7 +197,43 @@ void WorksheetParser::ReadColumn(const DOM::Element& column) {
 
 void WorksheetParser::ReadRow(const DOM::Element& row) {
     document_.StartRow(ReadRowAttributes(row));
-    for (const DOM::Element& cell : row.GetChildElementsById(ElementId::c)) ReadCell(cell);
+    auto empty = emptyCells_.cbegin();
+    const auto addEmptyCellsBefore = [&](std::size_t held) {
+        for (; empty != emptyCells_.cend() && empty->heldBefore == held; ++empty) {
+            AddEmptyCells(*empty);
+        }
+    };
+    std::size_t held = 0;
+    for (const DOM::Element& child : row.GetChildElements()) {
+        addEmptyCellsBefore(held++);
+        if (child.id() == ElementId::c) ReadCell(child);
+    }
+    addEmptyCellsBefore(held);
+    emptyCells_ = {};
+}
+
+// Side by side: without a reference, or with the one right of the last.
+void WorksheetParser::KeepEmptyCell(const DOM::Element& element) {
+    const WrittenAttributes cell = ReadWrittenAttributes(element);
+    if (!emptyCells_.empty()) {
+        EmptyCells& last = emptyCells_.back();
+        const bool follows = !cell.reference.IsComplete() ||
+                             (last.last.IsComplete() && cell.reference.row == last.last.row &&
+                              cell.reference.column - 1 == last.last.column);
+        if (follows && last.heldBefore == heldChildren_ && last.first.style == cell.style &&
+            last.first.type == cell.type) {
+            ++last.count;
+            last.last = cell.reference;
+            return;
+        }
+    }
+    emptyCells_.push_back({heldChildren_, cell, cell.reference, 1});
+}
+
+void WorksheetParser::AddEmptyCells(const EmptyCells& cells) {
+    const WrittenAttributes& first = cells.first;
+    RetypeDate(document_.AddEmptyCells(first.reference, FindCellFormat(first.style), first.type,
+                                       cells.count));
 }
 
 void WorksheetParser::ReadCell(const DOM::Element& element) {
@@ -199,23 +254,29 @@ void WorksheetParser::ReadCell(const DOM::Element& element) {
                                   cell);
         }
     }
-    // The host cannot calculate with the text of a date.
-    if (cell.IsValue() && HasDateFormat(cell.format)) cell.type = CellValueType::SharedString;
+    RetypeDate(cell);
 }
 
-auto WorksheetParser::ReadCellAttributes(const DOM::Element& element) const -> CellAttributes {
-    CellAttributes cell;
-    std::int32_t style = 0;
+auto WorksheetParser::ReadWrittenAttributes(const DOM::Element& element) -> WrittenAttributes {
+    WrittenAttributes cell;
     for (const DOM::Attribute& attribute : element.GetAttributes()) {
         const AttributeId id = attribute.IdIn(kSpreadsheetMl);
         if (id == AttributeId::r) cell.reference = ParseCellReference(attribute.value);
-        if (id == AttributeId::s) style = TryParseInt(attribute.value).value_or(0);
+        if (id == AttributeId::s) cell.style = TryParseInt(attribute.value).value_or(0);
     }
     cell.type = ReadCellType(element);
+    return cell;
+}
+
+auto WorksheetParser::ReadCellAttributes(const DOM::Element& element) const -> CellAttributes {
+    const WrittenAttributes written = ReadWrittenAttributes(element);
+    return {written.reference, FindCellFormat(written.style), written.type};
+}
+
+const CellFormat* WorksheetParser::FindCellFormat(std::int32_t style) const {
     if (style < 0) throw FilterError(FilterResultCode::GeneralFailure);
     const auto index = static_cast<std::size_t>(style);
-    if (index < workbook_.cellFormats.size()) cell.format = &workbook_.cellFormats[index];
-    return cell;
+    return index < workbook_.cellFormats.size() ? &workbook_.cellFormats[index] : nullptr;
 }
 
 StringItem WorksheetParser::ReadCellValue(std::u16string_view text,

@@ -28,6 +28,22 @@ private:
         CellValueType type = CellValueType::Number;
     };
 
+    // As they are written, before the style is looked up.
+    struct WrittenAttributes {
+        A1Reference reference;
+        std::int32_t style = 0;
+        CellValueType type = CellValueType::Number;
+    };
+
+    // Cells with no children, alike and side by side, which reach the document with their row in
+    // their place among the children that it holds.
+    struct EmptyCells {
+        std::size_t heldBefore;
+        WrittenAttributes first;
+        A1Reference last;
+        std::uint32_t count;
+    };
+
     struct Hyperlink {
         A1Reference cell;
         std::u16string_view target;  // borrowed from the relationships
@@ -45,7 +61,11 @@ private:
     void ReadColumn(const DOM::Element& column);
     void ReadRow(const DOM::Element& row);
     void ReadCell(const DOM::Element& element);
+    static WrittenAttributes ReadWrittenAttributes(const DOM::Element& element);
     CellAttributes ReadCellAttributes(const DOM::Element& element) const;
+    void KeepEmptyCell(const DOM::Element& element);
+    void AddEmptyCells(const EmptyCells& cells);
+    const CellFormat* FindCellFormat(std::int32_t style) const;
     StringItem ReadCellValue(std::u16string_view text, const CellAttributes& attributes);
     void ReadMergeCell(const DOM::Element& merge);
     void ReadHyperlink(const DOM::Element& link);
@@ -62,6 +82,10 @@ private:
     std::vector<ColumnFormat> columns_;
     std::vector<A1Range> merges_;
     std::vector<Hyperlink> hyperlinks_;
+
+    // Of the row being read: its empty cells, which it does not hold, and the children it holds.
+    std::vector<EmptyCells> emptyCells_;
+    std::size_t heldChildren_ = 0;
 };
 
 }  // namespace TextFilters::Import::Parsers
