@@ -81,6 +81,14 @@ std::string ManyColumnFormats() {
     return columns + "</cols>" + SheetData(Row(TextCell("C1", "x")));
 }
 
+// A shared string of 5,000,000 runs, which no cell shows.
+std::string UnusedRichString() {
+    const std::string runs = Repeat("<r><rPr><b/></rPr><t>x</t></r><r><t>y</t></r>", 2'500'000);
+    return Workbook{.sheet = SheetData(Row(TextCell("A1", "x"))),
+                    .sharedStrings = "<si>" + runs + "</si>"}
+        .Package();
+}
+
 }  // namespace
 
 std::vector<HostileInput> HostileInputs() {
@@ -112,6 +120,7 @@ std::vector<HostileInput> HostileInputs() {
          [] {
              return ListInputCells(u"R1C1:R2000000000C1", {1, 1, 1}).code;
          }},
+        {"UnusedRichString", 0, Importing(UnusedRichString())},
     };
 }
 
