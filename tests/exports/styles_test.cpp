@@ -191,6 +191,42 @@ TEST(Styles, RichTextAndTheNormalFont) {
                                         "ab:Arial 190 700 0 0 0 0", "c:Arial 200 400 1 0 0 0"}));
 }
 
+// An item is its runs if it has any, wherever they stand, and otherwise its first text.
+TEST(Styles, AnItemIsItsRunsOrElseItsFirstText) {
+    const std::pair<std::string, std::string> kCases[] = {
+        {"<t>a</t><r><t>b</t></r><t>c</t>", "b"},
+        {"<t>a</t><rPh sb='0' eb='1'><t>p</t></rPh><t>b</t><phoneticPr fontId='0'/>", "a"},
+        {"<t>a</t><r><rPr><b/></rPr></r>", ""},
+        {"<r><t>a</t></r><rPh><t>p</t></rPh><phoneticPr fontId='0'/><r><rPr><i/></rPr><t>b</t></r>",
+         "a|b i"},
+        {"<r><t>a<b/>b</t><t>x</t><rPr><b/></rPr><rPr><i/></rPr></r>", "ab b"},
+        {"<x:w xmlns:x='urn:x'><r><t>a</t></r></x:w><r><x:t xmlns:x='urn:x'>q</x:t></r>", "a"},
+        {Repeat("<r><rPr><b/></rPr><t>a</t></r><r><t>b</t></r>", 1000),
+         Repeat("a b|b|", 999) + "a b|b"},
+    };
+    const auto describe = [](const Host::Cell& cell) {
+        std::string runs;
+        for (const Host::Run& run : cell.runs) {
+            if (!runs.empty()) runs += '|';
+            runs += Narrow(run.text) + (run.font.weight == 700 ? " b" : "") +
+                    (run.font.italic != 0 ? " i" : "");
+        }
+        return runs;
+    };
+    for (const auto& [item, runs] : kCases) {
+        SCOPED_TRACE(item.substr(0, 200));
+        // Each item is shown once inline, and once from the shared strings, between two others.
+        const Workbook workbook = {
+            .sheet = SheetData(Row("<c t='inlineStr'><is>" + item +
+                                   "</is></c><c t='s'><v>1</v></c><c t='s'><v>2</v></c>")),
+            .sharedStrings = "<si><t>before</t></si><si>" + item + "</si><si><t>after</t></si>"};
+        const std::vector<Host::Cell> cells = Import(workbook.Package()).Read().rows.at(0);
+        EXPECT_EQ(describe(cells.at(0)), runs);
+        EXPECT_EQ(describe(cells.at(1)), runs);
+        EXPECT_EQ(describe(cells.at(2)), "after");
+    }
+}
+
 const Workbook kMeasured = {
     .sheet =
         R"(<sheetFormatPr baseColWidth="10" defaultRowHeight="30"/><cols><col min="1" max="1" width="8.43"/><col min="1" max="2" width="5" style="1"/><col max="3" width="1"/></cols>)" +

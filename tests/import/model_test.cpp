@@ -39,13 +39,45 @@ TEST(Color, PatternsBlendRealColors) {
 TEST(StringStore, KeepsOnlyWhatTheHostCanHold) {
     using namespace std::string_view_literals;
     StringStore store;
-    const RichTextRun runs[] = {{u"\1"}, {u"a\n\0\xD800z\xDC00😀\xD800"sv, 7}};
-    const StringItem item = store.MakeStringItemFromRuns(runs);
+    store.BeginRuns();
+    store.AddRun(u"\1", kNoFont);
+    store.AddRun(u"a\n\0\xD800z\xDC00😀\xD800"sv, 7);
+    const StringItem item = store.EndRuns();
     EXPECT_EQ(std::u16string(item.text()), u"a\vz😀");
     std::vector<std::pair<std::size_t, FontId>> kept;
     store.ForEachRun(item,
                      [&](std::size_t length, FontId font) { kept.emplace_back(length, font); });
     EXPECT_EQ(kept, (decltype(kept){{5, 7}}));
+}
+
+TEST(StringStore, ItemsMadeOfRunsKeepTheirOwn) {
+    StringStore store;
+    const auto runsOf = [&](const StringItem& item) {
+        std::vector<std::pair<std::size_t, FontId>> runs;
+        store.ForEachRun(item,
+                         [&](std::size_t length, FontId font) { runs.emplace_back(length, font); });
+        return runs;
+    };
+    store.BeginRuns();
+    store.AddRun(u"ab", 1);
+    store.AddRun(u"", 2);
+    store.AddRun(u"c", kNoFont);
+    const StringItem first = store.EndRuns();
+    const StringItem plain = store.MakeStringItemFromText(u"plain");
+    store.BeginRuns();
+    store.AddRun(u"d", 4);
+    const StringItem second = store.EndRuns();
+    store.BeginRuns();
+    const StringItem empty = store.EndRuns();
+
+    EXPECT_EQ(std::u16string(first.text()), u"abc");
+    EXPECT_EQ(runsOf(first), (std::vector<std::pair<std::size_t, FontId>>{{2, 1}, {1, kNoFont}}));
+    EXPECT_EQ(std::u16string(plain.text()), u"plain");
+    EXPECT_EQ(runsOf(plain), (std::vector<std::pair<std::size_t, FontId>>{{5, kNoFont}}));
+    EXPECT_EQ(std::u16string(second.text()), u"d");
+    EXPECT_EQ(runsOf(second), (std::vector<std::pair<std::size_t, FontId>>{{1, 4}}));
+    EXPECT_TRUE(empty.text().empty());
+    EXPECT_TRUE(runsOf(empty).empty());
 }
 
 }  // namespace

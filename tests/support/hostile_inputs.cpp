@@ -112,6 +112,14 @@ std::string UnheldFollowers(int rows, bool descending) {
     return SheetData(data);
 }
 
+// A shared string of 5,000,000 runs, which no cell shows.
+std::string UnusedRichString() {
+    const std::string runs = Repeat("<r><rPr><b/></rPr><t>x</t></r><r><t>y</t></r>", 2'500'000);
+    return Workbook{.sheet = SheetData(Row(TextCell("A1", "x"))),
+                    .sharedStrings = "<si>" + runs + "</si>"}
+        .Package();
+}
+
 }  // namespace
 
 std::vector<HostileInput> HostileInputs() {
@@ -157,6 +165,8 @@ std::vector<HostileInput> HostileInputs() {
         {"EmptyCellsInManyRows", 0,
          ImportingSheet(SheetData(Repeat(Row(Repeat("<c/>", 10'000)), 1'000)))},
         {"EmptyCellsInOneRow", 0, ImportingSheet(SheetData(Row(Repeat("<c/>", 10'000'000))))},
+
+        {"UnusedRichString", 0, Importing(UnusedRichString())},
     };
 }
 

@@ -8,6 +8,9 @@
 namespace TextFilters::Import {
 namespace {
 
+// More text than any document block could hold.
+bool ExceedsLimit(std::uint64_t length) { return length * sizeof(char16_t) > UINT32_MAX; }
+
 // Answers the length that it wrote, which is at most that of the text.
 std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
     constexpr char16_t kLineBreak = 11;  // A line feed would end the cell's paragraph.
@@ -34,17 +37,36 @@ StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
     return item;
 }
 
-StringItem StringStore::MakeStringItemFromRuns(std::span<const RichTextRun> runs) {
-    std::size_t capacity = 0;
-    for (const RichTextRun& run : runs) capacity += run.text.size();
-    char16_t* const out = AllocateText(capacity);
+void StringStore::BeginRuns() {
+    pendingText_.clear();
+    pendingLength_ = 0;
+    pendingFirstRun_ = runs_.size();
+}
+
+void StringStore::AddRun(std::u16string_view text, FontId font) {
+    pendingLength_ += text.size();
+    // Such an item fails when it ends, and until then no more of it need be held.
+    if (ExceedsLimit(totalLength_ + pendingLength_)) return;
+    const std::size_t end = pendingText_.size();
+    pendingText_.resize(end + text.size());
+    const std::uint32_t length = WriteHostText(text, pendingText_.data() + end);
+    pendingText_.resize(end + length);
+    if (length != 0) runs_.push_back({length, font});
+}
+
+StringItem StringStore::EndRuns() {
+    CountText(pendingLength_);
+    char16_t* const out = arena_.Allocate<char16_t>(pendingText_.size());
+    std::ranges::copy(pendingText_, out);
     StringItem item;
     item.text_ = out;
-    item.firstRun_ = static_cast<std::uint32_t>(runs_.size() + 1);
-    for (const RichTextRun& run : runs) {
-        const std::uint32_t length = WriteHostText(run.text, out + item.length_);
-        if (length != 0) runs_.push_back({length, run.font});
-        item.length_ += length;
+    item.length_ = static_cast<std::uint32_t>(pendingText_.size());
+    item.firstRun_ = static_cast<std::uint32_t>(pendingFirstRun_ + 1);
+    // One long item leaves no long buffer behind for the short ones.
+    if (pendingText_.capacity() > kLongestBlockText) {
+        pendingText_ = {};
+    } else {
+        pendingText_.clear();
     }
     return item;
 }
@@ -57,9 +79,13 @@ std::u16string_view StringStore::Keep(std::u16string_view text) {
 
 // A long literal in a number format is stored for each cell, so a small file can ask for a lot.
 char16_t* StringStore::AllocateText(std::size_t length) {
-    totalLength_ += length;
-    if (totalLength_ * sizeof(char16_t) > UINT32_MAX) throw std::bad_alloc();
+    CountText(length);
     return arena_.Allocate<char16_t>(length);
+}
+
+void StringStore::CountText(std::uint64_t length) {
+    totalLength_ += length;
+    if (ExceedsLimit(totalLength_)) throw std::bad_alloc();
 }
 
 }  // namespace TextFilters::Import

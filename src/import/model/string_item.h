@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,11 +19,6 @@ inline constexpr std::size_t kLongestBlockText = UINT16_MAX - 1;
 // much longer it is; so no more of it need be kept. (One unit more, for a surrogate pair cut in
 // two, which the copy drops.)
 inline constexpr std::size_t kShownTextToKeep = kLongestBlockText + 2;
-
-struct RichTextRun {
-    std::u16string_view text;
-    FontId font = kNoFont;  // none: the cell's own
-};
 
 // A text that is ready for the host, with its runs. Both live in a StringStore, so every cell that
 // shows a shared string refers to the one copy.
@@ -45,7 +40,13 @@ public:
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
     // surrogates), and with its own line break in place of each line feed.
     StringItem MakeStringItemFromText(std::u16string_view text);
-    StringItem MakeStringItemFromRuns(std::span<const RichTextRun> runs);
+
+    // An item of runs, made as they come, so that a caller need hold only one: BeginRuns, AddRun
+    // for each run in order, then EndRuns. One such item at a time. A run without a font
+    // (kNoFont) takes the cell's own.
+    void BeginRuns();
+    void AddRun(std::u16string_view text, FontId font);
+    StringItem EndRuns();
 
     // Calls `visit` with the length and the font of each run that is not empty.
     template <class Visit>
@@ -67,10 +68,17 @@ private:
     };
 
     char16_t* AllocateText(std::size_t length);
+    void CountText(std::uint64_t length);
 
     Arena arena_;
     std::uint64_t totalLength_ = 0;
     std::vector<Run> runs_;
+
+    // The item being made of runs: its text so far, the length that its runs gave before they were
+    // copied, and where its runs begin.
+    std::u16string pendingText_;
+    std::uint64_t pendingLength_ = 0;
+    std::size_t pendingFirstRun_ = 0;
 };
 
 }  // namespace TextFilters::Import

@@ -1,32 +1,44 @@
 #include "import/parsers/shared_string_parser.h"
 
-#include <vector>
-
 #include "import/parsers/font_parser.h"
 #include "platform/result_codes.h"
 
 namespace TextFilters::Import::Parsers {
-namespace {
 
-RichTextRun MakeRichTextRunFromElement(const DOM::Element& run, Workbook& workbook) {
-    const DOM::Element* text = run.FindChild(ElementId::t);
-    if (text == nullptr) return {};
-    const DOM::Element* properties = run.FindChild(ElementId::rPr);
-    return {text->GetTextContent(),
-            properties != nullptr ? FontParser::ReadFont(*properties, workbook) : kNoFont};
+void StringItemReader::ReadChild(const DOM::Element& child) {
+    StringStore& strings = workbook_.strings;
+    if (child.id() == ElementId::r) {
+        if (!hasRuns_) strings.BeginRuns();
+        hasRuns_ = true;
+        // An rPr without a t gives nothing.
+        const DOM::Element* text = child.FindChild(ElementId::t);
+        if (text == nullptr) return;
+        const DOM::Element* properties = child.FindChild(ElementId::rPr);
+        strings.AddRun(text->GetTextContent(), properties != nullptr
+                                                   ? FontParser::ReadFont(*properties, workbook_)
+                                                   : kNoFont);
+    } else if (child.id() == ElementId::t && !hasRuns_ && !hasText_) {
+        hasText_ = true;
+        text_ = child.GetTextContent();
+    }
 }
 
-}  // namespace
+StringItem StringItemReader::Finish() {
+    StringItem item;
+    if (hasRuns_) {
+        item = workbook_.strings.EndRuns();
+    } else if (hasText_) {
+        item = workbook_.strings.MakeStringItemFromText(text_);
+    }
+    hasRuns_ = hasText_ = false;
+    text_.clear();
+    return item;
+}
 
 StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook) {
-    std::vector<RichTextRun> runs;
-    for (const DOM::Element& run : item.GetChildElementsById(ElementId::r)) {
-        runs.push_back(MakeRichTextRunFromElement(run, workbook));
-    }
-    if (!runs.empty()) return workbook.strings.MakeStringItemFromRuns(runs);
-    const DOM::Element* text = item.FindChild(ElementId::t);
-    return text != nullptr ? workbook.strings.MakeStringItemFromText(text->GetTextContent())
-                           : StringItem();
+    StringItemReader reader(workbook);
+    for (const DOM::Element& child : item.GetChildElements()) reader.ReadChild(child);
+    return reader.Finish();
 }
 
 void SharedStringParser::OnStartElement(const DOM::Element& element) {
@@ -38,8 +50,14 @@ void SharedStringParser::OnStartElement(const DOM::Element& element) {
     DomFragmentParser::OnStartElement(element);
 }
 
-void SharedStringParser::ProcessFragment(const DOM::Element& item) {
-    workbook_.sharedStrings.push_back(ReadStringItem(item, workbook_));
+// Items do not nest, so nothing can end an item unread, and each child is read as it ends.
+bool SharedStringParser::ProcessChild(const DOM::Element& /*item*/, const DOM::Element& child) {
+    item_.ReadChild(child);
+    return true;
+}
+
+void SharedStringParser::ProcessFragment(const DOM::Element& /*item*/) {
+    workbook_.sharedStrings.push_back(item_.Finish());
 }
 
 }  // namespace TextFilters::Import::Parsers
