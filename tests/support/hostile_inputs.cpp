@@ -112,6 +112,11 @@ std::vector<HostileInput> HostileInputs() {
          [] {
              return ListInputCells(u"R1C1:R2000000000C1", {1, 1, 1}).code;
          }},
+        // Values whose text can only fail, however much of it follows.
+        {"NumberThenBlanks", 9,
+         ImportingSheet(SheetData(Row(NumberCell("A1", "1" + std::string(256 << 20, ' ')))))},
+        {"LongNumber", 9,
+         ImportingSheet(SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000)))))},
     };
 }
 
