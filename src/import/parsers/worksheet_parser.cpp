@@ -45,6 +45,23 @@ CellValueType ReadCellType(const DOM::Element& cell) {
     return type;
 }
 
+// Of two, the later one holds.
+std::int32_t ReadStyleIndex(const DOM::Element& cell) {
+    std::int32_t style = 0;
+    for (const DOM::Attribute& attribute : cell.GetAttributes()) {
+        if (attribute.IdIn(kSpreadsheetMl) == AttributeId::s) {
+            style = TryParseInt(attribute.value).value_or(0);
+        }
+    }
+    return style;
+}
+
+// None past the end of the list.
+const CellFormat* FindCellFormat(const std::vector<CellFormat>& formats, std::int32_t style) {
+    const auto index = static_cast<std::size_t>(style);
+    return style >= 0 && index < formats.size() ? &formats[index] : nullptr;
+}
+
 }  // namespace
 
 bool WorksheetParser::IsFragmentRoot(ElementId id) const {
@@ -127,17 +144,35 @@ void WorksheetParser::AddListItems(ElementId list) {
     }
 }
 
-// Only values, formulas and texts are read as text. A value of a string cell and the text of an
-// inline string show as they stand; any other value is read whole, as a long number can be short.
+// Only values, formulas and texts are read as text. The text of an inline string shows as it
+// stands. A value is kept by valueText_.
 std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& element) {
     switch (element.id()) {
-        case ElementId::c: cellType_ = ReadCellType(element); return std::nullopt;
-        case ElementId::v:
-            return cellType_ == CellValueType::String ? kShownTextToKeep : DOM::Fragment::kAllText;
         case ElementId::f: return DOM::Fragment::kAllText;
         case ElementId::t: return kShownTextToKeep;
         default: return std::nullopt;
     }
+}
+
+// Only the v elements of a cell are read as its value, as ReadCellValue reads them.
+DOM::TextCondenser* WorksheetParser::TextCondenserFor(const DOM::Element& element) {
+    const DOM::Element* cell = CurrentElement();
+    if (element.id() != ElementId::v || cell == nullptr || cell->id() != ElementId::c) {
+        return nullptr;
+    }
+    const CellFormat* format = FindCellFormat(workbook_.cellFormats, ReadStyleIndex(*cell));
+    valueText_.Start([&] {
+        switch (ReadCellType(*cell)) {
+            case CellValueType::Number: return ValueReading::Number;
+            case CellValueType::SharedString: return ValueReading::Index;
+            case CellValueType::Boolean: return ValueReading::OnOff;
+            case CellValueType::Date:
+                return HasDateFormat(format) ? ValueReading::DateTime : ValueReading::Shown;
+            case CellValueType::String: return ValueReading::Shown;
+            default: return ValueReading::Unused;
+        }
+    }());
+    return &valueText_;
 }
 
 // Of the two widths, the later one holds.
@@ -204,16 +239,15 @@ void WorksheetParser::ReadCell(const DOM::Element& element) {
 
 auto WorksheetParser::ReadCellAttributes(const DOM::Element& element) const -> CellAttributes {
     CellAttributes cell;
-    std::int32_t style = 0;
     for (const DOM::Attribute& attribute : element.GetAttributes()) {
-        const AttributeId id = attribute.IdIn(kSpreadsheetMl);
-        if (id == AttributeId::r) cell.reference = ParseCellReference(attribute.value);
-        if (id == AttributeId::s) style = TryParseInt(attribute.value).value_or(0);
+        if (attribute.IdIn(kSpreadsheetMl) == AttributeId::r) {
+            cell.reference = ParseCellReference(attribute.value);
+        }
     }
+    const std::int32_t style = ReadStyleIndex(element);
     cell.type = ReadCellType(element);
     if (style < 0) throw FilterError(FilterResultCode::GeneralFailure);
-    const auto index = static_cast<std::size_t>(style);
-    if (index < workbook_.cellFormats.size()) cell.format = &workbook_.cellFormats[index];
+    cell.format = FindCellFormat(workbook_.cellFormats, style);
     return cell;
 }
 
