@@ -112,6 +112,77 @@ std::optional<double> StringToDouble(std::u16string_view text) {
     return number.length == text.size() ? number.value : std::nullopt;
 }
 
+void NumberCondenser::Add(std::u16string_view piece) {
+    for (const char16_t c : piece) {
+        switch (part_) {
+            case Part::Start:
+                part_ = Part::Integer;
+                if (c == u'+') continue;
+                if (c == u'-') {
+                    negative_ = true;
+                    continue;
+                }
+                [[fallthrough]];
+            case Part::Integer:
+            case Part::Fraction:
+                if (IsDigit(c)) {
+                    AddDigit(c);
+                } else if (c == u'.' && part_ == Part::Integer) {
+                    part_ = Part::Fraction;
+                } else {
+                    part_ = (c == u'e' || c == u'E') && anyDigit_ ? Part::Exponent : Part::Invalid;
+                }
+                continue;
+            case Part::Exponent:
+                part_ = Part::ExponentDigits;
+                if (c == u'+') continue;
+                if (c == u'-') {
+                    exponentNegative_ = true;
+                    continue;
+                }
+                [[fallthrough]];
+            case Part::ExponentDigits:
+                if (!IsDigit(c)) {
+                    part_ = Part::Invalid;
+                    continue;
+                }
+                anyExponentDigit_ = true;
+                if (exponent_ < kCount) exponent_ = exponent_ * 10 + (c - u'0');
+                continue;
+            case Part::Invalid: return;
+        }
+    }
+}
+
+void NumberCondenser::AddDigit(char16_t digit) {
+    anyDigit_ = true;
+    if (part_ == Part::Fraction && fractionDigits_ < kCount) ++fractionDigits_;
+    if (digits_.empty() && digit == u'0') return;
+    if (digits_.size() < kKeptDigits) {
+        digits_ += digit;
+    } else {
+        if (droppedDigits_ < kCount) ++droppedDigits_;
+        sticky_ = sticky_ || digit != u'0';
+    }
+}
+
+std::optional<std::u16string> NumberCondenser::Text() const {
+    const bool complete = part_ == Part::Integer || part_ == Part::Fraction
+                              ? anyDigit_
+                              : part_ == Part::ExponentDigits && anyExponentDigit_;
+    if (!complete) return std::nullopt;
+    std::u16string text = negative_ ? u"-" : u"";
+    if (digits_.empty()) return text + u'0';
+    // A one after the digits kept stands for all that were dropped, if any of them is not zero.
+    const std::int64_t scale = droppedDigits_ - fractionDigits_ - (sticky_ ? 1 : 0) +
+                               (exponentNegative_ ? -exponent_ : exponent_);
+    text += digits_;
+    if (sticky_) text += u'1';
+    text += u'e';
+    AppendInteger(text, std::clamp<std::int64_t>(scale, -kOutOfRange, kOutOfRange));
+    return text;
+}
+
 std::optional<std::int32_t> TryParseInt(std::u16string_view text) {
     const auto value = ReadInteger(text, 10);
     if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;

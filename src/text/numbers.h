@@ -27,6 +27,44 @@ LeadingNumber ReadLeadingNumber(std::u16string_view text, Grouping grouping = Gr
 // The whole text as one decimal number, without any blanks.
 std::optional<double> StringToDouble(std::u16string_view text);
 
+// Reads a text piece by piece, for as long as it could still be a number for StringToDouble, and
+// keeps a short text that StringToDouble reads as it would the whole: the sign, the first
+// significant digits, whether any digit after them is not zero, and the power of ten. That is
+// exact, as the value is correctly rounded and no double, nor any midway point between two of
+// them, has as many significant digits as are kept.
+class NumberCondenser {
+public:
+    void Add(std::u16string_view piece);
+
+    // Whether what was added could be the start of a number.
+    bool Possible() const { return part_ != Part::Invalid; }
+
+    // What stands for the text added, if that is a number in form (its value may lie out of range).
+    std::optional<std::u16string> Text() const;
+
+private:
+    enum class Part : std::uint8_t { Start, Integer, Fraction, Exponent, ExponentDigits, Invalid };
+
+    void AddDigit(char16_t digit);
+
+    static constexpr std::size_t kKeptDigits = 800;
+    // A power of ten beyond which any digits that are kept are out of range.
+    static constexpr std::int64_t kOutOfRange = 10'000;
+    // Where counts stop, far beyond any text that can be read.
+    static constexpr std::int64_t kCount = 1'000'000'000'000'000;
+
+    Part part_ = Part::Start;
+    bool negative_ = false;
+    bool anyDigit_ = false;
+    bool exponentNegative_ = false;
+    bool anyExponentDigit_ = false;
+    bool sticky_ = false;    // a digit past those kept is not zero
+    std::u16string digits_;  // significant ones, from the first that is not zero
+    std::int64_t droppedDigits_ = 0;
+    std::int64_t fractionDigits_ = 0;
+    std::int64_t exponent_ = 0;
+};
+
 // These follow strtol and strtoul on 32 bits: white space in front is skipped, whatever follows the
 // digits is ignored, and the unsigned ones take a minus sign modulo 2^32.
 std::optional<std::int32_t> TryParseInt(std::u16string_view text);

@@ -24,9 +24,12 @@ void Fragment::Clear() {
     arena_.Clear();
     text_.clear();
     root_ = current_ = lastChild_ = childBefore_ = nullptr;
+    condensed_ = nullptr;
+    condenser_ = nullptr;
 }
 
-void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
+void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText,
+                           TextCondenser* condenser) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
     if (current_ != nullptr && current_ == root_) {
         childBefore_ = lastChild_;
@@ -56,13 +59,25 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
     }
     current_ = &child;
     lastChild_ = nullptr;
+    if (condenser != nullptr && condenser_ == nullptr) {
+        condensed_ = &child;
+        condenser_ = condenser;
+    }
 }
 
 const Element& Fragment::CloseElement() {
+    if (current_ == condensed_) FinishCondensing();
     current_->textEnd_ = text_.size();
     lastChild_ = current_;
     current_ = current_->parent_;
     return *lastChild_;
+}
+
+void Fragment::FinishCondensing() {
+    if (condenser_ == nullptr) return;
+    condenser_->Finish(text_);
+    condensed_ = nullptr;
+    condenser_ = nullptr;
 }
 
 void Fragment::DropChildren() {

@@ -104,12 +104,30 @@ inline ElementRange Element::GetChildElements() const { return {firstChild_, std
 
 inline ElementRange Element::GetChildElementsById(ElementId id) const { return {firstChild_, id}; }
 
+// Keeps the text of an element in a form shorter than the text, for an element whose text may be
+// long although little of it decides what the element says. It sees the text piece by piece, and
+// gives what stands for it when the element ends.
+class TextCondenser {
+public:
+    virtual void Append(std::u16string_view piece) = 0;
+    virtual bool WantsText() const = 0;
+    // Appends what stands for the text so far.
+    virtual void Finish(std::u16string& text) = 0;
+
+protected:
+    TextCondenser() = default;
+    TextCondenser(const TextCondenser&) = default;
+    TextCondenser& operator=(const TextCondenser&) = default;
+    ~TextCondenser() = default;
+};
+
 // A subtree, built from events. Each subtree takes over the storage of the one before it.
 //
 // The text of the whole subtree is one string in document order, so the text below any element is a
 // slice of it. Only the text that some element wants is kept: an element keeps its text, and that
 // of its children, up to a length of its own, or else as far as its parent keeps; never less far
-// than its parent. The root keeps none unless it says so.
+// than its parent. The root keeps none unless it says so. One element at a time may instead have
+// its text, and that of its children, kept by a TextCondenser.
 class Fragment {
 public:
     static constexpr std::size_t kAllText = std::u16string_view::npos;
@@ -121,16 +139,30 @@ public:
     void Clear();
 
     // Copies the element under the current one, or as the root, and makes the copy current. The
-    // copy keeps `keptText` code units of text, or none, as far as its parent does not keep more.
-    void AppendChild(const Element& element, std::optional<std::size_t> keptText = std::nullopt);
+    // copy keeps `keptText` code units of text, or none, as far as its parent does not keep more;
+    // or, given a condenser while none is at work, what that keeps.
+    void AppendChild(const Element& element, std::optional<std::size_t> keptText = std::nullopt,
+                     TextCondenser* condenser = nullptr);
 
     void AppendText(TextNode text) {
+        if (condenser_ != nullptr) return condenser_->Append(text.data);
         if (WantsText()) text_ += text.data.substr(0, current_->keptTextEnd_ - text_.size());
     }
-    bool WantsText() const { return current_ != nullptr && text_.size() < current_->keptTextEnd_; }
+    bool WantsText() const {
+        if (condenser_ != nullptr) return condenser_->WantsText();
+        return current_ != nullptr && text_.size() < current_->keptTextEnd_;
+    }
+
+    // The element that the next one is appended under.
+    const Element* current() const { return current_; }
+    bool Condensing() const { return condenser_ != nullptr; }
 
     // Needs a current element. Answers the element that it closed.
     const Element& CloseElement();
+
+    // Ends the work of the condenser, if one is at work, as if its element had ended: for a
+    // subtree that is read before all its elements have ended.
+    void FinishCondensing();
 
     // Whether the root is the current element: after CloseElement, whether it closed a child of it.
     bool AtRoot() const { return current_ != nullptr && current_ == root_; }
@@ -151,6 +183,8 @@ private:
     Element* lastChild_ = nullptr;    // of the current element
     Element* childBefore_ = nullptr;  // the one before the root's newest child
     Arena::Mark newestChild_{};       // where the root's newest child begins in `arena_`
+    const Element* condensed_ = nullptr;
+    TextCondenser* condenser_ = nullptr;  // of condensed_
 };
 
 }  // namespace TextFilters::Import::DOM

@@ -5,7 +5,9 @@ namespace TextFilters::Import::Parsers {
 void DomFragmentParser::OnStartElement(const DOM::Element& element) {
     if (!vocabulary_.Contains(element.namespaceId())) return;
     if (InFragment()) {
-        fragment_.AppendChild(element, TextToKeep(element));
+        const std::optional<std::size_t> kept = TextToKeep(element);
+        fragment_.AppendChild(element, kept,
+                              fragment_.Condensing() ? nullptr : TextCondenserFor(element));
     } else {
         OnOuterStart(element);
     }
@@ -32,7 +34,10 @@ void DomFragmentParser::HandleEndElement(ElementId id) {
     const DOM::Element& closed = fragment_.CloseElement();
     if (IsFragmentRoot(id)) {
         // A root inside another kind of root, which no schema allows, ends the fragment unread.
-        if (fragment_.root()->id() == id) ProcessFragment(*fragment_.root());
+        if (fragment_.root()->id() == id) {
+            fragment_.FinishCondensing();
+            ProcessFragment(*fragment_.root());
+        }
         fragment_.Clear();
     } else if (fragment_.AtRoot() && ProcessChild(*fragment_.root(), closed)) {
         fragment_.DropChildren();

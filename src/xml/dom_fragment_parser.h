@@ -40,6 +40,15 @@ protected:
         return std::nullopt;
     }
 
+    // What keeps the text of an element in its place, asked after TextToKeep while no other
+    // element's text is being condensed; none to keep it as TextToKeep says.
+    virtual DOM::TextCondenser* TextCondenserFor(const DOM::Element& /*element*/) {
+        return nullptr;
+    }
+
+    // While an element starts, its parent in the fragment; null for a root.
+    const DOM::Element* CurrentElement() const { return fragment_.current(); }
+
     // The tags between fragments. Unless overridden, a fragment begins at every root.
     virtual void OnOuterStart(const DOM::Element& element);
     virtual void OnOuterEnd(ElementId /*id*/) {}

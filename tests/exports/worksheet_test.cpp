@@ -196,6 +196,43 @@ TEST(Worksheet, ATextLongerThanATextBlockFailsWhereItShows) {
     }
 }
 
+// Far past what a text block holds, a value still reads as its whole text does.
+TEST(Worksheet, AValueOfAnyLengthReadsAsTheWholeText) {
+    const std::string zeros(100'000, '0');
+    const std::string blanks(100'000, ' ');
+    const struct {
+        std::string xml;
+        int code;
+        const char16_t* text = u"";
+    } kCases[] = {
+        {"<c><v>" + zeros + "1.5</v></c>", 0, u"1.5"},
+        {"<c><v>-0." + zeros + "</v></c>", 0, u"0"},
+        {"<c><v>1" + blanks + "</v></c>", 9},
+        {"<c><v>0." + zeros + "x</v></c>", 9},
+        {"<c><v>1" + zeros + "e-100000</v></c>", 0, u"1"},
+        {"<c t='s'><v>" + blanks + "1</v></c>", 0, u"a"},
+        {"<c t='s'><v>" + zeros + "2" + blanks + "</v></c>", 0, u""},
+        {"<c s='1' t='d'><v>2005-01-01T18:00:00." + zeros + "Z</v></c>", 0, u"1/1/05 18:00"},
+        {"<c s='1' t='d'><v>2005-01-01T18:00:00." + zeros + "ZZ</v></c>", 9},
+        {"<c t='b'><v>true" + blanks + "</v></c>", 0, u""},
+        {"<c t='e'><v>" + blanks + "</v></c>", 0, u""},
+        // A row that ends inside a value has the row read before the value ends.
+        {"<c><v>" + zeros + "1<row/>2</v></c>", 0, u"1"},
+        {"<c t='s'><c t='str'/><v>" + blanks + "1</v></c>", 0, u"a"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.xml.substr(0, 40));
+        const Workbook workbook = {.sheet = SheetData(Row(test.xml + TextCell("", "end"))),
+                                   .styles = R"(<cellXfs><xf/><xf numFmtId="22"/></cellXfs>)",
+                                   .sharedStrings = "<si/><si><t>a</t></si>"};
+        const Imported imported = Import(workbook.Package());
+        ASSERT_EQ(imported.code, test.code);
+        if (imported.code == 0) {
+            EXPECT_EQ(imported.Read().rows.at(0).at(0).text, test.text);
+        }
+    }
+}
+
 TEST(Worksheet, KeepsOnlyExternalHyperlinks) {
     const Workbook workbook = {
         .sheet =

@@ -167,6 +167,12 @@ std::vector<HostileInput> HostileInputs() {
         {"EmptyCellsInOneRow", 0, ImportingSheet(SheetData(Row(Repeat("<c/>", 10'000'000))))},
 
         {"UnusedRichString", 0, Importing(UnusedRichString())},
+
+        // Values whose text can only fail, however much of it follows.
+        {"NumberThenBlanks", 9,
+         ImportingSheet(SheetData(Row(NumberCell("A1", "1" + std::string(256 << 20, ' ')))))},
+        {"LongNumber", 9,
+         ImportingSheet(SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000)))))},
     };
 }
 

@@ -31,6 +31,78 @@ TEST(Numbers, StringToDoubleWantsExactlyOneNumber) {
     }
 }
 
+// The same value, to the bit, or none for both.
+void ExpectSameNumber(std::optional<double> condensed, std::optional<double> whole,
+                      std::u16string_view text) {
+    ASSERT_EQ(condensed.has_value(), whole.has_value()) << WideToMultiByte(text.substr(0, 80));
+    if (whole) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*condensed), std::bit_cast<std::uint64_t>(*whole))
+            << WideToMultiByte(text.substr(0, 80));
+    }
+}
+
+std::optional<double> ReadCondensed(std::u16string_view text, std::size_t piece) {
+    NumberCondenser condenser;
+    for (std::size_t at = 0; at < text.size(); at += piece) condenser.Add(text.substr(at, piece));
+    const std::optional<std::u16string> condensed = condenser.Text();
+    if (condensed) {
+        EXPECT_LT(condensed->size(), 820u);
+    }
+    return condensed ? StringToDouble(*condensed) : std::nullopt;
+}
+
+TEST(Numbers, ACondensedNumberReadsAsTheWhole) {
+    // Every short text over the characters of a number.
+    const std::u16string_view alphabet = u"015.e-+x";
+    std::vector<std::u16string> texts = {u""};
+    for (std::size_t from = 0; texts.back().size() < 5;) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i) {
+            for (const char16_t c : alphabet) texts.push_back(texts[i] + c);
+        }
+        from = to;
+    }
+    for (const std::u16string& text : texts) {
+        ExpectSameNumber(ReadCondensed(text, 1), StringToDouble(text), text);
+    }
+
+    // Long runs of zeros and of digits in each part of the number, with exponents that bring
+    // long digits back into range, or take them out of it. The half-way point between 1 and the
+    // next double is rounded to even unless a digit far behind it is not zero.
+    std::u16string digits;
+    for (std::size_t i = 0; i < 2000; ++i) digits += static_cast<char16_t>(u'0' + (i * 7 + 3) % 10);
+    const std::u16string zeros(100'000, u'0');
+    const std::u16string half = u"1.00000000000000011102230246251565404236316680908203125";
+    const std::u16string integers[] = {u"",
+                                       zeros,
+                                       u"1" + zeros.substr(0, 900),
+                                       digits,
+                                       std::u16string(799, u'9'),
+                                       std::u16string(801, u'9')};
+    const std::u16string fractions[] = {u"", u".", u"." + zeros + u"1", u"." + digits,
+                                        u"." + zeros.substr(0, 5000)};
+    const std::u16string exponents[] = {
+        u"", u"e-1000", u"E+00000309", u"e-1300", u"e" + zeros + u"5", u"e99999999999999999999999"};
+    for (const std::u16string sign : {u"", u"-", u"+"}) {
+        for (const std::u16string& integer : integers) {
+            for (const std::u16string& fraction : fractions) {
+                for (const std::u16string& exponent : exponents) {
+                    const std::u16string text = sign + integer + fraction + exponent;
+                    ExpectSameNumber(ReadCondensed(text, 4096), StringToDouble(text), text);
+                }
+            }
+        }
+    }
+    for (const std::u16string& text :
+         {half + zeros, half + zeros + u"1", half + zeros + u"1e-3", half.substr(0, 20) + digits,
+          u"0." + zeros + digits + u"e100000", digits + u"e-2300", digits + u"." + digits,
+          zeros + u"x", u"1." + zeros + u".", u"1e" + zeros + u"+"}) {
+        ExpectSameNumber(ReadCondensed(text, 1000), StringToDouble(text), text);
+    }
+    EXPECT_EQ(ReadCondensed(half + zeros + u"1", 1000), 1 + 0x1p-52);
+    EXPECT_EQ(ReadCondensed(half + zeros, 1000), 1);
+}
+
 TEST(Numbers, IntegersFollowStrtolOn32Bits) {
     EXPECT_EQ(TryParseInt(u"42abc"), 42);
     EXPECT_EQ(TryParseInt(u" \t-7"), -7);

@@ -147,17 +147,36 @@ void WorksheetParser::AddListItems(ElementId list) {
     }
 }
 
-// Only values, formulas and texts are read as text. A value of a string cell and the text of an
-// inline string show as they stand; any other value is read whole, as a long number can be short.
+// Only values, formulas and texts are read as text. The text of an inline string shows as it
+// stands. A value is kept by valueText_.
 std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& element) {
     switch (element.id()) {
-        case ElementId::c: cellType_ = ReadCellType(element); return std::nullopt;
-        case ElementId::v:
-            return cellType_ == CellValueType::String ? kShownTextToKeep : DOM::Fragment::kAllText;
         case ElementId::f: return DOM::Fragment::kAllText;
         case ElementId::t: return kShownTextToKeep;
         default: return std::nullopt;
     }
+}
+
+// Only the v elements of a cell are read as its value, as ReadCellValue reads them.
+DOM::TextCondenser* WorksheetParser::TextCondenserFor(const DOM::Element& element) {
+    const DOM::Element* cell = CurrentElement();
+    if (element.id() != ElementId::v || cell == nullptr || cell->id() != ElementId::c) {
+        return nullptr;
+    }
+    const std::int32_t style = ReadWrittenAttributes(*cell).style;
+    const CellFormat* format = style < 0 ? nullptr : FindCellFormat(style);
+    valueText_.Start([&] {
+        switch (ReadCellType(*cell)) {
+            case CellValueType::Number: return ValueReading::Number;
+            case CellValueType::SharedString: return ValueReading::Index;
+            case CellValueType::Boolean: return ValueReading::OnOff;
+            case CellValueType::Date:
+                return HasDateFormat(format) ? ValueReading::DateTime : ValueReading::Shown;
+            case CellValueType::String: return ValueReading::Shown;
+            default: return ValueReading::Unused;
+        }
+    }());
+    return &valueText_;
 }
 
 // Of the two widths, the later one holds.

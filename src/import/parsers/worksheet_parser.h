@@ -2,6 +2,7 @@
 
 #include "import/model/imported_document.h"
 #include "import/parsers/cell_formula_reader.h"
+#include "import/parsers/cell_value_text.h"
 #include "import/parsers/relation_parser.h"
 #include "xml/dom_fragment_parser.h"
 
@@ -53,6 +54,7 @@ private:
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
     std::optional<std::size_t> TextToKeep(const DOM::Element& element) override;
+    DOM::TextCondenser* TextCondenserFor(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
@@ -76,7 +78,7 @@ private:
     ImportedDocument& document_;
     CellFormulaReader formulas_;
     State state_ = State::Start;
-    CellValueType cellType_ = CellValueType::Number;  // of the cell being read
+    CellValueText valueText_;  // of the value being read
 
     // What the children of a list gave, until the list ends.
     std::vector<ColumnFormat> columns_;
