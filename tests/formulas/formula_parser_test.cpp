@@ -29,8 +29,8 @@ std::u16string Outline(const ParseTreeNode& node) {
     }
     if (node.kind == NodeKind::Formula || !operand.children.empty()) {
         text += u'[';
-        for (const auto& child : operand.children) {
-            text += (child == operand.children.front() ? u"" : u" ") + Outline(*child);
+        for (std::size_t i = 0; i < operand.children.size(); ++i) {
+            text += (i == 0 ? u"" : u" ") + Outline(*operand.children[i]);
         }
         text += u']';
     }

@@ -108,7 +108,11 @@ void BuildParseTreeNext(Expression& token, Formula& group) {
 }
 
 void AddArgument(std::unique_ptr<Formula> argument, Function& call) {
-    Append(std::move(argument), call);
+    if (argument->children.empty()) {
+        call.children.push_back(MakeEmptyArgument());
+    } else {
+        Append(std::move(argument), call);
+    }
 }
 
 }  // namespace TextFilters::ExcelFormulas

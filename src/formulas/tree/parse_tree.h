@@ -18,6 +18,19 @@ enum class NodeKind : std::uint8_t { Formula, Function, Operator, Constant, Cell
 
 struct CellReference;
 struct Function;
+struct ParseTreeNode;
+
+// Every empty argument of a call is one and the same empty group, which no tree owns, so that a
+// long list of them costs a pointer each. The deleter passes it over.
+struct NodeDeleter {
+    NodeDeleter() = default;
+    template <class Node>
+    NodeDeleter(std::default_delete<Node> /*owner*/) {}  // NOLINT(google-explicit-constructor)
+
+    void operator()(ParseTreeNode* node) const noexcept;
+};
+
+using NodePointer = std::unique_ptr<ParseTreeNode, NodeDeleter>;
 
 struct ParseTreeNode {
     explicit ParseTreeNode(NodeKind nodeKind) : kind(nodeKind) {}
@@ -70,7 +83,7 @@ struct Formula : ParseTreeNode {
     // Each call before those in its arguments.
     std::vector<const Function*> CollectFunctions() const;
 
-    CompactVector<std::unique_ptr<ParseTreeNode>> children;
+    CompactVector<NodePointer> children;
     CompactVector<OperatorId> prefixOperators;  // Add and Subtract
     std::size_t percentCount = 0;
 };
@@ -79,6 +92,9 @@ struct Formula : ParseTreeNode {
 inline const Formula& AsOperand(const ParseTreeNode& node) {
     return static_cast<const Formula&>(node);
 }
+
+// The group that stands for each empty argument.
+NodePointer MakeEmptyArgument();
 
 // Its children are its arguments; an empty argument is an empty group.
 struct Function final : Formula {
