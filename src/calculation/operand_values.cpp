@@ -10,7 +10,7 @@ namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
 
 CalculationResult ArrayValue(const Constant& array) {
-    CalculationResultMatrix matrix{array.arrayColumns, {}};
+    CalculationResultMatrix matrix{array.ArrayColumns(), {}};
     for (const auto& element : array.children) {
         matrix.Add(ToCalculationResult(*element->As<Constant>()));
     }

@@ -195,7 +195,7 @@ private:
             out_ += u'"';
         } else if (constant.type == ConstantType::Array) {
             for (std::size_t i = 0; i < constant.children.size(); ++i) {
-                out_ += i == 0 ? u'{' : i % constant.arrayColumns == 0 ? u';' : u',';
+                out_ += i == 0 ? u'{' : i % constant.ArrayColumns() == 0 ? u';' : u',';
                 Print(AsOperand(*constant.children[i]));
             }
             out_ += u'}';

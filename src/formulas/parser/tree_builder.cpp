@@ -46,9 +46,7 @@ struct NodeMaker {
     }
 
     OperandPointer operator()(Tokens::ArrayConstant array) const {
-        auto node = std::make_unique<Constant>(ConstantType::Array, u"");
-        node->arrayColumns = array.columns;
-        return node;
+        return std::make_unique<ArrayConstant>(array.columns);
     }
 
     OperandPointer operator()(Tokens::NameToken name) const {
@@ -85,7 +83,7 @@ void BuildParseTreeNode(Expression& token, std::span<const Tokens::PrefixOperato
                         Formula& parent) {
     OperandPointer node = std::visit(NodeMaker{token}, token.value);
     node->position = static_cast<std::uint32_t>(token.firstIndex);
-    node->percentCount = token.percentCount;
+    node->percentCount = static_cast<std::uint32_t>(token.percentCount);
     ParseUnaryOperators(signs, *node);
     for (Expression& element : token.children) {
         BuildParseTreeNode(element, element.prefixOperators, *node);

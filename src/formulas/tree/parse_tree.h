@@ -85,7 +85,9 @@ struct Formula : ParseTreeNode {
 
     CompactVector<NodePointer> children;
     CompactVector<OperatorId> prefixOperators;  // Add and Subtract
-    std::size_t percentCount = 0;
+    // No more than the text's length, which positions hold too. The fields of a subclass may
+    // begin in the room that it leaves.
+    std::uint32_t percentCount = 0;
 };
 
 // Any node but an operator.
@@ -122,19 +124,33 @@ struct Name final : Formula {
     std::u16string workbook;  // may be empty
 };
 
-enum class ConstantType { Error, Logical, Numerical, String, Array };
+enum class ConstantType : std::uint8_t { Error, Logical, Numerical, String, Array };
 
 // An array's children are its elements, row by row.
-struct Constant final : Formula {
+struct Constant : Formula {
     static constexpr NodeKind kKind = NodeKind::Constant;
 
     Constant(ConstantType constantType, std::u16string literal)
         : Formula(kKind), type(constantType), text(std::move(literal)) {}
 
+    // The length of every row of an array.
+    std::size_t ArrayColumns() const;
+
     ConstantType type;
-    std::u16string text;           // as written; a string without its quoting; empty for an array
-    std::size_t arrayColumns = 0;  // the length of every row of an array
+    std::u16string text;  // as written; a string without its quoting; empty for an array
 };
+
+// Apart, so that the many constants that are no arrays do not pay for its field.
+struct ArrayConstant final : Constant {
+    explicit ArrayConstant(std::size_t rowLength)
+        : Constant(ConstantType::Array, u""), columns(rowLength) {}
+
+    std::size_t columns;
+};
+
+inline std::size_t Constant::ArrayColumns() const {
+    return static_cast<const ArrayConstant&>(*this).columns;
+}
 
 inline bool IsConstant(const ParseTreeNode& node, ConstantType type) {
     const auto* constant = node.As<Constant>();
