@@ -8,7 +8,7 @@ namespace {
 // Weakest first. The range operator cannot be evaluated, and has no level, like an operand.
 enum class Level { Comparison, Text, Sum, Product, Power, Union, Intersection, None };
 
-Level LevelOf(const std::unique_ptr<ParseTreeNode>& node) {
+Level LevelOf(const NodePointer& node) {
     const auto* binary = node->As<Operator>();
     if (binary == nullptr) return Level::None;
     switch (binary->id) {

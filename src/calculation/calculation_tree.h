@@ -27,7 +27,7 @@ public:
     const CalculationTreeNode* root() const { return root_; }
 
 private:
-    using Children = std::span<const std::unique_ptr<ParseTreeNode>>;
+    using Children = std::span<const NodePointer>;
 
     const CalculationTreeNode* BuildCalculationTree(Children children);
 

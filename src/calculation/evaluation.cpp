@@ -1,5 +1,6 @@
 #include "calculation/evaluation.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -107,8 +108,8 @@ void BindInputValues(Formula& formula, std::span<const std::u16string_view> text
         const CellRange range = RangeToBind(*reference, frame);
         const auto count = static_cast<std::size_t>(range.CellCount());
         if (count > texts.size()) throw FormulaError(FormulaServiceCode::InvalidArgument);
-        reference->boundTexts = texts.first(count);
-        reference->boundColumns = static_cast<std::uint32_t>(range.Extent(Axis::Columns));
+        reference->binding = std::make_unique<CellReference::Binding>(CellReference::Binding{
+            texts.first(count), static_cast<std::uint32_t>(range.Extent(Axis::Columns))});
         texts = texts.subspan(count);
     }
 }

@@ -10,7 +10,7 @@ namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
 
 CalculationResult ArrayValue(const Constant& array) {
-    CalculationResultMatrix matrix{array.arrayColumns, {}};
+    CalculationResultMatrix matrix{array.ArrayColumns(), {}};
     for (const auto& element : array.children) {
         matrix.Add(ToCalculationResult(*element->As<Constant>()));
     }
@@ -33,7 +33,7 @@ CalculationResult LiteralValue(const Constant& constant) {
 
 // Signs, those in the cell's text included, and percent signs touch only a number.
 CalculationResult SingleCellValue(const CellReference& reference) {
-    const std::u16string_view text = reference.boundTexts.front();
+    const std::u16string_view text = reference.BoundTexts().front();
     const std::size_t minusSigns = std::min(text.find_first_not_of(u'-'), text.size());
     CalculationResult value = CalculationResult::FromText(text.substr(minusSigns));
     if (!value.IsNumber()) return minusSigns == 0 ? value : std::u16string(text);
@@ -44,9 +44,9 @@ CalculationResult SingleCellValue(const CellReference& reference) {
 
 CalculationResult RangeValue(const CellReference& reference) {
     if (!reference.prefixOperators.empty()) return ErrorCode::InvalidValue;
-    CalculationResultMatrix matrix{reference.boundColumns, {}};
-    matrix.elements.reserve(reference.boundTexts.size());
-    for (const std::u16string_view text : reference.boundTexts) {
+    CalculationResultMatrix matrix{reference.BoundColumns(), {}};
+    matrix.elements.reserve(reference.BoundTexts().size());
+    for (const std::u16string_view text : reference.BoundTexts()) {
         matrix.Add(CalculationResult::FromText(text));
         matrix.elements.back().reference = &reference;
     }

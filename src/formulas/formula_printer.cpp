@@ -179,9 +179,9 @@ private:
         out_ += function.name;
         out_ += u'(';
         const std::size_t start = out_.size();
-        for (const auto& argument : function.children) {
-            if (argument != function.children.front()) out_ += u',';
-            PrintBetweenCommas(AsOperand(*argument));
+        for (std::size_t i = 0; i < function.children.size(); ++i) {
+            if (i > 0) out_ += u',';
+            PrintBetweenCommas(AsOperand(*function.children[i]));
         }
         // One empty argument is not the same as none.
         if (out_.size() == start && !function.children.empty()) out_ += u"()";
@@ -195,7 +195,7 @@ private:
             out_ += u'"';
         } else if (constant.type == ConstantType::Array) {
             for (std::size_t i = 0; i < constant.children.size(); ++i) {
-                out_ += i == 0 ? u'{' : i % constant.arrayColumns == 0 ? u';' : u',';
+                out_ += i == 0 ? u'{' : i % constant.ArrayColumns() == 0 ? u';' : u',';
                 Print(AsOperand(*constant.children[i]));
             }
             out_ += u'}';

@@ -45,6 +45,7 @@ TEST(ConvertFormula, PrintsWhatReadsBack) {
         {u"'[B]S:T'!$A$1+Jan:Mar!$A$1+'Q1:Q4'!$A$1", u"'[B]S:T'!R1C1+Jan:Mar!R1C1+'Q1:Q4'!R1C1"},
 
         {u"Book!Total+PI(())+()", u"Book!Total+PI(())+()"},
+        {u"SUM(,,D5,)+IF(,)", u"SUM(,,R[0]C[0],)+IF(,)"},
         {u"$A$1 $A$2 (-$A$3) (2)", u"R1C1 R2C1 (-R3C1) (2)"},
         {u"$A$1 :$A$2+$A$1:INDEX(1)", u"R1C1 :R2C1+R1C1:INDEX(1)"},
 

@@ -29,8 +29,8 @@ std::u16string Outline(const ParseTreeNode& node) {
     }
     if (node.kind == NodeKind::Formula || !operand.children.empty()) {
         text += u'[';
-        for (const auto& child : operand.children) {
-            text += (child == operand.children.front() ? u"" : u" ") + Outline(*child);
+        for (std::size_t i = 0; i < operand.children.size(); ++i) {
+            text += (i == 0 ? u"" : u" ") + Outline(*operand.children[i]);
         }
         text += u']';
     }
@@ -53,6 +53,8 @@ TEST(FormulaParser, BuildsTheTree) {
         {u"LEFT:ABOVE+LEFT :ABOVE", u"[range <+> range <:> range]"},
         {u"1 2", u"[1 2]"},
         {u"SUM(1,, A1+1,)", u"[SUM[1 [] [cell <+> 1] []]]"},
+        {u"SUM(,,)+(,(1),)", u"[SUM[[] [] []] <+> [[] 1 []]]"},
+        {u"SUM(\"a\"&1,(2),3)*-(SUM(4,)%)", u"[SUM[[a <&> 1] 2 3] <*> -[SUM[4 []]%]]"},
         {u"IF(MAX(1,2)>1,\"a\"\",)\"&1,-{1;2})", u"[IF[[MAX[1 2] <>> 1] [a\",) <&> 1] -[1 2]]]"},
         {u"{1}&IF(,2)", u"[[1] <&> IF[[] 2]]"},
         {u"{--1,\"a\"\"b\";TRUE ,#N/A}", u"[[--1 a\"b TRUE #N/A]]"},
@@ -125,6 +127,15 @@ TEST(FormulaParser, SaysWhatIsWrongAndWhere) {
         {u"1+(2)+{12x}", kArray, 2},
         {u"1+(2)+{TRUX}", kArray, 7},
         {Testing::Repeat(u"(", 257) + u"1", "Parentheses are nested too deeply.", 256},
+
+        // A character that no operand covers counts when its parentheses close, and an operator
+        // that cannot stand where it is only once every character is covered.
+        {u"(\"a\"?{1,{2}})", "No array in array allowed.", 8},
+        {u"(\"a\"?(A1 ))", kScope, 8},
+        {u"SUM(\"a\"?,1,2 ,3)", "Invalid argument.", 12},
+        {u"(*A1)+?", kTopLevel, 5},
+        {u"1+*(*A1)", kPrefix, 2},
+        {u"SUM(1,*A1)+(1,-+2)*^(3)", kPrefix, 6},
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(WideToMultiByte(test.text));

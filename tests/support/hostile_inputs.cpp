@@ -120,6 +120,41 @@ std::string UnusedRichString() {
         .Package();
 }
 
+// A formula of a million terms, through the import and through each formula service. The import
+// and ConvertFormula read it in A1, with B2 for a reference; the other services in R1C1, with RC.
+// Each answers 0.
+struct LongFormula {
+    std::string name;
+    std::u16string a1;
+    std::u16string r1c1;
+    std::size_t references = 0;
+};
+
+void AddLongFormula(const LongFormula& formula, std::vector<HostileInput>& inputs) {
+    const std::string a1(formula.a1.begin(), formula.a1.end());
+    inputs.push_back({formula.name, 0,
+                      ImportingSheet(SheetData(Row("<c r='A1'><f>" + a1 + "</f><v>0</v></c>")))});
+    inputs.push_back({formula.name + "ToR1C1", 0, Converting(formula.a1)});
+    inputs.push_back({formula.name + "Validated", 0, [text = formula.a1] {
+                          std::uint32_t position = 0;
+                          return int{ValidateFormula(text.c_str(), &position, 0)};
+                      }});
+    inputs.push_back({formula.name + "Updated", 0,
+                      [text = formula.r1c1] { return Update(text, Edit::Insert, 1, 1).code; }});
+    inputs.push_back({formula.name + "InputCells", 0,
+                      [text = formula.r1c1] { return ListInputCells(text).code; }});
+    // The host's texts are its own, and are not counted.
+    const std::u16string values = Repeat(std::u16string_view(u"1\0", 2), formula.references);
+    inputs.push_back({formula.name + "Result", 0, [text = formula.r1c1, values] {
+                          BSTR result = nullptr;
+                          const int code =
+                              GetFormulaResult(44, text.c_str(), nullptr, 10, 10, values.data(),
+                                               static_cast<std::uint32_t>(values.size()), &result);
+                          SysFreeString(result);
+                          return code;
+                      }});
+}
+
 }  // namespace
 
 std::vector<HostileInput> HostileInputs() {
@@ -127,7 +162,7 @@ std::vector<HostileInput> HostileInputs() {
     const Workbook longString = {
         .sheet = SheetData(Repeat(Row(Repeat("<c t='s'><v>0</v></c>", 10)), 20'000)),
         .sharedStrings = "<si><t>" + std::string(30'000, 'x') + "</t></si>"};
-    return {
+    std::vector<HostileInput> inputs = {
         {"ValueInTheLastCell", 3, ImportingSheet(SheetData(Row(NumberCell("XFD1048576", "1"))))},
         {"EmptyLastCell", 0, ImportingSheet(SheetData(a1 + Row("<c r='XFD1048576'/>")))},
         {"FarEmptyRow", 0, ImportingSheet(SheetData(a1 + "<row r='2000000000'/>"))},
@@ -174,6 +209,21 @@ std::vector<HostileInput> HostileInputs() {
         {"LongNumber", 9,
          ImportingSheet(SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000)))))},
     };
+
+    // Long argument lists and long chains inside parentheses.
+    const auto sum = [](std::u16string_view term) {
+        return u"SUM(" + Repeat(std::u16string(term) + u",", 999'999) + std::u16string(term) + u")";
+    };
+    for (const LongFormula& formula : {
+             LongFormula{"SumOfNumbers", sum(u"1"), sum(u"1")},
+             LongFormula{"SumOfReferences", sum(u"B2"), sum(u"RC"), 1'000'000},
+             LongFormula{"SumOfEmptyArguments", sum(u""), sum(u"")},
+             LongFormula{"SumOfGroups", u"SUM(" + Repeat(u"(B2+1)+", 500'000) + u"B2)",
+                         u"SUM(" + Repeat(u"(RC+1)+", 500'000) + u"RC)", 500'001},
+         }) {
+        AddLongFormula(formula, inputs);
+    }
+    return inputs;
 }
 
 std::vector<LargeInput> LargeInputs(std::size_t scale) {

@@ -19,7 +19,7 @@ bool HasTruthValue(const Result& value) { return value.IsBoolean() || value.IsNu
 // Whether a number was picked out of a cell's text, such as 5%, that is not wholly one.
 bool IsNumberInText(const Result& value) {
     return value.IsNumber() && value.reference != nullptr && value.reference->IsSingle() &&
-           !StringToDouble(value.reference->boundTexts.front());
+           !StringToDouble(value.reference->BoundTexts().front());
 }
 
 Result True(const Call& /*call*/) { return true; }

@@ -1,8 +1,9 @@
 // Parsing has three passes. The first, here, matches quotes, braces and parentheses and makes their
-// tokens. As each scope closes, the operand scanner fills the gaps between those tokens. The tree
-// builder then turns the tokens into nodes.
+// tokens. The operand scanner fills the gaps between those tokens, and the tree builder turns each
+// token into nodes as soon as it is found, so that a long formula never holds all of its tokens.
 #include "formulas/parser/formula_parser.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,40 +19,42 @@ using Tokens::Expression;
 
 constexpr std::size_t kNone = std::u16string_view::npos;
 
+// The faults are reported as if each scope were read whole when it closes, and the tree built only
+// once the whole text has been read: a character that no token covers is reported when its scope
+// closes, and an operator that the tree builder refuses only when every character is covered.
 class FormulaParser {
 public:
-    FormulaParser(std::u16string_view text, ReferenceNotation notation)
-        : text_(text), scanner_(text, notation) {}
+    FormulaParser(std::u16string_view text, ReferenceNotation notation, Formula& root)
+        : text_(text),
+          scanner_(text, notation),
+          topLevel_("Not all characters of this expresion were assigned to an expression", 0) {
+        topLevel_.group = &root;
+    }
 
-    // The tokens of the top level become nodes as soon as they are found, so that a long formula
-    // does not hold all of its tokens and all of its nodes at once. An operator that the tree
-    // builder refuses is reported only when the rest of the text has been read, as a character
-    // that no token covers is the fault to report first.
-    void Parse(Formula& root) && {
+    void Parse() && {
         for (std::size_t i = 0; i < text_.size(); ++i) i = ReadAt(i);
         if (!scopes_.empty()) {
             throw SyntaxError("More left parentheses than closing parentheses found",
                               scopes_.back().open);
         }
-        std::optional<SyntaxError> refused;
-        scanner_.ScanExpressionTokens(
-            std::move(topLevel_), 0, text_.size(),
-            "Not all characters of this expresion were assigned to an expression",
-            [&](Expression& token) {
-                if (refused) return;
-                try {
-                    BuildParseTreeNext(token, root);
-                } catch (const SyntaxError& error) {
-                    refused = error;
-                }
-            });
-        if (refused) throw *refused;
+        Finish(topLevel_, text_.size());
+        if (refused_) throw *refused_;
     }
 
 private:
+    // The top level, or a pair of parentheses, which may be a call.
     struct Scope {
-        std::size_t open;
-        Tokens::TokenList tokens;
+        Scope(const char* uncoveredMessage, std::size_t start)
+            : message(uncoveredMessage), covered(start) {}
+
+        const char* message;  // for a character that no token covers
+        std::size_t covered;  // the tokens so far cover the scope up to here
+        std::optional<SyntaxError> uncovered;
+        Formula* group = nullptr;  // that its tokens build; of a call, the current argument
+        std::size_t open = kNone;
+        std::unique_ptr<Formula> node;      // of the parentheses
+        std::unique_ptr<Formula> argument;  // of a call, the one that its last tokens build
+        std::size_t nameStart = 0;          // of a call, or where the error index points
     };
 
     // Each Read function answers the last index that it took. A string, array or quoted name that
@@ -79,8 +82,8 @@ private:
             close = text_.find(u'"', close + 2);
         }
         if (close == kNone) return text_.size();
-        Add({Tokens::MakeStringConstant(text_.substr(open + 1, close - open - 1)), text_, open,
-             close + 1});
+        Place({Tokens::MakeStringConstant(text_.substr(open + 1, close - open - 1)), text_, open,
+               close + 1});
         return close;
     }
 
@@ -91,7 +94,7 @@ private:
             } else if (text_[i] == u'{') {
                 throw SyntaxError("No array in array allowed.", i);
             } else if (text_[i] == u'}') {
-                Add(ArrayTokenizer(text_, lastPlainPair_).Run(open, i));
+                Place(ArrayTokenizer(text_, lastPlainPair_).Run(open, i));
                 return i;
             }
         }
@@ -102,7 +105,21 @@ private:
         if (scopes_.size() == kMaxParenthesisDepth) {
             throw SyntaxError("Parentheses are nested too deeply.", open);
         }
-        scopes_.push_back({open, {}});
+        Scope scope("Not all characters of the parenthesis scope were assigned to a expression",
+                    open + 1);
+        scope.open = open;
+        // Without a name in front of them, the parentheses are a plain pair.
+        const auto inName = [](char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'.'; };
+        scope.nameStart = open;
+        while (scope.nameStart > 0 && inName(text_[scope.nameStart - 1])) --scope.nameStart;
+        if (IsLetter(text_[scope.nameStart])) {
+            scope.node = std::make_unique<Function>(
+                text_.substr(scope.nameStart, open - scope.nameStart), 0);
+        } else {
+            scope.node = std::make_unique<Formula>();
+            scope.group = scope.node.get();
+        }
+        scopes_.push_back(std::move(scope));
         segmentOpener_ = open;
     }
 
@@ -128,57 +145,110 @@ private:
         }
         Scope scope = std::move(scopes_.back());
         scopes_.pop_back();
-        scanner_.ScanExpressionTokens(
-            scope.tokens, scope.open + 1, close,
-            "Not all characters of the parenthesis scope were assigned to a expression");
-        Expression token = MakeFunctionExpression(scope.open, close);
-        token.children = std::move(scope.tokens);
-        Add(std::move(token));
-    }
-
-    // Without a name in front of them, the parentheses are a plain pair.
-    Expression MakeFunctionExpression(std::size_t open, std::size_t close) {
-        const auto inName = [](char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'.'; };
-        std::size_t start = open;
-        while (start > 0 && inName(text_[start - 1])) --start;
-        if (IsLetter(text_[start])) {
-            return {Tokens::FunctionExpression{text_.substr(start, open - start)}, text_, start,
-                    close + 1};
+        Finish(scope, close);
+        if (scope.node->kind == NodeKind::Function) {
+            EndArgument(scope);
+            Place({Tokens::FunctionExpression{
+                       std::unique_ptr<Function>(static_cast<Function*>(scope.node.release()))},
+                   text_, scope.nameStart, close + 1});
+        } else {
+            lastPlainPair_ = scope.nameStart;
+            Place({Tokens::ParenthesisPair{std::move(scope.node)}, text_, scope.open, close + 1});
         }
-        lastPlainPair_ = start;
-        return {Tokens::ParenthesisPair{}, text_, open, close + 1};
     }
 
+    // A segment's tokens become the nodes of its own group, or of its call's argument.
     void AddSegment(std::size_t first, std::size_t end) {
+        auto group = std::make_unique<Formula>();
         Expression segment(Tokens::ExpressionConcatenation{}, text_, first, end);
         if (text_.find_first_not_of(u' ', first) == end) {
             // A blank segment covers only the one character before its end.
             segment.firstIndex = end - 1;
             segment.followsComma = false;
         } else {
-            scanner_.ScanExpressionTokens(segment.children, first, end, "Invalid argument.");
+            scanner_.ScanExpressionTokens({}, first, end, "Invalid argument.",
+                                          [&](Expression& token) { Build(token, *group); });
         }
-        Add(std::move(segment));
+        Scope& scope = scopes_.back();
+        if (scope.node->kind != NodeKind::Function) {
+            std::get<Tokens::ExpressionConcatenation>(segment.value).group = std::move(group);
+            Place(std::move(segment));
+            return;
+        }
+        // The gap in front of the segment still belongs to the argument before it.
+        Cover(scope, segment.firstIndex);
+        EndArgument(scope);
+        scope.argument = std::move(group);
+        EndArgument(scope);
+        scope.covered = segment.endIndex;
+        segmentOpener_ = kNone;
     }
 
-    void Add(Expression token) {
-        (scopes_.empty() ? topLevel_ : scopes_.back().tokens).push_back(std::move(token));
+    // Places a token of the first pass, after the tokens in the gap in front of it.
+    void Place(Expression token) {
+        Scope& scope = scopes_.empty() ? topLevel_ : scopes_.back();
+        Cover(scope, token.firstIndex);
+        if (!scope.uncovered) Take(scope, token);
+        scope.covered = token.endIndex;
         segmentOpener_ = kNone;
+    }
+
+    // Scans the gap from what the scope's tokens cover up to `end`. A character that no token
+    // covers is kept, to be reported when the scope closes.
+    void Cover(Scope& scope, std::size_t end) {
+        if (scope.uncovered) return;
+        try {
+            scanner_.ScanExpressionTokens({}, scope.covered, end, scope.message,
+                                          [&](Expression& token) { Take(scope, token); });
+        } catch (const SyntaxError& error) {
+            scope.uncovered = error;
+        }
+    }
+
+    void Finish(Scope& scope, std::size_t end) {
+        Cover(scope, end);
+        if (scope.uncovered) throw *scope.uncovered;
+    }
+
+    // A call's argument is a segment, or the tokens from one comma to the next.
+    void Take(Scope& scope, Expression& token) {
+        if (scope.node != nullptr && scope.node->kind == NodeKind::Function &&
+            (scope.argument == nullptr || token.followsComma)) {
+            EndArgument(scope);
+            scope.argument = std::make_unique<Formula>();
+            scope.group = scope.argument.get();
+        }
+        Build(token, *scope.group);
+    }
+
+    void EndArgument(Scope& scope) {
+        if (scope.argument == nullptr) return;
+        AddArgument(std::move(scope.argument), static_cast<Function&>(*scope.node));
+        scope.group = nullptr;
+    }
+
+    // Of the operators that the tree builder refuses, the first in the text is reported.
+    void Build(Expression& token, Formula& group) {
+        try {
+            BuildParseTreeNext(token, group);
+        } catch (const SyntaxError& error) {
+            if (!refused_ || error.position() < refused_->position()) refused_ = error;
+        }
     }
 
     std::u16string_view text_;
     OperandScanner scanner_;
-    Tokens::TokenList topLevel_;
+    Scope topLevel_;
     std::vector<Scope> scopes_;
     std::size_t segmentOpener_ = kNone;  // the last "(" or ",", if only plain text has followed it
     std::optional<std::size_t> lastPlainPair_;  // the last parentheses that were no call
+    std::optional<SyntaxError> refused_;
 };
 
 }  // namespace
 
 void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root) {
-    FormulaParser(text, notation).Parse(root);
-    SimplifyParseTree(root);
+    FormulaParser(text, notation, root).Parse();
 }
 
 }  // namespace TextFilters::ExcelFormulas

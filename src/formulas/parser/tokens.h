@@ -20,12 +20,17 @@ namespace TextFilters::ExcelFormulas::Tokens {
 
 // Plain text between two commas, or between a comma and a parenthesis. An argument that holds a
 // string, an array or parentheses is no such segment; its tokens stand directly in the call.
-struct ExpressionConcatenation {};
+// These three hold the nodes that their tokens have already become.
+struct ExpressionConcatenation {
+    std::unique_ptr<Formula> group;
+};
 
-struct ParenthesisPair {};
+struct ParenthesisPair {
+    std::unique_ptr<Formula> group;
+};
 
 struct FunctionExpression {
-    std::u16string_view name;
+    std::unique_ptr<Function> call;
 };
 
 // A range's second end is held apart, so that a single cell does not pay for it.
@@ -69,7 +74,7 @@ struct Expression {
     bool followsComma = false;
     CompactVector<PrefixOperator> prefixOperators;
     std::size_t percentCount = 0;
-    CompactVector<Expression> children;  // in the order of the text
+    CompactVector<Expression> children;  // of an array, in the order of the text
 
 private:
     void CollectPrefixOperators(std::u16string_view text);

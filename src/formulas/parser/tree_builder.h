@@ -1,20 +1,18 @@
 #pragma once
 
-#include <span>
+#include <memory>
 
 #include "formulas/parser/tokens.h"
 #include "formulas/tree/parse_tree.h"
 
 namespace TextFilters::ExcelFormulas {
 
-// Uses up the tokens to make the children of a group. Throws SyntaxError for an operator
-// that cannot stand where it is written.
-void BuildParseTree(std::span<Tokens::Expression> tokens, Formula& group);
-
-// The same for the next token of a group, so that the tokens need not be kept until the end.
+// Uses up the next token of a group to append its node, behind the binary operator that the token
+// begins with, if any. The nodes of what the token holds must already be complete. Throws
+// SyntaxError for an operator that cannot stand where it is written.
 void BuildParseTreeNext(Tokens::Expression& token, Formula& group);
 
-// Replaces each group below `node` that only wraps one operand by that operand.
-void SimplifyParseTree(Formula& node);
+// Appends the next argument of a call, once all of its tokens are in it.
+void AddArgument(std::unique_ptr<Formula> argument, Function& call);
 
 }  // namespace TextFilters::ExcelFormulas

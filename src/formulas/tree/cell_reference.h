@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,14 +33,21 @@ struct CellReference : Formula {
     // The cells of other sheets and workbooks are out of reach.
     bool IsCalculable() const { return qualifier.empty(); }
 
-    const ReferenceType referenceType;
-    bool deleted = false;  // along with all of its cells
-
     // For one evaluation: the host's texts of the cells, row by row, and the length of a row, which
     // is no more than a table's count of columns.
-    std::uint32_t boundColumns = 1;
-    std::span<const std::u16string_view> boundTexts;
+    struct Binding {
+        std::span<const std::u16string_view> texts;
+        std::uint32_t columns = 1;
+    };
 
+    std::span<const std::u16string_view> BoundTexts() const {
+        return binding != nullptr ? binding->texts : std::span<const std::u16string_view>();
+    }
+    std::uint32_t BoundColumns() const { return binding != nullptr ? binding->columns : 1; }
+
+    const ReferenceType referenceType;
+    bool deleted = false;              // along with all of its cells
+    std::unique_ptr<Binding> binding;  // apart, as most trees are never evaluated
     OptionalQualifier qualifier;
 };
 

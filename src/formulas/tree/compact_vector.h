@@ -47,7 +47,8 @@ public:
     }
 
     void push_back(T item) {
-        if (size() == Capacity()) Reallocate(size() == 0 ? 1 : 2 * size());
+        // Most lists stay short and fill all of their room; a long one grows by half.
+        if (size() == Capacity()) Reallocate(size() < 4 ? size() + 1 : size() + size() / 2);
         ::new (static_cast<void*>(Items() + block_->size)) T(std::move(item));
         ++block_->size;
     }

@@ -8,6 +8,8 @@
 namespace TextFilters::ExcelFormulas {
 namespace {
 
+const Formula kEmptyArgument;
+
 bool HoldsExpressions(const ParseTreeNode& node) {
     return node.kind == NodeKind::Formula || node.kind == NodeKind::Function;
 }
@@ -21,6 +23,13 @@ void ForEachDescendant(const Formula& parent, const Visit& visit) {
 }
 
 }  // namespace
+
+void NodeDeleter::operator()(ParseTreeNode* node) const noexcept {
+    if (node != &kEmptyArgument) delete node;
+}
+
+// No one changes an empty group, so it can be shared.
+NodePointer MakeEmptyArgument() { return NodePointer(const_cast<Formula*>(&kEmptyArgument)); }
 
 bool Formula::HasChildOperator(OperatorId id) const {
     return std::ranges::any_of(children,

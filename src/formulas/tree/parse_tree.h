@@ -18,6 +18,19 @@ enum class NodeKind : std::uint8_t { Formula, Function, Operator, Constant, Cell
 
 struct CellReference;
 struct Function;
+struct ParseTreeNode;
+
+// Every empty argument of a call is one and the same empty group, which no tree owns, so that a
+// long list of them costs a pointer each. The deleter passes it over.
+struct NodeDeleter {
+    NodeDeleter() = default;
+    template <class Node>
+    NodeDeleter(std::default_delete<Node> /*owner*/) {}  // NOLINT(google-explicit-constructor)
+
+    void operator()(ParseTreeNode* node) const noexcept;
+};
+
+using NodePointer = std::unique_ptr<ParseTreeNode, NodeDeleter>;
 
 struct ParseTreeNode {
     explicit ParseTreeNode(NodeKind nodeKind) : kind(nodeKind) {}
@@ -70,15 +83,20 @@ struct Formula : ParseTreeNode {
     // Each call before those in its arguments.
     std::vector<const Function*> CollectFunctions() const;
 
-    CompactVector<std::unique_ptr<ParseTreeNode>> children;
+    CompactVector<NodePointer> children;
     CompactVector<OperatorId> prefixOperators;  // Add and Subtract
-    std::size_t percentCount = 0;
+    // No more than the text's length, which positions hold too. The fields of a subclass may
+    // begin in the room that it leaves.
+    std::uint32_t percentCount = 0;
 };
 
 // Any node but an operator.
 inline const Formula& AsOperand(const ParseTreeNode& node) {
     return static_cast<const Formula&>(node);
 }
+
+// The group that stands for each empty argument.
+NodePointer MakeEmptyArgument();
 
 // Its children are its arguments; an empty argument is an empty group.
 struct Function final : Formula {
@@ -106,19 +124,33 @@ struct Name final : Formula {
     std::u16string workbook;  // may be empty
 };
 
-enum class ConstantType { Error, Logical, Numerical, String, Array };
+enum class ConstantType : std::uint8_t { Error, Logical, Numerical, String, Array };
 
 // An array's children are its elements, row by row.
-struct Constant final : Formula {
+struct Constant : Formula {
     static constexpr NodeKind kKind = NodeKind::Constant;
 
     Constant(ConstantType constantType, std::u16string literal)
         : Formula(kKind), type(constantType), text(std::move(literal)) {}
 
+    // The length of every row of an array.
+    std::size_t ArrayColumns() const;
+
     ConstantType type;
-    std::u16string text;           // as written; a string without its quoting; empty for an array
-    std::size_t arrayColumns = 0;  // the length of every row of an array
+    std::u16string text;  // as written; a string without its quoting; empty for an array
 };
+
+// Apart, so that the many constants that are no arrays do not pay for its field.
+struct ArrayConstant final : Constant {
+    explicit ArrayConstant(std::size_t rowLength)
+        : Constant(ConstantType::Array, u""), columns(rowLength) {}
+
+    std::size_t columns;
+};
+
+inline std::size_t Constant::ArrayColumns() const {
+    return static_cast<const ArrayConstant&>(*this).columns;
+}
 
 inline bool IsConstant(const ParseTreeNode& node, ConstantType type) {
     const auto* constant = node.As<Constant>();
