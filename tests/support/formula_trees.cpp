@@ -85,7 +85,8 @@ private:
                 const auto& c = *first.As<Constant>();
                 const auto& d = *second.As<Constant>();
                 if (Differs(
-                        c.type != d.type || c.text != d.text || c.arrayColumns != d.arrayColumns,
+                        c.type != d.type || c.text != d.text ||
+                            (c.type == ConstantType::Array && c.ArrayColumns() != d.ArrayColumns()),
                         "a constant at " + At(first))) {
                     return;
                 }
@@ -127,7 +128,8 @@ private:
         const Qualifier& q = b.qualifier;
         if (a.referenceType != b.referenceType || a.deleted != b.deleted ||
             p.workbook != q.workbook || p.sheet != q.sheet || p.lastSheet != q.lastSheet ||
-            a.boundColumns != b.boundColumns || !std::ranges::equal(a.boundTexts, b.boundTexts) ||
+            a.BoundColumns() != b.BoundColumns() ||
+            !std::ranges::equal(a.BoundTexts(), b.BoundTexts()) ||
             !SameAddress(a.FirstEnd(), b.FirstEnd())) {
             return false;
         }
