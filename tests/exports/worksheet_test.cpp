@@ -376,6 +376,14 @@ TEST(CellFormulas, AFollowerWithoutAnIndexIsFoundByItsOwnReference) {
     EXPECT_EQ(Map(document, Text), "||4/|1|5/5||5/5||/");
 }
 
+// A follower waits for its master without a value of its own, beside empty cells that the sheet
+// model would otherwise join it to.
+TEST(CellFormulas, AFollowerWithoutAValueKeepsItsPlaceBesideEmptyCells) {
+    const std::string rows = Row("<c r='A1'><f t='shared' ref='A1:E1'>7</f><v>7</v></c><c/>"
+                                 "<c r='C1'><f t='shared'/></c><c/><c r='E1'><f t='shared'/></c>");
+    EXPECT_EQ(Map(ImportSheet(SheetData(rows)), Formula), "7||7||7/");
+}
+
 // Small sheets of shared formulas whose ranges overlap, with rows in every order. A follower with
 // an index takes the last formula of that index that had a range, else the first; one without
 // takes the first master whose range holds the cell, asking each in turn. A cell keeps the last
