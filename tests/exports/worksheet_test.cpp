@@ -129,6 +129,21 @@ TEST(Worksheet, EmptyCellsKeepTheirPlaceFormatAndType) {
     }
 }
 
+// One cell of the model stands for at most 65,535 empty ones, and a longer run takes several: the
+// cells after it keep their places, so a table that grows past 65,535 columns still fails.
+TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
+    const std::string run = Repeat("<c s='1'/>", 140'000);
+    const std::string styles = R"(<cellXfs><xf/><xf numFmtId="10"/></cellXfs>)";
+    const Workbook trimmed = {.sheet = SheetData(Row(run) + Row(TextCell("C2", "x"))),
+                              .styles = styles};
+    EXPECT_EQ(Map(Import(trimmed.Package()).Read(),
+                  [](const Host::Cell& cell) { return Narrow(cell.numberFormat.value_or(u"")); }),
+              "0.00%|0.00%|0.00%/||/");
+    const Workbook wide = {.sheet = SheetData(Row(run + "<c/>" + TextCell("", "x"))),
+                           .styles = styles};
+    EXPECT_EQ(Import(wide.Package()).code, 9);
+}
+
 TEST(Worksheet, RowHeights) {
     const std::string rows = SheetData("<row ht='30'/><row r='3' ht='30.03' customHeight='1'>" +
                                        TextCell("A4", "x") + "</row>");

@@ -41,7 +41,7 @@ Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat*
 Cell& ImportedDocument::AddEmptyCells(const A1Reference& first, const CellFormat* format,
                                       CellValueType type, std::uint32_t count) {
     Cell& cell = NextCell(first, format, type);
-    cell.columns = count;
+    cell.columns = static_cast<std::uint16_t>(count);
     nextColumn_ += count - 1;
     columnCount_ = std::max(columnCount_, nextColumn_);
     return cell;
@@ -53,8 +53,9 @@ void ImportedDocument::JoinEmptyCells() {
     Cell& before = cells_[cells_.size() - 2];
     if (last.IsEmpty() && before.IsEmpty() && last.row == before.row &&
         std::size_t{before.column} + before.columns == last.column &&
-        last.format == before.format && last.type == before.type) {
-        before.columns += last.columns;
+        last.format == before.format && last.type == before.type &&
+        std::uint32_t{before.columns} + last.columns <= Cell::kMostColumns) {
+        before.columns = static_cast<std::uint16_t>(before.columns + last.columns);
         lastCellJoined_ = true;
     }
 }

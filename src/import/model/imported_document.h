@@ -47,7 +47,10 @@ struct Cell {
     std::uint32_t formula = 0;  // a number from AddFormula; 0 for none
     CellValueType type = CellValueType::NotSet;
     bool hasLaterText = false;  // from a second value, which no schema allows
-    std::uint32_t columns = 1;  // An empty cell may stand for this many alike, from its own on.
+    // An empty cell may stand for this many alike, from its own on. Small, to keep a cell in the
+    // room that it had without it: a longer run takes more cells.
+    std::uint16_t columns = 1;
+    static constexpr std::uint32_t kMostColumns = UINT16_MAX;
 
     // As opposed to a text, a boolean or an error.
     bool IsValue() const {
@@ -69,7 +72,7 @@ public:
     Cell& NextCell(const A1Reference& reference, const CellFormat* format, CellValueType type);
 
     // As `count` calls of NextCell, the later ones without a reference, whose cells are to stay
-    // empty; they share one cell. At least one.
+    // empty; they share one cell. At least one, and at most Cell::kMostColumns.
     Cell& AddEmptyCells(const A1Reference& first, const CellFormat* format, CellValueType type,
                         std::uint32_t count);
 

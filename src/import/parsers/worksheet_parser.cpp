@@ -1,5 +1,7 @@
 #include "import/parsers/worksheet_parser.h"
 
+#include <algorithm>
+
 #include "formulas/literals.h"
 #include "import/parsers/list_index.h"
 #include "import/parsers/page_setup_reader.h"
@@ -251,8 +253,13 @@ void WorksheetParser::KeepEmptyCell(const DOM::Element& element) {
 
 void WorksheetParser::AddEmptyCells(const EmptyCells& cells) {
     const WrittenAttributes& first = cells.first;
-    RetypeDate(document_.AddEmptyCells(first.reference, FindCellFormat(first.style), first.type,
-                                       cells.count));
+    A1Reference reference = first.reference;
+    for (std::uint32_t left = cells.count; left != 0; reference = {}) {
+        const std::uint32_t count = std::min(left, Cell::kMostColumns);
+        RetypeDate(
+            document_.AddEmptyCells(reference, FindCellFormat(first.style), first.type, count));
+        left -= count;
+    }
 }
 
 void WorksheetParser::ReadCell(const DOM::Element& element) {
