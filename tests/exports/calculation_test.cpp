@@ -346,10 +346,13 @@ TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
         {u"ROUNDUP(100000000000000.4,0)", u"100000000000001"},
         {u"ROUNDDOWN(1234567890123.456,2)", u"1234567890123.45"},
         {u"ROUNDDOWN(123456789.1234567,6)", u"123456789.123456"},
-        // Three units in the last place, but nearly half a unit of the 15th digit.
+        // Only three units in the last place off its 15 digits, but 10^14 or more.
         {u"ROUNDUP(600000000000000.4,0)", u"600000000000001"},
-        {u"ROUNDDOWN(9.999999999999996,0)", u"9"},
+        // Nor is a number a few units off its first 15 digits, where they are all its own.
+        {u"ROUNDUP(0.008521729999999995,17)", u"0.00852173"},
+        {u"ROUNDDOWN(0.008521730000000005,17)", u"0.00852173"},
         // What arithmetic leaves behind is.
+        {u"ROUNDDOWN(9.999999999999996,0)", u"10"},
         {u"ROUNDUP(0.1*3,1)", u"0.3"},
         {u"ROUNDDOWN(0.7*3,1)", u"2.1"},
         {u"ROUNDUP(" + hundredCents + u",0)", u"1"},
@@ -427,11 +430,13 @@ Decimal Shortest(double magnitude) {
 }
 
 // The decimal that the rounding functions round: the number's own digits where it has no more
-// than `places` decimals or lies farther than 4 units in the last place, or a quarter of a unit of
-// its own 15th digit, off its first 15 digits, and those 15 digits otherwise.
+// than `places` decimals or is 10^14 or more; else its first 15 digits where they end in a zero
+// and it lies no farther than 4 units in the last place off them; else its own digits again.
 Decimal StandsFor(double magnitude, int places) {
     const Decimal shortest = Shortest(magnitude);
-    if (magnitude == std::trunc(magnitude) || shortest.Decimals() <= places) return shortest;
+    if (magnitude == std::trunc(magnitude) || shortest.Decimals() <= places || magnitude >= 1e14) {
+        return shortest;
+    }
     const Decimal shown = Scientific(magnitude, 14);
     double below = magnitude;
     double above = magnitude;
@@ -439,10 +444,8 @@ Decimal StandsFor(double magnitude, int places) {
         below = std::nextafter(below, 0.0);
         above = std::nextafter(above, HUGE_VAL);
     }
-    const int firstDigit = shortest.scale + static_cast<int>(Digits(shortest.digits).size()) - 1;
-    const double unitOf15th = Decimal{1, firstDigit - 14}.Value();
-    const bool nearUnit = 4 * std::abs(magnitude - shown.Value()) < unitOf15th;
-    return below <= shown.Value() && shown.Value() <= above && nearUnit ? shown : shortest;
+    const bool endsInZero = Digits(shown.digits).size() < 15;
+    return endsInZero && below <= shown.Value() && shown.Value() <= above ? shown : shortest;
 }
 
 Decimal RoundedAt(Decimal decimal, int places, bool up) {

@@ -66,16 +66,15 @@ std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
 
 // Arithmetic on short decimals leaves its result a few units in the last place off the decimal
 // that it stands for: 0.1 * 3 is 0.30000000000000004, and a hundred times 0.01 add up to
-// 1.0000000000000007. Such noise is also small against the number's own 15th digit. Where the
-// units of a double are coarse, a few of them reach a digit of the number's own:
-// 600000000000000.4 is 600000000000000.375, three units above the 600000000000000 that its cell
-// shows, and rounding it up must not give that. 9.999999999999996 is 10 in 15 digits, but its
-// own 15th digit stands for 10^-14.
+// 1.0000000000000007. The 15 digits that a cell shows then end in zeros. Where they do not, they
+// are only the number cut short, and a few units off them is the number's own: 0.008521729999999995
+// is not 0.00852172999999999. From 10^14 up, the 15 digits are all whole, and a fraction is the
+// number's own too: 600000000000000.4 is 600000000000000.375, three units above the
+// 600000000000000 that its cell shows, and rounding it up must not give that.
 bool IsNoise(double magnitude, const DecimalDigits& own, const DecimalDigits& shown) {
-    const double unitOf15th =
-        PowerOfTen(static_cast<int>(own.exponent()) + 1 - DecimalDigits::kShownDigits);
-    return UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4 &&
-           4 * std::abs(magnitude - shown.ToDouble()) < unitOf15th;
+    return shown.count() < DecimalDigits::kShownDigits &&
+           own.exponent() < DecimalDigits::kShownDigits - 1 &&
+           UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4;
 }
 
 // x stands for a decimal, which is rounded as such; only the result becomes a double again, so no
