@@ -59,10 +59,14 @@ protected:
 };
 
 // Reads the whole document in pieces of some tens of KiB; no buffer holds all of it. Throws
-// FilterError when there is no reader, when the document is not well-formed, and when it has a
-// document type declaration. What the handler or the source throws ends the reading and is thrown
-// from here.
+// FilterError when there is no reader, when the document is not well-formed, and, where
+// ReaderRefusesDocumentTypes, when it has a document type declaration. What the handler or the
+// source throws ends the reading and is thrown from here.
 void ReadXml(SaxSource& source, SaxHandler& handler);
+
+// Whether the reader itself refuses every document type declaration. Where it does not, the caller
+// must find one in the bytes before they reach the reader.
+bool ReaderRefusesDocumentTypes();
 
 // Keeps a handler's exception out of the reader's own frames, which are not made for one.
 class HeldException {

@@ -3,8 +3,39 @@
 #include <algorithm>
 
 #include "platform/result_codes.h"
+#include "xml/prolog_scanner.h"
 
 namespace TextFilters::Import::Parsers {
+namespace {
+
+// Passes the bytes of a part on to a reader that does not refuse a document type declaration
+// itself, and refuses the part before the reader sees one.
+class DocumentTypeCheck final : public Platform::SaxSource {
+public:
+    explicit DocumentTypeCheck(Platform::SaxSource& part) : part_(part) {}
+
+    std::size_t Read(std::span<std::byte> buffer) override {
+        const std::size_t size = part_.Read(buffer);
+        const PrologScanner::Verdict verdict =
+            size != 0 ? prolog_.Scan(buffer.first(size)) : prolog_.End();
+        if (verdict == PrologScanner::Verdict::Refused) {
+            throw FilterError(FilterResultCode::GeneralFailure);
+        }
+        return size;
+    }
+
+private:
+    Platform::SaxSource& part_;
+    PrologScanner prolog_;
+};
+
+}  // namespace
+
+void XMLParser::Parse(Platform::SaxSource& part) {
+    if (Platform::ReaderRefusesDocumentTypes()) return Platform::ReadXml(part, *this);
+    DocumentTypeCheck checked(part);
+    Platform::ReadXml(checked, *this);
+}
 
 NamespaceId XMLParser::NamespaceMemo::Find(std::u16string_view uri) {
     // std::equal becomes memcmp, which the comparison of two UTF-16 strings does not.

@@ -31,9 +31,9 @@ public:
 
     explicit XMLParser(XmlNodeReceiver& receiver) : receiver_(receiver) {}
 
-    // Needs a Platform::SaxRuntime. Throws FilterError for a part that does not parse or is nested
-    // too deeply, after the events before that place.
-    void Parse(Platform::SaxSource& part) { Platform::ReadXml(part, *this); }
+    // Needs a Platform::SaxRuntime. Throws FilterError for a part that does not parse, has a
+    // document type declaration or is nested too deeply, after the events before that place.
+    void Parse(Platform::SaxSource& part);
 
 private:
     struct OpenElement {

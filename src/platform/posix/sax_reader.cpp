@@ -160,4 +160,6 @@ SaxRuntime::~SaxRuntime() = default;
 
 void ReadXml(SaxSource& source, SaxHandler& handler) { ExpatReader(handler).Read(source); }
 
+bool ReaderRefusesDocumentTypes() { return true; }
+
 }  // namespace TextFilters::Platform

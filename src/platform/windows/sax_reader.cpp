@@ -13,12 +13,9 @@
 
 #include "platform/result_codes.h"
 #include "platform/windows/tag_line_breaks.h"
-#include "xml/prolog_scanner.h"
 
 namespace TextFilters::Platform {
 namespace {
-
-using Import::Parsers::PrologScanner;
 
 // MinGW declares these identifiers, but none of its libraries defines them.
 constexpr IID kSaxReaderId = {
@@ -94,8 +91,7 @@ public:
 
 // The reader pulls the document through this stream from the source, which spares a copy into a
 // safe array (whose last byte Wine would drop). A read is filled whole unless the document ends,
-// nothing after a document type declaration reaches the reader, and start tags reach it with line
-// breaks.
+// and start tags reach the reader with line breaks.
 class SourceStream final : public StackObject<ISequentialStream, IID_ISequentialStream> {
 public:
     SourceStream(SaxSource& source, HeldException& held) : source_(source), held_(held) {}
@@ -109,11 +105,6 @@ public:
                 ended_ = piece == 0;
                 size += piece;
             }
-            PrologScanner::Verdict verdict = prolog_.Scan(bytes.first(size));
-            if (ended_) verdict = prolog_.End();
-            if (verdict == PrologScanner::Verdict::Refused) {
-                throw FilterError(FilterResultCode::GeneralFailure);
-            }
             lineBreaks_.Apply(bytes.first(size));
         });
         if (count != nullptr) *count = read ? static_cast<ULONG>(size) : 0;
@@ -124,7 +115,6 @@ public:
 private:
     SaxSource& source_;
     HeldException& held_;
-    PrologScanner prolog_;
     TagLineBreaks lineBreaks_;
     bool ended_ = false;
 };
@@ -221,7 +211,7 @@ void ReadXml(SaxSource& source, SaxHandler& handler) {
     const ComPointer<ISAXXMLReader> reader = CreateReader(ProbeMsxml());
     Check(reader->putContentHandler(&contentHandler));
     Check(reader->putErrorHandler(&errorHandler));
-    // A second line of defence: not every reader knows this feature, or heeds it.
+    // A second line of defence, for a reader that heeds it.
     reader->putFeature(L"prohibit-dtd", VARIANT_TRUE);
 
     VARIANT input{};
@@ -231,5 +221,8 @@ void ReadXml(SaxSource& source, SaxHandler& handler) {
     held.Rethrow();
     Check(result);
 }
+
+// Not every reader knows the feature that prohibits a document type, or heeds it.
+bool ReaderRefusesDocumentTypes() { return false; }
 
 }  // namespace TextFilters::Platform
