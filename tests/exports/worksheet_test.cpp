@@ -394,8 +394,9 @@ TEST(CellFormulas, AFollowerWithoutAnIndexIsFoundByItsOwnReference) {
 // A follower waits for its master without a value of its own, beside empty cells that the sheet
 // model would otherwise join it to.
 TEST(CellFormulas, AFollowerWithoutAValueKeepsItsPlaceBesideEmptyCells) {
-    const std::string rows = Row("<c r='A1'><f t='shared' ref='A1:E1'>7</f><v>7</v></c><c/>"
-                                 "<c r='C1'><f t='shared'/></c><c/><c r='E1'><f t='shared'/></c>");
+    const std::string rows =
+        Row("<c r='A1'><f t='shared' ref='A1:E1'>7</f><v>7</v></c><c/>"
+            "<c r='C1'><f t='shared'/></c><c/><c r='E1'><f t='shared'/></c>");
     EXPECT_EQ(Map(ImportSheet(SheetData(rows)), Formula), "7||7||7/");
 }
 
