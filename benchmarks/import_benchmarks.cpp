@@ -187,8 +187,9 @@ void Large(benchmark::State& state, const LargeInput& input) {
 }
 
 void Hostile(benchmark::State& state, const HostileInput& input) {
-    state.counters["peak_MB"] = MeasurePeakMemory(input.request) / kMegabyte;
-    while (state.KeepRunning()) state.counters["code"] = input.request();
+    const HostileInput::Request request = input.prepare();
+    state.counters["peak_MB"] = MeasurePeakMemory(request) / kMegabyte;
+    while (state.KeepRunning()) state.counters["code"] = request();
 }
 
 }  // namespace

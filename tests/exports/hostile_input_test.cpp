@@ -6,18 +6,26 @@
 namespace Testing {
 namespace {
 
-TEST(HostileInput, GetsItsCode) {
-    for (const HostileInput& input : HostileInputs()) {
-        EXPECT_EQ(input.request(), input.code) << input.name;
-    }
+// One test for each input, so that the runs can be shared out among processes.
+class HostileRequest : public testing::TestWithParam<HostileInput> {};
+
+TEST_P(HostileRequest, GetsItsCode) {
+    const HostileInput& input = GetParam();
+    EXPECT_EQ(input.prepare()(), input.code);
 }
 
+INSTANTIATE_TEST_SUITE_P(Each, HostileRequest, testing::ValuesIn(HostileInputs()),
+                         [](const auto& input) { return input.param.name; });
+
 // Smaller than the benchmark's, but each still far larger than a piece of a part.
-TEST(HostileInput, LargeSheetsGetTheirCodes) {
-    for (const LargeInput& input : LargeInputs(100)) {
-        EXPECT_EQ(Import(Zip(input.parts())).code, input.code) << input.name;
-    }
+class LargeSheet : public testing::TestWithParam<LargeInput> {};
+
+TEST_P(LargeSheet, GetsItsCode) {
+    EXPECT_EQ(Import(Zip(GetParam().parts())).code, GetParam().code);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, LargeSheet, testing::ValuesIn(LargeInputs(100)),
+                         [](const auto& input) { return input.param.name; });
 
 }  // namespace
 }  // namespace Testing

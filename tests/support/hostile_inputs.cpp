@@ -6,16 +6,24 @@
 namespace Testing {
 namespace {
 
-std::function<int()> Importing(std::string package) {
-    return [package = std::move(package)] { return Import(package).code; };
+using Request = HostileInput::Request;
+using Preparation = std::function<Request()>;
+
+// Each builds its input when the input is prepared.
+Preparation Importing(std::function<std::string()> package) {
+    return [package = std::move(package)] {
+        return Request([package = package()] { return Import(package).code; });
+    };
 }
 
-std::function<int()> ImportingSheet(const std::string& sheet) {
-    return Importing(Workbook{.sheet = sheet}.Package());
+Preparation ImportingSheet(std::function<std::string()> sheet) {
+    return Importing([sheet = std::move(sheet)] { return Workbook{.sheet = sheet()}.Package(); });
 }
 
-std::function<int()> Converting(std::u16string formula) {
-    return [formula = std::move(formula)] { return ToR1C1(formula).code; };
+Preparation Converting(std::function<std::u16string()> formula) {
+    return [formula = std::move(formula)] {
+        return Request([formula = formula()] { return ToR1C1(formula).code; });
+    };
 }
 
 std::string EntityExpansion() {
@@ -57,6 +65,13 @@ std::string FalseEndRecordsOfManySizes() {
         archive += record;
     }
     return archive;
+}
+
+// Every cell shows the one long shared string.
+std::string RepeatedLongString() {
+    return Workbook{.sheet = SheetData(Repeat(Row(Repeat("<c t='s'><v>0</v></c>", 10)), 20'000)),
+                    .sharedStrings = "<si><t>" + std::string(30'000, 'x') + "</t></si>"}
+        .Package();
 }
 
 // The table is small, but each of its cells repeats the one long target.
@@ -122,104 +137,133 @@ std::string UnusedRichString() {
 
 // A formula of a million terms, through the import and through each formula service. The import
 // and ConvertFormula read it in A1, with B2 for a reference; the other services in R1C1, with RC.
-// Each answers 0.
+// Each answers 0. The texts are written when an input is prepared.
 struct LongFormula {
     std::string name;
-    std::u16string a1;
-    std::u16string r1c1;
+    std::function<std::u16string()> a1;
+    std::function<std::u16string()> r1c1;
     std::size_t references = 0;
 };
 
+// A request of a formula service on one of the texts.
+Preparation Serving(std::function<std::u16string()> formula,
+                    std::function<int(const std::u16string&)> service) {
+    return [formula = std::move(formula), service = std::move(service)] {
+        return Request([text = formula(), service] { return service(text); });
+    };
+}
+
 void AddLongFormula(const LongFormula& formula, std::vector<HostileInput>& inputs) {
-    const std::string a1(formula.a1.begin(), formula.a1.end());
-    inputs.push_back({formula.name, 0,
-                      ImportingSheet(SheetData(Row("<c r='A1'><f>" + a1 + "</f><v>0</v></c>")))});
+    inputs.push_back(
+        {formula.name, 0, ImportingSheet([a1 = formula.a1] {
+             const std::u16string text = a1();
+             return SheetData(
+                 Row("<c r='A1'><f>" + std::string(text.begin(), text.end()) + "</f><v>0</v></c>"));
+         })});
     inputs.push_back({formula.name + "ToR1C1", 0, Converting(formula.a1)});
-    inputs.push_back({formula.name + "Validated", 0, [text = formula.a1] {
-                          std::uint32_t position = 0;
-                          return int{ValidateFormula(text.c_str(), &position, 0)};
-                      }});
-    inputs.push_back({formula.name + "Updated", 0,
-                      [text = formula.r1c1] { return Update(text, Edit::Insert, 1, 1).code; }});
-    inputs.push_back({formula.name + "InputCells", 0,
-                      [text = formula.r1c1] { return ListInputCells(text).code; }});
+    inputs.push_back(
+        {formula.name + "Validated", 0, Serving(formula.a1, [](const std::u16string& text) {
+             std::uint32_t position = 0;
+             return int{ValidateFormula(text.c_str(), &position, 0)};
+         })});
+    inputs.push_back(
+        {formula.name + "Updated", 0, Serving(formula.r1c1, [](const std::u16string& text) {
+             return Update(text, Edit::Insert, 1, 1).code;
+         })});
+    inputs.push_back(
+        {formula.name + "InputCells", 0, Serving(formula.r1c1, [](const std::u16string& text) {
+             return ListInputCells(text).code;
+         })});
     // The host's texts are its own, and are not counted.
-    const std::u16string values = Repeat(std::u16string_view(u"1\0", 2), formula.references);
-    inputs.push_back({formula.name + "Result", 0, [text = formula.r1c1, values] {
-                          BSTR result = nullptr;
-                          const int code =
-                              GetFormulaResult(44, text.c_str(), nullptr, 10, 10, values.data(),
-                                               static_cast<std::uint32_t>(values.size()), &result);
-                          SysFreeString(result);
-                          return code;
-                      }});
+    inputs.push_back(
+        {formula.name + "Result", 0, [r1c1 = formula.r1c1, count = formula.references] {
+             return Request(
+                 [text = r1c1(), values = Repeat(std::u16string_view(u"1\0", 2), count)] {
+                     BSTR result = nullptr;
+                     const int code =
+                         GetFormulaResult(44, text.c_str(), nullptr, 10, 10, values.data(),
+                                          static_cast<std::uint32_t>(values.size()), &result);
+                     SysFreeString(result);
+                     return code;
+                 });
+         }});
 }
 
 }  // namespace
 
 std::vector<HostileInput> HostileInputs() {
     const std::string a1 = Row(TextCell("A1", "x"));
-    const Workbook longString = {
-        .sheet = SheetData(Repeat(Row(Repeat("<c t='s'><v>0</v></c>", 10)), 20'000)),
-        .sharedStrings = "<si><t>" + std::string(30'000, 'x') + "</t></si>"};
     std::vector<HostileInput> inputs = {
-        {"ValueInTheLastCell", 3, ImportingSheet(SheetData(Row(NumberCell("XFD1048576", "1"))))},
-        {"EmptyLastCell", 0, ImportingSheet(SheetData(a1 + Row("<c r='XFD1048576'/>")))},
-        {"FarEmptyRow", 0, ImportingSheet(SheetData(a1 + "<row r='2000000000'/>"))},
-        {"RepeatedLongString", 3, Importing(longString.Package())},
-        {"RepeatedHyperlink", 3, Importing(RepeatedHyperlink())},
-        {"OverlappingMerges", 0,
-         ImportingSheet(SheetData(Row(TextCell("Z9999", "x"))) +
-                        MergeCells({100'000, "A1:Z9999"}))},
-        {"ManyColumnFormats", 0, ImportingSheet(ManyColumnFormats())},
-        {"EntityExpansion", 9, Importing(EntityExpansion())},
-        {"NestedElements", 9, ImportingSheet(Repeat("<a>", 200'000) + Repeat("</a>", 200'000))},
-        {"FalseSize", 4, Importing(FalseSize())},
-        {"FalseEndRecords", 1, Importing(FalseEndRecords())},
-        {"FalseEndRecordsOfManySizes", 1, Importing(FalseEndRecordsOfManySizes())},
-        {"LongFormula", 0,
-         ImportingSheet(
-             SheetData(Row("<c r='A1'><f>" + Repeat("B2+", 999'999) + "B2</f><v>0</v></c>")))},
-        {"NestedParentheses", 11, Converting(Repeat(u"(", 100'000) + u"1" + Repeat(u")", 100'000))},
-        {"ChainOfNames", 0, Converting(Repeat(u"a/", 100'000) + u"#REF!")},
+        {"ValueInTheLastCell", 3,
+         ImportingSheet([] { return SheetData(Row(NumberCell("XFD1048576", "1"))); })},
+        {"EmptyLastCell", 0,
+         ImportingSheet([=] { return SheetData(a1 + Row("<c r='XFD1048576'/>")); })},
+        {"FarEmptyRow", 0, ImportingSheet([=] { return SheetData(a1 + "<row r='2000000000'/>"); })},
+        {"RepeatedLongString", 3, Importing(RepeatedLongString)},
+        {"RepeatedHyperlink", 3, Importing(RepeatedHyperlink)},
+        {"OverlappingMerges", 0, ImportingSheet([] {
+             return SheetData(Row(TextCell("Z9999", "x"))) + MergeCells({100'000, "A1:Z9999"});
+         })},
+        {"ManyColumnFormats", 0, ImportingSheet(ManyColumnFormats)},
+        {"EntityExpansion", 9, Importing(EntityExpansion)},
+        {"NestedElements", 9,
+         ImportingSheet([] { return Repeat("<a>", 200'000) + Repeat("</a>", 200'000); })},
+        {"FalseSize", 4, Importing(FalseSize)},
+        {"FalseEndRecords", 1, Importing(FalseEndRecords)},
+        {"FalseEndRecordsOfManySizes", 1, Importing(FalseEndRecordsOfManySizes)},
+        {"LongFormula", 0, ImportingSheet([] {
+             return SheetData(Row("<c r='A1'><f>" + Repeat("B2+", 999'999) + "B2</f><v>0</v></c>"));
+         })},
+        {"NestedParentheses", 11,
+         Converting([] { return Repeat(u"(", 100'000) + u"1" + Repeat(u")", 100'000); })},
+        {"ChainOfNames", 0, Converting([] { return Repeat(u"a/", 100'000) + u"#REF!"; })},
         {"HugeRange", 18,
          [] {
-             return ListInputCells(u"R1C1:R2000000000C1", {1, 1, 1}).code;
+             return Request([] { return ListInputCells(u"R1C1:R2000000000C1", {1, 1, 1}).code; });
          }},
 
         // A document type declaration is found however far it stands behind the start.
-        {"LongProlog", 0, Importing(LongProlog(""))},
-        {"DocumentTypeBehindLongProlog", 9, Importing(LongProlog("<!DOCTYPE worksheet>"))},
-        {"DocumentTypeInUtf16", 9, Importing(DocumentTypeInUtf16())},
-        {"UnheldFollowers20000", 0, ImportingSheet(UnheldFollowers(20'000, false))},
-        {"UnheldFollowers160000", 0, ImportingSheet(UnheldFollowers(160'000, false))},
-        {"UnheldFollowersDescending20000", 0, ImportingSheet(UnheldFollowers(20'000, true))},
-        {"UnheldFollowersDescending160000", 0, ImportingSheet(UnheldFollowers(160'000, true))},
+        {"LongProlog", 0, Importing([] { return LongProlog(""); })},
+        {"DocumentTypeBehindLongProlog", 9,
+         Importing([] { return LongProlog("<!DOCTYPE worksheet>"); })},
+        {"DocumentTypeInUtf16", 9, Importing(DocumentTypeInUtf16)},
+        {"UnheldFollowers20000", 0, ImportingSheet([] { return UnheldFollowers(20'000, false); })},
+        {"UnheldFollowers160000", 0,
+         ImportingSheet([] { return UnheldFollowers(160'000, false); })},
+        {"UnheldFollowersDescending20000", 0,
+         ImportingSheet([] { return UnheldFollowers(20'000, true); })},
+        {"UnheldFollowersDescending160000", 0,
+         ImportingSheet([] { return UnheldFollowers(160'000, true); })},
 
         // Cells that hold nothing.
         {"EmptyCellsInManyRows", 0,
-         ImportingSheet(SheetData(Repeat(Row(Repeat("<c/>", 10'000)), 1'000)))},
-        {"EmptyCellsInOneRow", 0, ImportingSheet(SheetData(Row(Repeat("<c/>", 10'000'000))))},
+         ImportingSheet([] { return SheetData(Repeat(Row(Repeat("<c/>", 10'000)), 1'000)); })},
+        {"EmptyCellsInOneRow", 0,
+         ImportingSheet([] { return SheetData(Row(Repeat("<c/>", 10'000'000))); })},
 
-        {"UnusedRichString", 0, Importing(UnusedRichString())},
+        {"UnusedRichString", 0, Importing(UnusedRichString)},
 
         // Values whose text can only fail, however much of it follows.
-        {"NumberThenBlanks", 9,
-         ImportingSheet(SheetData(Row(NumberCell("A1", "1" + std::string(256 << 20, ' ')))))},
-        {"LongNumber", 9,
-         ImportingSheet(SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000)))))},
+        {"NumberThenBlanks", 9, ImportingSheet([] {
+             return SheetData(Row(NumberCell("A1", "1" + std::string(256 << 20, ' '))));
+         })},
+        {"LongNumber", 9, ImportingSheet([] {
+             return SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000))));
+         })},
     };
 
     // Long argument lists and long chains inside parentheses.
-    const auto sum = [](std::u16string_view term) {
-        return u"SUM(" + Repeat(std::u16string(term) + u",", 999'999) + std::u16string(term) + u")";
+    const auto sum = [](std::u16string term) {
+        return [term] { return u"SUM(" + Repeat(term + u",", 999'999) + term + u")"; };
+    };
+    const auto groups = [](std::u16string term) {
+        return [term] { return u"SUM(" + Repeat(u"(" + term + u"+1)+", 500'000) + term + u")"; };
     };
     for (const LongFormula& formula : {
              LongFormula{"SumOfNumbers", sum(u"1"), sum(u"1")},
              LongFormula{"SumOfReferences", sum(u"B2"), sum(u"RC"), 1'000'000},
              LongFormula{"SumOfEmptyArguments", sum(u""), sum(u"")},
-             LongFormula{"SumOfGroups", u"SUM(" + Repeat(u"(B2+1)+", 500'000) + u"B2)",
-                         u"SUM(" + Repeat(u"(RC+1)+", 500'000) + u"RC)", 500'001},
+             LongFormula{"SumOfGroups", groups(u"B2"), groups(u"RC"), 500'001},
          }) {
         AddLongFormula(formula, inputs);
     }

@@ -9,10 +9,13 @@
 namespace Testing {
 
 // Small inputs that ask for a great deal. Tests check their codes, and benchmarks show their cost.
+// An input is built only when it is prepared, so that a list of them costs little until it is used,
+// and building it is not counted in what the request costs.
 struct HostileInput {
+    using Request = std::function<int()>;
     std::string name;
     int code;
-    std::function<int()> request;
+    std::function<Request()> prepare;
 };
 
 std::vector<HostileInput> HostileInputs();
