@@ -121,5 +121,20 @@ TEST(PackageStructure, ADamagedMemberIsAReadError) {
     }
 }
 
+TEST(PackageStructure, ASheetMayBeInWindows1252OrAscii) {
+    const auto imported = [](const std::string& encoding, const std::string& text) {
+        std::vector<ZipMember> parts =
+            Workbook{.sheet = SheetData(Row(TextCell("", text)))}.Parts();
+        FindMember(parts, "xl/worksheets/sheet1.xml")
+            .content.insert(0, "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>");
+        return Import(Zip(parts));
+    };
+    const std::string german = "Gr\xFC\xDF\x65 \x80\x81";
+    EXPECT_EQ(imported("windows-1252", german).Read().rows.at(0).at(0).text, u"Grüße €\u0081");
+    EXPECT_EQ(imported("ascii", "Grusse").Read().rows.at(0).at(0).text, u"Grusse");
+    EXPECT_EQ(imported("ascii", german).code, 9);
+    EXPECT_EQ(imported("latin1", "Grusse").code, 9);
+}
+
 }  // namespace
 }  // namespace Testing

@@ -109,6 +109,27 @@ TEST(XmlParser, ReadsBothEncodingsAndAnyProlog) {
     EXPECT_EQ(EventsOf(" <!--" + Repeat("- ", 100'000) + "-->\n<t/>"), "<!t></t>");
 }
 
+// Each system's reader gives these same events.
+TEST(XmlParser, ReadsWindows1252AndAscii) {
+    const auto declared = [](const std::string& encoding, const std::string& body) {
+        return "<?xml version='1.0' encoding='" + encoding + "'?>" + body;
+    };
+    const std::string german = "<t r='\x80\x9F'>Gr\xFC\xDF\x65 \x81\x8D\x8F\x90\x9D</t>";
+    const std::string plain = "<t r='1'>Grusse</t>";
+    const std::pair<std::string, std::string> kCases[] = {
+        {declared("windows-1252", german), "<!t !r=€Ÿ>[Grüße \u0081\u008D\u008F\u0090\u009D]</t>"},
+        {declared("WINDOWS-1252", german), "<!t !r=€Ÿ>[Grüße \u0081\u008D\u008F\u0090\u009D]</t>"},
+        {declared("ascii", plain), "<!t !r=1>[Grusse]</t>"},
+        {declared("ASCII", plain), "<!t !r=1>[Grusse]</t>"},
+        {declared("ascii", german), "code 9"},
+        {declared("ascii", "<!-- \xFC -->" + plain), "code 9"},
+        {declared("windows-1252", "<t\x81/>"), "code 9"},  // an undefined byte is no name
+        {declared("latin1", plain), "code 9"},
+        {declared("cp1252", plain), "code 9"},
+    };
+    for (const auto& [xml, events] : kCases) EXPECT_EQ(EventsOf(xml), events) << xml;
+}
+
 TEST(XmlParser, RefusesMalformedAndDangerousParts) {
     const auto nested = [](std::size_t depth) {
         return Repeat("<t>", depth) + Repeat("</t>", depth);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/utf8.h"
@@ -16,6 +17,38 @@ namespace {
 
 // Expat joins a namespace and a local name with this character, which XML itself never holds.
 constexpr char kSeparator = '\x01';
+
+// Expat itself reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII. The reader on Windows also reads
+// windows-1252, and US-ASCII by the name "ascii"; a part in either reads here as it reads there.
+// windows-1252 is ISO-8859-1 but for the bytes from 0x80 to 0x9F. The five of them that it leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same values, as
+// they do on Windows.
+constexpr char16_t kWindows1252From0x80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Encoding names are compared without regard to case (XML 1.0, section 4.3.3).
+bool IsEncoding(std::string_view name, std::string_view known) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::ranges::equal(name, known, {}, lower);
+}
+
+// Fills Expat's table of what each byte stands for, -1 for a byte that no document may hold.
+int ReadOtherEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* encoding) {
+    const bool ascii = IsEncoding(name, "ascii");
+    if (!ascii && !IsEncoding(name, "windows-1252")) return XML_STATUS_ERROR;
+    for (int byte = 0; byte < 256; ++byte) {
+        encoding->map[byte] = byte < 0x80   ? byte
+                              : ascii       ? -1
+                              : byte < 0xA0 ? kWindows1252From0x80[byte - 0x80]
+                                            : byte;
+    }
+    encoding->data = nullptr;
+    encoding->convert = nullptr;
+    encoding->release = nullptr;
+    return XML_STATUS_OK;
+}
 
 // Decodes the texts of one event into storage that the next event uses again.
 class Decoder {
@@ -66,6 +99,7 @@ public:
         XML_SetElementHandler(parser_.get(), Callback<&ExpatReader::OnStartElement>,
                               Callback<&ExpatReader::OnEndElement>);
         XML_SetStartDoctypeDeclHandler(parser_.get(), Callback<&ExpatReader::OnDocumentType>);
+        XML_SetUnknownEncodingHandler(parser_.get(), ReadOtherEncoding, nullptr);
     }
 
     // The source fills Expat's own buffer, in pieces that stay in the cache. Expat scans an
