@@ -136,11 +136,35 @@ TEST(GetFormulaInputCells, ListsCellsInTheOrderOfTheText) {
         {u"Data!R1C1", {8}},
         {u"1+", {11}},
         {u"1", {9}, {5, 0, 4}},
+        {u"R[-1]C", {9}, {0, 10, 10}},
     };
     for (const auto& test : kCases) {
         const InputCells found = ListInputCells(test.formula, test.place);
         EXPECT_EQ(found.code, test.expected.code) << Narrow(test.formula);
         EXPECT_EQ(found.cells, test.expected.cells) << Narrow(test.formula);
+    }
+}
+
+// The host counts cells from 1: a cell of 0 would wrap around to the last cell there is.
+TEST(FormulaService, RefusesCellZero) {
+    constexpr Place kCellZero{.cell = 0};
+    const struct {
+        const char* call;
+        Answer answer;
+        int code = 9;
+    } kCases[] = {
+        {"ConvertFormula to R1C1", ToR1C1(u"B3", kCellZero)},
+        {"ConvertFormula to A1", ToA1(u"R[-1]C", kCellZero)},
+        {"ConvertFormula without references", ToA1(u"1", kCellZero)},
+        {"ConvertFormula that does not parse", ToA1(u"(", kCellZero), 11},
+        {"GetFormulaResult", Evaluate(u"R[-1]C", {u"5"}, nullptr, kCellZero)},
+        {"GetFormulaResult without references", Evaluate(u"1+1", {}, nullptr, kCellZero)},
+        {"UpdateCellReferences of cell 0", Update(u"R1C1", Edit::Insert, 11, 20, kCellZero)},
+        {"UpdateCellReferences from cell 0", Update(u"R1C1", Edit::Insert, 0, 0, {5, 1, 10})},
+        {"UpdateCellReferences to cell 0", Update(u"RC[-9]", Edit::Delete, 1, 0, {.cell = 10})},
+    };
+    for (const auto& test : kCases) {
+        EXPECT_EQ(test.answer, Answer(test.code)) << test.call;
     }
 }
 
