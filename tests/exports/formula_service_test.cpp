@@ -131,6 +131,11 @@ TEST(GetFormulaInputCells, ListsCellsInTheOrderOfTheText) {
         {u"LEFT", {18}, {1, 3, 4}},
         {u"RIGHT", {18}, {12, 3, 4}},
         {u"BELOW", {18}, {12, 3, 4}},
+        {u"SUM(BELOW)", {0, {21}}, {11, 10, 3}},
+        {u"SUM(BELOW)", {18}, {21, 10, 3}},
+        {u"SUM(BELOW)", {18}, {31, 10, 3}},  // past the last row
+        {u"SUM(BELOW)", {18}, {4294967295, 1, 3}},
+        {u"SUM(ABOVE)", {0, {1, 11, 21}}, {31, 10, 3}},
         {u"R1C9+BELOW", {21}, {5, 3, 0}},
         {u"Total+BELOW", {8}, {5, 3, 0}},
         {u"Data!R1C1", {8}},
@@ -165,6 +170,15 @@ TEST(FormulaService, RefusesCellZero) {
     };
     for (const auto& test : kCases) {
         EXPECT_EQ(test.answer, Answer(test.code)) << test.call;
+    }
+}
+
+// Past the last row that the host counts there is no row below.
+TEST(GetFormulaResult, FindsNothingBelowTheLastRow) {
+    const std::vector<std::u16string> texts = {u"1", u"2", u"4"};
+    EXPECT_EQ(Evaluate(u"SUM(BELOW)", texts, nullptr, {11, 10, 3}), u"1");
+    for (const std::uint32_t cell : {21u, 31u, 41u}) {
+        EXPECT_EQ(Evaluate(u"SUM(BELOW)", texts, nullptr, {cell, 10, 3}), 19) << cell;
     }
 }
 
