@@ -151,8 +151,9 @@ SHEETFILTER_API HGLOBAL GetDocumentPartNames(HGLOBAL data, HANDLE file, const ui
 /* ---- Table formulas ------------------------------------------------------------------------ */
 
 /* Formulas have no leading "=" and use R1C1 references unless a function says otherwise. Cells are
- * numbered from 1, row by row, in a table of `columns` columns; `cell` is the formula's own. `rows`
- * matters only to the range BELOW. */
+ * numbered from 1, row by row, in a table of `columns` columns; `cell` is the formula's own. A cell
+ * number of 0 is an invalid argument. `rows` matters only to the range BELOW, which names no cell
+ * from the last row on. */
 
 /* The cells that a formula reads, in the order of its text, ended by 0. */
 SHEETFILTER_API uint16_t GetFormulaInputCells(uint32_t cell, const char16_t* formula,

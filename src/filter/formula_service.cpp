@@ -43,8 +43,9 @@ void Parse(const char16_t* text, ReferenceNotation notation, Formula& root) {
     FailingWith(InvalidFormula, [&] { ParseFormula(text, notation, root); });
 }
 
+// The host counts cells from 1, so a cell of 0 is none, as is a table without columns.
 CellPosition PositionOf(std::uint32_t cell, std::uint32_t columns) {
-    if (columns == 0) throw FormulaError(InvalidArgument);
+    if (cell == 0 || columns == 0) throw FormulaError(InvalidArgument);
     return PositionOfCell(cell, columns);
 }
 

@@ -131,16 +131,54 @@ TEST(GetFormulaInputCells, ListsCellsInTheOrderOfTheText) {
         {u"LEFT", {18}, {1, 3, 4}},
         {u"RIGHT", {18}, {12, 3, 4}},
         {u"BELOW", {18}, {12, 3, 4}},
+        {u"SUM(BELOW)", {0, {21}}, {11, 10, 3}},
+        {u"SUM(BELOW)", {18}, {21, 10, 3}},
+        {u"SUM(BELOW)", {18}, {31, 10, 3}},  // past the last row
+        {u"SUM(BELOW)", {18}, {4294967295, 1, 3}},
+        {u"SUM(ABOVE)", {0, {1, 11, 21}}, {31, 10, 3}},
         {u"R1C9+BELOW", {21}, {5, 3, 0}},
         {u"Total+BELOW", {8}, {5, 3, 0}},
         {u"Data!R1C1", {8}},
         {u"1+", {11}},
         {u"1", {9}, {5, 0, 4}},
+        {u"R[-1]C", {9}, {0, 10, 10}},
     };
     for (const auto& test : kCases) {
         const InputCells found = ListInputCells(test.formula, test.place);
         EXPECT_EQ(found.code, test.expected.code) << Narrow(test.formula);
         EXPECT_EQ(found.cells, test.expected.cells) << Narrow(test.formula);
+    }
+}
+
+// The host counts cells from 1: a cell of 0 would wrap around to the last cell there is.
+TEST(FormulaService, RefusesCellZero) {
+    constexpr Place kCellZero{.cell = 0};
+    const struct {
+        const char* call;
+        Answer answer;
+        int code = 9;
+    } kCases[] = {
+        {"ConvertFormula to R1C1", ToR1C1(u"B3", kCellZero)},
+        {"ConvertFormula to A1", ToA1(u"R[-1]C", kCellZero)},
+        {"ConvertFormula without references", ToA1(u"1", kCellZero)},
+        {"ConvertFormula that does not parse", ToA1(u"(", kCellZero), 11},
+        {"GetFormulaResult", Evaluate(u"R[-1]C", {u"5"}, nullptr, kCellZero)},
+        {"GetFormulaResult without references", Evaluate(u"1+1", {}, nullptr, kCellZero)},
+        {"UpdateCellReferences of cell 0", Update(u"R1C1", Edit::Insert, 11, 20, kCellZero)},
+        {"UpdateCellReferences from cell 0", Update(u"R1C1", Edit::Insert, 0, 0, {5, 1, 10})},
+        {"UpdateCellReferences to cell 0", Update(u"RC[-9]", Edit::Delete, 1, 0, {.cell = 10})},
+    };
+    for (const auto& test : kCases) {
+        EXPECT_EQ(test.answer, Answer(test.code)) << test.call;
+    }
+}
+
+// Past the last row that the host counts there is no row below.
+TEST(GetFormulaResult, FindsNothingBelowTheLastRow) {
+    const std::vector<std::u16string> texts = {u"1", u"2", u"4"};
+    EXPECT_EQ(Evaluate(u"SUM(BELOW)", texts, nullptr, {11, 10, 3}), u"1");
+    for (const std::uint32_t cell : {21u, 31u, 41u}) {
+        EXPECT_EQ(Evaluate(u"SUM(BELOW)", texts, nullptr, {cell, 10, 3}), 19) << cell;
     }
 }
 

@@ -27,7 +27,7 @@ struct PerAxis {
 // Counted from 0. Coordinates fit 32 bits and are held in 64, so that no sum of them wraps.
 using CellPosition = PerAxis<std::int64_t>;
 
-// The host numbers cells from 1, row by row. `columns` is not 0.
+// The host numbers cells from 1, row by row. Neither `cell` nor `columns` is 0.
 inline CellPosition PositionOfCell(std::uint32_t cell, std::uint32_t columns) {
     return {(cell - 1) % columns, (cell - 1) / columns};
 }

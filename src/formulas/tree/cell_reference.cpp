@@ -25,9 +25,10 @@ CellRange RangeBetween(const CellPosition& a, const CellPosition& b) {
             {std::max(a.column, b.column), std::max(a.row, b.row)}};
 }
 
-// From the neighbour of the own cell to the table's edge.
+// From the neighbour of the own cell to the table's edge. An own cell may lie past the last row
+// that the host counts, and then has none below it.
 CellRange RangeTowards(const CellPosition& own, Axis axis, std::int64_t step, std::int64_t edge) {
-    if (own[axis] == edge) ThrowInvalidReference();
+    if (step > 0 ? own[axis] >= edge : own[axis] <= edge) ThrowInvalidReference();
     CellPosition neighbour = own;
     CellPosition farthest = own;
     neighbour[axis] += step;
