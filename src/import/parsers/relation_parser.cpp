@@ -67,10 +67,10 @@ std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
 
 namespace Parsers {
 
-void RelationParser::ProcessFragment(const DOM::Element& root) {
-    for (const DOM::Element& element : root.GetChildElementsById(ElementId::Relationship)) {
-        ReadRelationship(element);
-    }
+// With only one kind of root, a list cannot end unread, so each relationship is kept as it ends.
+bool RelationParser::ProcessChild(const DOM::Element& /*root*/, const DOM::Element& child) {
+    if (child.id() == ElementId::Relationship) ReadRelationship(child);
+    return true;
 }
 
 void RelationParser::ReadRelationship(const DOM::Element& element) {
