@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "import/model/workbook.h"
@@ -28,18 +29,27 @@ private:
     };
     using BorderDefinition = std::array<BorderLine, kSideCount>;
 
+    // What the children of the section being read gave. The section takes it only when it ends,
+    // as the end of another section inside one of its children ends it unread.
+    struct SectionItems {
+        std::vector<std::pair<std::int32_t, const ParsedFormatCache::Entry*>> numberFormats;
+        std::vector<FontId> fonts;
+        std::vector<std::optional<Color>> fills;
+        std::vector<BorderDefinition> borders;
+        std::vector<CellFormat> cellFormats;
+        std::optional<FontId> normalStyleFont;
+    };
+
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& section) override;
+    bool ProcessChild(const DOM::Element& section, const DOM::Element& child) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
-    void ReadNumberFormats(const DOM::Element& section);
-    void ReadFonts(const DOM::Element& section);
-    void ReadFills(const DOM::Element& section);
-    void ReadBorders(const DOM::Element& section);
-    void ReadCellStyleXfs(const DOM::Element& section);
-    void ReadCellXfs(const DOM::Element& section);
-    void ReadCellStyles(const DOM::Element& section);
+    void ReadNumberFormat(const DOM::Element& format);
+    std::optional<Color> ReadFill(const DOM::Element& fill) const;
+    BorderDefinition ReadBorder(const DOM::Element& border) const;
+    void ReadCellStyle(const DOM::Element& style);
     void ApplyDefaultFont();
 
     std::optional<Color> ReadChildColor(const DOM::Element& parent, ElementId id) const;
@@ -57,6 +67,7 @@ private:
     std::vector<BorderDefinition> borders_;
     std::vector<CellFormat> cellStyleFormats_;
     FontId normalStyleFont_ = kNoFont;
+    SectionItems read_;
 };
 
 }  // namespace TextFilters::Import::Parsers
