@@ -1,6 +1,7 @@
 #include "import/parsers/style_parser.h"
 
 #include <iterator>
+#include <utility>
 
 #include "import/parsers/color_reader.h"
 #include "import/parsers/font_parser.h"
@@ -113,7 +114,8 @@ void StyleParser::ProcessFragment(const DOM::Element& section) {
     switch (section.id()) {
         case ElementId::numFmts:
             // Of two formats with one id, the first holds.
-            for (const auto& [id, entry] : read_.numberFormats) numberFormats_.emplace(id, entry);
+            for (auto& [id, code] : read_.numberFormats)
+                numberFormats_.emplace(id, std::move(code));
             break;
         case ElementId::fonts: Append(fonts_, read_.fonts); break;
         case ElementId::fills: Append(fills_, read_.fills); break;
@@ -131,8 +133,7 @@ void StyleParser::ReadNumberFormat(const DOM::Element& format) {
     const std::int32_t id = ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
     const std::u16string_view code = format.FindAttribute(AttributeId::formatCode).value_or(u"");
     if (!code.empty()) {
-        read_.numberFormats.emplace_back(id,
-                                         &workbook_.numberFormats.Get(FirstFormatSection(code)));
+        read_.numberFormats.emplace_back(id, FirstFormatSection(code));
     }
 }
 
@@ -233,7 +234,7 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
     const auto own = numberFormats_.find(id);
     if (builtIn == nullptr && own == numberFormats_.end()) return;
     const ParsedFormatCache::Entry& entry =
-        builtIn != nullptr ? workbook_.numberFormats.Get(builtIn->code) : *own->second;
+        workbook_.numberFormats.Get(builtIn != nullptr ? builtIn->code : own->second);
     format.numberFormat = &entry.format;
     format.hostNumberFormat.reset();
     if (entry.hostText) format.hostNumberFormat.emplace(*entry.hostText);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,7 +33,7 @@ private:
     // What the children of the section being read gave. The section takes it only when it ends,
     // as the end of another section inside one of its children ends it unread.
     struct SectionItems {
-        std::vector<std::pair<std::int32_t, const ParsedFormatCache::Entry*>> numberFormats;
+        std::vector<std::pair<std::int32_t, std::u16string>> numberFormats;
         std::vector<FontId> fonts;
         std::vector<std::optional<Color>> fills;
         std::vector<BorderDefinition> borders;
@@ -60,8 +61,9 @@ private:
 
     Workbook& workbook_;
     State state_ = State::Start;
-    std::unordered_map<std::int32_t, const ParsedFormatCache::Entry*>
-        numberFormats_;  // its own, by id
+    // Its own, by id: the first section of each code, which is parsed only when a cell format
+    // names it.
+    std::unordered_map<std::int32_t, std::u16string> numberFormats_;
     std::vector<FontId> fonts_;
     std::vector<std::optional<Color>> fills_;
     std::vector<BorderDefinition> borders_;
