@@ -73,12 +73,14 @@ void ThemeParser::OnOuterStart(const DOM::Element& element) {
     }
 }
 
+// The end of a themeElements inside themeElements ends the reading of both.
 void ThemeParser::OnOuterEnd(ElementId id) {
     if (state_ == State::ThemeElements) {
-        if (depth_ > 0) {
-            --depth_;
-        } else if (id == ElementId::themeElements) {
+        if (id == ElementId::themeElements) {
             state_ = State::Theme;
+            depth_ = 0;
+        } else if (depth_ > 0) {
+            --depth_;
         }
     } else if (state_ == State::Theme && id == ElementId::theme) {
         state_ = State::Done;

@@ -15,8 +15,11 @@ public:
 private:
     enum class State { Start, Theme, ThemeElements, Done };
 
-    // With only one kind of root, a scheme cannot end unread, so each colour is kept as it ends.
-    bool IsFragmentRoot(ElementId id) const override { return id == ElementId::clrScheme; }
+    // A scheme inside the scheme is only one of its children, so a scheme cannot end unread and
+    // each colour is kept as it ends.
+    bool IsFragmentRoot(ElementId id) const override {
+        return id == ElementId::clrScheme && CurrentElement() == nullptr;
+    }
     void ProcessFragment(const DOM::Element& scheme) override { ProcessOpenChildren(scheme); }
     bool ProcessChild(const DOM::Element& scheme, const DOM::Element& entry) override;
     void OnOuterStart(const DOM::Element& element) override;
