@@ -42,7 +42,7 @@ bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/
 
 void Relationships::Add(std::u16string_view id, const Relationship& relationship) {
     list_.push_back({relationship.type, texts_.CopyText(relationship.target), relationship.mode});
-    if (!positionById_.contains(id)) positionById_.emplace(texts_.CopyText(id), list_.size() - 1);
+    positionById_.try_emplace(texts_.CopyText(id), list_.size() - 1);
 }
 
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {

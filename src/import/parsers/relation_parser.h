@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "text/arena.h"
@@ -42,7 +42,7 @@ public:
 private:
     Arena texts_;
     std::vector<Relationship> list_;
-    std::unordered_map<std::u16string_view, std::size_t> positionById_;
+    std::map<std::u16string_view, std::size_t> positionById_;
 };
 
 namespace Parsers {
