@@ -73,9 +73,9 @@ void StyleParser::OnOuterEnd(ElementId id) {
     state_ = State::Done;
 }
 
-// The children of a section do not depend on each other, so each is read as it ends. The fonts and
-// number formats that they add to the import's tables are found there only through a section that
-// has ended, so those of a section that ended unread do no harm.
+// The children of a section do not depend on each other, so each is read as it ends. A font that
+// one adds to the import's table is found there only through a section that has ended, so those of
+// a section that ends unread do no harm.
 bool StyleParser::ProcessChild(const DOM::Element& section, const DOM::Element& child) {
     const ElementId kind = child.id();
     switch (section.id()) {

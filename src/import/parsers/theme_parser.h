@@ -20,7 +20,7 @@ private:
     bool IsFragmentRoot(ElementId id) const override {
         return id == ElementId::clrScheme && CurrentElement() == nullptr;
     }
-    void ProcessFragment(const DOM::Element& scheme) override { ProcessOpenChildren(scheme); }
+    void ProcessFragment(const DOM::Element& /*scheme*/) override {}
     bool ProcessChild(const DOM::Element& scheme, const DOM::Element& entry) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
