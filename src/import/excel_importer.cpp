@@ -1,6 +1,7 @@
 #include "import/excel_importer.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "import/parsers/part_path.h"
 #include "import/parsers/shared_string_parser.h"
@@ -128,11 +129,19 @@ void ExcelImporter::ReadWorkbook(bool namesOnly) {
     ParsePart(GetMainPartName(), parser, Presence::Required);
 }
 
+// A part that several links name is read once, and they share its books.
 void ExcelImporter::ReadExternalLinks() {
+    std::unordered_map<std::u16string_view, std::size_t> partsRead;
     for (const std::u16string_view path : externalLinkPaths_) {
-        const Relationships relationships = ReadPartRelationships(path);
-        Parsers::ExternalRefParser parser(relationships, workbook_.externalBooks);
-        ParsePart(path, parser, Presence::Required);
+        const auto [part, isNew] = partsRead.try_emplace(path);
+        if (isNew) {
+            const Relationships relationships = ReadPartRelationships(path);
+            std::vector<std::u16string> books;
+            Parsers::ExternalRefParser parser(relationships, books);
+            ParsePart(path, parser, Presence::Required);
+            part->second = workbook_.externalBooks.AddPart(std::move(books));
+        }
+        workbook_.externalBooks.AddLink(part->second);
     }
 }
 

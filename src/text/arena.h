@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace TextFilters {
@@ -14,6 +15,20 @@ namespace TextFilters {
 // Storage for many small texts and records that never move and all go away together.
 class Arena final : public std::pmr::memory_resource {
 public:
+    Arena() = default;
+    // What was allocated moves with the chunks; the arena moved from is left empty.
+    Arena(Arena&& other) noexcept
+        : chunks_(std::move(other.chunks_)),
+          newest_(std::exchange(other.newest_, {})),
+          free_(std::exchange(other.free_, {})) {}
+    Arena& operator=(Arena&& other) noexcept {
+        chunks_ = std::move(other.chunks_);
+        newest_ = std::exchange(other.newest_, {});
+        free_ = std::exchange(other.free_, {});
+        return *this;
+    }
+    ~Arena() override = default;
+
     // Room for `count` items, which have no values yet.
     template <class T>
     T* Allocate(std::size_t count) {

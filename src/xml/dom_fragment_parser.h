@@ -58,6 +58,11 @@ protected:
     // For ProcessChild, which then answers false: forgets the child, which must have no children
     // of its own, and keeps those before it.
     void ForgetChild() { fragment_.DropLastChild(); }
+
+    // For ProcessFragment: gives ProcessChild the children of the root that had not ended.
+    void ProcessOpenChildren(const DOM::Element& root) {
+        for (const DOM::Element& child : root.GetChildElements()) ProcessChild(root, child);
+    }
     bool InFragment() const { return fragment_.root() != nullptr; }
 
 private:

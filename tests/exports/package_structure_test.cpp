@@ -56,6 +56,39 @@ TEST(PackageStructure, OtherSpellingsGiveTheSameDocument) {
     }
 }
 
+// The books are numbered through the links, and a part that several links name counts for each.
+TEST(PackageStructure, LinksThatNameOnePartShareItsBooks) {
+    std::string cells;
+    for (int book = 0; book <= 6; ++book) {
+        cells += "<c><f>[" + std::to_string(book) + "]S!$A$1</f><v>0</v></c>";
+    }
+    std::vector<ZipMember> parts =
+        Workbook{.sheet = SheetData(Row(cells)), .externalBook = "a.xlsx"}.Parts();
+    parts.push_back({"xl/two.xml", ReplaceAll(FindMember(parts, "xl/link.xml").content,
+                                              "<externalBook r:id=\"book\"/>",
+                                              "<externalBook r:id='b'/><externalBook r:id='c'/>")});
+    parts.push_back({"xl/_rels/two.xml.rels",
+                     ReplaceAll(FindMember(parts, "xl/_rels/link.xml.rels").content,
+                                Relationship("book", "externalLinkPath", "a.xlsx", true),
+                                Relationship("b", "externalLinkPath", "b.xlsx", true) +
+                                    Relationship("c", "externalLinkPath", "c.xlsx", true))});
+    std::string& related = FindMember(parts, "xl/_rels/workbook.xml.rels").content;
+    related.insert(related.rfind("</Relationships>"),
+                   Relationship("two", "externalLink", "two.xml"));
+    std::string& workbook = FindMember(parts, "xl/workbook.xml").content;
+    workbook = ReplaceAll(workbook, "<externalReference r:id=\"link\"/>",
+                          "<externalReference r:id='link'/><externalReference r:id='two'/>"
+                          "<externalReference r:id='link'/><externalReference r:id='two'/>");
+
+    const std::vector<Host::Cell> row = Import(Zip(parts)).Read().rows.at(0);
+    const char16_t* const kFormulas[] = {
+        u"'[0]S'!R1C1",      u"'[a.xlsx]S'!R1C1", u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1",
+        u"'[a.xlsx]S'!R1C1", u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1",
+    };
+    ASSERT_EQ(row.size(), std::size(kFormulas));
+    for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(row[i].formula, kFormulas[i]) << i;
+}
+
 TEST(PackageStructure, MissingPiecesHaveTheirCodes) {
     const std::pair<const char*, int> kLostMembers[] = {
         {"[Content_Types].xml", 9},

@@ -74,6 +74,15 @@ TEST(Styles, Colors) {
     }
 }
 
+// A section read child by child still gives nothing when another section ends inside it.
+TEST(Styles, ASectionThatEndsUnreadGivesNone) {
+    const auto cells = CellsWith(
+        "<fonts><font><b/></font><font><cellXfs/></font></fonts><fonts><font><i/></font></fonts>",
+        {"<xf fontId='0'/>", "<xf fontId='1'/>"});
+    EXPECT_EQ(Describe(cells[0].runs.at(0)), "-1.5:Calibri 220 400 1 0 0 0");
+    EXPECT_EQ(Describe(cells[1].runs.at(0)), "-1.5:Calibri 220 400 0 0 0 0");
+}
+
 TEST(Styles, AFormatInheritsWhatItDoesNotApply) {
     const auto cells = CellsWith(
         R"(<fonts><font><b/></font></fonts><fills><fill><patternFill patternType="solid"/></fill><fill><gradientFill/></fill>)"

@@ -135,6 +135,71 @@ std::string UnusedRichString() {
         .Package();
 }
 
+// One external-link part of `rows` rows, which `entries` externalReference entries of the workbook
+// name, and a cell that names the book of the last entry.
+std::string RepeatedExternalLink(int entries, int rows) {
+    std::vector<ZipMember> parts =
+        Workbook{.sheet = SheetData(
+                     Row("<c r='A1'><f>[" + std::to_string(entries) + "]S!A1</f><v>0</v></c>")),
+                 .externalBook = "other.xlsx"}
+            .Parts();
+    std::string data;
+    for (int row = 1; row <= rows; ++row) {
+        const std::string number = std::to_string(row);
+        data +=
+            "<row r='" + number + "'><cell r='A" + number + "'><v>" + number + "</v></cell></row>";
+    }
+    std::string& link = FindMember(parts, "xl/link.xml").content;
+    link = ReplaceAll(link, "<externalBook r:id=\"book\"/>",
+                      "<externalBook r:id='book'><sheetDataSet><sheetData sheetId='0'>" + data +
+                          "</sheetData></sheetDataSet></externalBook>");
+    std::string& workbook = FindMember(parts, "xl/workbook.xml").content;
+    workbook = ReplaceAll(workbook, "<externalReference r:id=\"link\"/>",
+                          Repeat("<externalReference r:id='link'/>", entries));
+    return Zip(parts);
+}
+
+// A styles part with one section of `count` children, each made from `child` with "#" standing
+// for its number.
+std::string StyleList(const std::string& section, const std::string& child, int count,
+                      int first = 0) {
+    std::string children;
+    for (int number = first; number < first + count; ++number) {
+        children += ReplaceAll(child, "#", std::to_string(number));
+    }
+    return "<" + section + ">" + children + "</" + section + ">";
+}
+
+std::string StyledPackage(const std::string& styles) {
+    return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1", 1))), .styles = styles}.Package();
+}
+
+// The workbook's relationships name a million images.
+std::string ManyWorkbookRelationships() {
+    std::vector<ZipMember> parts = Workbook{.sheet = SheetData(Row(TextCell("A1", "x")))}.Parts();
+    std::string images;
+    for (int image = 1; image <= 1'000'000; ++image) {
+        const std::string number = std::to_string(image);
+        images += Relationship("i" + number, "image", "media/image" + number + ".png");
+    }
+    std::string& related = FindMember(parts, "xl/_rels/workbook.xml.rels").content;
+    related.insert(related.rfind("</Relationships>"), images);
+    return Zip(parts);
+}
+
+// The content types name a million parts.
+std::string ManyContentTypes() {
+    std::vector<ZipMember> parts = Workbook{.sheet = SheetData(Row(TextCell("A1", "x")))}.Parts();
+    std::string overrides;
+    for (int image = 1; image <= 1'000'000; ++image) {
+        overrides += "<Override PartName='/xl/media/image" + std::to_string(image) +
+                     ".png' ContentType='image/png'/>";
+    }
+    std::string& types = FindMember(parts, "[Content_Types].xml").content;
+    types.insert(types.rfind("</Types>"), overrides);
+    return Zip(parts);
+}
+
 // A formula of a million terms, through the import and through each formula service. The import
 // and ConvertFormula read it in A1, with B2 for a reference; the other services in R1C1, with RC.
 // Each answers 0. The texts are written when an input is prepared.
@@ -249,6 +314,42 @@ std::vector<HostileInput> HostileInputs() {
          })},
         {"LongNumber", 9, ImportingSheet([] {
              return SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000))));
+         })},
+
+        // Lists whose children are read one by one, and of which only what they give is kept.
+        {"ExternalLinkNamed500Times", 0,
+         Importing([] { return RepeatedExternalLink(500, 12'500); })},
+        {"ExternalLinkNamed2000Times", 0,
+         Importing([] { return RepeatedExternalLink(2'000, 50'000); })},
+        {"ManyCellFormats", 0, Importing([] {
+             return StyledPackage(StyleList("cellXfs", "<xf fontId='0'/>", 1'000'000));
+         })},
+        {"ManyFonts", 0, Importing([] {
+             return StyledPackage(StyleList("fonts", "<font><name val='F#'/></font>", 1'000'000));
+         })},
+        {"ManyFillsAndBorders", 0, Importing([] {
+             return StyledPackage(
+                 StyleList("fills",
+                           "<fill><patternFill patternType='solid'><fgColor rgb='FF#'/>"
+                           "</patternFill></fill>",
+                           1'000'000, 100'000) +
+                 StyleList("borders",
+                           "<border><left style='thin'><color rgb='FF#'/></left></border>",
+                           1'000'000, 100'000));
+         })},
+        {"ManyNumberFormats", 0, Importing([] {
+             return StyledPackage(StyleList(
+                 "numFmts", "<numFmt numFmtId='#' formatCode='0.00&quot;#&quot;'/>", 400'000, 164));
+         })},
+        {"ManyWorkbookRelationships", 0, Importing(ManyWorkbookRelationships)},
+        {"ManyContentTypes", 0, Importing(ManyContentTypes)},
+        {"ManyThemeColors", 0, Importing([] {
+             return Workbook{
+                 .sheet = SheetData(Row(TextCell("A1", "x"))),
+                 .colorScheme = Repeat("<dk1><srgbClr val='112233'/></dk1>"
+                                       "<lt1><sysClr val='window' lastClr='FFFFFF'/></lt1>",
+                                       800'000)}
+                 .Package();
          })},
     };
 

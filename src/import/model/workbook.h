@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formulas/import_hooks.h"
 #include "import/model/cell_format.h"
 #include "import/model/fonts.h"
 #include "import/model/string_item.h"
@@ -24,7 +25,7 @@ struct Workbook {
     ThemeColorList themeColors;
     std::vector<StringItem> sharedStrings;
     std::vector<CellFormat> cellFormats;
-    std::vector<std::u16string> externalBooks;
+    ExcelFormulas::ExternalBooks externalBooks;
 };
 
 }  // namespace TextFilters::Import

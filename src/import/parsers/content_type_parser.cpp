@@ -26,18 +26,18 @@ std::optional<ContentTypeId> ParseContentType(std::u16string_view text) {
 
 }  // namespace
 
-void ContentTypeParser::ProcessFragment(const DOM::Element& types) {
-    for (const DOM::Element& entry : types.GetChildElements()) {
-        const bool isDefault = entry.id() == ElementId::Default;
-        if (!isDefault && entry.id() != ElementId::Override) continue;
-        const auto valueOf = [&](AttributeId id) {
-            return entry.FindAttribute(id, kContentTypes).value_or(u"");
-        };
-        const std::optional<ContentTypeId> id = ParseContentType(valueOf(AttributeId::ContentType));
-        const std::u16string_view text =
-            valueOf(isDefault ? AttributeId::Extension : AttributeId::PartName);
-        if (id && !text.empty()) entries_.push_back({std::u16string(text), *id});
-    }
+// With only one kind of root, a list cannot end unread, so each entry is kept as it ends.
+bool ContentTypeParser::ProcessChild(const DOM::Element& /*types*/, const DOM::Element& entry) {
+    const bool isDefault = entry.id() == ElementId::Default;
+    if (!isDefault && entry.id() != ElementId::Override) return true;
+    const auto valueOf = [&](AttributeId id) {
+        return entry.FindAttribute(id, kContentTypes).value_or(u"");
+    };
+    const std::optional<ContentTypeId> id = ParseContentType(valueOf(AttributeId::ContentType));
+    const std::u16string_view text =
+        valueOf(isDefault ? AttributeId::Extension : AttributeId::PartName);
+    if (id && !text.empty()) entries_.push_back({std::u16string(text), *id});
+    return true;
 }
 
 }  // namespace TextFilters::Import::Parsers

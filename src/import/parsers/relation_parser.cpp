@@ -40,9 +40,9 @@ bool IsOfficeDocument(RelationshipTypeId type) {
 
 bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/theme"); }
 
-void Relationships::Add(std::u16string_view id, Relationship relationship) {
-    list_.push_back(std::move(relationship));
-    positionById_.emplace(id, list_.size() - 1);
+void Relationships::Add(std::u16string_view id, const Relationship& relationship) {
+    list_.push_back({relationship.type, texts_.CopyText(relationship.target), relationship.mode});
+    positionById_.try_emplace(texts_.CopyText(id), list_.size() - 1);
 }
 
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {
@@ -67,10 +67,10 @@ std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
 
 namespace Parsers {
 
-void RelationParser::ProcessFragment(const DOM::Element& root) {
-    for (const DOM::Element& element : root.GetChildElementsById(ElementId::Relationship)) {
-        ReadRelationship(element);
-    }
+// With only one kind of root, a list cannot end unread, so each relationship is kept as it ends.
+bool RelationParser::ProcessChild(const DOM::Element& /*root*/, const DOM::Element& child) {
+    if (child.id() == ElementId::Relationship) ReadRelationship(child);
+    return true;
 }
 
 void RelationParser::ReadRelationship(const DOM::Element& element) {
@@ -81,9 +81,9 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
     const auto type = ParseRelationshipType(valueOf(AttributeId::Type));
     if (id.empty() || !type) return;
     const TargetMode mode = ParseTargetMode(valueOf(AttributeId::TargetMode));
-    relationships_.Add(
-        id, {*type, ResolveRelationshipTarget(valueOf(AttributeId::Target), mode, baseDirectory_),
-             mode});
+    const std::u16string target =
+        ResolveRelationshipTarget(valueOf(AttributeId::Target), mode, baseDirectory_);
+    relationships_.Add(id, {*type, target, mode});
 }
 
 }  // namespace Parsers

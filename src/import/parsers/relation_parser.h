@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/arena.h"
 #include "xml/dom_fragment_parser.h"
 
 namespace TextFilters::Import {
@@ -22,14 +22,14 @@ enum class TargetMode { External, Internal };
 
 struct Relationship {
     RelationshipTypeId type;
-    std::u16string target;  // a part path when internal, as written when external
+    std::u16string_view target;  // a part path when internal, as written when external
     TargetMode mode;
 };
 
-// Those of one part. Where several fit, the first in the part is found.
+// Those of one part, which keep their texts. Where several fit, the first in the part is found.
 class Relationships {
 public:
-    void Add(std::u16string_view id, Relationship relationship);
+    void Add(std::u16string_view id, const Relationship& relationship);
 
     // Null when there is none.
     const Relationship* FindRelationshipById(std::u16string_view id) const;
@@ -40,8 +40,9 @@ public:
     std::optional<std::u16string_view> GetRelationshipTarget(const DOM::Element& element) const;
 
 private:
+    Arena texts_;
     std::vector<Relationship> list_;
-    std::map<std::u16string, std::size_t, std::less<>> positionById_;
+    std::map<std::u16string_view, std::size_t> positionById_;
 };
 
 namespace Parsers {
@@ -56,7 +57,8 @@ public:
 
 private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::Relationships; }
-    void ProcessFragment(const DOM::Element& root) override;
+    void ProcessFragment(const DOM::Element& root) override { ProcessOpenChildren(root); }
+    bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
     void ReadRelationship(const DOM::Element& element);
 
     Relationships& relationships_;

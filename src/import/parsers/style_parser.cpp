@@ -1,5 +1,8 @@
 #include "import/parsers/style_parser.h"
 
+#include <iterator>
+#include <utility>
+
 #include "import/parsers/color_reader.h"
 #include "import/parsers/font_parser.h"
 #include "import/parsers/list_index.h"
@@ -36,6 +39,18 @@ CellInfo::VerticalAlignment ToHostAlignment(CellVerticalAlignment alignment) {
     return CellInfo::VerticalAlignment::Center;
 }
 
+// Adds what the children of a section gave to the list of its kind, which an earlier section of
+// that kind may have begun.
+template <class Item>
+void Append(std::vector<Item>& list, std::vector<Item>& items) {
+    if (list.empty()) {
+        list.swap(items);
+    } else {
+        list.insert(list.end(), std::make_move_iterator(items.begin()),
+                    std::make_move_iterator(items.end()));
+    }
+}
+
 }  // namespace
 
 bool StyleParser::IsFragmentRoot(ElementId id) const {
@@ -46,7 +61,10 @@ bool StyleParser::IsFragmentRoot(ElementId id) const {
 
 void StyleParser::OnOuterStart(const DOM::Element& element) {
     if (state_ == State::Start && element.id() == ElementId::styleSheet) state_ = State::StyleSheet;
-    if (state_ == State::StyleSheet && IsFragmentRoot(element.id())) BeginFragment(element);
+    if (state_ == State::StyleSheet && IsFragmentRoot(element.id())) {
+        read_ = {};  // A section that ended unread left what its children gave.
+        BeginFragment(element);
+    }
 }
 
 void StyleParser::OnOuterEnd(ElementId id) {
@@ -55,89 +73,105 @@ void StyleParser::OnOuterEnd(ElementId id) {
     state_ = State::Done;
 }
 
-void StyleParser::ProcessFragment(const DOM::Element& section) {
+// The children of a section do not depend on each other, so each is read as it ends. A font that
+// one adds to the import's table is found there only through a section that has ended, so those of
+// a section that ends unread do no harm.
+bool StyleParser::ProcessChild(const DOM::Element& section, const DOM::Element& child) {
+    const ElementId kind = child.id();
     switch (section.id()) {
-        case ElementId::numFmts: return ReadNumberFormats(section);
-        case ElementId::fonts: return ReadFonts(section);
-        case ElementId::fills: return ReadFills(section);
-        case ElementId::borders: return ReadBorders(section);
-        case ElementId::cellStyleXfs: return ReadCellStyleXfs(section);
-        case ElementId::cellXfs: return ReadCellXfs(section);
-        default: return ReadCellStyles(section);
+        case ElementId::numFmts:
+            if (kind == ElementId::numFmt) ReadNumberFormat(child);
+            break;
+        case ElementId::fonts:
+            if (kind == ElementId::font) {
+                read_.fonts.push_back(FontParser::ReadFont(child, workbook_));
+            }
+            break;
+        case ElementId::fills:
+            if (kind == ElementId::fill) read_.fills.push_back(ReadFill(child));
+            break;
+        case ElementId::borders:
+            if (kind == ElementId::border) read_.borders.push_back(ReadBorder(child));
+            break;
+        case ElementId::cellStyleXfs:
+            if (kind == ElementId::xf) read_.cellFormats.push_back(MakeCellFormat(child, nullptr));
+            break;
+        case ElementId::cellXfs:
+            if (kind == ElementId::xf) {
+                read_.cellFormats.push_back(MakeCellFormat(
+                    child, FindIndexed(cellStyleFormats_, child, AttributeId::xfId)));
+            }
+            break;
+        default:
+            if (kind == ElementId::cellStyle) ReadCellStyle(child);
+            break;
+    }
+    return true;
+}
+
+void StyleParser::ProcessFragment(const DOM::Element& section) {
+    ProcessOpenChildren(section);
+    switch (section.id()) {
+        case ElementId::numFmts:
+            // Of two formats with one id, the first holds.
+            for (auto& [id, code] : read_.numberFormats)
+                numberFormats_.emplace(id, std::move(code));
+            break;
+        case ElementId::fonts: Append(fonts_, read_.fonts); break;
+        case ElementId::fills: Append(fills_, read_.fills); break;
+        case ElementId::borders: Append(borders_, read_.borders); break;
+        case ElementId::cellStyleXfs: Append(cellStyleFormats_, read_.cellFormats); break;
+        case ElementId::cellXfs: Append(workbook_.cellFormats, read_.cellFormats); break;
+        default:
+            if (read_.normalStyleFont) normalStyleFont_ = *read_.normalStyleFont;
+            break;
+    }
+    read_ = {};
+}
+
+void StyleParser::ReadNumberFormat(const DOM::Element& format) {
+    const std::int32_t id = ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
+    const std::u16string_view code = format.FindAttribute(AttributeId::formatCode).value_or(u"");
+    if (!code.empty()) {
+        read_.numberFormats.emplace_back(id, FirstFormatSection(code));
     }
 }
 
-void StyleParser::ReadNumberFormats(const DOM::Element& section) {
-    for (const DOM::Element& format : section.GetChildElementsById(ElementId::numFmt)) {
-        const std::int32_t id =
-            ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
-        const std::u16string_view code =
-            format.FindAttribute(AttributeId::formatCode).value_or(u"");
-        if (!code.empty()) {
-            numberFormats_.emplace(id, &workbook_.numberFormats.Get(FirstFormatSection(code)));
+std::optional<Color> StyleParser::ReadFill(const DOM::Element& fill) const {
+    std::optional<Color> color;
+    for (const DOM::Element& pattern : fill.GetChildElementsById(ElementId::patternFill)) {
+        color.reset();
+        if (const auto type = ParseAttribute(pattern, AttributeId::patternType, ParsePatternType)) {
+            color = PatternFillColor(
+                *type, ReadChildColor(pattern, ElementId::bgColor).value_or(0xFFFFFF),
+                ReadChildColor(pattern, ElementId::fgColor).value_or(0x000000));
         }
     }
+    return color;
 }
 
-void StyleParser::ReadFonts(const DOM::Element& section) {
-    for (const DOM::Element& font : section.GetChildElementsById(ElementId::font)) {
-        fonts_.push_back(FontParser::ReadFont(font, workbook_));
-    }
-}
-
-void StyleParser::ReadFills(const DOM::Element& section) {
-    for (const DOM::Element& fill : section.GetChildElementsById(ElementId::fill)) {
-        std::optional<Color>& color = fills_.emplace_back();
-        for (const DOM::Element& pattern : fill.GetChildElementsById(ElementId::patternFill)) {
-            color.reset();
-            if (const auto type =
-                    ParseAttribute(pattern, AttributeId::patternType, ParsePatternType)) {
-                color = PatternFillColor(
-                    *type, ReadChildColor(pattern, ElementId::bgColor).value_or(0xFFFFFF),
-                    ReadChildColor(pattern, ElementId::fgColor).value_or(0x000000));
-            }
+auto StyleParser::ReadBorder(const DOM::Element& border) const -> BorderDefinition {
+    BorderDefinition definition;
+    for (const DOM::Element& line : border.GetChildElements()) {
+        const std::optional<Side> side = SideOf(line.id());
+        if (!side) continue;
+        if (const auto style = ParseAttribute(line, AttributeId::style, ParseBorderStyle)) {
+            definition[*side].width = BorderStyleToWidth(*style);
+        }
+        if (const auto color = ReadChildColor(line, ElementId::color)) {
+            definition[*side].color = color;
         }
     }
-}
-
-void StyleParser::ReadBorders(const DOM::Element& section) {
-    for (const DOM::Element& border : section.GetChildElementsById(ElementId::border)) {
-        BorderDefinition& definition = borders_.emplace_back();
-        for (const DOM::Element& line : border.GetChildElements()) {
-            const std::optional<Side> side = SideOf(line.id());
-            if (!side) continue;
-            if (const auto style = ParseAttribute(line, AttributeId::style, ParseBorderStyle)) {
-                definition[*side].width = BorderStyleToWidth(*style);
-            }
-            if (const auto color = ReadChildColor(line, ElementId::color)) {
-                definition[*side].color = color;
-            }
-        }
-    }
-}
-
-void StyleParser::ReadCellStyleXfs(const DOM::Element& section) {
-    for (const DOM::Element& xf : section.GetChildElementsById(ElementId::xf)) {
-        cellStyleFormats_.push_back(MakeCellFormat(xf, nullptr));
-    }
-}
-
-void StyleParser::ReadCellXfs(const DOM::Element& section) {
-    for (const DOM::Element& xf : section.GetChildElementsById(ElementId::xf)) {
-        workbook_.cellFormats.push_back(
-            MakeCellFormat(xf, FindIndexed(cellStyleFormats_, xf, AttributeId::xfId)));
-    }
+    return definition;
 }
 
 // Of all the named styles, only Normal has any effect.
-void StyleParser::ReadCellStyles(const DOM::Element& section) {
+void StyleParser::ReadCellStyle(const DOM::Element& style) {
     constexpr std::int32_t kNormalStyle = 0;
-    for (const DOM::Element& style : section.GetChildElementsById(ElementId::cellStyle)) {
-        const CellFormat* format = FindIndexed(cellStyleFormats_, style, AttributeId::xfId);
-        if (format != nullptr &&
-            ParseAttribute(style, AttributeId::builtinId, TryParseInt) == kNormalStyle) {
-            normalStyleFont_ = format->font;
-        }
+    const CellFormat* format = FindIndexed(cellStyleFormats_, style, AttributeId::xfId);
+    if (format != nullptr &&
+        ParseAttribute(style, AttributeId::builtinId, TryParseInt) == kNormalStyle) {
+        read_.normalStyleFont = format->font;
     }
 }
 
@@ -200,7 +234,7 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
     const auto own = numberFormats_.find(id);
     if (builtIn == nullptr && own == numberFormats_.end()) return;
     const ParsedFormatCache::Entry& entry =
-        builtIn != nullptr ? workbook_.numberFormats.Get(builtIn->code) : *own->second;
+        workbook_.numberFormats.Get(builtIn != nullptr ? builtIn->code : own->second);
     format.numberFormat = &entry.format;
     format.hostNumberFormat.reset();
     if (entry.hostText) format.hostNumberFormat.emplace(*entry.hostText);

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "import/model/workbook.h"
@@ -28,18 +30,27 @@ private:
     };
     using BorderDefinition = std::array<BorderLine, kSideCount>;
 
+    // What the children of the section being read gave. The section takes it only when it ends,
+    // as the end of another section inside one of its children ends it unread.
+    struct SectionItems {
+        std::vector<std::pair<std::int32_t, std::u16string>> numberFormats;
+        std::vector<FontId> fonts;
+        std::vector<std::optional<Color>> fills;
+        std::vector<BorderDefinition> borders;
+        std::vector<CellFormat> cellFormats;
+        std::optional<FontId> normalStyleFont;
+    };
+
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& section) override;
+    bool ProcessChild(const DOM::Element& section, const DOM::Element& child) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
-    void ReadNumberFormats(const DOM::Element& section);
-    void ReadFonts(const DOM::Element& section);
-    void ReadFills(const DOM::Element& section);
-    void ReadBorders(const DOM::Element& section);
-    void ReadCellStyleXfs(const DOM::Element& section);
-    void ReadCellXfs(const DOM::Element& section);
-    void ReadCellStyles(const DOM::Element& section);
+    void ReadNumberFormat(const DOM::Element& format);
+    std::optional<Color> ReadFill(const DOM::Element& fill) const;
+    BorderDefinition ReadBorder(const DOM::Element& border) const;
+    void ReadCellStyle(const DOM::Element& style);
     void ApplyDefaultFont();
 
     std::optional<Color> ReadChildColor(const DOM::Element& parent, ElementId id) const;
@@ -50,13 +61,15 @@ private:
 
     Workbook& workbook_;
     State state_ = State::Start;
-    std::unordered_map<std::int32_t, const ParsedFormatCache::Entry*>
-        numberFormats_;  // its own, by id
+    // Its own, by id: the first section of each code, which is parsed only when a cell format
+    // names it.
+    std::unordered_map<std::int32_t, std::u16string> numberFormats_;
     std::vector<FontId> fonts_;
     std::vector<std::optional<Color>> fills_;
     std::vector<BorderDefinition> borders_;
     std::vector<CellFormat> cellStyleFormats_;
     FontId normalStyleFont_ = kNoFont;
+    SectionItems read_;
 };
 
 }  // namespace TextFilters::Import::Parsers

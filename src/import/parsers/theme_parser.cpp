@@ -56,21 +56,40 @@ std::optional<Color> ReadSchemeColor(const DOM::Element& entry) {
 
 }  // namespace
 
+// Only a colour scheme that is a child of themeElements counts.
 void ThemeParser::OnOuterStart(const DOM::Element& element) {
-    if (state_ == State::Start && element.id() == ElementId::theme) state_ = State::Theme;
-    if (state_ == State::Theme && IsFragmentRoot(element.id())) BeginFragment(element);
-}
-
-void ThemeParser::OnOuterEnd(ElementId id) {
-    if (state_ == State::Theme && id == ElementId::theme) state_ = State::Done;
-}
-
-void ThemeParser::ProcessFragment(const DOM::Element& root) {
-    for (const DOM::Element& scheme : root.GetChildElementsById(ElementId::clrScheme)) {
-        for (const DOM::Element& entry : scheme.GetChildElements()) {
-            if (IsSchemeColor(entry.id())) colors_.push_back(ReadSchemeColor(entry));
-        }
+    switch (state_) {
+        case State::Start:
+            if (element.id() == ElementId::theme) state_ = State::Theme;
+            return;
+        case State::Theme:
+            if (element.id() == ElementId::themeElements) state_ = State::ThemeElements;
+            return;
+        case State::ThemeElements:
+            if (depth_ == 0 && IsFragmentRoot(element.id())) return BeginFragment(element);
+            ++depth_;
+            return;
+        case State::Done: return;
     }
+}
+
+// The end of a themeElements inside themeElements ends the reading of both.
+void ThemeParser::OnOuterEnd(ElementId id) {
+    if (state_ == State::ThemeElements) {
+        if (id == ElementId::themeElements) {
+            state_ = State::Theme;
+            depth_ = 0;
+        } else if (depth_ > 0) {
+            --depth_;
+        }
+    } else if (state_ == State::Theme && id == ElementId::theme) {
+        state_ = State::Done;
+    }
+}
+
+bool ThemeParser::ProcessChild(const DOM::Element& /*scheme*/, const DOM::Element& entry) {
+    if (IsSchemeColor(entry.id())) colors_.push_back(ReadSchemeColor(entry));
+    return true;
 }
 
 }  // namespace TextFilters::Import::Parsers

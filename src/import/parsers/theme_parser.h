@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "import/model/workbook.h"
 #include "xml/dom_fragment_parser.h"
 
@@ -11,15 +13,21 @@ public:
     explicit ThemeParser(ThemeColorList& colors) : DomFragmentParser(kDrawingMl), colors_(colors) {}
 
 private:
-    enum class State { Start, Theme, Done };
+    enum class State { Start, Theme, ThemeElements, Done };
 
-    bool IsFragmentRoot(ElementId id) const override { return id == ElementId::themeElements; }
-    void ProcessFragment(const DOM::Element& root) override;
+    // A scheme inside the scheme is only one of its children, so a scheme cannot end unread and
+    // each colour is kept as it ends.
+    bool IsFragmentRoot(ElementId id) const override {
+        return id == ElementId::clrScheme && CurrentElement() == nullptr;
+    }
+    void ProcessFragment(const DOM::Element& /*scheme*/) override {}
+    bool ProcessChild(const DOM::Element& scheme, const DOM::Element& entry) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
     ThemeColorList& colors_;
     State state_ = State::Start;
+    std::size_t depth_ = 0;  // of the elements open inside themeElements, but for a scheme
 };
 
 }  // namespace TextFilters::Import::Parsers
