@@ -1,6 +1,5 @@
 // Rounding at a number of digits, to whole numbers, and to the multiples of a step.
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -58,25 +57,6 @@ Result Round(double x, double digits) {
     return std::isfinite(scaled) ? std::round(scaled) / scale : x;
 }
 
-std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
-    const auto bitsOfA = std::bit_cast<std::uint64_t>(a);
-    const auto bitsOfB = std::bit_cast<std::uint64_t>(b);
-    return bitsOfA > bitsOfB ? bitsOfA - bitsOfB : bitsOfB - bitsOfA;
-}
-
-// Arithmetic on short decimals leaves its result a few units in the last place off the decimal
-// that it stands for: 0.1 * 3 is 0.30000000000000004, and a hundred times 0.01 add up to
-// 1.0000000000000007. The 15 digits that a cell shows then end in zeros. Where they do not, they
-// are only the number cut short, and a few units off them is the number's own: 0.008521729999999995
-// is not 0.00852172999999999. From 10^14 up, the 15 digits are all whole, and a fraction is the
-// number's own too: 600000000000000.4 is 600000000000000.375, three units above the
-// 600000000000000 that its cell shows, and rounding it up must not give that.
-bool IsNoise(double magnitude, const DecimalDigits& own, const DecimalDigits& shown) {
-    return shown.count() < DecimalDigits::kShownDigits &&
-           own.exponent() < DecimalDigits::kShownDigits - 1 &&
-           UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4;
-}
-
 // x stands for a decimal, which is rounded as such; only the result becomes a double again, so no
 // scale can bring its own error into it. The decimal keeps the digits that x was typed with: all
 // of them when there are no more decimals than are kept, else the 15 that a cell shows when x is
@@ -87,15 +67,10 @@ double AtDigits(double x, double digits, DecimalDigits::Rounding rounding) {
     if (!std::isfinite(x)) return x;
     const int places = DecimalPlaces(digits);
     const double magnitude = std::abs(x);
-    const bool whole = magnitude == std::trunc(magnitude);
-    if (whole && places >= 0) return x;
-    DecimalDigits decimal = DecimalDigits::Shortest(magnitude);
-    if (decimal.Decimals() <= places) return x;
-    // Of 15 digits or fewer, the digits are their own first 15.
-    if (!whole && decimal.count() > DecimalDigits::kShownDigits) {
-        const DecimalDigits shown = DecimalDigits::Shown(magnitude);
-        if (IsNoise(magnitude, decimal, shown)) decimal = shown;
-    }
+    if (magnitude == std::trunc(magnitude) && places >= 0) return x;
+    const DecimalDigits own = DecimalDigits::Shortest(magnitude);
+    if (own.Decimals() <= places) return x;
+    DecimalDigits decimal = DecimalDigits::StandsFor(magnitude, own);
     decimal.RoundAt(decimal.exponent() + 1 + places, rounding);
     return std::copysign(decimal.ToDouble(), x);
 }
