@@ -176,8 +176,14 @@ const Cases kRounding = {
     {u"CEILING(-2.5,1)", kError},
     {u"FLOOR(2.5,1)&FLOOR(-2.5,-1)", u"2-2"},
     {u"FLOOR(2,0)", kError},
+    {u"CEILING(1.7E308,1E308)", kError},
+    {u"MROUND(1.7E308,1E308)", kError},
     {u"MROUND(10,3)&MROUND(-10,-3)&MROUND(7.5,5)&MROUND(-8,-3)&MROUND(5,0)", u"9-910-90"},
     {u"MROUND(5,-2)", kError},
+    {u"MROUND(-5,0)", kError},
+    {u"MROUND(TRUE,1)", kError},
+    {u"MROUND(-0,0)&ECMA.CEILING(0,-1)&ISO.CEILING(0,-5)", u"000"},
+    {u"CEILING(0,0)", kError},
     {u"ISO.CEILING(-2.5)&ISO.CEILING(2.5,-1)&ISO.CEILING(5,0)", u"-230"},
     {u"ECMA.CEILING(-2.5,1)&ECMA.CEILING(-2.5,-1)", u"-2-3"},
     {u"ECMA.CEILING(2.5,-1)", kError},
@@ -185,8 +191,11 @@ const Cases kRounding = {
 
 const Cases kInteger = {
     {u"MOD(-5,3)&MOD(5,-3)&MOD(5.5,2)", u"1-11.5"},
+    {u"MOD(5,3)&MOD(-5,-3)&MOD(6,3)&MOD(TRUE,2)", u"2-201"},
     {u"MOD(5,0)", kError},
-    {u"QUOTIENT(-7,2)", u"-3"},
+    {u"QUOTIENT(-7,2)&QUOTIENT(-7,-2)", u"-33"},
+    {u"QUOTIENT(7,0)", kError},
+    {u"QUOTIENT(TRUE,1)", kError},
     {u"QUOTIENT(1e10,2)", u"5000000000"},
     {u"GCD(0,12.7,18)", u"6"},
     {u"GCD(2^53,3*2^32)", u"4294967296"},
@@ -327,10 +336,20 @@ std::u16string ShortestText(double value) {
     return std::u16string(text, end);
 }
 
+using ExactCases = std::vector<std::pair<std::u16string, const char16_t*>>;
+
 // Each result is compared exactly, which the shown ten digits would not do.
+void ExpectExactly(const ExactCases& cases) {
+    for (const auto& [formula, expected] : cases) {
+        EXPECT_EQ(Evaluate((formula + u"=" + expected).c_str()), u"TRUE")
+            << Narrow(formula) << " is " << Evaluate((formula + u"&\"\"").c_str());
+    }
+}
+
+const std::u16string kHundredCents = u"0.01" + Repeat(u"+0.01", 99);
+
 TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
-    const std::u16string hundredCents = u"0.01" + Repeat(u"+0.01", 99);
-    const std::pair<std::u16string, const char16_t*> kCases[] = {
+    ExpectExactly({
         // Digits that were typed survive any scale.
         {u"TRUNC(4.4,15)", u"4.4"},
         {u"TRUNC(41.2,14)", u"41.2"},
@@ -355,7 +374,7 @@ TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
         {u"ROUNDDOWN(9.999999999999996,0)", u"10"},
         {u"ROUNDUP(0.1*3,1)", u"0.3"},
         {u"ROUNDDOWN(0.7*3,1)", u"2.1"},
-        {u"ROUNDUP(" + hundredCents + u",0)", u"1"},
+        {u"ROUNDUP(" + kHundredCents + u",0)", u"1"},
         {u"ROUNDUP(0.56+0.68+0.11+0.13,2)", u"1.48"},
         {u"ROUNDDOWN(9.279999999999994,2)", u"9.27"},
         {u"ROUNDUP(-8.037000000000006,3)", u"-8.038"},
@@ -370,11 +389,65 @@ TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
         {u"ROUNDUP(1.5E-310,309)", u"1E-309"},
         {u"ROUNDDOWN(1.5,400)", u"1.5"},
         {u"ROUNDDOWN(1.5,-400)", u"0"},
-    };
-    for (const auto& [formula, expected] : kCases) {
-        EXPECT_EQ(Evaluate((formula + u"=" + expected).c_str()), u"TRUE")
-            << Narrow(formula) << " is " << Evaluate((formula + u"&\"\"").c_str());
-    }
+    });
+}
+
+TEST(Calculation, MultiplesOfAStepAreThoseOfTheDecimalsThatTheNumbersStandFor) {
+    ExpectExactly({
+        // 0.3 / 0.1 is 2.9999999999999996 in doubles.
+        {u"FLOOR(0.3,0.1)", u"0.3"},
+        {u"FLOOR(-0.3,-0.1)", u"-0.3"},
+        {u"FLOOR(19.99,0.01)", u"19.99"},
+        {u"FLOOR(-19.99,-0.01)", u"-19.99"},
+        {u"FLOOR(4.35,0.05)", u"4.35"},
+        {u"FLOOR(-4.36,-0.05)", u"-4.35"},
+        {u"CEILING(0.07,0.01)&ISO.CEILING(0.07,0.01)&ECMA.CEILING(0.07,0.01)", u"\"0.070.070.07\""},
+        {u"CEILING(-0.07,-0.01)&ISO.CEILING(-0.07,0.01)&ECMA.CEILING(-0.07,0.01)",
+         u"\"-0.07-0.07-0.07\""},
+        {u"CEILING(2290.01,0.01)", u"2290.01"},
+        {u"CEILING(-2290.01,-0.01)", u"-2290.01"},
+        {u"ECMA.CEILING(-2290.011,-0.01)", u"-2290.02"},
+        {u"ISO.CEILING(-2290.019,-0.01)", u"-2290.01"},
+        // Halves go away from zero.
+        {u"MROUND(100.05,0.1)", u"100.1"},
+        {u"MROUND(-100.05,-0.1)", u"-100.1"},
+        {u"MROUND(0.15,0.1)", u"0.2"},
+        {u"MROUND(4.35,0.1)", u"4.4"},
+        {u"MROUND(-4.35,-0.1)", u"-4.4"},
+        {u"MROUND(1.005,0.01)", u"1.01"},
+        {u"MROUND(4.3499,0.1)", u"4.3"},
+        {u"MROUND(19.99,0.01)", u"19.99"},
+        {u"MOD(19.99,0.01)", u"0"},
+        {u"MOD(-0.3,0.1)", u"0"},
+        {u"MOD(0.3,-0.1)", u"0"},
+        {u"MOD(657.46,1)", u"0.46"},
+        {u"MOD(-657.46,1)", u"0.54"},
+        {u"MOD(657.46,-1)", u"-0.54"},
+        {u"QUOTIENT(0.3,0.1)", u"3"},
+        {u"QUOTIENT(-0.3,0.1)", u"-3"},
+        {u"QUOTIENT(614.007,0.001)", u"614007"},
+        {u"QUOTIENT(614.007,-0.001)", u"-614007"},
+        // What arithmetic leaves behind stands for the decimal that it was meant to be.
+        {u"FLOOR(0.1*3,0.1)", u"0.3"},
+        {u"MOD(0.1*3,0.1)", u"0"},
+        {u"MOD(0.7,0.1*7)", u"0"},
+        {u"CEILING(" + kHundredCents + u",1)", u"1"},
+        {u"MOD(-(" + kHundredCents + u"),0.25)", u"0"},
+        // Numbers far apart, and at the ends of the range of doubles.
+        {u"MOD(-1E-30,0.1*3)", u"0.3"},
+        {u"MOD(1E-30,0.1*3)", u"1E-30"},
+        {u"MOD(-5E-324,1E308)", u"1E308"},
+        {u"MOD(5E-324,-1E308)", u"-1E308"},
+        {u"CEILING(5E-324,1E308)", u"1E308"},
+        {u"FLOOR(-5E-324,-1E308)", u"0"},
+        {u"FLOOR(1.5E-310,5E-324)", u"1.5E-310"},
+        {u"QUOTIENT(9007199254740991,1)", u"9007199254740991"},
+        // Where the step lies below the number's last digit, the doubles serve.
+        {u"QUOTIENT(1E20,0.1)", u"1E21"},
+        {u"MOD(1E20,0.5)", u"0"},
+        {u"FLOOR(2^53,0.5)", u"2^53"},
+        {u"QUOTIENT(2^53,0.5)", u"2^54"},
+    });
 }
 
 std::u16string Digits(UInt128 n) {

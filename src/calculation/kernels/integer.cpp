@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <numeric>
 
+#include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
 
 using enum ErrorCode;
-
-__extension__ using UInt128 = unsigned __int128;  // GCC and Clang, MinGW-w64 included
 
 // Up to here a double holds every whole number.
 constexpr std::uint64_t kMaxExact = std::uint64_t{1} << 53;
@@ -33,9 +32,18 @@ Result Fact(double x) { return x < 0 ? Result(InvalidNumber) : Factorial(x); }
 Result FactDouble(double x) { return x < 0 ? Result(InvalidNumber) : DoubleFactorial(x); }
 
 Result Mod(double n, double d) {
-    return d == 0 ? Result(DivisionByZero) : n - d * std::floor(n / d);
+    if (d == 0) return DivisionByZero;
+    if (const auto quotient = DecimalQuotient::Of(n, d)) return quotient->Remainder();
+    return n - d * std::floor(n / d);
 }
-Result Quotient(double n, double d) { return d == 0 ? Result(DivisionByZero) : std::trunc(n / d); }
+
+Result Quotient(double n, double d) {
+    if (d == 0) return DivisionByZero;
+    if (const auto quotient = DecimalQuotient::Of(n, d)) {
+        return quotient->Whole(DecimalQuotient::Rounding::TowardZero);
+    }
+    return std::trunc(n / d);
+}
 
 // Ranges and arrays are not spread out here.
 std::optional<ErrorCode> ReadWholeNumbers(const Call& call, std::vector<std::uint64_t>& numbers) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
 #include "text/decimal_digits.h"
 
@@ -12,6 +13,7 @@ namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
 
 using enum ErrorCode;
+using StepRounding = DecimalQuotient::Rounding;
 
 // The places to round at, truncated toward zero. No double has a digit 400 places from the point on
 // either side, so every count beyond gives what 400 gives.
@@ -98,17 +100,26 @@ Result Odd(double x) { return AwayToParity(x, /*odd=*/true); }
 
 Result Ceiling(double x, double step) {
     if (SignsDiffer(x, step)) return InvalidNumber;
+    if (const auto quotient = DecimalQuotient::Of(x, step)) {
+        return quotient->Multiple(StepRounding::Ceiling);
+    }
     return std::ceil(x / step) * step;
 }
 
 Result Floor(double x, double step) {
     if (SignsDiffer(x, step)) return InvalidNumber;
+    if (const auto quotient = DecimalQuotient::Of(x, step)) {
+        return quotient->Multiple(StepRounding::Floor);
+    }
     return std::floor(x / step) * step;
 }
 
 Result MRound(double x, double step) {
     if (SignsDiffer(x, step)) return InvalidNumber;
     if (step == 0) return 0.0;
+    if (const auto quotient = DecimalQuotient::Of(x, step)) {
+        return quotient->Multiple(StepRounding::HalfAwayFromZero);
+    }
     const double rest = std::fmod(std::abs(x), step);
     if (rest == 0) return x;
     const double half = std::abs(step * 0.5);
@@ -118,7 +129,11 @@ Result MRound(double x, double step) {
 
 Result EcmaCeiling(double x, double step) {
     if (x > 0 && step < 0) return InvalidNumber;
-    return x == 0 || step == 0 ? 0.0 : std::ceil(x / step) * step;
+    if (x == 0 || step == 0) return 0.0;
+    if (const auto quotient = DecimalQuotient::Of(x, step)) {
+        return quotient->Multiple(StepRounding::Ceiling);
+    }
+    return std::ceil(x / step) * step;
 }
 
 Result IsoCeiling(double x, std::optional<double> step) {
