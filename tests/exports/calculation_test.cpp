@@ -25,6 +25,8 @@ using Cases = std::vector<Case>;
 
 __extension__ using UInt128 = unsigned __int128;
 
+constexpr std::uint64_t kMaxExactWhole = std::uint64_t{1} << 53;
+
 // Any error value but #REF!, an array, or a number that is not finite.
 constexpr int kError = 19;
 
@@ -226,6 +228,15 @@ const Cases kInteger = {
     {u"COMBIN(1e18,5e17)", kError},
     {u"COMBIN(2,3)", kError},
     {u"MULTINOMIAL(2.9,{3,4})", u"1260"},
+    {u"MULTINOMIAL(0,0)&MULTINOMIAL(7)", u"11"},
+    // Each factorial alone would be infinite.
+    {u"MULTINOMIAL(169,2)&MULTINOMIAL(1,170)", u"14535171"},
+    {u"MULTINOMIAL(100,71)", u"1.563547452e+49"},
+    {u"MULTINOMIAL(30,40,50,60)", u"3.667892172e+102"},
+    {u"MULTINOMIAL(2147483647,2)=2305843010287435776", u"TRUE"},
+    {u"MULTINOMIAL(1E300,1)", u"1e+300"},
+    {u"MULTINOMIAL(1E300,1E300)", kError},
+    {u"MULTINOMIAL(1E308*10)", kError},
     {u"MULTINOMIAL(2,\"3\")", kError},
     {u"SERIESSUM(2,1,1,R1C1:R3C1)", u"26", {u"1", u"", u"3"}},
     {u"SERIESSUM(2,1,1,{1,2,3})", kError},
@@ -659,6 +670,112 @@ TEST(Calculation, CombinIsExactBelow2To53) {
     }
     EXPECT_GT(cases.size(), 10'000u);
     EXPECT_EQ(WrongCombinations(cases), std::vector<std::string>{});
+}
+
+// A whole number of any size, in base 2^32 from the lowest place.
+class BigWhole {
+public:
+    // By a factor below 2^32.
+    void Multiply(std::uint64_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs_) {
+            carry += limb * factor;
+            limb = static_cast<std::uint32_t>(carry);
+            carry >>= 32;
+        }
+        if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    }
+
+    // By a divisor that leaves no rest, or returns the rest.
+    std::uint32_t Divide(std::uint32_t divisor) {
+        std::uint64_t rest = 0;
+        for (auto limb = limbs_.rbegin(); limb != limbs_.rend(); ++limb) {
+            rest = rest << 32 | *limb;
+            *limb = static_cast<std::uint32_t>(rest / divisor);
+            rest %= divisor;
+        }
+        while (limbs_.size() > 1 && limbs_.back() == 0) limbs_.pop_back();
+        return static_cast<std::uint32_t>(rest);
+    }
+
+    std::string Digits() const {
+        BigWhole left = *this;
+        std::string digits;
+        do {
+            std::string group = std::to_string(left.Divide(1'000'000'000));
+            if (left.limbs_ != std::vector<std::uint32_t>{0})
+                group.insert(0, 9 - group.size(), '0');
+            digits.insert(0, group);
+        } while (left.limbs_ != std::vector<std::uint32_t>{0});
+        return digits;
+    }
+
+private:
+    std::vector<std::uint32_t> limbs_ = {1};
+};
+
+// (m1 + m2 + ...)! / (m1! × m2! × ...), built up as C(s + m, m) one factor (s + j) / j at a time,
+// which leaves a whole number after each division.
+std::string ExactMultinomial(const std::vector<std::uint64_t>& values) {
+    BigWhole count;
+    std::uint64_t sum = 0;
+    for (const std::uint64_t m : values) {
+        const std::uint64_t chosen = std::min(m, sum);
+        for (std::uint64_t j = 1; j <= chosen; ++j) {
+            count.Multiply(sum + m - chosen + j);
+            count.Divide(static_cast<std::uint32_t>(j));
+        }
+        sum += m;
+    }
+    return count.Digits();
+}
+
+TEST(Calculation, MultinomialIsExactBelow2To53AndFiniteWhereItsCountIs) {
+    std::mt19937_64 random(122);
+    const auto between = [&](std::uint64_t low, std::uint64_t high) {
+        return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+    };
+    std::vector<std::string> wrong;
+    int large = 0;
+    for (int tried = 0, checked = 0; checked < 300; ++tried) {
+        ASSERT_LT(tried, 3000);
+        std::vector<std::uint64_t> values(between(1, 6));
+        const std::uint64_t kind = between(0, 2);
+        for (std::uint64_t& m : values) m = between(0, kind == 0 ? 40 : 5);
+        if (kind == 1) values[between(0, values.size() - 1)] = between(0, 2'147'483'647);
+        if (kind == 2) values[between(0, values.size() - 1)] = between(50, 300);
+        const std::string exact = ExactMultinomial(values);
+        if (exact.size() > 300) continue;
+        ++checked;
+        // Fractions are cut off, and arrays are spread out.
+        std::u16string call = u"MULTINOMIAL(";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            call += (i == 0 ? u"" : u",") + ShortestText(static_cast<double>(values[i]));
+            if (between(0, 3) == 0) call += u".7";
+        }
+        call += u")";
+        if (values.size() >= 2 && between(0, 3) == 0) {
+            call.replace(call.find(u'('), 1, u"({");
+            call.insert(call.find_first_of(u",)", call.find(u',') + 1), u"}");
+        }
+        const std::u16string exactText(exact.begin(), exact.end());
+        if (exact.size() < 16 && std::stoull(exact) < kMaxExactWhole) {
+            if (Evaluate((call + u"=" + exactText).c_str()) != u"TRUE")
+                wrong.push_back(Narrow(call));
+            continue;
+        }
+        ++large;
+        double nearest = 0;
+        std::from_chars(exact.data(), exact.data() + exact.size(), nearest);
+        char shown[32];
+        char* const end =
+            std::to_chars(shown, std::end(shown), nearest, std::chars_format::general, 10).ptr;
+        if (Evaluate(call.c_str()) != Answer(std::u16string(shown, end).c_str())) {
+            wrong.push_back(Narrow(call) + " is not " + exact);
+        }
+    }
+    EXPECT_GT(large, 50);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 TEST(Calculation, RandBetweenFavoursNoNumber) {
