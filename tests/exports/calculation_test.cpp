@@ -400,6 +400,16 @@ TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
         {u"ROUNDUP(1.5E-310,309)", u"1E-309"},
         {u"ROUNDDOWN(1.5,400)", u"1.5"},
         {u"ROUNDDOWN(1.5,-400)", u"0"},
+        // ROUND scales past 10^308 as it scales below, and rounds what the double holds.
+        {u"ROUND(1.5E-310,309)", u"0"},
+        {u"ROUND(2.5E-309,309)", u"3E-309"},
+        {u"ROUND(-2.5E-309,309)", u"-3E-309"},
+        {u"ROUND(1.5E-310,310)", u"2E-310"},
+        {u"ROUND(5E-324,323)", u"0"},
+        {u"ROUND(-1.2345678901234567E-300,310)", u"-1.2345678901E-300"},
+        {u"ROUND(2.2250738585072014E-308,320)", u"2.225073858507E-308"},
+        {u"ROUND(1.5E-310,311)", u"1.5E-310"},
+        {u"ROUND(5E-324,324)", u"5E-324"},
     });
 }
 

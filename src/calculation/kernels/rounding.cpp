@@ -36,9 +36,25 @@ double AwayFromZero(double x) { return x < 0 ? std::floor(x) : std::ceil(x); }
 
 bool SignsDiffer(double x, double step) { return (x < 0 && step >= 0) || (x >= 0 && step < 0); }
 
+// x × 10^places, where 10^places lies beyond the range of doubles: x has more decimals than the
+// places, so it lies below 10^-292, and its exact digits, read places further on, give the double
+// nearest to the product, as a product in doubles would be at fewer places.
+double ScaledBeyondTheRange(double magnitude, int places) {
+    char text[800];  // a double has at most 767 significant digits
+    char* const end =
+        std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, 766).ptr;
+    char* const e = std::find(text, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    char* const shifted = std::to_chars(e + 1, std::end(text), exponent + places).ptr;
+    double scaled = 0;
+    std::from_chars(text, shifted, scaled);
+    return scaled;
+}
+
 // ROUND rounds the scaled value as it is, so that 1.005 at two places, scaled to
 // 100.49999999999999, gives 1. Only a number that has no digit to take away is kept as it stands,
-// where its scaled value would bring representation noise or overflow into the result.
+// where its scaled value would bring representation noise into the result.
 Result Round(double x, double digits) {
     if (std::isnan(digits)) return digits;
     if (!std::isfinite(x)) return x;
@@ -55,8 +71,11 @@ Result Round(double x, double digits) {
         return x;
     }
     const double scale = PowerOfTen(places);
-    const double scaled = x * scale;
-    return std::isfinite(scaled) ? std::round(scaled) / scale : x;
+    if (std::isinf(scale)) {
+        const double whole = std::round(ScaledBeyondTheRange(magnitude, places));
+        return std::copysign(NearestDouble(static_cast<std::uint64_t>(whole), -places), x);
+    }
+    return std::round(x * scale) / scale;
 }
 
 // x stands for a decimal, which is rounded as such; only the result becomes a double again, so no
