@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "numformat/number_format.h"
 #include "support/host_calls.h"
@@ -56,6 +58,31 @@ void SmallFormulaResult(benchmark::State& state) {
     EvaluateInLoop(state, u"R[-2]C*R[-1]C", JoinTexts({u"120", u"14.50"}));
 }
 BENCHMARK(SmallFormulaResult);
+
+// A hundred calls of one function in a formula, each on the amount in a cell of its own: the
+// column of prices that a table rounds to a step, or splits into wholes and rests.
+void HundredCalls(benchmark::State& state, const char16_t* call, std::uint32_t wholes) {
+    std::mt19937 random;
+    std::u16string formula;
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 100; ++i) {
+        if (i > 0) formula += u'+';
+        formula += call;
+        const std::string amount =
+            std::to_string(random() % wholes) + "." + std::to_string(random() % 100);
+        texts.emplace_back(amount.begin(), amount.end());
+    }
+    EvaluateInLoop(state, formula.c_str(), JoinTexts(texts));
+}
+BENCHMARK_CAPTURE(HundredCalls, Floor, u"FLOOR(R[-1]C,0.05)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Ceiling, u"CEILING(R[-1]C,0.05)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, IsoCeiling, u"ISO.CEILING(R[-1]C,0.05)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, EcmaCeiling, u"ECMA.CEILING(R[-1]C,0.05)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, MRound, u"MROUND(R[-1]C,0.05)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Mod, u"MOD(R[-1]C,0.25)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Quotient, u"QUOTIENT(R[-1]C,0.25)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Multinomial, u"MULTINOMIAL(R[-1]C,2,3)", 40);
+BENCHMARK_CAPTURE(HundredCalls, Round, u"ROUND(R[-1]C,1)", 100'000);
 
 void ConvertTerms(benchmark::State& state) {
     const std::u16string formula =

@@ -9,6 +9,66 @@
 #include <iterator>
 
 namespace TextFilters {
+namespace {
+
+constexpr std::ptrdiff_t kMaxExactPower = 22;  // 10^22 is the largest exact power of ten
+constexpr auto kExactPowers = [] {
+    std::array<double, kMaxExactPower + 1> powers{1};
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
+// value × 10^k for |k| <= 22, in one correctly rounded operation.
+double TimesExactPower(double value, std::ptrdiff_t k) {
+    const double power = kExactPowers[static_cast<std::size_t>(std::abs(k))];
+    return k >= 0 ? value * power : value / power;
+}
+
+// The digits of a whole number of up to 39 digits.
+char* WriteWhole(UInt128 whole, char* out, char* end) {
+    constexpr std::uint64_t kPart = 10'000'000'000'000'000'000u;  // 19 digits
+    std::uint64_t parts[3];
+    int count = 0;
+    do {
+        parts[count++] = static_cast<std::uint64_t>(whole % kPart);
+        whole /= kPart;
+    } while (whole != 0);
+    out = std::to_chars(out, end, parts[--count]).ptr;
+    while (count > 0) {
+        std::uint64_t part = parts[--count];
+        out += 19;
+        for (char* digit = out; digit != out - 19; part /= 10) {
+            *--digit = static_cast<char>('0' + part % 10);
+        }
+    }
+    return out;
+}
+
+std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
+    const auto bitsOfA = std::bit_cast<std::uint64_t>(a);
+    const auto bitsOfB = std::bit_cast<std::uint64_t>(b);
+    return bitsOfA > bitsOfB ? bitsOfA - bitsOfB : bitsOfB - bitsOfA;
+}
+
+}  // namespace
+
+// A whole number of at most 53 bits is an exact double, and so is 10^22, so that their product or
+// quotient comes far faster than reading the digits.
+double NearestDouble(UInt128 whole, std::ptrdiff_t position) {
+    if (whole == 0) return 0;
+    if (whole <= std::uint64_t{1} << 53 && std::abs(position) <= kMaxExactPower) {
+        return TimesExactPower(static_cast<double>(whole), position);
+    }
+    char text[64];  // 39 digits, e±x
+    char* end = WriteWhole(whole, text, std::end(text));
+    *end++ = 'e';
+    end = std::to_chars(end, std::end(text), position).ptr;
+    double value = 0;
+    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range) {
+        return position > 0 ? HUGE_VAL : 0;
+    }
+    return value;
+}
 
 DecimalDigits DecimalDigits::Shortest(double magnitude) {
     char text[32];  // d.ddde±x
@@ -27,11 +87,7 @@ DecimalDigits DecimalDigits::Shortest(double magnitude) {
 // digits, are the 15 digits written out as such.
 DecimalDigits DecimalDigits::Shown(double magnitude) {
     DecimalDigits digits;
-    if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
-        digits.ReadWhole(static_cast<std::int64_t>(magnitude), 0);
-        return digits;
-    }
-    if (digits.ReadShortDecimal(magnitude)) return digits;
+    if (digits.ReadFifteenOrFewer(magnitude)) return digits;
 
     char text[32];
     std::to_chars_result written =
@@ -45,6 +101,37 @@ DecimalDigits DecimalDigits::Shown(double magnitude) {
     digits.ReadScientific(text, written.ptr);
     digits.RoundAt(kShownDigits, Rounding::HalfAwayFromZero);
     return digits;
+}
+
+DecimalDigits DecimalDigits::StandsFor(double magnitude) {
+    DecimalDigits digits;
+    if (digits.ReadFifteenOrFewer(magnitude)) return digits;
+    return StandsFor(magnitude, Shortest(magnitude));
+}
+
+// Arithmetic on short decimals leaves its result a few units in the last place off the decimal
+// that it stands for: 0.1 * 3 is 0.30000000000000004, and a hundred times 0.01 add up to
+// 1.0000000000000007. The 15 digits that a cell shows then end in zeros. Where they do not, they
+// are only the number cut short, and a few units off them is the number's own: 0.008521729999999995
+// is not 0.00852172999999999. From 10^14 up, the 15 digits are all whole, and a fraction is the
+// number's own too: 600000000000000.4 is 600000000000000.375, three units above the
+// 600000000000000 that its cell shows, and rounding it up must not give that.
+DecimalDigits DecimalDigits::StandsFor(double magnitude, const DecimalDigits& shortest) {
+    if (shortest.count() <= kShownDigits || shortest.exponent() >= kShownDigits - 1) {
+        return shortest;  // of 15 digits or fewer, the digits are their own first 15
+    }
+    DecimalDigits shown = Shown(magnitude);
+    const bool noise =
+        shown.count() < kShownDigits && UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4;
+    return noise ? shown : shortest;
+}
+
+std::uint64_t DecimalDigits::Whole() const {
+    std::uint64_t whole = 0;
+    for (std::ptrdiff_t i = 0; i < count_; ++i) {
+        whole = whole * 10 + static_cast<std::uint64_t>(digits_[i] - '0');
+    }
+    return whole;
 }
 
 void DecimalDigits::RoundAt(std::ptrdiff_t kept, Rounding rounding) {
@@ -72,18 +159,7 @@ void DecimalDigits::RoundAt(std::ptrdiff_t kept, Rounding rounding) {
     Trim();
 }
 
-double DecimalDigits::ToDouble() const {
-    if (count_ == 0) return 0;
-    char text[32];  // ddd...e±x
-    char* end = std::copy(digits_, digits_ + count_, text);
-    *end++ = 'e';
-    end = std::to_chars(end, std::end(text), exponent_ + 1 - count_).ptr;
-    double value = 0;
-    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range) {
-        return exponent_ > 0 ? HUGE_VAL : 0;
-    }
-    return value;
-}
+double DecimalDigits::ToDouble() const { return NearestDouble(Whole(), LastPosition()); }
 
 // The digits of whole / 10^scale.
 void DecimalDigits::ReadWhole(std::int64_t whole, std::ptrdiff_t scale) {
@@ -92,36 +168,30 @@ void DecimalDigits::ReadWhole(std::int64_t whole, std::ptrdiff_t scale) {
     Trim();
 }
 
+// A whole number below 10^15, or a short decimal: digits that are the fewest and the first 15.
+bool DecimalDigits::ReadFifteenOrFewer(double magnitude) {
+    if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+        ReadWhole(static_cast<std::int64_t>(magnitude), 0);
+        return true;
+    }
+    return ReadShortDecimal(magnitude);
+}
+
 // Most values were typed with a few digits, n / 10^k for a whole n below 10^15, and exact
 // arithmetic finds those at a fraction of the cost of writing out the double: n and 10^k are exact
 // doubles, and their quotient is the double nearest to the decimal, so when that is the magnitude,
 // n's digits read back as it and are its first 15.
 bool DecimalDigits::ReadShortDecimal(double magnitude) {
-    constexpr std::ptrdiff_t kMaxScale = 22;  // 10^22 is the largest exact power of ten
-    constexpr auto kPowers = [] {
-        std::array<double, kMaxScale + 1> powers{1};
-        for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-        return powers;
-    }();
-    const auto power = [&](std::ptrdiff_t k) {
-        return kPowers[static_cast<std::size_t>(std::abs(k))];
-    };
-    const auto scale = [&](double value, std::ptrdiff_t k) {
-        return k >= 0 ? value * power(k) : value / power(k);
-    };
-    const auto unscale = [&](double value, std::ptrdiff_t k) {
-        return k >= 0 ? value / power(k) : value * power(k);
-    };
     if (magnitude < std::numeric_limits<double>::min()) return false;
     // floor(log10(2) * (floor(log2(magnitude)) + 1)), the decimal exponent or one more
     const int binaryExponent =
         static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1022;
     std::ptrdiff_t k = kShownDigits - 1 - ((binaryExponent * 78913) >> 18);
-    if (k < -kMaxScale || k > kMaxScale) return false;
-    double scaled = scale(magnitude, k);
-    if (scaled < 1e14 && k < kMaxScale) scaled = scale(magnitude, ++k);
+    if (k < -kMaxExactPower || k > kMaxExactPower) return false;
+    double scaled = TimesExactPower(magnitude, k);
+    if (scaled < 1e14 && k < kMaxExactPower) scaled = TimesExactPower(magnitude, ++k);
     const double whole = std::round(scaled);
-    if (whole >= 1e15 || unscale(whole, k) != magnitude) return false;
+    if (whole >= 1e15 || TimesExactPower(whole, -k) != magnitude) return false;
     ReadWhole(static_cast<std::int64_t>(whole), k);
     return true;
 }

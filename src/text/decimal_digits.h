@@ -9,6 +9,11 @@
 
 namespace TextFilters {
 
+__extension__ using UInt128 = unsigned __int128;  // GCC and Clang, MinGW-w64 included
+
+// The double nearest to whole × 10^position: infinity above the range of doubles, 0 below it.
+double NearestDouble(UInt128 whole, std::ptrdiff_t position);
+
 // d1 d2 ... dn with the first digit at `exponent` (0 the units, -1 the tenths): the magnitude
 // 0.d1d2...dn × 10^(exponent + 1). Trailing zeros are never kept, so zero has no digits.
 class DecimalDigits {
@@ -24,6 +29,12 @@ public:
     // them): the digits that a cell shows.
     static DecimalDigits Shown(double magnitude);
 
+    // The decimal that a magnitude stands for, as it was typed or as arithmetic on typed decimals
+    // meant it: its fewest digits, or the 15 that a cell shows where they are only noise away.
+    static DecimalDigits StandsFor(double magnitude);
+    // The same, for a magnitude whose fewest digits are at hand.
+    static DecimalDigits StandsFor(double magnitude, const DecimalDigits& shortest);
+
     std::ptrdiff_t count() const { return count_; }
     std::ptrdiff_t exponent() const { return exponent_; }
 
@@ -31,6 +42,11 @@ public:
     std::ptrdiff_t Decimals() const {
         return count_ > 0 ? std::max<std::ptrdiff_t>(count_ - 1 - exponent_, 0) : 0;
     }
+
+    // The digits as a whole number, and the position of the last: the magnitude is
+    // Whole() × 10^LastPosition().
+    std::uint64_t Whole() const;
+    std::ptrdiff_t LastPosition() const { return exponent_ + 1 - count_; }
 
     // Position 0 holds the units, 1 the tens and -1 the tenths.
     char DigitAt(std::ptrdiff_t position) const {
@@ -47,6 +63,7 @@ public:
 
 private:
     void ReadWhole(std::int64_t whole, std::ptrdiff_t scale);
+    bool ReadFifteenOrFewer(double magnitude);
     bool ReadShortDecimal(double magnitude);
     void ReadScientific(const char* text, const char* end);
     void Trim() {

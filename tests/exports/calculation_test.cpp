@@ -25,6 +25,8 @@ using Cases = std::vector<Case>;
 
 __extension__ using UInt128 = unsigned __int128;
 
+constexpr std::uint64_t kMaxExactWhole = std::uint64_t{1} << 53;
+
 // Any error value but #REF!, an array, or a number that is not finite.
 constexpr int kError = 19;
 
@@ -176,8 +178,14 @@ const Cases kRounding = {
     {u"CEILING(-2.5,1)", kError},
     {u"FLOOR(2.5,1)&FLOOR(-2.5,-1)", u"2-2"},
     {u"FLOOR(2,0)", kError},
+    {u"CEILING(1.7E308,1E308)", kError},
+    {u"MROUND(1.7E308,1E308)", kError},
     {u"MROUND(10,3)&MROUND(-10,-3)&MROUND(7.5,5)&MROUND(-8,-3)&MROUND(5,0)", u"9-910-90"},
     {u"MROUND(5,-2)", kError},
+    {u"MROUND(-5,0)", kError},
+    {u"MROUND(TRUE,1)", kError},
+    {u"MROUND(-0,0)&ECMA.CEILING(0,-1)&ISO.CEILING(0,-5)", u"000"},
+    {u"CEILING(0,0)", kError},
     {u"ISO.CEILING(-2.5)&ISO.CEILING(2.5,-1)&ISO.CEILING(5,0)", u"-230"},
     {u"ECMA.CEILING(-2.5,1)&ECMA.CEILING(-2.5,-1)", u"-2-3"},
     {u"ECMA.CEILING(2.5,-1)", kError},
@@ -185,8 +193,11 @@ const Cases kRounding = {
 
 const Cases kInteger = {
     {u"MOD(-5,3)&MOD(5,-3)&MOD(5.5,2)", u"1-11.5"},
+    {u"MOD(5,3)&MOD(-5,-3)&MOD(6,3)&MOD(TRUE,2)", u"2-201"},
     {u"MOD(5,0)", kError},
-    {u"QUOTIENT(-7,2)", u"-3"},
+    {u"QUOTIENT(-7,2)&QUOTIENT(-7,-2)", u"-33"},
+    {u"QUOTIENT(7,0)", kError},
+    {u"QUOTIENT(TRUE,1)", kError},
     {u"QUOTIENT(1e10,2)", u"5000000000"},
     {u"GCD(0,12.7,18)", u"6"},
     {u"GCD(2^53,3*2^32)", u"4294967296"},
@@ -217,6 +228,15 @@ const Cases kInteger = {
     {u"COMBIN(1e18,5e17)", kError},
     {u"COMBIN(2,3)", kError},
     {u"MULTINOMIAL(2.9,{3,4})", u"1260"},
+    {u"MULTINOMIAL(0,0)&MULTINOMIAL(7)", u"11"},
+    // Each factorial alone would be infinite.
+    {u"MULTINOMIAL(169,2)&MULTINOMIAL(1,170)", u"14535171"},
+    {u"MULTINOMIAL(100,71)", u"1.563547452e+49"},
+    {u"MULTINOMIAL(30,40,50,60)", u"3.667892172e+102"},
+    {u"MULTINOMIAL(2147483647,2)=2305843010287435776", u"TRUE"},
+    {u"MULTINOMIAL(1E300,1)", u"1e+300"},
+    {u"MULTINOMIAL(1E300,1E300)", kError},
+    {u"MULTINOMIAL(1E308*10)", kError},
     {u"MULTINOMIAL(2,\"3\")", kError},
     {u"SERIESSUM(2,1,1,R1C1:R3C1)", u"26", {u"1", u"", u"3"}},
     {u"SERIESSUM(2,1,1,{1,2,3})", kError},
@@ -327,10 +347,20 @@ std::u16string ShortestText(double value) {
     return std::u16string(text, end);
 }
 
+using ExactCases = std::vector<std::pair<std::u16string, const char16_t*>>;
+
 // Each result is compared exactly, which the shown ten digits would not do.
+void ExpectExactly(const ExactCases& cases) {
+    for (const auto& [formula, expected] : cases) {
+        EXPECT_EQ(Evaluate((formula + u"=" + expected).c_str()), u"TRUE")
+            << Narrow(formula) << " is " << Evaluate((formula + u"&\"\"").c_str());
+    }
+}
+
+const std::u16string kHundredCents = u"0.01" + Repeat(u"+0.01", 99);
+
 TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
-    const std::u16string hundredCents = u"0.01" + Repeat(u"+0.01", 99);
-    const std::pair<std::u16string, const char16_t*> kCases[] = {
+    ExpectExactly({
         // Digits that were typed survive any scale.
         {u"TRUNC(4.4,15)", u"4.4"},
         {u"TRUNC(41.2,14)", u"41.2"},
@@ -355,7 +385,7 @@ TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
         {u"ROUNDDOWN(9.999999999999996,0)", u"10"},
         {u"ROUNDUP(0.1*3,1)", u"0.3"},
         {u"ROUNDDOWN(0.7*3,1)", u"2.1"},
-        {u"ROUNDUP(" + hundredCents + u",0)", u"1"},
+        {u"ROUNDUP(" + kHundredCents + u",0)", u"1"},
         {u"ROUNDUP(0.56+0.68+0.11+0.13,2)", u"1.48"},
         {u"ROUNDDOWN(9.279999999999994,2)", u"9.27"},
         {u"ROUNDUP(-8.037000000000006,3)", u"-8.038"},
@@ -370,11 +400,75 @@ TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
         {u"ROUNDUP(1.5E-310,309)", u"1E-309"},
         {u"ROUNDDOWN(1.5,400)", u"1.5"},
         {u"ROUNDDOWN(1.5,-400)", u"0"},
-    };
-    for (const auto& [formula, expected] : kCases) {
-        EXPECT_EQ(Evaluate((formula + u"=" + expected).c_str()), u"TRUE")
-            << Narrow(formula) << " is " << Evaluate((formula + u"&\"\"").c_str());
-    }
+        // ROUND scales past 10^308 as it scales below, and rounds what the double holds.
+        {u"ROUND(1.5E-310,309)", u"0"},
+        {u"ROUND(2.5E-309,309)", u"3E-309"},
+        {u"ROUND(-2.5E-309,309)", u"-3E-309"},
+        {u"ROUND(1.5E-310,310)", u"2E-310"},
+        {u"ROUND(5E-324,323)", u"0"},
+        {u"ROUND(-1.2345678901234567E-300,310)", u"-1.2345678901E-300"},
+        {u"ROUND(2.2250738585072014E-308,320)", u"2.225073858507E-308"},
+        {u"ROUND(1.5E-310,311)", u"1.5E-310"},
+        {u"ROUND(5E-324,324)", u"5E-324"},
+    });
+}
+
+TEST(Calculation, MultiplesOfAStepAreThoseOfTheDecimalsThatTheNumbersStandFor) {
+    ExpectExactly({
+        // 0.3 / 0.1 is 2.9999999999999996 in doubles.
+        {u"FLOOR(0.3,0.1)", u"0.3"},
+        {u"FLOOR(-0.3,-0.1)", u"-0.3"},
+        {u"FLOOR(19.99,0.01)", u"19.99"},
+        {u"FLOOR(-19.99,-0.01)", u"-19.99"},
+        {u"FLOOR(4.35,0.05)", u"4.35"},
+        {u"FLOOR(-4.36,-0.05)", u"-4.35"},
+        {u"CEILING(0.07,0.01)&ISO.CEILING(0.07,0.01)&ECMA.CEILING(0.07,0.01)", u"\"0.070.070.07\""},
+        {u"CEILING(-0.07,-0.01)&ISO.CEILING(-0.07,0.01)&ECMA.CEILING(-0.07,0.01)",
+         u"\"-0.07-0.07-0.07\""},
+        {u"CEILING(2290.01,0.01)", u"2290.01"},
+        {u"CEILING(-2290.01,-0.01)", u"-2290.01"},
+        {u"ECMA.CEILING(-2290.011,-0.01)", u"-2290.02"},
+        {u"ISO.CEILING(-2290.019,-0.01)", u"-2290.01"},
+        // Halves go away from zero.
+        {u"MROUND(100.05,0.1)", u"100.1"},
+        {u"MROUND(-100.05,-0.1)", u"-100.1"},
+        {u"MROUND(0.15,0.1)", u"0.2"},
+        {u"MROUND(4.35,0.1)", u"4.4"},
+        {u"MROUND(-4.35,-0.1)", u"-4.4"},
+        {u"MROUND(1.005,0.01)", u"1.01"},
+        {u"MROUND(4.3499,0.1)", u"4.3"},
+        {u"MROUND(19.99,0.01)", u"19.99"},
+        {u"MOD(19.99,0.01)", u"0"},
+        {u"MOD(-0.3,0.1)", u"0"},
+        {u"MOD(0.3,-0.1)", u"0"},
+        {u"MOD(657.46,1)", u"0.46"},
+        {u"MOD(-657.46,1)", u"0.54"},
+        {u"MOD(657.46,-1)", u"-0.54"},
+        {u"QUOTIENT(0.3,0.1)", u"3"},
+        {u"QUOTIENT(-0.3,0.1)", u"-3"},
+        {u"QUOTIENT(614.007,0.001)", u"614007"},
+        {u"QUOTIENT(614.007,-0.001)", u"-614007"},
+        // What arithmetic leaves behind stands for the decimal that it was meant to be.
+        {u"FLOOR(0.1*3,0.1)", u"0.3"},
+        {u"MOD(0.1*3,0.1)", u"0"},
+        {u"MOD(0.7,0.1*7)", u"0"},
+        {u"CEILING(" + kHundredCents + u",1)", u"1"},
+        {u"MOD(-(" + kHundredCents + u"),0.25)", u"0"},
+        // Numbers far apart, and at the ends of the range of doubles.
+        {u"MOD(-1E-30,0.1*3)", u"0.3"},
+        {u"MOD(1E-30,0.1*3)", u"1E-30"},
+        {u"MOD(-5E-324,1E308)", u"1E308"},
+        {u"MOD(5E-324,-1E308)", u"-1E308"},
+        {u"CEILING(5E-324,1E308)", u"1E308"},
+        {u"FLOOR(-5E-324,-1E308)", u"0"},
+        {u"FLOOR(1.5E-310,5E-324)", u"1.5E-310"},
+        {u"QUOTIENT(9007199254740991,1)", u"9007199254740991"},
+        // Where the step lies below the number's last digit, the doubles serve.
+        {u"QUOTIENT(1E20,0.1)", u"1E21"},
+        {u"MOD(1E20,0.5)", u"0"},
+        {u"FLOOR(2^53,0.5)", u"2^53"},
+        {u"QUOTIENT(2^53,0.5)", u"2^54"},
+    });
 }
 
 std::u16string Digits(UInt128 n) {
@@ -586,6 +680,112 @@ TEST(Calculation, CombinIsExactBelow2To53) {
     }
     EXPECT_GT(cases.size(), 10'000u);
     EXPECT_EQ(WrongCombinations(cases), std::vector<std::string>{});
+}
+
+// A whole number of any size, in base 2^32 from the lowest place.
+class BigWhole {
+public:
+    // By a factor below 2^32.
+    void Multiply(std::uint64_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs_) {
+            carry += limb * factor;
+            limb = static_cast<std::uint32_t>(carry);
+            carry >>= 32;
+        }
+        if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    }
+
+    // By a divisor that leaves no rest, or returns the rest.
+    std::uint32_t Divide(std::uint32_t divisor) {
+        std::uint64_t rest = 0;
+        for (auto limb = limbs_.rbegin(); limb != limbs_.rend(); ++limb) {
+            rest = rest << 32 | *limb;
+            *limb = static_cast<std::uint32_t>(rest / divisor);
+            rest %= divisor;
+        }
+        while (limbs_.size() > 1 && limbs_.back() == 0) limbs_.pop_back();
+        return static_cast<std::uint32_t>(rest);
+    }
+
+    std::string Digits() const {
+        BigWhole left = *this;
+        std::string digits;
+        do {
+            std::string group = std::to_string(left.Divide(1'000'000'000));
+            if (left.limbs_ != std::vector<std::uint32_t>{0})
+                group.insert(0, 9 - group.size(), '0');
+            digits.insert(0, group);
+        } while (left.limbs_ != std::vector<std::uint32_t>{0});
+        return digits;
+    }
+
+private:
+    std::vector<std::uint32_t> limbs_ = {1};
+};
+
+// (m1 + m2 + ...)! / (m1! × m2! × ...), built up as C(s + m, m) one factor (s + j) / j at a time,
+// which leaves a whole number after each division.
+std::string ExactMultinomial(const std::vector<std::uint64_t>& values) {
+    BigWhole count;
+    std::uint64_t sum = 0;
+    for (const std::uint64_t m : values) {
+        const std::uint64_t chosen = std::min(m, sum);
+        for (std::uint64_t j = 1; j <= chosen; ++j) {
+            count.Multiply(sum + m - chosen + j);
+            count.Divide(static_cast<std::uint32_t>(j));
+        }
+        sum += m;
+    }
+    return count.Digits();
+}
+
+TEST(Calculation, MultinomialIsExactBelow2To53AndFiniteWhereItsCountIs) {
+    std::mt19937_64 random(122);
+    const auto between = [&](std::uint64_t low, std::uint64_t high) {
+        return std::uniform_int_distribution<std::uint64_t>(low, high)(random);
+    };
+    std::vector<std::string> wrong;
+    int large = 0;
+    for (int tried = 0, checked = 0; checked < 300; ++tried) {
+        ASSERT_LT(tried, 3000);
+        std::vector<std::uint64_t> values(between(1, 6));
+        const std::uint64_t kind = between(0, 2);
+        for (std::uint64_t& m : values) m = between(0, kind == 0 ? 40 : 5);
+        if (kind == 1) values[between(0, values.size() - 1)] = between(0, 2'147'483'647);
+        if (kind == 2) values[between(0, values.size() - 1)] = between(50, 300);
+        const std::string exact = ExactMultinomial(values);
+        if (exact.size() > 300) continue;
+        ++checked;
+        // Fractions are cut off, and arrays are spread out.
+        std::u16string call = u"MULTINOMIAL(";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            call += (i == 0 ? u"" : u",") + ShortestText(static_cast<double>(values[i]));
+            if (between(0, 3) == 0) call += u".7";
+        }
+        call += u")";
+        if (values.size() >= 2 && between(0, 3) == 0) {
+            call.replace(call.find(u'('), 1, u"({");
+            call.insert(call.find_first_of(u",)", call.find(u',') + 1), u"}");
+        }
+        const std::u16string exactText(exact.begin(), exact.end());
+        if (exact.size() < 16 && std::stoull(exact) < kMaxExactWhole) {
+            if (Evaluate((call + u"=" + exactText).c_str()) != u"TRUE")
+                wrong.push_back(Narrow(call));
+            continue;
+        }
+        ++large;
+        double nearest = 0;
+        std::from_chars(exact.data(), exact.data() + exact.size(), nearest);
+        char shown[32];
+        char* const end =
+            std::to_chars(shown, std::end(shown), nearest, std::chars_format::general, 10).ptr;
+        if (Evaluate(call.c_str()) != Answer(std::u16string(shown, end).c_str())) {
+            wrong.push_back(Narrow(call) + " is not " + exact);
+        }
+    }
+    EXPECT_GT(large, 50);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 TEST(Calculation, RandBetweenFavoursNoNumber) {

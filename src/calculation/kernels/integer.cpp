@@ -1,16 +1,16 @@
 // Integer arithmetic and combinatorics.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
+#include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
 
 using enum ErrorCode;
-
-__extension__ using UInt128 = unsigned __int128;  // GCC and Clang, MinGW-w64 included
 
 // Up to here a double holds every whole number.
 constexpr std::uint64_t kMaxExact = std::uint64_t{1} << 53;
@@ -33,9 +33,18 @@ Result Fact(double x) { return x < 0 ? Result(InvalidNumber) : Factorial(x); }
 Result FactDouble(double x) { return x < 0 ? Result(InvalidNumber) : DoubleFactorial(x); }
 
 Result Mod(double n, double d) {
-    return d == 0 ? Result(DivisionByZero) : n - d * std::floor(n / d);
+    if (d == 0) return DivisionByZero;
+    if (const auto quotient = DecimalQuotient::Of(n, d)) return quotient->Remainder();
+    return n - d * std::floor(n / d);
 }
-Result Quotient(double n, double d) { return d == 0 ? Result(DivisionByZero) : std::trunc(n / d); }
+
+Result Quotient(double n, double d) {
+    if (d == 0) return DivisionByZero;
+    if (const auto quotient = DecimalQuotient::Of(n, d)) {
+        return quotient->Whole(DecimalQuotient::Rounding::TowardZero);
+    }
+    return std::trunc(n / d);
+}
 
 // Ranges and arrays are not spread out here.
 std::optional<ErrorCode> ReadWholeNumbers(const Call& call, std::vector<std::uint64_t>& numbers) {
@@ -79,22 +88,19 @@ double CombinInDoubles(double count, double n, double k, double i) {
     return std::round(count);
 }
 
-// Exact in 128 bits while the product before each division fits, which it does for every count
-// below 2^53, and in doubles from there.
-Result Combin(double items, double chosen) {
-    const double n = std::trunc(items);
-    if (!(items >= 0 && chosen >= 0 && std::trunc(chosen) <= n)) return InvalidNumber;
-    if (!(n < 0x1p64)) {
-        return CombinInDoubles(1, n, std::min(std::trunc(chosen), n - std::trunc(chosen)), 1);
-    }
+// C(n, k) for whole numbers 0 <= k <= n: exact in 128 bits while the product before each division
+// fits, which it does for every count below 2^53, and in doubles from there.
+double Combinations(double n, double k) {
+    if (std::isnan(n) || std::isnan(k)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(n < 0x1p64)) return CombinInDoubles(1, n, std::min(k, n - k), 1);
     const auto all = static_cast<std::uint64_t>(n);
-    const std::uint64_t k =
-        std::min(static_cast<std::uint64_t>(chosen), all - static_cast<std::uint64_t>(chosen));
+    const std::uint64_t chosen =
+        std::min(static_cast<std::uint64_t>(k), all - static_cast<std::uint64_t>(k));
     UInt128 count = 1;
-    for (std::uint64_t i = 1; i <= k; ++i) {
-        const UInt128 factor = all - k + i;
+    for (std::uint64_t i = 1; i <= chosen; ++i) {
+        const UInt128 factor = all - chosen + i;
         if (count > ~UInt128{0} / factor) {
-            return CombinInDoubles(static_cast<double>(count), n, static_cast<double>(k),
+            return CombinInDoubles(static_cast<double>(count), n, static_cast<double>(chosen),
                                    static_cast<double>(i));
         }
         count = count * factor / i;
@@ -102,16 +108,25 @@ Result Combin(double items, double chosen) {
     return static_cast<double>(count);
 }
 
+Result Combin(double items, double chosen) {
+    const double n = std::trunc(items);
+    if (!(items >= 0 && chosen >= 0 && std::trunc(chosen) <= n)) return InvalidNumber;
+    return Combinations(n, std::trunc(chosen));
+}
+
+// The product C(m1 + m2, m2) × C(m1 + m2 + m3, m3) × ...: each count is exact below 2^53, and so is
+// their product, and no factor is larger than the result.
 Result Multinomial(const Call& call) {
     double sum = 0;
-    double divisor = 1;
+    double product = 1;
     for (const Result* value : FlattenArguments(call.arguments)) {
         if (!value->IsNumber()) return InvalidValue;
         if (value->GetNumber() < 0) return InvalidNumber;
-        sum += std::trunc(value->GetNumber());
-        divisor *= Factorial(value->GetNumber());
+        const double m = std::trunc(value->GetNumber());
+        sum += m;
+        if (!std::isinf(product)) product *= Combinations(sum, m);
     }
-    return Factorial(sum) / divisor;
+    return product;
 }
 
 // The coefficients must come from cells.

@@ -1,11 +1,11 @@
 // Rounding at a number of digits, to whole numbers, and to the multiples of a step.
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 
+#include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
 #include "text/decimal_digits.h"
 
@@ -13,6 +13,7 @@ namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
 
 using enum ErrorCode;
+using StepRounding = DecimalQuotient::Rounding;
 
 // The places to round at, truncated toward zero. No double has a digit 400 places from the point on
 // either side, so every count beyond gives what 400 gives.
@@ -35,9 +36,25 @@ double AwayFromZero(double x) { return x < 0 ? std::floor(x) : std::ceil(x); }
 
 bool SignsDiffer(double x, double step) { return (x < 0 && step >= 0) || (x >= 0 && step < 0); }
 
+// x × 10^places, where 10^places lies beyond the range of doubles: x has more decimals than the
+// places, so it lies below 10^-292, and its exact digits, read places further on, give the double
+// nearest to the product, as a product in doubles would be at fewer places.
+double ScaledBeyondTheRange(double magnitude, int places) {
+    char text[800];  // a double has at most 767 significant digits
+    char* const end =
+        std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, 766).ptr;
+    char* const e = std::find(text, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    char* const shifted = std::to_chars(e + 1, std::end(text), exponent + places).ptr;
+    double scaled = 0;
+    std::from_chars(text, shifted, scaled);
+    return scaled;
+}
+
 // ROUND rounds the scaled value as it is, so that 1.005 at two places, scaled to
 // 100.49999999999999, gives 1. Only a number that has no digit to take away is kept as it stands,
-// where its scaled value would bring representation noise or overflow into the result.
+// where its scaled value would bring representation noise into the result.
 Result Round(double x, double digits) {
     if (std::isnan(digits)) return digits;
     if (!std::isfinite(x)) return x;
@@ -54,27 +71,11 @@ Result Round(double x, double digits) {
         return x;
     }
     const double scale = PowerOfTen(places);
-    const double scaled = x * scale;
-    return std::isfinite(scaled) ? std::round(scaled) / scale : x;
-}
-
-std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
-    const auto bitsOfA = std::bit_cast<std::uint64_t>(a);
-    const auto bitsOfB = std::bit_cast<std::uint64_t>(b);
-    return bitsOfA > bitsOfB ? bitsOfA - bitsOfB : bitsOfB - bitsOfA;
-}
-
-// Arithmetic on short decimals leaves its result a few units in the last place off the decimal
-// that it stands for: 0.1 * 3 is 0.30000000000000004, and a hundred times 0.01 add up to
-// 1.0000000000000007. The 15 digits that a cell shows then end in zeros. Where they do not, they
-// are only the number cut short, and a few units off them is the number's own: 0.008521729999999995
-// is not 0.00852172999999999. From 10^14 up, the 15 digits are all whole, and a fraction is the
-// number's own too: 600000000000000.4 is 600000000000000.375, three units above the
-// 600000000000000 that its cell shows, and rounding it up must not give that.
-bool IsNoise(double magnitude, const DecimalDigits& own, const DecimalDigits& shown) {
-    return shown.count() < DecimalDigits::kShownDigits &&
-           own.exponent() < DecimalDigits::kShownDigits - 1 &&
-           UnitsInTheLastPlaceApart(magnitude, shown.ToDouble()) <= 4;
+    if (std::isinf(scale)) {
+        const double whole = std::round(ScaledBeyondTheRange(magnitude, places));
+        return std::copysign(NearestDouble(static_cast<std::uint64_t>(whole), -places), x);
+    }
+    return std::round(x * scale) / scale;
 }
 
 // x stands for a decimal, which is rounded as such; only the result becomes a double again, so no
@@ -87,15 +88,10 @@ double AtDigits(double x, double digits, DecimalDigits::Rounding rounding) {
     if (!std::isfinite(x)) return x;
     const int places = DecimalPlaces(digits);
     const double magnitude = std::abs(x);
-    const bool whole = magnitude == std::trunc(magnitude);
-    if (whole && places >= 0) return x;
-    DecimalDigits decimal = DecimalDigits::Shortest(magnitude);
-    if (decimal.Decimals() <= places) return x;
-    // Of 15 digits or fewer, the digits are their own first 15.
-    if (!whole && decimal.count() > DecimalDigits::kShownDigits) {
-        const DecimalDigits shown = DecimalDigits::Shown(magnitude);
-        if (IsNoise(magnitude, decimal, shown)) decimal = shown;
-    }
+    if (magnitude == std::trunc(magnitude) && places >= 0) return x;
+    const DecimalDigits own = DecimalDigits::Shortest(magnitude);
+    if (own.Decimals() <= places) return x;
+    DecimalDigits decimal = DecimalDigits::StandsFor(magnitude, own);
     decimal.RoundAt(decimal.exponent() + 1 + places, rounding);
     return std::copysign(decimal.ToDouble(), x);
 }
@@ -123,17 +119,26 @@ Result Odd(double x) { return AwayToParity(x, /*odd=*/true); }
 
 Result Ceiling(double x, double step) {
     if (SignsDiffer(x, step)) return InvalidNumber;
+    if (const auto quotient = DecimalQuotient::Of(x, step)) {
+        return quotient->Multiple(StepRounding::Ceiling);
+    }
     return std::ceil(x / step) * step;
 }
 
 Result Floor(double x, double step) {
     if (SignsDiffer(x, step)) return InvalidNumber;
+    if (const auto quotient = DecimalQuotient::Of(x, step)) {
+        return quotient->Multiple(StepRounding::Floor);
+    }
     return std::floor(x / step) * step;
 }
 
 Result MRound(double x, double step) {
     if (SignsDiffer(x, step)) return InvalidNumber;
     if (step == 0) return 0.0;
+    if (const auto quotient = DecimalQuotient::Of(x, step)) {
+        return quotient->Multiple(StepRounding::HalfAwayFromZero);
+    }
     const double rest = std::fmod(std::abs(x), step);
     if (rest == 0) return x;
     const double half = std::abs(step * 0.5);
@@ -143,7 +148,11 @@ Result MRound(double x, double step) {
 
 Result EcmaCeiling(double x, double step) {
     if (x > 0 && step < 0) return InvalidNumber;
-    return x == 0 || step == 0 ? 0.0 : std::ceil(x / step) * step;
+    if (x == 0 || step == 0) return 0.0;
+    if (const auto quotient = DecimalQuotient::Of(x, step)) {
+        return quotient->Multiple(StepRounding::Ceiling);
+    }
+    return std::ceil(x / step) * step;
 }
 
 Result IsoCeiling(double x, std::optional<double> step) {
