@@ -23,7 +23,8 @@ void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
     text_.clear();
-    root_ = current_ = lastChild_ = childBefore_ = nullptr;
+    root_ = current_ = lastChild_ = nullptr;
+    open_.clear();
     condensed_ = nullptr;
     condenser_ = nullptr;
 }
@@ -31,10 +32,7 @@ void Fragment::Clear() {
 void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText,
                            TextCondenser* condenser) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
-    if (current_ != nullptr && current_ == root_) {
-        childBefore_ = lastChild_;
-        newestChild_ = arena_.GetMark();
-    }
+    open_.push_back({arena_.GetMark(), lastChild_});
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -70,6 +68,8 @@ const Element& Fragment::CloseElement() {
     current_->textEnd_ = text_.size();
     lastChild_ = current_;
     current_ = current_->parent_;
+    closed_ = open_.back();
+    open_.pop_back();
     return *lastChild_;
 }
 
@@ -83,18 +83,18 @@ void Fragment::FinishCondensing() {
 void Fragment::DropChildren() {
     arena_.Clear();
     text_.clear();
-    root_->firstChild_ = lastChild_ = childBefore_ = nullptr;
+    root_->firstChild_ = lastChild_ = nullptr;
 }
 
 void Fragment::DropLastChild() {
     text_.resize(lastChild_->textBegin_);
-    lastChild_ = std::exchange(childBefore_, nullptr);
+    lastChild_ = closed_.before;
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;
     } else {
-        root_->firstChild_ = nullptr;
+        current_->firstChild_ = nullptr;
     }
-    arena_.Rewind(newestChild_);
+    arena_.Rewind(closed_.start);
 }
 
 }  // namespace TextFilters::Import::DOM

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/arena.h"
 #include "xml/names.h"
@@ -170,8 +171,8 @@ public:
     // Drops the root's children and all text so far, and keeps the root. Needs AtRoot().
     void DropChildren();
 
-    // Drops the child of the root that has just been closed, which has no children, and keeps
-    // those before it. Needs AtRoot().
+    // Drops the element that has just been closed, which has no children, and keeps those before
+    // it. Needs a current element, its parent.
     void DropLastChild();
 
 private:
@@ -180,9 +181,16 @@ private:
     std::u16string text_;
     Element* root_ = nullptr;
     Element* current_ = nullptr;
-    Element* lastChild_ = nullptr;    // of the current element
-    Element* childBefore_ = nullptr;  // the one before the root's newest child
-    Arena::Mark newestChild_{};       // where the root's newest child begins in `arena_`
+    Element* lastChild_ = nullptr;  // of the current element
+
+    // Of each open element, and then of the one closed last: where it begins in `arena_`, and the
+    // sibling before it.
+    struct Place {
+        Arena::Mark start;
+        Element* before;
+    };
+    std::vector<Place> open_;
+    Place closed_{};
     const Element* condensed_ = nullptr;
     TextCondenser* condenser_ = nullptr;  // of condensed_
 };

@@ -39,8 +39,10 @@ void DomFragmentParser::HandleEndElement(ElementId id) {
             ProcessFragment(*fragment_.root());
         }
         fragment_.Clear();
-    } else if (fragment_.AtRoot() && ProcessChild(*fragment_.root(), closed)) {
-        fragment_.DropChildren();
+    } else if (fragment_.AtRoot()) {
+        if (ProcessChild(*fragment_.root(), closed)) fragment_.DropChildren();
+    } else if (ProcessDescendant(closed)) {
+        fragment_.DropLastChild();
     }
 }
 

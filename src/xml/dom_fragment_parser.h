@@ -34,6 +34,11 @@ protected:
         return false;
     }
 
+    // Called as each element ends that lies below a child of the root, while its parent is the
+    // current element. Answers whether the element has been read and can go, which it can only
+    // while it has no children of its own.
+    virtual bool ProcessDescendant(const DOM::Element& /*element*/) { return false; }
+
     // How much text an element of a fragment keeps, asked as each one starts, in document order;
     // none for the length that its parent keeps. Only the text that a parser reads need be kept.
     virtual std::optional<std::size_t> TextToKeep(const DOM::Element& /*element*/) {
@@ -46,9 +51,6 @@ protected:
         return nullptr;
     }
 
-    // While an element starts, its parent in the fragment; null for a root.
-    const DOM::Element* CurrentElement() const { return fragment_.current(); }
-
     // The tags between fragments. Unless overridden, a fragment begins at every root.
     virtual void OnOuterStart(const DOM::Element& element);
     virtual void OnOuterEnd(ElementId /*id*/) {}
@@ -58,6 +60,10 @@ protected:
     // For ProcessChild, which then answers false: forgets the child, which must have no children
     // of its own, and keeps those before it.
     void ForgetChild() { fragment_.DropLastChild(); }
+
+    // While an element starts, its parent in the fragment; null for a root.
+    const DOM::Element* CurrentElement() const { return fragment_.current(); }
+    const DOM::Element* FragmentRoot() const { return fragment_.root(); }
     bool InFragment() const { return fragment_.root() != nullptr; }
 
 private:

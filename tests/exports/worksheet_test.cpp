@@ -43,7 +43,7 @@ TEST(Worksheet, ShowsEachTypeOfCell) {
     } kCases[] = {
         {"<c><v>1234.50</v></c>", u"1234.5", Alignment::Right, true},
         {"<c s='1' t='odd'><v>1234.5</v></c>", u"1,234.50", Alignment::Right, true},
-        {"<c s='1'><v> 1</v></c>", u" 1", Alignment::Right, true},
+        {"<c s='1'><v> 1</v></c>", u"1.00", Alignment::Right, true},
         {"<c s='2'><v>38353.75</v></c>", u"1/1/05 18:00", Alignment::Left, false},
         {"<c s='2' t='d'><v>2005-01-01T18:00:00</v></c>", u"1/1/05 18:00", Alignment::Left, false},
         {"<c s='2' t='d'><v>soon</v></c>", u"soon", Alignment::Left, false},
@@ -75,6 +75,34 @@ TEST(Worksheet, ShowsEachTypeOfCell) {
         EXPECT_EQ(cell.isValue, test.isValue);
     }
     EXPECT_EQ(Import(Workbook{.sheet = SheetData(Row(NumberCell("", "1", -1)))}.Package()).code, 9);
+}
+
+// XML white space around a value is no part of it, but a string and an inline string keep theirs.
+TEST(Worksheet, ValuesAreReadWithinTheirWhiteSpace) {
+    const struct {
+        std::string xml;
+        const char16_t* text;
+    } kCases[] = {
+        {"<c s='1'><v> 1234.5 </v></c>", u"1,234.50"},
+        {"<c s='1'><v>\n1234.5\n</v></c>", u"1,234.50"},
+        {"<c s='1'><v>\t\r\n1234.5</v></c>", u"1,234.50"},
+        {"<c s='1'><v>12 34</v></c>", u"12 34"},
+        {"<c t='b'><v> 1 </v></c>", u"TRUE"},
+        {"<c t='b'><v>\nfalse\n</v></c>", u"FALSE"},
+        {"<c s='2' t='d'><v> 2005-01-01T18:00:00 </v></c>", u"1/1/05 18:00"},
+        {"<c t='d'><v> soon </v></c>", u"soon"},
+        {"<c t='s'><v>\n1\n</v></c>", u"a"},
+        {"<c t='str'><v> 1 </v></c>", u" 1 "},
+        {"<c t='inlineStr'><is><t xml:space='preserve'> 1 </t></is></c>", u" 1 "},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.xml);
+        const Workbook workbook = {
+            .sheet = SheetData(Row(test.xml + TextCell("", "end"))),
+            .styles = R"(<cellXfs><xf/><xf numFmtId="4"/><xf numFmtId="22"/></cellXfs>)",
+            .sharedStrings = "<si/><si><t>a</t></si>"};
+        EXPECT_EQ(Import(workbook.Package()).Read().rows.at(0).at(0).text, test.text);
+    }
 }
 
 TEST(Worksheet, PositionsOnlyMoveOn) {
@@ -222,14 +250,16 @@ TEST(Worksheet, AValueOfAnyLengthReadsAsTheWholeText) {
     } kCases[] = {
         {"<c><v>" + zeros + "1.5</v></c>", 0, u"1.5"},
         {"<c><v>-0." + zeros + "</v></c>", 0, u"0"},
-        {"<c><v>1" + blanks + "</v></c>", 9},
+        {"<c><v>1" + blanks + "</v></c>", 0, u"1"},
+        {"<c><v>1" + blanks + "2</v></c>", 9},
         {"<c><v>0." + zeros + "x</v></c>", 9},
         {"<c><v>1" + zeros + "e-100000</v></c>", 0, u"1"},
         {"<c t='s'><v>" + blanks + "1</v></c>", 0, u"a"},
         {"<c t='s'><v>" + zeros + "2" + blanks + "</v></c>", 0, u""},
         {"<c s='1' t='d'><v>2005-01-01T18:00:00." + zeros + "Z</v></c>", 0, u"1/1/05 18:00"},
         {"<c s='1' t='d'><v>2005-01-01T18:00:00." + zeros + "ZZ</v></c>", 9},
-        {"<c t='b'><v>true" + blanks + "</v></c>", 0, u""},
+        {"<c t='b'><v>true" + blanks + "</v></c>", 0, u"TRUE"},
+        {"<c t='b'><v>true" + blanks + "x</v></c>", 0, u""},
         {"<c t='e'><v>" + blanks + "</v></c>", 0, u""},
         // A row that ends inside a value has the row read before the value ends.
         {"<c><v>" + zeros + "1<row/>2</v></c>", 0, u"1"},

@@ -203,11 +203,18 @@ std::vector<HostileInput> HostileInputs() {
 
         {"UnusedRichString", 0, Importing(UnusedRichString())},
 
-        // Values whose text can only fail, however much of it follows.
-        {"NumberThenBlanks", 9,
+        // A number is read within its white space, however much of it follows.
+        {"NumberThenBlanks", 0,
          ImportingSheet(SheetData(Row(NumberCell("A1", "1" + std::string(256 << 20, ' ')))))},
+        // Values whose text can only fail, however much of it follows.
         {"LongNumber", 9,
          ImportingSheet(SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000)))))},
+
+        // A row and a cell that can only fail, however many of their children follow.
+        {"RowWiderThanAnyTable", 9,
+         ImportingSheet(SheetData(Row(Repeat("<c><v>1</v></c>", 8'000'000))))},
+        {"CellOfManyValues", 9,
+         ImportingSheet(SheetData(Row("<c>" + Repeat("<v>1</v>", 4'000'000) + "</c>")))},
     };
 
     // Long argument lists and long chains inside parentheses.
