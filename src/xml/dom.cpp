@@ -23,8 +23,7 @@ void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
     text_.clear();
-    root_ = current_ = lastChild_ = nullptr;
-    open_.clear();
+    root_ = current_ = lastChild_ = childBefore_ = nullptr;
     condensed_ = nullptr;
     condenser_ = nullptr;
 }
@@ -32,7 +31,10 @@ void Fragment::Clear() {
 void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText,
                            TextCondenser* condenser) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
-    open_.push_back({arena_.GetMark(), lastChild_});
+    if (current_ != nullptr && current_ == root_) {
+        childBefore_ = lastChild_;
+        newestChild_ = arena_.GetMark();
+    }
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -68,8 +70,6 @@ const Element& Fragment::CloseElement() {
     current_->textEnd_ = text_.size();
     lastChild_ = current_;
     current_ = current_->parent_;
-    closed_ = open_.back();
-    open_.pop_back();
     return *lastChild_;
 }
 
@@ -83,18 +83,18 @@ void Fragment::FinishCondensing() {
 void Fragment::DropChildren() {
     arena_.Clear();
     text_.clear();
-    root_->firstChild_ = lastChild_ = nullptr;
+    root_->firstChild_ = lastChild_ = childBefore_ = nullptr;
 }
 
 void Fragment::DropLastChild() {
     text_.resize(lastChild_->textBegin_);
-    lastChild_ = closed_.before;
+    lastChild_ = std::exchange(childBefore_, nullptr);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;
     } else {
-        current_->firstChild_ = nullptr;
+        root_->firstChild_ = nullptr;
     }
-    arena_.Rewind(closed_.start);
+    arena_.Rewind(newestChild_);
 }
 
 }  // namespace TextFilters::Import::DOM

@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "text/arena.h"
 #include "xml/names.h"
@@ -161,6 +160,13 @@ public:
     // Needs a current element. Answers the element that it closed.
     const Element& CloseElement();
 
+    // Has the condenser read the text from here on, for an element that is not kept, until
+    // FinishCondensing.
+    void CondenseUnkept(TextCondenser& condenser) {
+        condensed_ = nullptr;
+        condenser_ = &condenser;
+    }
+
     // Ends the work of the condenser, if one is at work, as if its element had ended: for a
     // subtree that is read before all its elements have ended.
     void FinishCondensing();
@@ -171,8 +177,8 @@ public:
     // Drops the root's children and all text so far, and keeps the root. Needs AtRoot().
     void DropChildren();
 
-    // Drops the element that has just been closed, which has no children, and keeps those before
-    // it. Needs a current element, its parent.
+    // Drops the child of the root that has just been closed, which has no children, and keeps
+    // those before it. Needs AtRoot().
     void DropLastChild();
 
 private:
@@ -181,16 +187,9 @@ private:
     std::u16string text_;
     Element* root_ = nullptr;
     Element* current_ = nullptr;
-    Element* lastChild_ = nullptr;  // of the current element
-
-    // Of each open element, and then of the one closed last: where it begins in `arena_`, and the
-    // sibling before it.
-    struct Place {
-        Arena::Mark start;
-        Element* before;
-    };
-    std::vector<Place> open_;
-    Place closed_{};
+    Element* lastChild_ = nullptr;    // of the current element
+    Element* childBefore_ = nullptr;  // the one before the root's newest child
+    Arena::Mark newestChild_{};       // where the root's newest child begins in `arena_`
     const Element* condensed_ = nullptr;
     TextCondenser* condenser_ = nullptr;  // of condensed_
 };

@@ -1,10 +1,21 @@
 #include "xml/dom_fragment_parser.h"
 
+#include <utility>
+
 namespace TextFilters::Import::Parsers {
 
 void DomFragmentParser::OnStartElement(const DOM::Element& element) {
     if (!vocabulary_.Contains(element.namespaceId())) return;
     if (InFragment()) {
+        if (unkept_ != 0) {
+            ++unkept_;
+            return;
+        }
+        if (DOM::TextCondenser* reader = fragment_.Condensing() ? nullptr : TextReaderFor(element)) {
+            fragment_.CondenseUnkept(*reader);
+            unkept_ = 1;
+            return;
+        }
         const std::optional<std::size_t> kept = TextToKeep(element);
         fragment_.AppendChild(element, kept,
                               fragment_.Condensing() ? nullptr : TextCondenserFor(element));
@@ -31,7 +42,12 @@ void DomFragmentParser::OnOuterStart(const DOM::Element& element) {
 }
 
 void DomFragmentParser::HandleEndElement(ElementId id) {
-    const DOM::Element& closed = fragment_.CloseElement();
+    if (unkept_ != 0 && !IsFragmentRoot(id)) {
+        if (--unkept_ == 0) fragment_.FinishCondensing();
+        return;
+    }
+    const bool kept = std::exchange(unkept_, 0) == 0;
+    const DOM::Element* closed = kept ? &fragment_.CloseElement() : nullptr;
     if (IsFragmentRoot(id)) {
         // A root inside another kind of root, which no schema allows, ends the fragment unread.
         if (fragment_.root()->id() == id) {
@@ -39,10 +55,8 @@ void DomFragmentParser::HandleEndElement(ElementId id) {
             ProcessFragment(*fragment_.root());
         }
         fragment_.Clear();
-    } else if (fragment_.AtRoot()) {
-        if (ProcessChild(*fragment_.root(), closed)) fragment_.DropChildren();
-    } else if (ProcessDescendant(closed)) {
-        fragment_.DropLastChild();
+    } else if (fragment_.AtRoot() && ProcessChild(*fragment_.root(), *closed)) {
+        fragment_.DropChildren();
     }
 }
 

@@ -34,10 +34,10 @@ protected:
         return false;
     }
 
-    // Called as each element ends that lies below a child of the root, while its parent is the
-    // current element. Answers whether the element has been read and can go, which it can only
-    // while it has no children of its own.
-    virtual bool ProcessDescendant(const DOM::Element& /*element*/) { return false; }
+    // What reads the text of an element as it arrives, asked as each one starts while no text is
+    // being condensed; none to keep the element. An element whose text is read is not kept, nor
+    // anything below it, and its text reaches the reader's Finish when it ends.
+    virtual DOM::TextCondenser* TextReaderFor(const DOM::Element& /*element*/) { return nullptr; }
 
     // How much text an element of a fragment keeps, asked as each one starts, in document order;
     // none for the length that its parent keeps. Only the text that a parser reads need be kept.
@@ -71,6 +71,7 @@ private:
 
     Vocabulary vocabulary_;
     DOM::Fragment fragment_;
+    std::size_t unkept_ = 0;  // elements open below one whose text is read, and that one
 };
 
 }  // namespace TextFilters::Import::Parsers

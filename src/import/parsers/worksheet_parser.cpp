@@ -73,12 +73,12 @@ void WorksheetParser::OnStartElement(const DOM::Element& element) {
     const bool cellOfRow = element.id() == ElementId::c && row != nullptr &&
                            row->id() == ElementId::row && CurrentElement() == row &&
                            kSpreadsheetMl.Contains(element.namespaceId());
-    if (cellOfRow) {
-        ++cellsInRow_;
-        rowCells_.emplace_back().attributes = ReadCellAttributes(element.GetAttributes());
-    }
-    DomFragmentParser::OnStartElement(element);
-    if (cellOfRow) openCell_ = CurrentElement();
+    if (!cellOfRow) return DomFragmentParser::OnStartElement(element);
+    ++cellsInRow_;
+    rowCells_.emplace_back().attributes = ReadCellAttributes(element.GetAttributes());
+    // Its attributes need not be kept a second time.
+    DomFragmentParser::OnStartElement(DOM::Element(element.id(), element.namespaceId(), {}));
+    openCell_ = CurrentElement();
 }
 
 void WorksheetParser::OnOuterStart(const DOM::Element& element) {
@@ -181,19 +181,24 @@ std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& eleme
 }
 
 // Only the v elements of a cell are read as its value, as ReadCellValue reads them. The values of
-// the row's own cells go to the row; those of cells within other elements stay in their text.
+// the row's own cells go to the row as they end; those of cells within other elements stay in
+// their text.
+DOM::TextCondenser* WorksheetParser::TextReaderFor(const DOM::Element& element) {
+    if (element.id() != ElementId::v || openCell_ == nullptr || CurrentElement() != openCell_) {
+        return nullptr;
+    }
+    const CellAttributes& attributes = rowCells_.back().attributes;
+    value_.Start(ReadingOf(attributes.type, attributes.format), true);
+    return &value_;
+}
+
 DOM::TextCondenser* WorksheetParser::TextCondenserFor(const DOM::Element& element) {
     const DOM::Element* cell = CurrentElement();
     if (element.id() != ElementId::v || cell == nullptr || cell->id() != ElementId::c) {
         return nullptr;
     }
-    if (cell == openCell_) {
-        const CellAttributes& attributes = rowCells_.back().attributes;
-        value_.Start(ReadingOf(attributes.type, attributes.format), true);
-    } else {
-        const CellAttributes attributes = ReadCellAttributes(cell->GetAttributes());
-        value_.Start(ReadingOf(attributes.type, attributes.format), false);
-    }
+    const CellAttributes attributes = ReadCellAttributes(cell->GetAttributes());
+    value_.Start(ReadingOf(attributes.type, attributes.format), false);
     return &value_;
 }
 
@@ -208,12 +213,6 @@ void WorksheetParser::ValueCondenser::Finish(std::u16string& text) {
     } else {
         text += text_.Result();
     }
-}
-
-// A value of the row's open cell has been read as it ended.
-bool WorksheetParser::ProcessDescendant(const DOM::Element& element) {
-    return element.id() == ElementId::v && openCell_ != nullptr &&
-           CurrentElement() == openCell_ && element.GetChildElements() == nullptr;
 }
 
 // Of the two widths, the later one holds.

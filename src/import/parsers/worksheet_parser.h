@@ -70,6 +70,7 @@ private:
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
     std::optional<std::size_t> TextToKeep(const DOM::Element& element) override;
+    DOM::TextCondenser* TextReaderFor(const DOM::Element& element) override;
     DOM::TextCondenser* TextCondenserFor(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
@@ -77,7 +78,6 @@ private:
     void OnSectionStart(const DOM::Element& element);
     void ReadSheetFormat(const DOM::Element& element);
     void ReadColumn(const DOM::Element& column);
-    bool ProcessDescendant(const DOM::Element& element) override;
     void ReadRow(const DOM::Element& row);
     bool EndRowCell(const DOM::Element& element);
     void JoinEmptyRowCell();
