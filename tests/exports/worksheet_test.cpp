@@ -158,18 +158,32 @@ TEST(Worksheet, EmptyCellsKeepTheirPlaceFormatAndType) {
 }
 
 // One cell of the model stands for at most 65,535 empty ones, and a longer run takes several: the
-// cells after it keep their places, so a table that grows past 65,535 columns still fails.
+// cells after it keep their places and their format, so a table that grows past 65,535 columns
+// still fails. So it is for cells without children, with values that show nothing, and with
+// elements that show nothing.
 TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
-    const std::string run = Repeat("<c s='1'/>", 140'000);
-    const std::string styles = R"(<cellXfs><xf/><xf numFmtId="10"/></cellXfs>)";
-    const Workbook trimmed = {.sheet = SheetData(Row(run) + Row(TextCell("C2", "x"))),
-                              .styles = styles};
-    EXPECT_EQ(Map(Import(trimmed.Package()).Read(),
-                  [](const Host::Cell& cell) { return Narrow(cell.numberFormat.value_or(u"")); }),
-              "0.00%|0.00%|0.00%/||/");
-    const Workbook wide = {.sheet = SheetData(Row(run + "<c/>" + TextCell("", "x"))),
-                           .styles = styles};
-    EXPECT_EQ(Import(wide.Package()).code, 9);
+    for (const std::string empty : {"<c s='1'/>", "<c s='1'><v/></c>", "<c s='1'><f/></c>"}) {
+        SCOPED_TRACE(empty);
+        const std::string run = Repeat(empty, 140'000);
+        const std::string styles = R"(<cellXfs><xf/><xf numFmtId="10"/></cellXfs>)";
+        const Workbook trimmed = {.sheet = SheetData(Row(run) + Row(TextCell("C2", "x"))),
+                                  .styles = styles};
+        EXPECT_EQ(Map(Import(trimmed.Package()).Read(),
+                      [](const Host::Cell& cell) {
+                          return Narrow(cell.numberFormat.value_or(u""));
+                      }),
+                  "0.00%|0.00%|0.00%/||/");
+        // As wide as the part of the run that a cell of 16 bits would lose past 65,535.
+        const Workbook broad = {
+            .sheet = SheetData(Row(run) + Row(Repeat("<c/>", 9'999) + TextCell("", "x"))),
+            .styles = styles};
+        const Host::Document document = Import(broad.Package()).Read();
+        ASSERT_EQ(document.rows.at(0).size(), 10'000);
+        EXPECT_EQ(document.rows[0].back().numberFormat, u"0.00%");
+        const Workbook wide = {.sheet = SheetData(Row(run + "<c/>" + TextCell("", "x"))),
+                               .styles = styles};
+        EXPECT_EQ(Import(wide.Package()).code, 9);
+    }
 }
 
 TEST(Worksheet, RowHeights) {
