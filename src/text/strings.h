@@ -19,7 +19,9 @@ constexpr bool IsOneOf(char16_t c, std::u16string_view set) {
 }
 
 // The white space of XML: space, tab, line feed and carriage return.
-constexpr bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+constexpr bool IsXmlSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
 constexpr std::u16string_view TrimXmlSpace(std::u16string_view text) {
     while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);

@@ -11,7 +11,8 @@ void DomFragmentParser::OnStartElement(const DOM::Element& element) {
             ++unkept_;
             return;
         }
-        if (DOM::TextCondenser* reader = fragment_.Condensing() ? nullptr : TextReaderFor(element)) {
+        if (DOM::TextCondenser* reader =
+                fragment_.Condensing() ? nullptr : TextReaderFor(element)) {
             fragment_.CondenseUnkept(*reader);
             unkept_ = 1;
             return;

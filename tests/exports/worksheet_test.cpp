@@ -168,11 +168,10 @@ TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
         const std::string styles = R"(<cellXfs><xf/><xf numFmtId="10"/></cellXfs>)";
         const Workbook trimmed = {.sheet = SheetData(Row(run) + Row(TextCell("C2", "x"))),
                                   .styles = styles};
-        EXPECT_EQ(Map(Import(trimmed.Package()).Read(),
-                      [](const Host::Cell& cell) {
-                          return Narrow(cell.numberFormat.value_or(u""));
-                      }),
-                  "0.00%|0.00%|0.00%/||/");
+        EXPECT_EQ(
+            Map(Import(trimmed.Package()).Read(),
+                [](const Host::Cell& cell) { return Narrow(cell.numberFormat.value_or(u"")); }),
+            "0.00%|0.00%|0.00%/||/");
         // As wide as the part of the run that a cell of 16 bits would lose past 65,535.
         const Workbook broad = {
             .sheet = SheetData(Row(run) + Row(Repeat("<c/>", 9'999) + TextCell("", "x"))),

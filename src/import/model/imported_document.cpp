@@ -59,9 +59,10 @@ void ImportedDocument::JoinEmptyCells() {
         last.format != before.format || last.type != before.type) {
         return;
     }
-    // The newest cell takes what the one before has no room for, and keeps its place if any is left.
-    const std::uint32_t moved = std::min<std::uint32_t>(
-        last.columns, Cell::kMostColumns - std::uint32_t{before.columns});
+    // The newest cell takes what the one before has no room for, and keeps its place if any is
+    // left.
+    const std::uint32_t moved =
+        std::min<std::uint32_t>(last.columns, Cell::kMostColumns - std::uint32_t{before.columns});
     before.columns = static_cast<std::uint16_t>(before.columns + moved);
     last.columns = static_cast<std::uint16_t>(last.columns - moved);
     last.column += moved;

@@ -40,7 +40,7 @@ private:
     ImportedDocument& document_;
     std::map<std::int32_t, FormulaNumber> mastersByIndex_;
     MasterRanges ranges_;
-    std::vector<FormulaNumber> formulasOfRanges_;    // by the masters' numbers in ranges_
+    std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
     // In the order asked of ranges_; null once a later formula of the cell stands.
     std::vector<Cell*> waitingFollowers_;
 };

@@ -1,5 +1,7 @@
 #include "import/parsers/cell_value_text.h"
 
+#include <utility>
+
 #include "import/model/string_item.h"
 #include "numformat/serial_date.h"
 #include "text/strings.h"
@@ -34,13 +36,15 @@ std::size_t SecondsStart(std::u16string_view text) {
 void CellValueText::Start(ValueReading reading) {
     reading_ = reading;
     kept_.clear();
-    cut_ = false;
     space_.clear();
     spaceHeld_ = false;
-    index_ = {};
-    number_ = {};
-    secondsAt_ = 0;
-    zone_ = false;
+    // Only a long value used what reads past the cut.
+    if (std::exchange(cut_, false)) {
+        index_ = {};
+        number_ = {};
+        secondsAt_ = 0;
+        zone_ = false;
+    }
 }
 
 std::size_t CellValueText::LengthKept() const {
@@ -60,6 +64,9 @@ bool CellValueText::ReadsPastLengthKept() const {
 // follows it, so that neither counts towards the length kept.
 void CellValueText::Append(std::u16string_view piece) {
     if (!Trims()) return Keep(piece);
+    if (!spaceHeld_ && !piece.empty() && !IsXmlSpace(piece.front()) && !IsXmlSpace(piece.back())) {
+        return Keep(piece);  // as nearly every value comes
+    }
     if (kept_.empty() && !cut_) {
         while (!piece.empty() && IsXmlSpace(piece.front())) piece.remove_prefix(1);
     }

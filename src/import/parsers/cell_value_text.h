@@ -57,7 +57,9 @@ private:
 
     std::size_t LengthKept() const;
     bool ReadsPastLengthKept() const;
-    bool Trims() const { return reading_ != ValueReading::Unused && reading_ != ValueReading::Shown; }
+    bool Trims() const {
+        return reading_ != ValueReading::Unused && reading_ != ValueReading::Shown;
+    }
     void Keep(std::u16string_view piece);
     void HoldSpace(std::u16string_view space);
     void Read(std::u16string_view piece);

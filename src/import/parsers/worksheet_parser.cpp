@@ -301,9 +301,9 @@ void WorksheetParser::JoinEmptyRowCell() {
     const RowCell& cell = rowCells_.back();
     RowCell& run = rowCells_[rowCells_.size() - 2];
     const A1Reference& reference = cell.attributes.reference;
-    const bool follows = !reference.IsComplete() ||
-                         (run.last.IsComplete() && reference.row == run.last.row &&
-                          reference.column - 1 == run.last.column);
+    const bool follows =
+        !reference.IsComplete() || (run.last.IsComplete() && reference.row == run.last.row &&
+                                    reference.column - 1 == run.last.column);
     if (follows && !run.held && run.values == 0 && run.attributes.style == cell.attributes.style &&
         run.attributes.type == cell.attributes.type) {
         ++run.count;
