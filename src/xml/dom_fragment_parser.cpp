@@ -1,7 +1,5 @@
 #include "xml/dom_fragment_parser.h"
 
-#include <utility>
-
 namespace TextFilters::Import::Parsers {
 
 void DomFragmentParser::OnStartElement(const DOM::Element& element) {
@@ -43,22 +41,29 @@ void DomFragmentParser::OnOuterStart(const DOM::Element& element) {
 }
 
 void DomFragmentParser::HandleEndElement(ElementId id) {
-    if (unkept_ != 0 && !IsFragmentRoot(id)) {
-        if (--unkept_ == 0) fragment_.FinishCondensing();
-        return;
-    }
-    const bool kept = std::exchange(unkept_, 0) == 0;
-    const DOM::Element* closed = kept ? &fragment_.CloseElement() : nullptr;
-    if (IsFragmentRoot(id)) {
-        // A root inside another kind of root, which no schema allows, ends the fragment unread.
-        if (fragment_.root()->id() == id) {
-            fragment_.FinishCondensing();
-            ProcessFragment(*fragment_.root());
+    const bool root = IsFragmentRoot(id);
+    if (unkept_ != 0) {
+        if (!root) {
+            if (--unkept_ == 0) fragment_.FinishCondensing();
+            return;
         }
-        fragment_.Clear();
-    } else if (fragment_.AtRoot() && ProcessChild(*fragment_.root(), *closed)) {
-        fragment_.DropChildren();
+        // A root that ends below an element that is not kept ends that element too.
+        unkept_ = 0;
+    } else {
+        const DOM::Element& closed = fragment_.CloseElement();
+        if (!root) {
+            if (fragment_.AtRoot() && ProcessChild(*fragment_.root(), closed)) {
+                fragment_.DropChildren();
+            }
+            return;
+        }
     }
+    // A root inside another kind of root, which no schema allows, ends the fragment unread.
+    if (fragment_.root()->id() == id) {
+        fragment_.FinishCondensing();
+        ProcessFragment(*fragment_.root());
+    }
+    fragment_.Clear();
 }
 
 }  // namespace TextFilters::Import::Parsers
