@@ -210,11 +210,12 @@ std::vector<HostileInput> HostileInputs() {
         {"LongNumber", 9,
          ImportingSheet(SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000)))))},
 
-        // A row and a cell that can only fail, however many of their children follow.
+        // A row and a cell that can only fail, however many of their children follow. Kept
+        // whole, each would take more than 200 MB.
         {"RowWiderThanAnyTable", 9,
-         ImportingSheet(SheetData(Row(Repeat("<c><v>1</v></c>", 8'000'000))))},
+         ImportingSheet(SheetData(Row(Repeat("<c><v>1</v></c>", 1'000'000))))},
         {"CellOfManyValues", 9,
-         ImportingSheet(SheetData(Row("<c>" + Repeat("<v>1</v>", 4'000'000) + "</c>")))},
+         ImportingSheet(SheetData(Row("<c>" + Repeat("<v>1</v>", 2'000'000) + "</c>")))},
     };
 
     // Long argument lists and long chains inside parentheses.
