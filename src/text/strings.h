@@ -18,6 +18,17 @@ constexpr bool IsOneOf(char16_t c, std::u16string_view set) {
     return set.find(c) != std::u16string_view::npos;
 }
 
+// The white space of XML: space, tab, line feed and carriage return.
+constexpr bool IsXmlSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+constexpr std::u16string_view TrimXmlSpace(std::u16string_view text) {
+    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 // Only the letters A to Z have a case here.
 constexpr char16_t ToUpper(char16_t c) { return IsLower(c) ? static_cast<char16_t>(c - 32) : c; }
 constexpr char16_t ToLower(char16_t c) { return IsUpper(c) ? static_cast<char16_t>(c + 32) : c; }

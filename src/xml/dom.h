@@ -160,6 +160,13 @@ public:
     // Needs a current element. Answers the element that it closed.
     const Element& CloseElement();
 
+    // Has the condenser read the text from here on, for an element that is not kept, until
+    // FinishCondensing.
+    void CondenseUnkept(TextCondenser& condenser) {
+        condensed_ = nullptr;
+        condenser_ = &condenser;
+    }
+
     // Ends the work of the condenser, if one is at work, as if its element had ended: for a
     // subtree that is read before all its elements have ended.
     void FinishCondensing();

@@ -34,6 +34,11 @@ protected:
         return false;
     }
 
+    // What reads the text of an element as it arrives, asked as each one starts while no text is
+    // being condensed; none to keep the element. An element whose text is read is not kept, nor
+    // anything below it, and its text reaches the reader's Finish when it ends.
+    virtual DOM::TextCondenser* TextReaderFor(const DOM::Element& /*element*/) { return nullptr; }
+
     // How much text an element of a fragment keeps, asked as each one starts, in document order;
     // none for the length that its parent keeps. Only the text that a parser reads need be kept.
     virtual std::optional<std::size_t> TextToKeep(const DOM::Element& /*element*/) {
@@ -45,9 +50,6 @@ protected:
     virtual DOM::TextCondenser* TextCondenserFor(const DOM::Element& /*element*/) {
         return nullptr;
     }
-
-    // While an element starts, its parent in the fragment; null for a root.
-    const DOM::Element* CurrentElement() const { return fragment_.current(); }
 
     // The tags between fragments. Unless overridden, a fragment begins at every root.
     virtual void OnOuterStart(const DOM::Element& element);
@@ -63,6 +65,9 @@ protected:
     void ProcessOpenChildren(const DOM::Element& root) {
         for (const DOM::Element& child : root.GetChildElements()) ProcessChild(root, child);
     }
+    // While an element starts, its parent in the fragment; null for a root.
+    const DOM::Element* CurrentElement() const { return fragment_.current(); }
+    const DOM::Element* FragmentRoot() const { return fragment_.root(); }
     bool InFragment() const { return fragment_.root() != nullptr; }
 
 private:
@@ -70,6 +75,7 @@ private:
 
     Vocabulary vocabulary_;
     DOM::Fragment fragment_;
+    std::size_t unkept_ = 0;  // elements open below one whose text is read, and that one
 };
 
 }  // namespace TextFilters::Import::Parsers

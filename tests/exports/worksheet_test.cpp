@@ -43,7 +43,7 @@ TEST(Worksheet, ShowsEachTypeOfCell) {
     } kCases[] = {
         {"<c><v>1234.50</v></c>", u"1234.5", Alignment::Right, true},
         {"<c s='1' t='odd'><v>1234.5</v></c>", u"1,234.50", Alignment::Right, true},
-        {"<c s='1'><v> 1</v></c>", u" 1", Alignment::Right, true},
+        {"<c s='1'><v> 1</v></c>", u"1.00", Alignment::Right, true},
         {"<c s='2'><v>38353.75</v></c>", u"1/1/05 18:00", Alignment::Left, false},
         {"<c s='2' t='d'><v>2005-01-01T18:00:00</v></c>", u"1/1/05 18:00", Alignment::Left, false},
         {"<c s='2' t='d'><v>soon</v></c>", u"soon", Alignment::Left, false},
@@ -75,6 +75,34 @@ TEST(Worksheet, ShowsEachTypeOfCell) {
         EXPECT_EQ(cell.isValue, test.isValue);
     }
     EXPECT_EQ(Import(Workbook{.sheet = SheetData(Row(NumberCell("", "1", -1)))}.Package()).code, 9);
+}
+
+// XML white space around a value is no part of it, but a string and an inline string keep theirs.
+TEST(Worksheet, ValuesAreReadWithinTheirWhiteSpace) {
+    const struct {
+        std::string xml;
+        const char16_t* text;
+    } kCases[] = {
+        {"<c s='1'><v> 1234.5 </v></c>", u"1,234.50"},
+        {"<c s='1'><v>\n1234.5\n</v></c>", u"1,234.50"},
+        {"<c s='1'><v>\t\r\n1234.5</v></c>", u"1,234.50"},
+        {"<c s='1'><v>12 34</v></c>", u"12 34"},
+        {"<c t='b'><v> 1 </v></c>", u"TRUE"},
+        {"<c t='b'><v>\nfalse\n</v></c>", u"FALSE"},
+        {"<c s='2' t='d'><v> 2005-01-01T18:00:00 </v></c>", u"1/1/05 18:00"},
+        {"<c t='d'><v> soon </v></c>", u"soon"},
+        {"<c t='s'><v>\n1\n</v></c>", u"a"},
+        {"<c t='str'><v> 1 </v></c>", u" 1 "},
+        {"<c t='inlineStr'><is><t xml:space='preserve'> 1 </t></is></c>", u" 1 "},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.xml);
+        const Workbook workbook = {
+            .sheet = SheetData(Row(test.xml + TextCell("", "end"))),
+            .styles = R"(<cellXfs><xf/><xf numFmtId="4"/><xf numFmtId="22"/></cellXfs>)",
+            .sharedStrings = "<si/><si><t>a</t></si>"};
+        EXPECT_EQ(Import(workbook.Package()).Read().rows.at(0).at(0).text, test.text);
+    }
 }
 
 TEST(Worksheet, PositionsOnlyMoveOn) {
@@ -130,18 +158,31 @@ TEST(Worksheet, EmptyCellsKeepTheirPlaceFormatAndType) {
 }
 
 // One cell of the model stands for at most 65,535 empty ones, and a longer run takes several: the
-// cells after it keep their places, so a table that grows past 65,535 columns still fails.
+// cells after it keep their places and their format, so a table that grows past 65,535 columns
+// still fails. So it is for cells without children, with values that show nothing, and with
+// elements that show nothing.
 TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
-    const std::string run = Repeat("<c s='1'/>", 140'000);
-    const std::string styles = R"(<cellXfs><xf/><xf numFmtId="10"/></cellXfs>)";
-    const Workbook trimmed = {.sheet = SheetData(Row(run) + Row(TextCell("C2", "x"))),
-                              .styles = styles};
-    EXPECT_EQ(Map(Import(trimmed.Package()).Read(),
-                  [](const Host::Cell& cell) { return Narrow(cell.numberFormat.value_or(u"")); }),
-              "0.00%|0.00%|0.00%/||/");
-    const Workbook wide = {.sheet = SheetData(Row(run + "<c/>" + TextCell("", "x"))),
-                           .styles = styles};
-    EXPECT_EQ(Import(wide.Package()).code, 9);
+    for (const std::string empty : {"<c s='1'/>", "<c s='1'><v/></c>", "<c s='1'><f/></c>"}) {
+        SCOPED_TRACE(empty);
+        const std::string run = Repeat(empty, 140'000);
+        const std::string styles = R"(<cellXfs><xf/><xf numFmtId="10"/></cellXfs>)";
+        const Workbook trimmed = {.sheet = SheetData(Row(run) + Row(TextCell("C2", "x"))),
+                                  .styles = styles};
+        EXPECT_EQ(
+            Map(Import(trimmed.Package()).Read(),
+                [](const Host::Cell& cell) { return Narrow(cell.numberFormat.value_or(u"")); }),
+            "0.00%|0.00%|0.00%/||/");
+        // As wide as the part of the run that a cell of 16 bits would lose past 65,535.
+        const Workbook broad = {
+            .sheet = SheetData(Row(run) + Row(Repeat("<c/>", 9'999) + TextCell("", "x"))),
+            .styles = styles};
+        const Host::Document document = Import(broad.Package()).Read();
+        ASSERT_EQ(document.rows.at(0).size(), 10'000);
+        EXPECT_EQ(document.rows[0].back().numberFormat, u"0.00%");
+        const Workbook wide = {.sheet = SheetData(Row(run + "<c/>" + TextCell("", "x"))),
+                               .styles = styles};
+        EXPECT_EQ(Import(wide.Package()).code, 9);
+    }
 }
 
 TEST(Worksheet, RowHeights) {
@@ -222,14 +263,16 @@ TEST(Worksheet, AValueOfAnyLengthReadsAsTheWholeText) {
     } kCases[] = {
         {"<c><v>" + zeros + "1.5</v></c>", 0, u"1.5"},
         {"<c><v>-0." + zeros + "</v></c>", 0, u"0"},
-        {"<c><v>1" + blanks + "</v></c>", 9},
+        {"<c><v>1" + blanks + "</v></c>", 0, u"1"},
+        {"<c><v>1" + blanks + "2</v></c>", 9},
         {"<c><v>0." + zeros + "x</v></c>", 9},
         {"<c><v>1" + zeros + "e-100000</v></c>", 0, u"1"},
         {"<c t='s'><v>" + blanks + "1</v></c>", 0, u"a"},
         {"<c t='s'><v>" + zeros + "2" + blanks + "</v></c>", 0, u""},
         {"<c s='1' t='d'><v>2005-01-01T18:00:00." + zeros + "Z</v></c>", 0, u"1/1/05 18:00"},
         {"<c s='1' t='d'><v>2005-01-01T18:00:00." + zeros + "ZZ</v></c>", 9},
-        {"<c t='b'><v>true" + blanks + "</v></c>", 0, u""},
+        {"<c t='b'><v>true" + blanks + "</v></c>", 0, u"TRUE"},
+        {"<c t='b'><v>true" + blanks + "x</v></c>", 0, u""},
         {"<c t='e'><v>" + blanks + "</v></c>", 0, u""},
         // A row that ends inside a value has the row read before the value ends.
         {"<c><v>" + zeros + "1<row/>2</v></c>", 0, u"1"},

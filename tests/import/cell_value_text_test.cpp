@@ -17,9 +17,7 @@ std::u16string Keep(ValueReading reading, std::u16string_view text, std::size_t 
     for (std::size_t at = 0; at < text.size() && value.WantsText(); at += piece) {
         value.Append(text.substr(at, piece));
     }
-    std::u16string kept = u"<";
-    value.Finish(kept);
-    return kept.substr(1);
+    return std::u16string(value.Result());
 }
 
 // The bits of a number, so that one that is none, and -0 and 0, differ.
@@ -27,12 +25,16 @@ std::optional<std::uint64_t> Bits(std::optional<double> value) {
     return value ? std::optional(std::bit_cast<std::uint64_t>(*value)) : std::nullopt;
 }
 
-// What is kept reads as the whole text does; what reads as no value is shown as it stands, or
-// else cut and still too long for a text block.
+// What is kept reads as the whole text does, both within their white space where the reading trims;
+// what reads as no value is shown as it stands, or else cut and still too long for a text block.
 void ExpectSameReading(ValueReading reading, std::u16string_view whole, std::u16string_view kept) {
+    if (reading != ValueReading::Shown && reading != ValueReading::Unused) {
+        whole = TrimXmlSpace(whole);
+        kept = TrimXmlSpace(kept);
+    }
     const std::u16string shown = whole.size() <= kShownTextToKeep
                                      ? std::u16string(whole)
-                                     : std::u16string(whole.substr(0, kShownTextToKeep)) + u' ';
+                                     : std::u16string(whole.substr(0, kShownTextToKeep)) + u'#';
     switch (reading) {
         case ValueReading::Number:
             EXPECT_EQ(Bits(StringToDouble(kept)), Bits(StringToDouble(whole)));
@@ -52,6 +54,9 @@ void ExpectSameReading(ValueReading reading, std::u16string_view whole, std::u16
                       XmlSimpleTypeParser::ParseOnOff(whole));
             break;
         case ValueReading::Shown: EXPECT_EQ(kept, whole.substr(0, kShownTextToKeep)); break;
+        case ValueReading::Trimmed:
+            EXPECT_EQ(kept, whole.size() <= kShownTextToKeep ? std::u16string(whole) : shown);
+            break;
         case ValueReading::Unused: EXPECT_EQ(kept, u""); break;
     }
     EXPECT_LE(kept.size(), kShownTextToKeep + 1);
@@ -74,6 +79,9 @@ TEST(CellValueText, KeepsWhatReadsAsTheWholeValue) {
         {ValueReading::Number, u"", u'9', u"e-70000"},
         {ValueReading::Number, u"", u'1', u""},
         {ValueReading::Number, u"1", u' ', u""},
+        {ValueReading::Number, u"", u' ', u"1"},
+        {ValueReading::Number, u"1", u'\n', u"2"},
+        {ValueReading::Number, u"\r\n1", u'0', u"\t "},
         {ValueReading::Number, u"", u'0', u"x"},
         {ValueReading::Number, u"1.", u'0', u"."},
         {ValueReading::Index, u"", u' ', u"1"},
@@ -91,7 +99,14 @@ TEST(CellValueText, KeepsWhatReadsAsTheWholeValue) {
         {ValueReading::DateTime, u"18:00:5.", u'0', u""},
         {ValueReading::DateTime, u"2005-01-01T18:00:00.", u'0', u"x"},
         {ValueReading::DateTime, u"2005-01-01", u'0', u""},
+        {ValueReading::DateTime, u"2005-01-01", u' ', u""},
+        {ValueReading::DateTime, u"", u' ', u"18:00:05"},
         {ValueReading::OnOff, u"true", u' ', u""},
+        {ValueReading::OnOff, u"", u' ', u"false"},
+        {ValueReading::OnOff, u"true", u' ', u"x"},
+        {ValueReading::Trimmed, u"", u' ', u"2005"},
+        {ValueReading::Trimmed, u"2005", u' ', u""},
+        {ValueReading::Trimmed, u"2005", u' ', u"!"},
         {ValueReading::Shown, u"", u'x', u""},
         {ValueReading::Unused, u"", u'1', u""},
     };
@@ -115,12 +130,19 @@ TEST(CellValueText, KeepsWhatReadsAsTheWholeValue) {
 TEST(CellValueText, AShortValueIsKeptAsItStands) {
     for (const ValueReading reading :
          {ValueReading::Number, ValueReading::Index, ValueReading::DateTime, ValueReading::Shown}) {
-        for (const std::u16string_view text : {u"", u" 1.50 ", u"00012", u"2005-01-01T18:00:00Z"}) {
+        for (const std::u16string_view text : {u"", u"1 . 50", u"00012", u"2005-01-01T18:00:00Z"}) {
             EXPECT_EQ(Keep(reading, text, 2), text);
         }
     }
+    // Only a string keeps the white space around it.
+    EXPECT_EQ(Keep(ValueReading::Shown, u" \t1.50\r\n", 2), u" \t1.50\r\n");
+    for (const ValueReading reading : {ValueReading::Number, ValueReading::Index,
+                                       ValueReading::DateTime, ValueReading::Trimmed}) {
+        EXPECT_EQ(Keep(reading, u" \t1 50\r\n", 2), u"1 50");
+    }
+    EXPECT_EQ(Keep(ValueReading::OnOff, u"\n true \n", 1), u"true");
     EXPECT_EQ(Keep(ValueReading::OnOff, u"false", 1), u"false");
-    EXPECT_EQ(Keep(ValueReading::OnOff, u"falsely", 1), u"falsel");
+    EXPECT_EQ(Keep(ValueReading::OnOff, u"falsely", 1), u"falsel#");
     EXPECT_EQ(Keep(ValueReading::Unused, u"#N/A", 1), u"");
 }
 

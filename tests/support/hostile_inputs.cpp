@@ -308,12 +308,21 @@ std::vector<HostileInput> HostileInputs() {
 
         {"UnusedRichString", 0, Importing(UnusedRichString)},
 
-        // Values whose text can only fail, however much of it follows.
-        {"NumberThenBlanks", 9, ImportingSheet([] {
+        // A number is read within its white space, however much of it follows.
+        {"NumberThenBlanks", 0, ImportingSheet([] {
              return SheetData(Row(NumberCell("A1", "1" + std::string(256 << 20, ' '))));
          })},
+        // Values whose text can only fail, however much of it follows.
         {"LongNumber", 9, ImportingSheet([] {
              return SheetData(Row(NumberCell("A1", Repeat("1234567890", 10'000'000))));
+         })},
+
+        // A row and a cell that can only fail, however many of their children follow. Kept
+        // whole, each would take more than 200 MB.
+        {"RowWiderThanAnyTable", 9,
+         ImportingSheet([] { return SheetData(Row(Repeat("<c><v>1</v></c>", 1'000'000))); })},
+        {"CellOfManyValues", 9, ImportingSheet([] {
+             return SheetData(Row("<c>" + Repeat("<v>1</v>", 2'000'000) + "</c>"));
          })},
 
         // Lists whose children are read one by one, and of which only what they give is kept.

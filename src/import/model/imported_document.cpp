@@ -38,26 +38,35 @@ Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat*
     return cell;
 }
 
-Cell& ImportedDocument::AddEmptyCells(const A1Reference& first, const CellFormat* format,
-                                      CellValueType type, std::uint32_t count) {
-    Cell& cell = NextCell(first, format, type);
-    cell.columns = static_cast<std::uint16_t>(count);
-    nextColumn_ += count - 1;
+void ImportedDocument::AddEmptyCells(const A1Reference& first, const CellFormat* format,
+                                     CellValueType type, std::uint64_t count) {
+    for (std::uint64_t left = count; left != 0;) {
+        Cell& cell = NextCell(left == count ? first : A1Reference(), format, type);
+        const std::uint64_t more = std::min<std::uint64_t>(left, Cell::kMostColumns) - 1;
+        cell.columns = static_cast<std::uint16_t>(cell.columns + more);
+        nextColumn_ += more;
+        left -= more + 1;
+    }
     columnCount_ = std::max(columnCount_, nextColumn_);
-    return cell;
 }
 
 void ImportedDocument::JoinEmptyCells() {
     if (lastCellJoined_ || cells_.size() < 2) return;
-    const Cell& last = cells_.back();
+    Cell& last = cells_.back();
     Cell& before = cells_[cells_.size() - 2];
-    if (last.IsEmpty() && before.IsEmpty() && last.row == before.row &&
-        std::size_t{before.column} + before.columns == last.column &&
-        last.format == before.format && last.type == before.type &&
-        std::uint32_t{before.columns} + last.columns <= Cell::kMostColumns) {
-        before.columns = static_cast<std::uint16_t>(before.columns + last.columns);
-        lastCellJoined_ = true;
+    if (!last.IsEmpty() || !before.IsEmpty() || last.row != before.row ||
+        std::size_t{before.column} + before.columns != last.column ||
+        last.format != before.format || last.type != before.type) {
+        return;
     }
+    // The newest cell takes what the one before has no room for, and keeps its place if any is
+    // left.
+    const std::uint32_t moved =
+        std::min<std::uint32_t>(last.columns, Cell::kMostColumns - std::uint32_t{before.columns});
+    before.columns = static_cast<std::uint16_t>(before.columns + moved);
+    last.columns = static_cast<std::uint16_t>(last.columns - moved);
+    last.column += moved;
+    lastCellJoined_ = last.columns == 0;
 }
 
 void ImportedDocument::AppendCellText(const StringItem& item) {

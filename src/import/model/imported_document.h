@@ -46,7 +46,10 @@ struct Cell {
     StringItem item;
     std::uint32_t formula = 0;  // a number from AddFormula; 0 for none
     CellValueType type = CellValueType::NotSet;
-    bool hasLaterText = false;  // from a second value, which no schema allows
+    bool hasLaterText : 1 = false;  // from a second value, which no schema allows
+    // A follower that waits for the end of the cells to learn its master's formula. Until then
+    // `formula` is the one that it had before, which stays if the master's is dropped.
+    bool waitsForMaster : 1 = false;
     // An empty cell may stand for this many alike, from its own on. Small, to keep a cell in the
     // room that it had without it: a longer run takes more cells.
     std::uint16_t columns = 1;
@@ -58,8 +61,10 @@ struct Cell {
                type == CellValueType::String;
     }
 
-    // Without text or formula; its format and type still show.
-    bool IsEmpty() const { return item.text().empty() && formula == 0 && !hasLaterText; }
+    // Without text or formula; its format and type still show. A waiting follower is kept apart.
+    bool IsEmpty() const {
+        return item.text().empty() && formula == 0 && !hasLaterText && !waitsForMaster;
+    }
 };
 
 class ImportedDocument {
@@ -72,9 +77,9 @@ public:
     Cell& NextCell(const A1Reference& reference, const CellFormat* format, CellValueType type);
 
     // As `count` calls of NextCell, the later ones without a reference, whose cells are to stay
-    // empty; they share one cell. At least one, and at most Cell::kMostColumns.
-    Cell& AddEmptyCells(const A1Reference& first, const CellFormat* format, CellValueType type,
-                        std::uint32_t count);
+    // empty. At least one.
+    void AddEmptyCells(const A1Reference& first, const CellFormat* format, CellValueType type,
+                       std::uint64_t count);
 
     // To the newest cell.
     void AppendCellText(const StringItem& item);
@@ -120,8 +125,8 @@ private:
 
     bool Contains(const A1Reference& cell) const;
 
-    // An empty cell that follows one alike becomes a column more of it, and its place is taken by
-    // the next cell.
+    // An empty cell that follows one alike becomes columns more of it, as far as a cell can stand
+    // for, and its place is taken by the next cell.
     void JoinEmptyCells();
 
     // While the sheet is read, the current row is the last one. A part has fewer than 2^30 elements

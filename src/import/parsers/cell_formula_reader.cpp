@@ -31,9 +31,8 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
                FormulaType::Shared) {
         if (!index) {
             ranges_.Ask(own.column, own.row);
-            waitingFollowers_.push_back({&cell, cell.formula});
-            // Not empty while it waits, so that the document keeps the cell apart.
-            cell.formula = kWaiting;
+            waitingFollowers_.push_back(&cell);
+            cell.waitsForMaster = true;
             return;
         }
         const std::optional<FormulaNumber> master = FindSharedFormula(*index);
@@ -41,25 +40,24 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
     }
     if (formula == kDropped) return;
     cell.formula = formula;
+    cell.waitsForMaster = false;
     // The cell's last formula stands, so this one goes before those that the cell still waits for.
     for (auto waiting = waitingFollowers_.rbegin();
-         waiting != waitingFollowers_.rend() && waiting->cell == &cell; ++waiting) {
-        waiting->cell = nullptr;
+         waiting != waitingFollowers_.rend() && *waiting == &cell; ++waiting) {
+        *waiting = nullptr;
     }
 }
 
 void CellFormulaReader::FinishFollowers() {
     const std::vector<std::optional<MasterRanges::Master>> masters = ranges_.Answer();
     for (std::size_t i = 0; i < masters.size(); ++i) {
-        const auto [cell, before] = waitingFollowers_[i];
+        Cell* const cell = waitingFollowers_[i];
         if (cell == nullptr) continue;
         const FormulaNumber formula =
             masters[i] ? formulasOfRanges_[*masters[i]] : document_.AddFormula(u"NA()");
-        if (formula != kDropped) {
-            cell->formula = formula;
-        } else if (cell->formula == kWaiting) {
-            cell->formula = before;
-        }
+        // A master's formula that was dropped leaves the one that the cell had.
+        if (formula != kDropped) cell->formula = formula;
+        cell->waitsForMaster = false;
     }
     waitingFollowers_.clear();
 }

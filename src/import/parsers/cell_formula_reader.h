@@ -31,12 +31,6 @@ private:
     // A formula's number in the document, or kDropped.
     using FormulaNumber = std::uint32_t;
     static constexpr FormulaNumber kDropped = 0;
-    static constexpr FormulaNumber kWaiting = UINT32_MAX;  // of a follower found by its own cell
-
-    struct WaitingFollower {
-        Cell* cell;            // null once a later formula of the cell stands
-        FormulaNumber before;  // the cell's formula, which stays if the master's was dropped
-    };
 
     FormulaNumber Convert(std::u16string_view text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
@@ -46,8 +40,9 @@ private:
     ImportedDocument& document_;
     std::map<std::int32_t, FormulaNumber> mastersByIndex_;
     MasterRanges ranges_;
-    std::vector<FormulaNumber> formulasOfRanges_;    // by the masters' numbers in ranges_
-    std::vector<WaitingFollower> waitingFollowers_;  // in the order asked of ranges_
+    std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
+    // In the order asked of ranges_; null once a later formula of the cell stands.
+    std::vector<Cell*> waitingFollowers_;
 };
 
 }  // namespace TextFilters::Import::Parsers

@@ -1,5 +1,7 @@
 #include "import/parsers/cell_value_text.h"
 
+#include <utility>
+
 #include "import/model/string_item.h"
 #include "numformat/serial_date.h"
 #include "text/strings.h"
@@ -34,11 +36,15 @@ std::size_t SecondsStart(std::u16string_view text) {
 void CellValueText::Start(ValueReading reading) {
     reading_ = reading;
     kept_.clear();
-    cut_ = false;
-    index_ = {};
-    number_ = {};
-    secondsAt_ = 0;
-    zone_ = false;
+    space_.clear();
+    spaceHeld_ = false;
+    // Only a long value used what reads past the cut.
+    if (std::exchange(cut_, false)) {
+        index_ = {};
+        number_ = {};
+        secondsAt_ = 0;
+        zone_ = false;
+    }
 }
 
 std::size_t CellValueText::LengthKept() const {
@@ -54,11 +60,44 @@ bool CellValueText::ReadsPastLengthKept() const {
            reading_ == ValueReading::DateTime;
 }
 
+// White space in front is dropped, and white space after the text is held back until more text
+// follows it, so that neither counts towards the length kept.
 void CellValueText::Append(std::u16string_view piece) {
+    if (!Trims()) return Keep(piece);
+    if (!spaceHeld_ && !piece.empty() && !IsXmlSpace(piece.front()) && !IsXmlSpace(piece.back())) {
+        return Keep(piece);  // as nearly every value comes
+    }
+    if (kept_.empty() && !cut_) {
+        while (!piece.empty() && IsXmlSpace(piece.front())) piece.remove_prefix(1);
+    }
+    std::size_t end = piece.size();
+    while (end != 0 && IsXmlSpace(piece[end - 1])) --end;
+    if (end != 0 && spaceHeld_) {
+        Keep(space_);
+        space_.clear();
+        spaceHeld_ = false;
+    }
+    if (end != 0) Keep(piece.substr(0, end));
+    if (end != piece.size()) HoldSpace(piece.substr(end));
+}
+
+void CellValueText::HoldSpace(std::u16string_view space) {
+    spaceHeld_ = true;
+    // Past the cut, one blank makes any value that follows no value.
+    const std::size_t room = cut_ ? 1 : LengthKept() - kept_.size() + 1;
+    if (space_.size() < room) space_ += space.substr(0, room - space_.size());
+}
+
+void CellValueText::Keep(std::u16string_view piece) {
     if (cut_) return Read(piece);
     const std::size_t room = LengthKept() - kept_.size();
     kept_ += piece.substr(0, room);
-    if (piece.size() <= room || !ReadsPastLengthKept()) return;
+    if (piece.size() <= room) return;
+    if (!ReadsPastLengthKept()) {
+        // Even trimmed, the text is too long to read as anything but itself.
+        cut_ = Trims();
+        return;
+    }
 
     // From here on the text is too long to be shown, and only what reads it as a value is kept.
     cut_ = true;
@@ -97,7 +136,7 @@ void CellValueText::ReadTime(std::u16string_view piece) {
 }
 
 bool CellValueText::WantsText() const {
-    if (!cut_) return kept_.size() < LengthKept() || ReadsPastLengthKept();
+    if (!cut_) return kept_.size() < LengthKept() || ReadsPastLengthKept() || Trims();
     switch (reading_) {
         case ValueReading::Number: return number_.Possible();
         case ValueReading::Index: return !index_.Done();
@@ -105,8 +144,6 @@ bool CellValueText::WantsText() const {
         default: return false;
     }
 }
-
-void CellValueText::Finish(std::u16string& text) { text += Result(); }
 
 std::u16string_view CellValueText::Result() {
     if (!cut_) return kept_;
@@ -121,8 +158,8 @@ std::u16string_view CellValueText::Result() {
         }
     }
     // A text that is too long to be shown, and is no value, is shown cut, and fails as the whole
-    // would. The blank makes sure that what was kept reads as no value either.
-    return result_ = kept_ + u' ';
+    // would. The mark makes sure that what was kept reads as no value either, trimmed or not.
+    return result_ = kept_ + u'#';
 }
 
 void CellValueText::Index::Add(std::u16string_view piece) {

@@ -6,31 +6,34 @@
 #include <string_view>
 
 #include "text/numbers.h"
-#include "xml/dom.h"
 
 namespace TextFilters::Import::Parsers {
 
-// How a cell reads the text of its v element, which its type and format decide.
+// How a cell reads the text of its v element, which its type and format decide. All but a string
+// and an unused value are read without the XML white space around them.
 enum class ValueReading : std::uint8_t {
     Unused,    // an error or an inline string
     OnOff,     // a boolean: one of a few short words
-    Shown,     // a string, or a date without a date format: as it stands
+    Shown,     // a string: as it stands
+    Trimmed,   // a date without a date format: shown as it stands within its white space
     Number,    // a number, or else shown as it stands
     Index,     // a shared string: the integer at its start
     DateTime,  // an ISO 8601 date or time, or else shown as it stands
 };
 
 // Keeps no more of a cell value than can decide what the cell shows. A value that is no longer
-// than a text block holds is kept as it stands. A longer one fails when it is shown, so past that
-// length only what can still make it a number, an index or a date is kept: a short text that
-// reads the same as the whole.
-class CellValueText final : public DOM::TextCondenser {
+// than a text block holds is kept as it stands, apart from the white space around it where that
+// is not read. A longer one fails when it is shown, so past that length only what can still make
+// it a number, an index or a date is kept: a short text that reads the same as the whole.
+class CellValueText final {
 public:
     void Start(ValueReading reading);
 
-    void Append(std::u16string_view piece) override;
-    bool WantsText() const override;
-    void Finish(std::u16string& text) override;
+    void Append(std::u16string_view piece);
+    bool WantsText() const;
+
+    // What stands for the text so far; valid until the next Start.
+    std::u16string_view Result();
 
 private:
     // The integer at the start of a text, as TryParseInt reads it: blanks, a sign, and digits.
@@ -54,13 +57,21 @@ private:
 
     std::size_t LengthKept() const;
     bool ReadsPastLengthKept() const;
+    bool Trims() const {
+        return reading_ != ValueReading::Unused && reading_ != ValueReading::Shown;
+    }
+    void Keep(std::u16string_view piece);
+    void HoldSpace(std::u16string_view space);
     void Read(std::u16string_view piece);
     void ReadTime(std::u16string_view piece);
-    std::u16string_view Result();
 
     ValueReading reading_ = ValueReading::Unused;
     std::u16string kept_;  // the value as it stands, as far as it is kept
     bool cut_ = false;     // whether more came
+    // White space after what was kept, which counts only if more follows it; no more of it than
+    // would reach the cut.
+    std::u16string space_;
+    bool spaceHeld_ = false;
     // Past the cut:
     Index index_;
     NumberCondenser number_;     // a number, or the seconds of a time

@@ -36,21 +36,29 @@ RowProperties ReadRowAttributes(const DOM::Element& row) {
     return properties;
 }
 
-// Of two, the later one holds.
-CellValueType ReadCellType(const DOM::Element& cell) {
-    CellValueType type = CellValueType::Number;
-    for (const DOM::Attribute& attribute : cell.GetAttributes()) {
-        if (attribute.IdIn(kSpreadsheetMl) == AttributeId::t) {
-            type = ParseCellType(attribute.value).value_or(type);
-        }
-    }
-    return type;
+// The host cannot calculate with the text of a date.
+CellValueType ShownType(const CellFormat* format, CellValueType type) {
+    Cell cell;
+    cell.type = type;
+    return cell.IsValue() && HasDateFormat(format) ? CellValueType::SharedString : type;
 }
 
-// The host cannot calculate with the text of a date.
-void RetypeDate(Cell& cell) {
-    if (cell.IsValue() && HasDateFormat(cell.format)) cell.type = CellValueType::SharedString;
+void RetypeDate(Cell& cell) { cell.type = ShownType(cell.format, cell.type); }
+
+ValueReading ReadingOf(CellValueType type, const CellFormat* format) {
+    switch (type) {
+        case CellValueType::Number: return ValueReading::Number;
+        case CellValueType::SharedString: return ValueReading::Index;
+        case CellValueType::Boolean: return ValueReading::OnOff;
+        case CellValueType::Date:
+            return HasDateFormat(format) ? ValueReading::DateTime : ValueReading::Trimmed;
+        case CellValueType::String: return ValueReading::Shown;
+        default: return ValueReading::Unused;
+    }
 }
+
+// A table has at most this many columns, as the writer allows.
+constexpr std::uint64_t kWidestTable = UINT16_MAX;
 
 }  // namespace
 
@@ -59,12 +67,29 @@ bool WorksheetParser::IsFragmentRoot(ElementId id) const {
            id == ElementId::hyperlinks;
 }
 
+// The cells of a row are read once, as they start; the row keeps them until it ends.
+void WorksheetParser::OnStartElement(const DOM::Element& element) {
+    const DOM::Element* row = FragmentRoot();
+    const bool cellOfRow = element.id() == ElementId::c && row != nullptr &&
+                           row->id() == ElementId::row && CurrentElement() == row &&
+                           kSpreadsheetMl.Contains(element.namespaceId());
+    if (!cellOfRow) return DomFragmentParser::OnStartElement(element);
+    ++cellsInRow_;
+    rowCells_.emplace_back().attributes = ReadCellAttributes(element.GetAttributes());
+    // Its attributes need not be kept a second time.
+    DomFragmentParser::OnStartElement(DOM::Element(element.id(), element.namespaceId(), {}));
+    openCell_ = CurrentElement();
+}
+
 void WorksheetParser::OnOuterStart(const DOM::Element& element) {
     if (state_ == State::SheetData) {
         if (element.id() == ElementId::row) {
             // A row that ended unread left what its children gave.
-            emptyCells_.clear();
-            heldChildren_ = 0;
+            rowCells_.clear();
+            values_.clear();
+            cellsInRow_ = 0;
+            openCell_ = nullptr;
+            rowFails_ = false;
             BeginFragment(element);
         }
     } else if (state_ == State::Worksheet) {
@@ -111,17 +136,13 @@ void WorksheetParser::ProcessFragment(const DOM::Element& root) {
 
 // The children of a list do not depend on each other, so each is read as it ends. The cells of a
 // row are read when the row ends, as it may still end unread and what a cell gives (a shared
-// formula, say) cannot be taken back; until then, of an empty cell only its attributes are kept.
+// formula, say) cannot be taken back; until then a cell keeps its values, and its element only
+// for its formulas and inline strings.
 bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element& child) {
     switch (root.id()) {
         case ElementId::row:
-            if (child.id() == ElementId::c && child.GetChildElements() == nullptr) {
-                KeepEmptyCell(child);
-                ForgetChild();
-            } else {
-                ++heldChildren_;
-            }
-            return false;
+            if (child.id() == ElementId::c) return EndRowCell(child);
+            return rowFails_;
         case ElementId::cols:
             if (child.id() == ElementId::col) ReadColumn(child);
             return true;
@@ -150,7 +171,7 @@ void WorksheetParser::AddListItems(ElementId list) {
 }
 
 // Only values, formulas and texts are read as text. The text of an inline string shows as it
-// stands. A value is kept by valueText_.
+// stands. A value is kept by value_.
 std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& element) {
     switch (element.id()) {
         case ElementId::f: return DOM::Fragment::kAllText;
@@ -159,26 +180,39 @@ std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& eleme
     }
 }
 
-// Only the v elements of a cell are read as its value, as ReadCellValue reads them.
+// Only the v elements of a cell are read as its value, as ReadCellValue reads them. The values of
+// the row's own cells go to the row as they end; those of cells within other elements stay in
+// their text.
+DOM::TextCondenser* WorksheetParser::TextReaderFor(const DOM::Element& element) {
+    if (element.id() != ElementId::v || openCell_ == nullptr || CurrentElement() != openCell_) {
+        return nullptr;
+    }
+    const CellAttributes& attributes = rowCells_.back().attributes;
+    value_.Start(ReadingOf(attributes.type, attributes.format), true);
+    return &value_;
+}
+
 DOM::TextCondenser* WorksheetParser::TextCondenserFor(const DOM::Element& element) {
     const DOM::Element* cell = CurrentElement();
     if (element.id() != ElementId::v || cell == nullptr || cell->id() != ElementId::c) {
         return nullptr;
     }
-    const std::int32_t style = ReadWrittenAttributes(*cell).style;
-    const CellFormat* format = style < 0 ? nullptr : FindCellFormat(style);
-    valueText_.Start([&] {
-        switch (ReadCellType(*cell)) {
-            case CellValueType::Number: return ValueReading::Number;
-            case CellValueType::SharedString: return ValueReading::Index;
-            case CellValueType::Boolean: return ValueReading::OnOff;
-            case CellValueType::Date:
-                return HasDateFormat(format) ? ValueReading::DateTime : ValueReading::Shown;
-            case CellValueType::String: return ValueReading::Shown;
-            default: return ValueReading::Unused;
-        }
-    }());
-    return &valueText_;
+    const CellAttributes attributes = ReadCellAttributes(cell->GetAttributes());
+    value_.Start(ReadingOf(attributes.type, attributes.format), false);
+    return &value_;
+}
+
+void WorksheetParser::ValueCondenser::Start(ValueReading reading, bool ofRowCell) {
+    text_.Start(reading);
+    ofRowCell_ = ofRowCell;
+}
+
+void WorksheetParser::ValueCondenser::Finish(std::u16string& text) {
+    if (ofRowCell_) {
+        parser_.AddValue(text_.Result());
+    } else {
+        text += text_.Result();
+    }
 }
 
 // Of the two widths, the later one holds.
@@ -217,59 +251,92 @@ void WorksheetParser::ReadColumn(const DOM::Element& column) {
 }
 
 void WorksheetParser::ReadRow(const DOM::Element& row) {
+    if (rowFails_) throw FilterError(FilterResultCode::GeneralFailure);
     document_.StartRow(ReadRowAttributes(row));
-    auto empty = emptyCells_.cbegin();
-    const auto addEmptyCellsBefore = [&](std::size_t held) {
-        for (; empty != emptyCells_.cend() && empty->heldBefore == held; ++empty) {
-            AddEmptyCells(*empty);
+    auto elements = row.GetChildElementsById(ElementId::c).begin();
+    for (const RowCell& cell : rowCells_) {
+        if (cell.held) {
+            ReadCell(cell, &*elements);
+            ++elements;
+        } else if (cell.values != 0) {
+            ReadCell(cell, nullptr);
+        } else {
+            const CellAttributes& first = cell.attributes;
+            const CellFormat* format = FindCellFormat(first.style);
+            document_.AddEmptyCells(first.reference, format, ShownType(format, first.type),
+                                    cell.count);
         }
-    };
-    std::size_t held = 0;
-    for (const DOM::Element& child : row.GetChildElements()) {
-        addEmptyCellsBefore(held++);
-        if (child.id() == ElementId::c) ReadCell(child);
     }
-    addEmptyCellsBefore(held);
-    emptyCells_ = {};
+    rowCells_ = {};
+    values_ = {};
+    openCell_ = nullptr;
+}
+
+// A cell that shows a value beyond the columns of any table fails the import, if its row is read;
+// until then no more of the row need be kept.
+bool WorksheetParser::EndRowCell(const DOM::Element& element) {
+    openCell_ = nullptr;
+    if (rowFails_) {
+        rowCells_.pop_back();
+        return true;
+    }
+    RowCell& cell = rowCells_.back();
+    if (element.GetChildElements() == nullptr) {
+        cell.held = false;
+        ForgetChild();
+    }
+    if (cell.values != 0 && cellsInRow_ > kWidestTable) {
+        rowFails_ = true;
+        rowCells_ = {};
+        values_ = {};
+        return true;
+    }
+    if (!cell.held && cell.values == 0) JoinEmptyRowCell();
+    return false;
 }
 
 // Side by side: without a reference, or with the one right of the last.
-void WorksheetParser::KeepEmptyCell(const DOM::Element& element) {
-    const WrittenAttributes cell = ReadWrittenAttributes(element);
-    if (!emptyCells_.empty()) {
-        EmptyCells& last = emptyCells_.back();
-        const bool follows = !cell.reference.IsComplete() ||
-                             (last.last.IsComplete() && cell.reference.row == last.last.row &&
-                              cell.reference.column - 1 == last.last.column);
-        if (follows && last.heldBefore == heldChildren_ && last.first.style == cell.style &&
-            last.first.type == cell.type) {
-            ++last.count;
-            last.last = cell.reference;
-            return;
-        }
-    }
-    emptyCells_.push_back({heldChildren_, cell, cell.reference, 1});
-}
-
-void WorksheetParser::AddEmptyCells(const EmptyCells& cells) {
-    const WrittenAttributes& first = cells.first;
-    A1Reference reference = first.reference;
-    for (std::uint32_t left = cells.count; left != 0; reference = {}) {
-        const std::uint32_t count = std::min(left, Cell::kMostColumns);
-        RetypeDate(
-            document_.AddEmptyCells(reference, FindCellFormat(first.style), first.type, count));
-        left -= count;
+void WorksheetParser::JoinEmptyRowCell() {
+    if (rowCells_.size() < 2) return;
+    const RowCell& cell = rowCells_.back();
+    RowCell& run = rowCells_[rowCells_.size() - 2];
+    const A1Reference& reference = cell.attributes.reference;
+    const bool follows =
+        !reference.IsComplete() || (run.last.IsComplete() && reference.row == run.last.row &&
+                                    reference.column - 1 == run.last.column);
+    if (follows && !run.held && run.values == 0 && run.attributes.style == cell.attributes.style &&
+        run.attributes.type == cell.attributes.type) {
+        ++run.count;
+        run.last = reference;
+        rowCells_.pop_back();
     }
 }
 
-void WorksheetParser::ReadCell(const DOM::Element& element) {
-    const CellAttributes attributes = ReadCellAttributes(element);
+// To the row's open cell. Once its text is longer than a text block holds, it can only fail to be
+// shown, and later values change nothing.
+void WorksheetParser::AddValue(std::u16string_view text) {
+    if (rowFails_) return;
+    RowCell& cell = rowCells_.back();
+    if (cell.length > kShownTextToKeep) return;
+    const StringItem item = ReadCellValue(text, cell.attributes);
+    if (item.text().empty()) return;  // It would add nothing to the cell.
+    if (cell.values == 0) cell.firstValue = values_.size();
+    values_.push_back(item);
+    ++cell.values;
+    cell.length += item.text().size();
+}
+
+void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
+    const CellAttributes& attributes = rowCell.attributes;
     const A1Reference& written = attributes.reference;
-    Cell& cell = document_.NextCell(written, attributes.format, attributes.type);
-    for (const DOM::Element& child : element.GetChildElements()) {
-        if (child.id() == ElementId::v) {
-            document_.AppendCellText(ReadCellValue(child.GetTextContent(), attributes));
-        } else if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
+    Cell& cell = document_.NextCell(written, FindCellFormat(attributes.style), attributes.type);
+    for (std::size_t i = 0; i < rowCell.values; ++i) {
+        document_.AppendCellText(values_[rowCell.firstValue + i]);
+    }
+    const DOM::ElementRange children =
+        element != nullptr ? element->GetChildElements() : DOM::ElementRange(nullptr, {});
+    for (const DOM::Element& child : children) {
+        if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
             document_.AppendCellText(ReadStringItem(child, workbook_));
         } else if (child.id() == ElementId::f) {
             // Its references are relative to where the file says that the cell is.
@@ -283,20 +350,22 @@ void WorksheetParser::ReadCell(const DOM::Element& element) {
     RetypeDate(cell);
 }
 
-auto WorksheetParser::ReadWrittenAttributes(const DOM::Element& element) -> WrittenAttributes {
-    WrittenAttributes cell;
-    for (const DOM::Attribute& attribute : element.GetAttributes()) {
-        const AttributeId id = attribute.IdIn(kSpreadsheetMl);
-        if (id == AttributeId::r) cell.reference = ParseCellReference(attribute.value);
-        if (id == AttributeId::s) cell.style = TryParseInt(attribute.value).value_or(0);
+// Of two types, the later one holds.
+auto WorksheetParser::ReadCellAttributes(std::span<const DOM::Attribute> attributes) const
+    -> CellAttributes {
+    CellAttributes cell;
+    for (const DOM::Attribute& attribute : attributes) {
+        switch (attribute.IdIn(kSpreadsheetMl)) {
+            case AttributeId::r: cell.reference = ParseCellReference(attribute.value); break;
+            case AttributeId::s: cell.style = TryParseInt(attribute.value).value_or(0); break;
+            case AttributeId::t:
+                cell.type = ParseCellType(attribute.value).value_or(cell.type);
+                break;
+            default: break;
+        }
     }
-    cell.type = ReadCellType(element);
+    if (cell.style >= 0) cell.format = FindCellFormat(cell.style);
     return cell;
-}
-
-auto WorksheetParser::ReadCellAttributes(const DOM::Element& element) const -> CellAttributes {
-    const WrittenAttributes written = ReadWrittenAttributes(element);
-    return {written.reference, FindCellFormat(written.style), written.type};
 }
 
 const CellFormat* WorksheetParser::FindCellFormat(std::int32_t style) const {
@@ -305,9 +374,11 @@ const CellFormat* WorksheetParser::FindCellFormat(std::int32_t style) const {
     return index < workbook_.cellFormats.size() ? &workbook_.cellFormats[index] : nullptr;
 }
 
+// The value of a string is shown as it stands, and any other is read within its white space.
 StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
                                           const CellAttributes& attributes) {
     StringStore& strings = workbook_.strings;
+    if (attributes.type != CellValueType::String) text = TrimXmlSpace(text);
     const ParsedNumberFormat& format = NumberFormatOf(attributes.format);
     switch (attributes.type) {
         case CellValueType::Number:

@@ -20,29 +20,45 @@ public:
           document_(document),
           formulas_(workbook, document) {}
 
+    void OnStartElement(const DOM::Element& element) override;
+
 private:
     enum class State { Start, Worksheet, SheetData, Done };
 
+    // Of a cell, read once as it starts. A negative style fails when the row is read.
     struct CellAttributes {
         A1Reference reference;
+        std::int32_t style = 0;
         const CellFormat* format = nullptr;
         CellValueType type = CellValueType::Number;
     };
 
-    // As they are written, before the style is looked up.
-    struct WrittenAttributes {
-        A1Reference reference;
-        std::int32_t style = 0;
-        CellValueType type = CellValueType::Number;
+    // A cell of the row being read, kept until the row ends: the values that it shows, and its
+    // element while it has formulas or inline strings to read. Empty cells, alike and side by
+    // side, are one run.
+    struct RowCell {
+        CellAttributes attributes;
+        A1Reference last;         // of a run
+        std::uint64_t count = 1;  // of the cells of a run
+        std::size_t firstValue = 0;
+        std::size_t values = 0;
+        std::uint64_t length = 0;  // of the values' text
+        bool held = true;          // its element
     };
 
-    // Cells with no children, alike and side by side, which reach the document with their row in
-    // their place among the children that it holds.
-    struct EmptyCells {
-        std::size_t heldBefore;
-        WrittenAttributes first;
-        A1Reference last;
-        std::uint32_t count;
+    // Keeps a v element's text as its cell reads it.
+    class ValueCondenser final : public DOM::TextCondenser {
+    public:
+        explicit ValueCondenser(WorksheetParser& parser) : parser_(parser) {}
+        void Start(ValueReading reading, bool ofRowCell);
+        void Append(std::u16string_view piece) override { text_.Append(piece); }
+        bool WantsText() const override { return text_.WantsText(); }
+        void Finish(std::u16string& text) override;
+
+    private:
+        WorksheetParser& parser_;
+        CellValueText text_;
+        bool ofRowCell_ = false;  // whether the value goes to the row's cell, or else stays text
     };
 
     struct Hyperlink {
@@ -54,6 +70,7 @@ private:
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
     std::optional<std::size_t> TextToKeep(const DOM::Element& element) override;
+    DOM::TextCondenser* TextReaderFor(const DOM::Element& element) override;
     DOM::TextCondenser* TextCondenserFor(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
@@ -62,11 +79,11 @@ private:
     void ReadSheetFormat(const DOM::Element& element);
     void ReadColumn(const DOM::Element& column);
     void ReadRow(const DOM::Element& row);
-    void ReadCell(const DOM::Element& element);
-    static WrittenAttributes ReadWrittenAttributes(const DOM::Element& element);
-    CellAttributes ReadCellAttributes(const DOM::Element& element) const;
-    void KeepEmptyCell(const DOM::Element& element);
-    void AddEmptyCells(const EmptyCells& cells);
+    bool EndRowCell(const DOM::Element& element);
+    void JoinEmptyRowCell();
+    void AddValue(std::u16string_view text);
+    void ReadCell(const RowCell& rowCell, const DOM::Element* element);
+    CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
     const CellFormat* FindCellFormat(std::int32_t style) const;
     StringItem ReadCellValue(std::u16string_view text, const CellAttributes& attributes);
     void ReadMergeCell(const DOM::Element& merge);
@@ -78,16 +95,19 @@ private:
     ImportedDocument& document_;
     CellFormulaReader formulas_;
     State state_ = State::Start;
-    CellValueText valueText_;  // of the value being read
+    ValueCondenser value_{*this};  // of the value being read
 
     // What the children of a list gave, until the list ends.
     std::vector<ColumnFormat> columns_;
     std::vector<A1Range> merges_;
     std::vector<Hyperlink> hyperlinks_;
 
-    // Of the row being read: its empty cells, which it does not hold, and the children it holds.
-    std::vector<EmptyCells> emptyCells_;
-    std::size_t heldChildren_ = 0;
+    // Of the row being read.
+    std::vector<RowCell> rowCells_;
+    std::vector<StringItem> values_;
+    std::uint64_t cellsInRow_ = 0;
+    const DOM::Element* openCell_ = nullptr;  // while one of its cells is open
+    bool rowFails_ = false;                   // whether the row, if it is read, fails the import
 };
 
 }  // namespace TextFilters::Import::Parsers
