@@ -154,8 +154,9 @@ std::string RepeatedExternalLink(int entries, int rows) {
                       "<externalBook r:id='book'><sheetDataSet><sheetData sheetId='0'>" + data +
                           "</sheetData></sheetDataSet></externalBook>");
     std::string& workbook = FindMember(parts, "xl/workbook.xml").content;
-    workbook = ReplaceAll(workbook, "<externalReference r:id=\"link\"/>",
-                          Repeat("<externalReference r:id='link'/>", entries));
+    workbook =
+        ReplaceAll(workbook, "<externalReference r:id=\"link\"/>",
+                   Repeat("<externalReference r:id='link'/>", static_cast<std::size_t>(entries)));
     return Zip(parts);
 }
 
