@@ -162,9 +162,11 @@ private:
 
     // Without a handler of its own, Expat passes over character data at no cost.
     void FollowHandler() {
+        const bool wanted = handler_.WantsCharacters();
+        if (wanted == charactersWanted_) return;
+        charactersWanted_ = wanted;
         const XML_CharacterDataHandler characters = Callback<&ExpatReader::OnCharacters>;
-        XML_SetCharacterDataHandler(parser_.get(),
-                                    handler_.WantsCharacters() ? characters : nullptr);
+        XML_SetCharacterDataHandler(parser_.get(), wanted ? characters : nullptr);
     }
 
     void OnCharacters(const char* text, int length) {
@@ -185,6 +187,7 @@ private:
     Decoder decoder_;
     std::vector<std::string_view> texts_;
     std::vector<SaxAttribute> attributes_;
+    bool charactersWanted_ = false;  // whether Expat has the handler of character data
 };
 
 }  // namespace
