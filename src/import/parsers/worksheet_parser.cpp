@@ -76,8 +76,9 @@ void WorksheetParser::OnStartElement(const DOM::Element& element) {
     if (!cellOfRow) return DomFragmentParser::OnStartElement(element);
     ++cellsInRow_;
     rowCells_.emplace_back().attributes = ReadCellAttributes(element.GetAttributes());
-    // Its attributes need not be kept a second time.
-    DomFragmentParser::OnStartElement(DOM::Element(element.id(), element.namespaceId(), {}));
+    // Its attributes need not be kept a second time. A cell keeps no text of its own, and below the
+    // row no text is being read.
+    KeepPlainElement(DOM::Element(element.id(), element.namespaceId(), {}));
     openCell_ = CurrentElement();
 }
 
