@@ -263,7 +263,7 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
             ReadCell(cell, nullptr);
         } else {
             const CellAttributes& first = cell.attributes;
-            const CellFormat* format = FindCellFormat(first.style);
+            const CellFormat* format = FormatOf(first);
             document_.AddEmptyCells(first.reference, format, ShownType(format, first.type),
                                     cell.count);
         }
@@ -330,7 +330,7 @@ void WorksheetParser::AddValue(std::u16string_view text) {
 void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
     const CellAttributes& attributes = rowCell.attributes;
     const A1Reference& written = attributes.reference;
-    Cell& cell = document_.NextCell(written, FindCellFormat(attributes.style), attributes.type);
+    Cell& cell = document_.NextCell(written, FormatOf(attributes), attributes.type);
     for (std::size_t i = 0; i < rowCell.values; ++i) {
         document_.AppendCellText(values_[rowCell.firstValue + i]);
     }
