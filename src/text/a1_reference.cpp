@@ -1,5 +1,7 @@
 #include "text/a1_reference.h"
 
+#include <iterator>
+
 #include "text/strings.h"
 
 namespace TextFilters {
@@ -27,11 +29,13 @@ std::optional<A1Range> ParseCellRange(std::u16string_view text) {
 }
 
 std::u16string ColumnNumberToLetters(std::uint32_t column) {
-    std::u16string letters;
+    char16_t letters[7];  // as many as the largest column has
+    char16_t* const end = std::end(letters);
+    char16_t* first = end;
     for (std::int64_t rest = column; rest >= 0; rest = rest / 26 - 1) {
-        letters.insert(letters.begin(), static_cast<char16_t>(u'A' + rest % 26));
+        *--first = static_cast<char16_t>(u'A' + rest % 26);
     }
-    return letters;
+    return {first, end};
 }
 
 }  // namespace TextFilters

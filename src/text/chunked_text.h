@@ -19,7 +19,11 @@ class ChunkedText {
 public:
     std::size_t size() const { return size_; }
 
-    ChunkedText& operator+=(char16_t c) { return append(1, c); }
+    ChunkedText& operator+=(char16_t c) {
+        Room().push_back(c);
+        ++size_;
+        return *this;
+    }
 
     ChunkedText& operator+=(std::u16string_view text) {
         while (!text.empty()) {

@@ -57,6 +57,12 @@ protected:
 
     void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root, TextToKeep(root)); }
 
+    // For OnStartElement: keeps an element of the vocabulary under the current one, for an element
+    // whose text, and that of its children, is neither read nor kept by its own, and while no text
+    // is being read or condensed. It is what OnStartElement does with such an element, without
+    // asking.
+    void KeepPlainElement(const DOM::Element& element) { fragment_.AppendChild(element); }
+
     // For ProcessChild, which then answers false: forgets the child, which must have no children
     // of its own, and keeps those before it.
     void ForgetChild() { fragment_.DropLastChild(); }

@@ -84,6 +84,17 @@ std::optional<PatternType> ParsePatternType(std::u16string_view text) {
 }
 
 std::optional<CellValueType> ParseCellType(std::u16string_view text) {
+    // Nearly every type is one letter.
+    if (text.size() == 1) {
+        switch (text.front()) {
+            case u'b': return CellValueType::Boolean;
+            case u'd': return CellValueType::Date;
+            case u'e': return CellValueType::Error;
+            case u'n': return CellValueType::Number;
+            case u's': return CellValueType::SharedString;
+            default: return std::nullopt;
+        }
+    }
     return Parse<CellValueType::String, kCellTypes>(text);
 }
 

@@ -1,7 +1,5 @@
 #include "xml/xml_parser.h"
 
-#include <algorithm>
-
 #include "platform/result_codes.h"
 #include "xml/prolog_scanner.h"
 
@@ -37,12 +35,9 @@ void XMLParser::Parse(Platform::SaxSource& part) {
     Platform::ReadXml(checked, *this);
 }
 
-NamespaceId XMLParser::NamespaceMemo::Find(std::u16string_view uri) {
-    // std::equal becomes memcmp, which the comparison of two UTF-16 strings does not.
-    if (!std::equal(uri.begin(), uri.end(), uri_.begin(), uri_.end())) {
-        uri_ = uri;
-        id_ = FindNamespaceEntry(uri);
-    }
+NamespaceId XMLParser::NamespaceMemo::FindOther(std::u16string_view uri) {
+    uri_ = uri;
+    id_ = FindNamespaceEntry(uri);
     return id_;
 }
 

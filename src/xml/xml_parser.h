@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -44,9 +45,15 @@ private:
     // Neighbouring names nearly always share their namespace.
     class NamespaceMemo {
     public:
-        NamespaceId Find(std::u16string_view uri);
+        NamespaceId Find(std::u16string_view uri) {
+            // std::equal becomes memcmp, which the comparison of two UTF-16 strings does not.
+            return std::equal(uri.begin(), uri.end(), uri_.begin(), uri_.end()) ? id_
+                                                                                : FindOther(uri);
+        }
 
     private:
+        NamespaceId FindOther(std::u16string_view uri);
+
         std::u16string uri_;
         NamespaceId id_ = NamespaceId::Unknown;
     };

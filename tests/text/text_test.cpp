@@ -252,6 +252,7 @@ TEST(A1Reference, ReadsRanges) {
 
 TEST(A1Reference, ColumnLettersReadBack) {
     EXPECT_EQ(ColumnNumberToLetters(702), u"AAA");
+    EXPECT_EQ(ColumnNumberToLetters(UINT32_MAX), u"MWLQKWV");  // the longest
     for (std::uint32_t column = 0; column < 20'000; ++column) {
         ASSERT_EQ(ParseCellReference(ColumnNumberToLetters(column)).column,
                   static_cast<int>(column));

@@ -51,10 +51,11 @@ void ImportedDocument::AddEmptyCells(const A1Reference& first, const CellFormat*
 }
 
 void ImportedDocument::JoinEmptyCells() {
-    if (lastCellJoined_ || cells_.size() < 2) return;
+    if (lastCellJoined_ || cells_.empty()) return;
     Cell& last = cells_.back();
+    if (!last.IsEmpty() || cells_.size() < 2) return;  // as nearly every cell is
     Cell& before = cells_[cells_.size() - 2];
-    if (!last.IsEmpty() || !before.IsEmpty() || last.row != before.row ||
+    if (!before.IsEmpty() || last.row != before.row ||
         std::size_t{before.column} + before.columns != last.column ||
         last.format != before.format || last.type != before.type) {
         return;

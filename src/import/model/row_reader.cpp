@@ -68,6 +68,10 @@ void RowReader::ReadNext(Row& row) {
     for (std::size_t i = 0; i < flags.size(); ++i) row.cells[i] = {&kEmptyCell, nullptr, flags[i]};
 
     for (; cell_ != document_.cells_.end() && cell_->row == row_; ++cell_) {
+        if (cell_->columns == 1) {  // as nearly every cell is
+            if (cell_->column < flags.size()) row.cells[cell_->column].cell = &*cell_;
+            continue;
+        }
         const std::size_t end = std::min(flags.size(), std::size_t{cell_->column} + cell_->columns);
         for (std::size_t column = cell_->column; column < end; ++column) {
             row.cells[column].cell = &*cell_;

@@ -135,8 +135,7 @@ void CellValueText::ReadTime(std::u16string_view piece) {
     }
 }
 
-bool CellValueText::WantsText() const {
-    if (!cut_) return kept_.size() < LengthKept() || ReadsPastLengthKept() || Trims();
+bool CellValueText::WantsTextPastCut() const {
     switch (reading_) {
         case ValueReading::Number: return number_.Possible();
         case ValueReading::Index: return !index_.Done();

@@ -30,7 +30,12 @@ public:
     void Start(ValueReading reading);
 
     void Append(std::u16string_view piece);
-    bool WantsText() const;
+    // Every value that reads past the cut is trimmed, so before the cut a trimmed value wants all
+    // of its text, and any other value as much as is kept.
+    bool WantsText() const {
+        if (!cut_) return Trims() || kept_.size() < LengthKept();
+        return WantsTextPastCut();
+    }
 
     // What stands for the text so far; valid until the next Start.
     std::u16string_view Result();
@@ -57,6 +62,7 @@ private:
 
     std::size_t LengthKept() const;
     bool ReadsPastLengthKept() const;
+    bool WantsTextPastCut() const;
     bool Trims() const {
         return reading_ != ValueReading::Unused && reading_ != ValueReading::Shown;
     }

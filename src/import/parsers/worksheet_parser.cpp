@@ -76,8 +76,9 @@ void WorksheetParser::OnStartElement(const DOM::Element& element) {
     if (!cellOfRow) return DomFragmentParser::OnStartElement(element);
     ++cellsInRow_;
     rowCells_.emplace_back().attributes = ReadCellAttributes(element.GetAttributes());
-    // Its attributes need not be kept a second time.
-    DomFragmentParser::OnStartElement(DOM::Element(element.id(), element.namespaceId(), {}));
+    // Its attributes need not be kept a second time. A cell keeps no text of its own, and below the
+    // row no text is being read.
+    KeepPlainElement(DOM::Element(element.id(), element.namespaceId(), {}));
     openCell_ = CurrentElement();
 }
 
@@ -262,7 +263,7 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
             ReadCell(cell, nullptr);
         } else {
             const CellAttributes& first = cell.attributes;
-            const CellFormat* format = FindCellFormat(first.style);
+            const CellFormat* format = FormatOf(first);
             document_.AddEmptyCells(first.reference, format, ShownType(format, first.type),
                                     cell.count);
         }
@@ -329,7 +330,7 @@ void WorksheetParser::AddValue(std::u16string_view text) {
 void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
     const CellAttributes& attributes = rowCell.attributes;
     const A1Reference& written = attributes.reference;
-    Cell& cell = document_.NextCell(written, FindCellFormat(attributes.style), attributes.type);
+    Cell& cell = document_.NextCell(written, FormatOf(attributes), attributes.type);
     for (std::size_t i = 0; i < rowCell.values; ++i) {
         document_.AppendCellText(values_[rowCell.firstValue + i]);
     }

@@ -85,6 +85,10 @@ private:
     void ReadCell(const RowCell& rowCell, const DOM::Element* element);
     CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
     const CellFormat* FindCellFormat(std::int32_t style) const;
+    // As read with the attributes, or else fails for a negative style.
+    const CellFormat* FormatOf(const CellAttributes& attributes) const {
+        return attributes.style >= 0 ? attributes.format : FindCellFormat(attributes.style);
+    }
     StringItem ReadCellValue(std::u16string_view text, const CellAttributes& attributes);
     void ReadMergeCell(const DOM::Element& merge);
     void ReadHyperlink(const DOM::Element& link);

@@ -53,13 +53,16 @@ int ReadOtherEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* encodi
 // Decodes the texts of one event into storage that the next event uses again.
 class Decoder {
 public:
-    // Forgets the texts so far, and makes room for `size` bytes of new ones.
-    void Reset(std::size_t size) {
-        if (storage_.size() < size) storage_.resize(size);
+    // Forgets the texts so far.
+    void Reset() {
+        filled_.clear();
         next_ = storage_.data();
     }
 
     std::u16string_view Decode(std::string_view text) {
+        if (static_cast<std::size_t>(storage_.data() + storage_.size() - next_) < text.size()) {
+            MakeRoom(text.size());
+        }
         char16_t* const begin = next_;
         next_ = DecodeUtf8(text, begin);
         return {begin, next_};
@@ -85,7 +88,19 @@ public:
     }
 
 private:
-    std::vector<char16_t> storage_;
+    // Room for the texts of nearly any event, which then need no more.
+    static constexpr std::size_t kLeastRoom = 4096;
+
+    // Leaves the texts so far where they are, until Reset, and goes on in new storage with room
+    // for `size` bytes at least. Kept apart, so that decoding stays short.
+    [[gnu::noinline]] void MakeRoom(std::size_t size) {
+        filled_.push_back(std::move(storage_));
+        storage_ = std::vector<char16_t>(std::max({size, filled_.back().size(), kLeastRoom}));
+        next_ = storage_.data();
+    }
+
+    std::vector<char16_t> storage_;  // one code unit for each byte
+    std::vector<std::vector<char16_t>> filled_;
     char16_t* next_ = nullptr;
     std::string lastPrefix_{kSeparator};  // a namespace with its separator
     std::u16string lastUri_;
@@ -140,18 +155,14 @@ private:
     }
 
     void OnStartElement(const char* elementName, const char** namesAndValues) {
-        const std::string_view name = elementName;
-        std::size_t size = name.size();
-        texts_.clear();
-        for (; *namesAndValues != nullptr; ++namesAndValues) {
-            size += texts_.emplace_back(*namesAndValues).size();
-        }
-        decoder_.Reset(size);
+        decoder_.Reset();
         attributes_.clear();
-        for (std::size_t i = 0; i < texts_.size(); i += 2) {
-            attributes_.push_back({decoder_.DecodeName(texts_[i]), decoder_.Decode(texts_[i + 1])});
+        // Expat gives each name with its value.
+        for (; *namesAndValues != nullptr; namesAndValues += 2) {
+            attributes_.push_back(
+                {decoder_.DecodeName(namesAndValues[0]), decoder_.Decode(namesAndValues[1])});
         }
-        handler_.StartElement(decoder_.DecodeElementName(name), attributes_);
+        handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
         FollowHandler();
     }
 
@@ -162,15 +173,16 @@ private:
 
     // Without a handler of its own, Expat passes over character data at no cost.
     void FollowHandler() {
+        const bool wanted = handler_.WantsCharacters();
+        if (wanted == charactersWanted_) return;
+        charactersWanted_ = wanted;
         const XML_CharacterDataHandler characters = Callback<&ExpatReader::OnCharacters>;
-        XML_SetCharacterDataHandler(parser_.get(),
-                                    handler_.WantsCharacters() ? characters : nullptr);
+        XML_SetCharacterDataHandler(parser_.get(), wanted ? characters : nullptr);
     }
 
     void OnCharacters(const char* text, int length) {
-        const auto size = static_cast<std::size_t>(length);
-        decoder_.Reset(size);
-        handler_.Characters(decoder_.Decode({text, size}));
+        decoder_.Reset();
+        handler_.Characters(decoder_.Decode({text, static_cast<std::size_t>(length)}));
     }
 
     void OnDocumentType(const char* /*name*/, const char* /*systemId*/, const char* /*publicId*/,
@@ -183,8 +195,8 @@ private:
     SaxHandler& handler_;
     HeldException held_;
     Decoder decoder_;
-    std::vector<std::string_view> texts_;
     std::vector<SaxAttribute> attributes_;
+    bool charactersWanted_ = false;  // whether Expat has the handler of character data
 };
 
 }  // namespace
