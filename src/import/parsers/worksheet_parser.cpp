@@ -131,7 +131,7 @@ void WorksheetParser::OnOuterEnd(ElementId id) {
 void WorksheetParser::ProcessFragment(const DOM::Element& root) {
     if (root.id() == ElementId::row) return ReadRow(root);
     // A list can end inside one of its children.
-    for (const DOM::Element& child : root.GetChildElements()) ProcessChild(root, child);
+    ProcessOpenChildren(root);
     AddListItems(root.id());
 }
 
