@@ -11,10 +11,12 @@
 namespace TextFilters {
 namespace {
 
-constexpr std::ptrdiff_t kMaxExactPower = 22;  // 10^22 is the largest exact power of ten
+// The exact powers as doubles, for the products and quotients that are correctly rounded at once.
 constexpr auto kExactPowers = [] {
-    std::array<double, kMaxExactPower + 1> powers{1};
-    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    std::array<double, kMostExactPowerOfTen + 1> powers{};
+    for (std::size_t i = 0; i < powers.size(); ++i) {
+        powers[i] = static_cast<double>(kPowersOfTen[i]);
+    }
     return powers;
 }();
 
@@ -22,26 +24,6 @@ constexpr auto kExactPowers = [] {
 double TimesExactPower(double value, std::ptrdiff_t k) {
     const double power = kExactPowers[static_cast<std::size_t>(std::abs(k))];
     return k >= 0 ? value * power : value / power;
-}
-
-// The digits of a whole number of up to 39 digits.
-char* WriteWhole(UInt128 whole, char* out, char* end) {
-    constexpr std::uint64_t kPart = 10'000'000'000'000'000'000u;  // 19 digits
-    std::uint64_t parts[3];
-    int count = 0;
-    do {
-        parts[count++] = static_cast<std::uint64_t>(whole % kPart);
-        whole /= kPart;
-    } while (whole != 0);
-    out = std::to_chars(out, end, parts[--count]).ptr;
-    while (count > 0) {
-        std::uint64_t part = parts[--count];
-        out += 19;
-        for (char* digit = out; digit != out - 19; part /= 10) {
-            *--digit = static_cast<char>('0' + part % 10);
-        }
-    }
-    return out;
 }
 
 std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
@@ -56,16 +38,45 @@ std::uint64_t UnitsInTheLastPlaceApart(double a, double b) {
 // quotient comes far faster than reading the digits.
 double NearestDouble(UInt128 whole, std::ptrdiff_t position) {
     if (whole == 0) return 0;
-    if (whole <= std::uint64_t{1} << 53 && std::abs(position) <= kMaxExactPower) {
+    if (whole <= std::uint64_t{1} << 53 && std::abs(position) <= kMostExactPowerOfTen) {
         return TimesExactPower(static_cast<double>(whole), position);
     }
-    char text[64];  // 39 digits, e±x
-    char* end = WriteWhole(whole, text, std::end(text));
-    *end++ = 'e';
-    end = std::to_chars(end, std::end(text), position).ptr;
+    return DecimalText().Append(whole).Nearest(position);
+}
+
+// In parts of 19 digits, which 64 bits hold and convert without a division of 128 bits each.
+DecimalText& DecimalText::Append(UInt128 whole) {
+    constexpr std::uint64_t kPart = 10'000'000'000'000'000'000u;
+    if (whole >= kPart) {
+        AppendPadded(whole / kPart, 0);
+        whole %= kPart;
+        return AppendPadded(whole, 19);
+    }
+    end_ = std::to_chars(end_, std::end(text_), static_cast<std::uint64_t>(whole)).ptr;
+    return *this;
+}
+
+DecimalText& DecimalText::AppendPadded(UInt128 whole, std::ptrdiff_t width) {
+    std::ptrdiff_t digits = 1;
+    while (digits <= kMostPowerOfTen && whole >= PowerOfTen(digits)) ++digits;
+    if (digits < width) AppendRepeated('0', width - digits);
+    return Append(whole);
+}
+
+DecimalText& DecimalText::AppendRepeated(char digit, std::ptrdiff_t count) {
+    end_ = std::fill_n(end_, count, digit);
+    return *this;
+}
+
+double DecimalText::Nearest(std::ptrdiff_t position) {
+    const std::ptrdiff_t length = end_ - std::find_if(text_, end_, [](char c) { return c != '0'; });
+    *end_++ = 'e';
+    end_ = std::to_chars(end_, std::end(text_), position).ptr;
     double value = 0;
-    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range) {
-        return position > 0 ? HUGE_VAL : 0;
+    if (std::from_chars(text_, end_, value).ec == std::errc::result_out_of_range) {
+        // The significant digits before the exponent tell the one end of the range from the
+        // other.
+        return length + position > 0 ? HUGE_VAL : 0;
     }
     return value;
 }
@@ -126,7 +137,7 @@ DecimalDigits DecimalDigits::StandsFor(double magnitude, const DecimalDigits& sh
     return noise ? shown : shortest;
 }
 
-std::uint64_t DecimalDigits::Whole() const {
+std::uint64_t DecimalDigits::Significand() const {
     std::uint64_t whole = 0;
     for (std::ptrdiff_t i = 0; i < count_; ++i) {
         whole = whole * 10 + static_cast<std::uint64_t>(digits_[i] - '0');
@@ -159,7 +170,7 @@ void DecimalDigits::RoundAt(std::ptrdiff_t kept, Rounding rounding) {
     Trim();
 }
 
-double DecimalDigits::ToDouble() const { return NearestDouble(Whole(), LastPosition()); }
+double DecimalDigits::ToDouble() const { return NearestDouble(Significand(), LastPosition()); }
 
 // The digits of whole / 10^scale.
 void DecimalDigits::ReadWhole(std::int64_t whole, std::ptrdiff_t scale) {
@@ -187,9 +198,9 @@ bool DecimalDigits::ReadShortDecimal(double magnitude) {
     const int binaryExponent =
         static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1022;
     std::ptrdiff_t k = kShownDigits - 1 - ((binaryExponent * 78913) >> 18);
-    if (k < -kMaxExactPower || k > kMaxExactPower) return false;
+    if (k < -kMostExactPowerOfTen || k > kMostExactPowerOfTen) return false;
     double scaled = TimesExactPower(magnitude, k);
-    if (scaled < 1e14 && k < kMaxExactPower) scaled = TimesExactPower(magnitude, ++k);
+    if (scaled < 1e14 && k < kMostExactPowerOfTen) scaled = TimesExactPower(magnitude, ++k);
     const double whole = std::round(scaled);
     if (whole >= 1e15 || TimesExactPower(whole, -k) != magnitude) return false;
     ReadWhole(static_cast<std::int64_t>(whole), k);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -11,14 +12,29 @@ namespace TextFilters {
 
 __extension__ using UInt128 = unsigned __int128;  // GCC and Clang, MinGW-w64 included
 
-// The double nearest to whole × 10^position: infinity above the range of doubles, 0 below it.
-double NearestDouble(UInt128 whole, std::ptrdiff_t position);
+// 10^k for 0 <= k <= 38, all the powers of ten that 128 bits hold; those up to 10^22 are exact
+// doubles too.
+inline constexpr std::ptrdiff_t kMostPowerOfTen = 38;
+inline constexpr std::ptrdiff_t kMostExactPowerOfTen = 22;
+inline constexpr auto kPowersOfTen = [] {
+    std::array<UInt128, kMostPowerOfTen + 1> powers{1};
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
+constexpr UInt128 PowerOfTen(std::ptrdiff_t k) { return kPowersOfTen[static_cast<std::size_t>(k)]; }
 
 // d1 d2 ... dn with the first digit at `exponent` (0 the units, -1 the tenths): the magnitude
 // 0.d1d2...dn × 10^(exponent + 1). Trailing zeros are never kept, so zero has no digits.
 class DecimalDigits {
 public:
     static constexpr std::ptrdiff_t kShownDigits = 15;
+    // No double needs more to read back as itself.
+    static constexpr std::ptrdiff_t kMostDigits = std::numeric_limits<double>::max_digits10;
+    // Where the last digit of the decimal that a double stands for can lie: 1E308 has it at 308,
+    // and 2.2250738585072014E-308 at -324.
+    static constexpr std::ptrdiff_t kHighestLastPosition = 308;
+    static constexpr std::ptrdiff_t kLowestLastPosition = -325;
 
     enum class Rounding { HalfAwayFromZero, TowardZero, AwayFromZero };
 
@@ -44,8 +60,8 @@ public:
     }
 
     // The digits as a whole number, and the position of the last: the magnitude is
-    // Whole() × 10^LastPosition().
-    std::uint64_t Whole() const;
+    // Significand() × 10^LastPosition().
+    std::uint64_t Significand() const;
     std::ptrdiff_t LastPosition() const { return exponent_ + 1 - count_; }
 
     // Position 0 holds the units, 1 the tens and -1 the tenths.
@@ -70,9 +86,36 @@ private:
         while (count_ > 0 && digits_[count_ - 1] == '0') --count_;
     }
 
-    char digits_[std::numeric_limits<double>::max_digits10] = {};
+    char digits_[kMostDigits] = {};
     std::ptrdiff_t count_ = 0;
     std::ptrdiff_t exponent_ = 0;
+};
+
+// The double nearest to whole × 10^position: infinity above the range of doubles, 0 below it.
+double NearestDouble(UInt128 whole, std::ptrdiff_t position);
+
+// A decimal written out as std::from_chars reads it, digits first and then the position of the
+// last: the way to the correctly rounded double of any decimal that no product of doubles gives.
+class DecimalText {
+public:
+    // As many digits as a double's decimal has, and every place from its highest last digit to
+    // its lowest, which is as far as a step of one double can lie below the number of another.
+    static constexpr std::ptrdiff_t kMostDigits = DecimalDigits::kMostDigits +
+                                                  DecimalDigits::kHighestLastPosition -
+                                                  DecimalDigits::kLowestLastPosition;
+
+    DecimalText& Append(UInt128 whole);
+    // With zeros in front, up to `width` digits.
+    DecimalText& AppendPadded(UInt128 whole, std::ptrdiff_t width);
+    DecimalText& AppendRepeated(char digit, std::ptrdiff_t count);
+
+    // The double nearest to the digits × 10^position: infinity above the range of doubles, 0
+    // below it.
+    double Nearest(std::ptrdiff_t position);
+
+private:
+    char text_[kMostDigits + 8] = {};  // and e-xxx
+    char* end_ = text_;
 };
 
 }  // namespace TextFilters

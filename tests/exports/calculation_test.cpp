@@ -145,7 +145,7 @@ const Cases kRounding = {
     {u"ROUND(-2.5,0)", u"-3"},
     {u"ROUND(1234.5678,-2)-1200&ROUNDDOWN(1234,-2)-1200&ROUNDUP(3e10,-10)-3e10", u"000"},
     {u"ROUND(1234.5678,-2)", u"1200"},
-    {u"ROUND(1.005,2)", u"1"},
+    {u"ROUND(1.005,2)", u"1.01"},
     {u"ROUND(1.25,1.9)", u"1.3"},
     {u"ROUND(1,1e300)&ROUND(1.5,400)&ROUND(1.5,-400)&ROUND(-1.5,-400)", u"11.500"},
     {u"ROUND(1e300,10)=1e300", u"TRUE"},
@@ -400,12 +400,12 @@ TEST(Calculation, RoundingAtDigitsTakesTheDecimalThatANumberStandsFor) {
         {u"ROUNDUP(1.5E-310,309)", u"1E-309"},
         {u"ROUNDDOWN(1.5,400)", u"1.5"},
         {u"ROUNDDOWN(1.5,-400)", u"0"},
-        // ROUND scales past 10^308 as it scales below, and rounds what the double holds.
+        // ROUND rounds the decimal as the others do, half away from zero, at any places.
         {u"ROUND(1.5E-310,309)", u"0"},
         {u"ROUND(2.5E-309,309)", u"3E-309"},
         {u"ROUND(-2.5E-309,309)", u"-3E-309"},
         {u"ROUND(1.5E-310,310)", u"2E-310"},
-        {u"ROUND(5E-324,323)", u"0"},
+        {u"ROUND(5E-324,323)", u"1E-323"},
         {u"ROUND(-1.2345678901234567E-300,310)", u"-1.2345678901E-300"},
         {u"ROUND(2.2250738585072014E-308,320)", u"2.225073858507E-308"},
         {u"ROUND(1.5E-310,311)", u"1.5E-310"},
@@ -463,7 +463,7 @@ TEST(Calculation, MultiplesOfAStepAreThoseOfTheDecimalsThatTheNumbersStandFor) {
         {u"FLOOR(-5E-324,-1E308)", u"0"},
         {u"FLOOR(1.5E-310,5E-324)", u"1.5E-310"},
         {u"QUOTIENT(9007199254740991,1)", u"9007199254740991"},
-        // Where the step lies below the number's last digit, the doubles serve.
+        // Where the step lies below the number's last digit.
         {u"QUOTIENT(1E20,0.1)", u"1E21"},
         {u"MOD(1E20,0.5)", u"0"},
         {u"FLOOR(2^53,0.5)", u"2^53"},

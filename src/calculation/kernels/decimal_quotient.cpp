@@ -1,27 +1,34 @@
 #include "calculation/kernels/decimal_quotient.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
-#include <iterator>
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
 
-constexpr std::uint64_t kMaxWhole = std::uint64_t{1} << 53;
+constexpr std::ptrdiff_t kMostDigits = DecimalDigits::kMostDigits;
 
-// The step's at most 17 digits, this many places on, stay below 10^38, and twice a rest below it
-// still fits in 128 bits.
-constexpr std::ptrdiff_t kMaxShift = 21;
+// The farthest that the last digits of number and step lie apart while both are whole numbers of
+// the lower one's unit in 128 bits: 17 digits and 21 places more stay below 10^38, and so does a
+// quotient of them with a step of one unit. Twice a rest, or a multiple a step beyond the number,
+// still fits.
+constexpr std::ptrdiff_t kMostAlignedShift = 21;
 
-constexpr auto kPowers = [] {
-    std::array<UInt128, 39> powers{1};
-    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-    return powers;
-}();
-
-UInt128 PowerOfTen(std::ptrdiff_t k) { return kPowers[static_cast<std::size_t>(k)]; }
+// number × 10^shift = quotient × divisor + rest, for a divisor below 10^17: long division, as
+// many places at a time as 128 bits hold. The digits of the quotient go to `digits` where given.
+UInt128 DivideShifted(std::uint64_t number, std::ptrdiff_t shift, std::uint64_t divisor,
+                      DecimalText* digits) {
+    UInt128 rest = number % divisor;
+    if (digits != nullptr) digits->Append(number / divisor);
+    while (shift > 0) {
+        const std::ptrdiff_t places = std::min(shift, kMostAlignedShift);
+        const UInt128 shifted = rest * PowerOfTen(places);
+        if (digits != nullptr) digits->AppendPadded(shifted / divisor, places);
+        rest = shifted % divisor;
+        shift -= places;
+    }
+    return rest;
+}
 
 }  // namespace
 
@@ -30,9 +37,9 @@ std::optional<DecimalQuotient> DecimalQuotient::Of(double x, double step) {
     const DecimalDigits number = DecimalDigits::StandsFor(std::abs(x));
     const DecimalDigits divisor = DecimalDigits::StandsFor(std::abs(step));
     DecimalQuotient quotient;
-    quotient.number_ = number.Whole();
+    quotient.number_ = number.Significand();
     quotient.numberPosition_ = number.LastPosition();
-    quotient.step_ = divisor.Whole();
+    quotient.step_ = divisor.Significand();
     quotient.stepPosition_ = divisor.LastPosition();
     quotient.numberNegative_ = std::signbit(x);
     quotient.stepNegative_ = std::signbit(step);
@@ -43,22 +50,23 @@ std::optional<DecimalQuotient> DecimalQuotient::Of(double x, double step) {
     UInt128 dividend = quotient.number_;
     quotient.divisor_ = quotient.step_;
     quotient.unit_ = quotient.stepPosition_;
-    if (above >= 0) {
-        // 10^33 units of the step are more than 2^53 steps.
-        if (above > 32 || dividend > ~UInt128{0} / PowerOfTen(above)) return std::nullopt;
-        dividend *= PowerOfTen(above);
-    } else if (-above <= kMaxShift) {
-        quotient.divisor_ *= PowerOfTen(-above);
-        quotient.unit_ = quotient.numberPosition_;
-    } else {
-        quotient.aligned_ = false;
+    if (above > kMostAlignedShift) {
+        quotient.regime_ = Regime::NumberFarAbove;
+        quotient.rest_ = DivideShifted(quotient.number_, above, quotient.step_, nullptr);
+    } else if (above < -kMostAlignedShift) {
+        quotient.regime_ = Regime::StepFarAbove;
         quotient.fraction_ = Fraction::BelowHalf;
         return quotient;
+    } else {
+        if (above >= 0) {
+            dividend *= PowerOfTen(above);
+        } else {
+            quotient.divisor_ *= PowerOfTen(-above);
+            quotient.unit_ = quotient.numberPosition_;
+        }
+        quotient.whole_ = dividend / quotient.divisor_;
+        quotient.rest_ = dividend % quotient.divisor_;
     }
-    const UInt128 whole = dividend / quotient.divisor_;
-    if (whole >= kMaxWhole) return std::nullopt;
-    quotient.whole_ = static_cast<std::uint64_t>(whole);
-    quotient.rest_ = dividend % quotient.divisor_;
     const UInt128 twice = 2 * quotient.rest_;
     quotient.fraction_ = quotient.rest_ == 0          ? Fraction::None
                          : twice < quotient.divisor_  ? Fraction::BelowHalf
@@ -67,61 +75,75 @@ std::optional<DecimalQuotient> DecimalQuotient::Of(double x, double step) {
     return quotient;
 }
 
-std::uint64_t DecimalQuotient::WholeMagnitude(Rounding rounding) const {
+bool DecimalQuotient::RoundsUp(Rounding rounding) const {
     const bool negative = numberNegative_ != stepNegative_;
     const bool fraction = fraction_ != Fraction::None;
     switch (rounding) {
-        case Rounding::Floor: return whole_ + (negative && fraction ? 1 : 0);
-        case Rounding::Ceiling: return whole_ + (!negative && fraction ? 1 : 0);
-        case Rounding::HalfAwayFromZero: return whole_ + (fraction_ >= Fraction::Half ? 1 : 0);
-        case Rounding::TowardZero: break;
+        case Rounding::Floor: return negative && fraction;
+        case Rounding::Ceiling: return !negative && fraction;
+        case Rounding::HalfAwayFromZero: break;
     }
-    return whole_;
+    return fraction_ >= Fraction::Half;
 }
 
-double DecimalQuotient::Whole(Rounding rounding) const {
-    const auto magnitude = static_cast<double>(WholeMagnitude(rounding));
+double DecimalQuotient::Truncated() const {
+    double magnitude = 0;
+    if (regime_ == Regime::NumberFarAbove) {
+        DecimalText digits;
+        DivideShifted(number_, numberPosition_ - stepPosition_, step_, &digits);
+        magnitude = digits.Nearest(0);
+    } else {
+        magnitude = NearestDouble(whole_, 0);
+    }
     return numberNegative_ != stepNegative_ ? -magnitude : magnitude;
 }
 
 double DecimalQuotient::Multiple(Rounding rounding) const {
-    const double magnitude =
-        NearestDouble(UInt128{WholeMagnitude(rounding)} * step_, stepPosition_);
+    const bool up = RoundsUp(rounding);
+    double magnitude = 0;
+    if (regime_ != Regime::NumberFarAbove) {
+        magnitude = NearestDouble((whole_ + (up ? 1 : 0)) * step_, stepPosition_);
+    } else if (fraction_ == Fraction::None) {
+        magnitude = NearestDouble(number_, numberPosition_);
+    } else {
+        // |x| less the rest, or that and a step more. The rest ends at the step's last digit, far
+        // below the number's: written out, its 17 places follow zeros (or nines where it is taken
+        // away) up to the number's digits.
+        const std::ptrdiff_t between = numberPosition_ - stepPosition_ - kMostDigits;
+        DecimalText text;
+        if (up) {
+            text.Append(number_).AppendRepeated('0', between);
+            text.AppendPadded(divisor_ - rest_, kMostDigits);
+        } else {
+            text.Append(number_ - 1).AppendRepeated('9', between);
+            text.AppendPadded(PowerOfTen(kMostDigits) - rest_, kMostDigits);
+        }
+        magnitude = text.Nearest(stepPosition_);
+    }
     return numberNegative_ ? -magnitude : magnitude;
 }
 
 double DecimalQuotient::Remainder() const {
     if (fraction_ == Fraction::None) return 0;
+    const bool stepFarAbove = regime_ == Regime::StepFarAbove;
     double magnitude = 0;
     if (numberNegative_ == stepNegative_) {
         magnitude =
-            aligned_ ? NearestDouble(rest_, unit_) : NearestDouble(number_, numberPosition_);
+            stepFarAbove ? NearestDouble(number_, numberPosition_) : NearestDouble(rest_, unit_);
     } else {
         // The floor lies a step beyond x, and the remainder is what |x| lacks of it.
-        magnitude = aligned_ ? NearestDouble(divisor_ - rest_, unit_) : StepLessNumber();
+        magnitude = stepFarAbove ? StepMinusNumber() : NearestDouble(divisor_ - rest_, unit_);
     }
     return stepNegative_ ? -magnitude : magnitude;
 }
 
-// |step| − |x|, where the step's last digit lies more than 21 places above the number's: written
-// out, it is step_ − 1, nines down to the number's 18th place, and the 17 digits of
-// 10^17 − number_. The last digit of a double's decimal lies between the places -325 and 308.
-double DecimalQuotient::StepLessNumber() const {
-    constexpr std::ptrdiff_t kNumberDigits = 17;
-    constexpr std::uint64_t kNumberPlaces = 100'000'000'000'000'000;  // 10^17
-    char text[720];
-    char* end = std::to_chars(text, std::end(text), step_ - 1).ptr;
-    end = std::fill_n(end, stepPosition_ - numberPosition_ - kNumberDigits, '9');
-    std::uint64_t lacking = kNumberPlaces - number_;
-    end += kNumberDigits;
-    for (char* digit = end; digit != end - kNumberDigits; lacking /= 10) {
-        *--digit = static_cast<char>('0' + lacking % 10);
-    }
-    *end++ = 'e';
-    end = std::to_chars(end, std::end(text), numberPosition_).ptr;
-    double value = 0;
-    std::from_chars(text, end, value);
-    return value;
+// |step| − |x|, where the step's last digit lies far above the number's: written out, it is
+// step_ − 1, nines down to the number's 18th place, and the 17 digits of 10^17 − number_.
+double DecimalQuotient::StepMinusNumber() const {
+    DecimalText text;
+    text.Append(step_ - 1).AppendRepeated('9', stepPosition_ - numberPosition_ - kMostDigits);
+    text.AppendPadded(PowerOfTen(kMostDigits) - number_, kMostDigits);
+    return text.Nearest(numberPosition_);
 }
 
 }  // namespace TextFilters::ExcelFormulas::Calculation

@@ -1,8 +1,11 @@
 // Integer arithmetic and combinatorics.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <vector>
 
 #include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
@@ -41,7 +44,7 @@ Result Mod(double n, double d) {
 Result Quotient(double n, double d) {
     if (d == 0) return DivisionByZero;
     if (const auto quotient = DecimalQuotient::Of(n, d)) {
-        return quotient->Whole(DecimalQuotient::Rounding::TowardZero);
+        return quotient->Truncated();
     }
     return std::trunc(n / d);
 }
@@ -78,34 +81,51 @@ Result Lcm(const Call& call) {
     return static_cast<double>(multiple);
 }
 
-// After step i of the product, the count of C(n, k) is C(n - k + i, i): whole and growing, and it
-// at least doubles in each step. Steps from i on, in doubles:
-double CombinInDoubles(double count, double n, double k, double i) {
+// After step i of the product, the count of C(others + k, k) is C(others + i, i): whole and
+// growing, and it at least doubles in each step. Steps from i on, in doubles:
+double CombinInDoubles(double count, double others, double k, double i) {
     for (; i <= k && std::isfinite(count); ++i) {
-        const double factor = n - k + i;
+        const double factor = others + i;
         count = std::isfinite(count * factor) ? count * factor / i : count / i * factor;
     }
     return std::round(count);
 }
 
-// C(n, k) for whole numbers 0 <= k <= n: exact in 128 bits while the product before each division
-// fits, which it does for every count below 2^53, and in doubles from there.
-double Combinations(double n, double k) {
-    if (std::isnan(n) || std::isnan(k)) return std::numeric_limits<double>::quiet_NaN();
-    if (!(n < 0x1p64)) return CombinInDoubles(1, n, std::min(k, n - k), 1);
-    const auto all = static_cast<std::uint64_t>(n);
-    const std::uint64_t chosen =
-        std::min(static_cast<std::uint64_t>(k), all - static_cast<std::uint64_t>(k));
+// C(others + chosen, chosen) for whole numbers: exact in 128 bits while the product before each
+// division fits, which it does for every count below 2^53, and in doubles from there. The fewer
+// of the two that are chosen, the fewer the steps.
+double Choices(std::uint64_t others, std::uint64_t chosen) {
     UInt128 count = 1;
     for (std::uint64_t i = 1; i <= chosen; ++i) {
-        const UInt128 factor = all - chosen + i;
+        const UInt128 factor = UInt128{others} + i;
         if (count > ~UInt128{0} / factor) {
-            return CombinInDoubles(static_cast<double>(count), n, static_cast<double>(chosen),
-                                   static_cast<double>(i));
+            return CombinInDoubles(static_cast<double>(count), static_cast<double>(others),
+                                   static_cast<double>(chosen), static_cast<double>(i));
         }
         count = count * factor / i;
     }
     return static_cast<double>(count);
+}
+
+// The same for whole numbers of any size: the others need not be whole in a double's range.
+double Choices(double others, double chosen) {
+    const double fewer = std::min(others, chosen);
+    const double more = std::max(others, chosen);
+    if (!(more < 0x1p64)) return CombinInDoubles(1, more, fewer, 1);
+    return Choices(static_cast<std::uint64_t>(more), static_cast<std::uint64_t>(fewer));
+}
+
+// C(n, k) for whole numbers 0 <= k <= n.
+double Combinations(double n, double k) {
+    if (std::isnan(n) || std::isnan(k)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(n < 0x1p64)) {
+        const double chosen = std::min(k, n - k);
+        return CombinInDoubles(1, n - chosen, chosen, 1);
+    }
+    const auto all = static_cast<std::uint64_t>(n);
+    const std::uint64_t chosen =
+        std::min(static_cast<std::uint64_t>(k), all - static_cast<std::uint64_t>(k));
+    return Choices(all - chosen, chosen);
 }
 
 Result Combin(double items, double chosen) {
@@ -115,16 +135,29 @@ Result Combin(double items, double chosen) {
 }
 
 // The product C(m1 + m2, m2) × C(m1 + m2 + m3, m3) × ...: each count is exact below 2^53, and so is
-// their product, and no factor is larger than the result.
+// their product, and no factor is larger than the result. Each takes the sum so far and the next
+// value apart, so that no sum past 2^53 is rounded before it is chosen from; and in ascending
+// order the result is the same in any order of the arguments.
 Result Multinomial(const Call& call) {
-    double sum = 0;
-    double product = 1;
+    std::vector<double> values;
+    std::optional<double> notFinite;
     for (const Result* value : FlattenArguments(call.arguments)) {
         if (!value->IsNumber()) return InvalidValue;
         if (value->GetNumber() < 0) return InvalidNumber;
         const double m = std::trunc(value->GetNumber());
+        if (std::isfinite(m)) {
+            values.push_back(m);
+        } else if (!notFinite) {
+            notFinite = m;
+        }
+    }
+    if (notFinite) return *notFinite;
+    std::ranges::sort(values);
+    double sum = 0;
+    double product = 1;
+    for (const double m : values) {
+        if (!std::isinf(product)) product *= Choices(sum, m);
         sum += m;
-        if (!std::isinf(product)) product *= Combinations(sum, m);
     }
     return product;
 }

@@ -1,9 +1,7 @@
 // Rounding at a number of digits, to whole numbers, and to the multiples of a step.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 
 #include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
@@ -21,62 +19,9 @@ int DecimalPlaces(double digits) {
     return static_cast<int>(std::clamp(std::trunc(digits), -400.0, 400.0));
 }
 
-// 10^places for -400 <= places <= 400, correctly rounded, and infinity beyond the range of doubles
-// on either side. MinGW-w64's pow is not correctly rounded: its 10^-2 lies a unit in the last place
-// above 0.01, which made ROUND(1234.5678,-2) 1199.9999999999998 on Windows.
-double PowerOfTen(int places) {
-    char text[8] = {'1', 'e'};
-    char* const end = std::to_chars(text + 2, std::end(text), places).ptr;
-    double power = HUGE_VAL;  // kept where the text is out of range
-    std::from_chars(text, end, power);
-    return power;
-}
-
 double AwayFromZero(double x) { return x < 0 ? std::floor(x) : std::ceil(x); }
 
 bool SignsDiffer(double x, double step) { return (x < 0 && step >= 0) || (x >= 0 && step < 0); }
-
-// x × 10^places, where 10^places lies beyond the range of doubles: x has more decimals than the
-// places, so it lies below 10^-292, and its exact digits, read places further on, give the double
-// nearest to the product, as a product in doubles would be at fewer places.
-double ScaledBeyondTheRange(double magnitude, int places) {
-    char text[800];  // a double has at most 767 significant digits
-    char* const end =
-        std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, 766).ptr;
-    char* const e = std::find(text, end, 'e');
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    char* const shifted = std::to_chars(e + 1, std::end(text), exponent + places).ptr;
-    double scaled = 0;
-    std::from_chars(text, shifted, scaled);
-    return scaled;
-}
-
-// ROUND rounds the scaled value as it is, so that 1.005 at two places, scaled to
-// 100.49999999999999, gives 1. Only a number that has no digit to take away is kept as it stands,
-// where its scaled value would bring representation noise into the result.
-Result Round(double x, double digits) {
-    if (std::isnan(digits)) return digits;
-    if (!std::isfinite(x)) return x;
-    const int places = DecimalPlaces(digits);
-    if (places < 0) {
-        // The whole number times an exact power of ten (up to 10^22) is the double nearest to the
-        // result, where dividing by 10^-9 made ROUND(4355920045,-9) 3999999999.9999995.
-        const double power = PowerOfTen(-places);
-        return std::isinf(power) ? 0.0 : std::round(x / power) * power;
-    }
-    const double magnitude = std::abs(x);
-    if (magnitude == std::trunc(magnitude) ||
-        DecimalDigits::Shortest(magnitude).Decimals() <= places) {
-        return x;
-    }
-    const double scale = PowerOfTen(places);
-    if (std::isinf(scale)) {
-        const double whole = std::round(ScaledBeyondTheRange(magnitude, places));
-        return std::copysign(NearestDouble(static_cast<std::uint64_t>(whole), -places), x);
-    }
-    return std::round(x * scale) / scale;
-}
 
 // x stands for a decimal, which is rounded as such; only the result becomes a double again, so no
 // scale can bring its own error into it. The decimal keeps the digits that x was typed with: all
@@ -94,6 +39,10 @@ double AtDigits(double x, double digits, DecimalDigits::Rounding rounding) {
     DecimalDigits decimal = DecimalDigits::StandsFor(magnitude, own);
     decimal.RoundAt(decimal.exponent() + 1 + places, rounding);
     return std::copysign(decimal.ToDouble(), x);
+}
+
+Result Round(double x, double digits) {
+    return AtDigits(x, digits, DecimalDigits::Rounding::HalfAwayFromZero);
 }
 
 Result RoundUp(double x, double digits) {
