@@ -1,5 +1,5 @@
 // The significant decimal digits of a magnitude, as a cell shows them and as the rounding functions
-// round them.
+// round them, and the whole numbers and texts that lead from such digits back to a double.
 #pragma once
 
 #include <algorithm>
