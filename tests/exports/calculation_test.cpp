@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "exports/decimal_model.h"
 #include "support/host_calls.h"
 #include "support/host_system.h"
 #include "support/workbook_builder.h"
@@ -22,8 +23,6 @@ struct Case {
 };
 
 using Cases = std::vector<Case>;
-
-__extension__ using UInt128 = unsigned __int128;
 
 constexpr std::uint64_t kMaxExactWhole = std::uint64_t{1} << 53;
 
@@ -341,12 +340,6 @@ TEST(Calculation, EveryListedFunctionGivesKnownResults) {
               std::vector(called.begin(), called.end()));
 }
 
-std::u16string ShortestText(double value) {
-    char text[32];
-    char* const end = std::to_chars(text, std::end(text), value).ptr;
-    return std::u16string(text, end);
-}
-
 using ExactCases = std::vector<std::pair<std::u16string, const char16_t*>>;
 
 // Each result is compared exactly, which the shown ten digits would not do.
@@ -578,91 +571,6 @@ TEST(Calculation, StepsAndRemaindersAreExactAtAnyDistanceOfNumberAndStep) {
     });
 }
 
-std::u16string Digits(UInt128 n) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + static_cast<int>(n % 10)));
-    } while ((n /= 10) != 0);
-    return digits;
-}
-
-// digits × 10^scale, worked out here apart from the library.
-struct Decimal {
-    std::uint64_t digits;
-    int scale;
-
-    std::u16string Text() const { return Digits(digits) + u"e" + ShortestText(scale); }
-
-    double Value() const {
-        const std::string text = Narrow(Text());
-        double value = 0;
-        std::from_chars(text.data(), text.data() + text.size(), value);
-        return value;
-    }
-
-    int Decimals() const { return digits == 0 ? 0 : std::max(-scale, 0); }
-};
-
-// The first precision + 1 significant digits of a magnitude, correctly rounded.
-Decimal Scientific(double magnitude, int precision) {
-    char text[40];
-    const char* const end =
-        std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific, precision)
-            .ptr;
-    Decimal decimal{0, 0};
-    const char* c = text;
-    for (; *c != 'e'; ++c) {
-        if (*c != '.') decimal.digits = decimal.digits * 10 + static_cast<unsigned>(*c - '0');
-    }
-    std::from_chars(c + (c[1] == '+' ? 2 : 1), end, decimal.scale);
-    decimal.scale -= precision;
-    while (decimal.digits != 0 && decimal.digits % 10 == 0) {
-        decimal.digits /= 10;
-        ++decimal.scale;
-    }
-    return decimal;
-}
-
-Decimal Shortest(double magnitude) {
-    for (int precision = 0;; ++precision) {
-        const Decimal decimal = Scientific(magnitude, precision);
-        if (decimal.Value() == magnitude) return decimal;
-    }
-}
-
-// The decimal that the rounding functions round: the number's own digits where it has no more
-// than `places` decimals or is 10^14 or more; else its first 15 digits where they end in a zero
-// and it lies no farther than 4 units in the last place off them; else its own digits again.
-Decimal StandsFor(double magnitude, int places) {
-    const Decimal shortest = Shortest(magnitude);
-    if (magnitude == std::trunc(magnitude) || shortest.Decimals() <= places || magnitude >= 1e14) {
-        return shortest;
-    }
-    const Decimal shown = Scientific(magnitude, 14);
-    double below = magnitude;
-    double above = magnitude;
-    for (int step = 0; step < 4; ++step) {
-        below = std::nextafter(below, 0.0);
-        above = std::nextafter(above, HUGE_VAL);
-    }
-    const bool endsInZero = Digits(shown.digits).size() < 15;
-    return endsInZero && below <= shown.Value() && shown.Value() <= above ? shown : shortest;
-}
-
-Decimal RoundedAt(Decimal decimal, int places, bool up) {
-    if (decimal.scale >= -places) return decimal;
-    const int dropped = -places - decimal.scale;
-    std::uint64_t kept = 0;
-    bool rest = decimal.digits != 0;
-    if (dropped < 20) {
-        std::uint64_t power = 1;
-        for (int i = 0; i < dropped; ++i) power *= 10;
-        kept = decimal.digits / power;
-        rest = decimal.digits % power != 0;
-    }
-    return {kept + (up && rest ? 1 : 0), -places};
-}
-
 // Typed decimals, sums and products of amounts, 16 and 17 digits, large numbers with a fraction
 // of a few bits, and numbers a few units in the last place off a short decimal.
 double RandomNumber(std::mt19937_64& random, int kind) {
@@ -716,8 +624,8 @@ TEST(Calculation, RoundingAtDigitsRoundsTheDecimalExactly) {
             for (const int places : placesToTry) {
                 const Decimal stands = StandsFor(std::abs(x), places);
                 const std::u16string sign = x < 0 ? u"-" : u"";
-                const std::u16string down = sign + RoundedAt(stands, places, false).Text();
-                const std::u16string up = sign + RoundedAt(stands, places, true).Text();
+                const std::u16string down = sign + RoundedAt(stands, places, Rounding::Down).Text();
+                const std::u16string up = sign + RoundedAt(stands, places, Rounding::Up).Text();
                 const std::u16string call =
                     u"(" + ShortestText(x) + u"," + ShortestText(places) + u")";
                 std::u16string formula = u"(ROUNDDOWN" + call + u"=" + down + u")&(TRUNC" + call +
