@@ -486,13 +486,13 @@ TEST(StepProperty, MultiplesAndRemaindersAreExactAtAnyDistance) {
             tally.Run(ExactChecksOf(*amount, *step));
             ++pairs;
         }
-        if (const auto far = generate.FarApart()) {
-            tally.Run(ExactChecksOf(far->first, far->second));
+        if (const auto apart = generate.FarApart()) {
+            tally.Run(ExactChecksOf(apart->first, apart->second));
             ++pairs;
         }
         if (sample % 3 != 1) continue;
-        if (const auto near = generate.NearTwoTo53()) {
-            tally.Run(ExactChecksOf(near->first, near->second));
+        if (const auto close = generate.NearTwoTo53()) {
+            tally.Run(ExactChecksOf(close->first, close->second));
             ++pairs;
         }
     }
