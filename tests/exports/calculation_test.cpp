@@ -700,15 +700,14 @@ TEST(Calculation, CombinIsExactBelow2To53) {
 // A whole number of any size, in base 2^32 from the lowest place.
 class BigWhole {
 public:
-    // By a factor below 2^32.
     void Multiply(std::uint64_t factor) {
-        std::uint64_t carry = 0;
+        UInt128 carry = 0;
         for (std::uint32_t& limb : limbs_) {
-            carry += limb * factor;
+            carry += UInt128{limb} * factor;
             limb = static_cast<std::uint32_t>(carry);
             carry >>= 32;
         }
-        if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+        for (; carry != 0; carry >>= 32) limbs_.push_back(static_cast<std::uint32_t>(carry));
     }
 
     // By a divisor that leaves no rest, or returns the rest.
@@ -765,10 +764,15 @@ TEST(Calculation, MultinomialIsExactBelow2To53AndFiniteWhereItsCountIs) {
     for (int tried = 0, checked = 0; checked < 300; ++tried) {
         ASSERT_LT(tried, 3000);
         std::vector<std::uint64_t> values(between(1, 6));
-        const std::uint64_t kind = between(0, 2);
+        const std::uint64_t kind = between(0, 3);
         for (std::uint64_t& m : values) m = between(0, kind == 0 ? 40 : 5);
         if (kind == 1) values[between(0, values.size() - 1)] = between(0, 2'147'483'647);
         if (kind == 2) values[between(0, values.size() - 1)] = between(50, 300);
+        // Past 2^53, where the sum of the values is no longer a double, wherever it stands.
+        if (kind == 3) {
+            values[between(0, values.size() - 1)] = static_cast<std::uint64_t>(
+                static_cast<double>(between(kMaxExactWhole, std::uint64_t{1} << 62)));
+        }
         const std::string exact = ExactMultinomial(values);
         if (exact.size() > 300) continue;
         ++checked;
@@ -776,7 +780,7 @@ TEST(Calculation, MultinomialIsExactBelow2To53AndFiniteWhereItsCountIs) {
         std::u16string call = u"MULTINOMIAL(";
         for (std::size_t i = 0; i < values.size(); ++i) {
             call += (i == 0 ? u"" : u",") + ShortestText(static_cast<double>(values[i]));
-            if (between(0, 3) == 0) call += u".7";
+            if (between(0, 3) == 0 && values[i] < kMaxExactWhole) call += u".7";
         }
         call += u")";
         if (values.size() >= 2 && between(0, 3) == 0) {
@@ -799,7 +803,7 @@ TEST(Calculation, MultinomialIsExactBelow2To53AndFiniteWhereItsCountIs) {
             wrong.push_back(Narrow(call) + " is not " + exact);
         }
     }
-    EXPECT_GT(large, 50);
+    EXPECT_GT(large, 100);
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
