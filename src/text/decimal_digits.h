@@ -110,11 +110,11 @@ public:
     DecimalText& AppendRepeated(char digit, std::ptrdiff_t count);
 
     // The double nearest to the digits × 10^position: infinity above the range of doubles, 0
-    // below it.
+    // below it. The text ends with it.
     double Nearest(std::ptrdiff_t position);
 
 private:
-    char text_[kMostDigits + 8] = {};  // and e-xxx
+    char text_[kMostDigits + 8];  // and e-xxx; only what is written is read
     char* end_ = text_;
 };
 
