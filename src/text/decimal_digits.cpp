@@ -44,13 +44,13 @@ double NearestDouble(UInt128 whole, std::ptrdiff_t position) {
     return DecimalText().Append(whole).Nearest(position);
 }
 
-// In parts of 19 digits, which 64 bits hold and convert without a division of 128 bits each.
+// In parts of 19 digits, which 64 bits hold: one division of 128 bits for each part, not for each
+// digit.
 DecimalText& DecimalText::Append(UInt128 whole) {
     constexpr std::uint64_t kPart = 10'000'000'000'000'000'000u;
     if (whole >= kPart) {
-        AppendPadded(whole / kPart, 0);
-        whole %= kPart;
-        return AppendPadded(whole, 19);
+        Append(whole / kPart);
+        return AppendPadded(whole % kPart, 19);
     }
     end_ = std::to_chars(end_, std::end(text_), static_cast<std::uint64_t>(whole)).ptr;
     return *this;

@@ -107,7 +107,7 @@ double Choices(std::uint64_t others, std::uint64_t chosen) {
     return static_cast<double>(count);
 }
 
-// The same for whole numbers of any size: the others need not be whole in a double's range.
+// The same for whole doubles of any size, over the fewer of the two; from 2^64 on in doubles.
 double Choices(double others, double chosen) {
     const double fewer = std::min(others, chosen);
     const double more = std::max(others, chosen);
