@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calculation/whole_numbers.h"
 #include "text/numbers.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
@@ -28,7 +29,11 @@ CalculationResult ApplyArithmetic(OperatorId id, const CalculationResult& left,
 
 CalculationResult PowerResults(const CalculationResult& left, const CalculationResult& right) {
     if (!left.IsNumber() || !right.IsNumber()) return ErrorCode::InvalidValue;
-    return std::pow(left.GetNumber(), right.GetNumber());
+    // A negative base has a power at the whole exponent that the right side stands for.
+    const double base = left.GetNumber();
+    const double exponent = right.GetNumber();
+    const bool whole = base < 0 && IsWholeNumber(exponent);
+    return std::pow(base, whole ? ToWholeNumber(exponent, WholeRounding::TowardZero) : exponent);
 }
 
 CalculationResult ConcatenateOperation(CalculationResult left, const CalculationResult& right) {

@@ -6,6 +6,8 @@
 
 #include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
+#include "calculation/whole_numbers.h"
+#include "text/nearest_whole.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
@@ -18,12 +20,14 @@ constexpr std::uint64_t kMaxExact = std::uint64_t{1} << 53;
 double DoubleFactorial(double n) {
     if (std::isnan(n)) return n;
     double product = 1;
-    for (n = std::trunc(n); n > 0 && std::isfinite(product); n -= 2) product *= n;
+    for (n = ToWholeNumber(n, WholeRounding::TowardZero); n > 0 && std::isfinite(product); n -= 2)
+        product *= n;
     return product;
 }
 
 double Factorial(double n) {
     if (std::isnan(n)) return n;
+    n = ToWholeNumber(n, WholeRounding::TowardZero);
     double product = 1;
     for (int k = 2; k <= n && std::isfinite(product); ++k) product *= k;
     return product;
@@ -52,7 +56,7 @@ std::optional<ErrorCode> ReadWholeNumbers(const Call& call, std::vector<std::uin
         const std::optional<double> x = ToNumberArgument(argument, NumberRule::Strict);
         if (!x) return InvalidValue;
         if (!(*x >= 0 && *x <= kMaxExact)) return InvalidNumber;
-        numbers.push_back(static_cast<std::uint64_t>(*x));
+        numbers.push_back(static_cast<std::uint64_t>(ToWholeNumber(*x, WholeRounding::TowardZero)));
     }
     return std::nullopt;
 }
@@ -85,7 +89,7 @@ double CombinInDoubles(double count, double n, double k, double i) {
         const double factor = n - k + i;
         count = std::isfinite(count * factor) ? count * factor / i : count / i * factor;
     }
-    return std::round(count);
+    return NearestWhole(count);
 }
 
 // C(n, k) for whole numbers 0 <= k <= n: exact in 128 bits while the product before each division
@@ -109,9 +113,10 @@ double Combinations(double n, double k) {
 }
 
 Result Combin(double items, double chosen) {
-    const double n = std::trunc(items);
-    if (!(items >= 0 && chosen >= 0 && std::trunc(chosen) <= n)) return InvalidNumber;
-    return Combinations(n, std::trunc(chosen));
+    const double n = ToWholeNumber(items, WholeRounding::TowardZero);
+    const double k = ToWholeNumber(chosen, WholeRounding::TowardZero);
+    if (!(items >= 0 && chosen >= 0 && k <= n)) return InvalidNumber;
+    return Combinations(n, k);
 }
 
 // The product C(m1 + m2, m2) × C(m1 + m2 + m3, m3) × ...: each count is exact below 2^53, and so is
@@ -122,7 +127,7 @@ Result Multinomial(const Call& call) {
     for (const Result* value : FlattenArguments(call.arguments)) {
         if (!value->IsNumber()) return InvalidValue;
         if (value->GetNumber() < 0) return InvalidNumber;
-        const double m = std::trunc(value->GetNumber());
+        const double m = ToWholeNumber(value->GetNumber(), WholeRounding::TowardZero);
         sum += m;
         if (!std::isinf(product)) product *= Combinations(sum, m);
     }

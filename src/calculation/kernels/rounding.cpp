@@ -7,7 +7,9 @@
 
 #include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
+#include "calculation/whole_numbers.h"
 #include "text/decimal_digits.h"
+#include "text/nearest_whole.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
@@ -15,10 +17,11 @@ namespace {
 using enum ErrorCode;
 using StepRounding = DecimalQuotient::Rounding;
 
-// The places to round at, truncated toward zero. No double has a digit 400 places from the point on
-// either side, so every count beyond gives what 400 gives.
+// The places to round at, made whole toward zero. No double has a digit 400 places from the point
+// on either side, so every count beyond gives what 400 gives.
 int DecimalPlaces(double digits) {
-    return static_cast<int>(std::clamp(std::trunc(digits), -400.0, 400.0));
+    return static_cast<int>(
+        std::clamp(ToWholeNumber(digits, WholeRounding::TowardZero), -400.0, 400.0));
 }
 
 // 10^places for -400 <= places <= 400, correctly rounded, and infinity beyond the range of doubles
@@ -31,8 +34,6 @@ double PowerOfTen(int places) {
     std::from_chars(text, end, power);
     return power;
 }
-
-double AwayFromZero(double x) { return x < 0 ? std::floor(x) : std::ceil(x); }
 
 bool SignsDiffer(double x, double step) { return (x < 0 && step >= 0) || (x >= 0 && step < 0); }
 
@@ -63,7 +64,7 @@ Result Round(double x, double digits) {
         // The whole number times an exact power of ten (up to 10^22) is the double nearest to the
         // result, where dividing by 10^-9 made ROUND(4355920045,-9) 3999999999.9999995.
         const double power = PowerOfTen(-places);
-        return std::isinf(power) ? 0.0 : std::round(x / power) * power;
+        return std::isinf(power) ? 0.0 : NearestWhole(x / power) * power;
     }
     const double magnitude = std::abs(x);
     if (magnitude == std::trunc(magnitude) ||
@@ -72,10 +73,10 @@ Result Round(double x, double digits) {
     }
     const double scale = PowerOfTen(places);
     if (std::isinf(scale)) {
-        const double whole = std::round(ScaledBeyondTheRange(magnitude, places));
+        const double whole = NearestWhole(ScaledBeyondTheRange(magnitude, places));
         return std::copysign(NearestDouble(static_cast<std::uint64_t>(whole), -places), x);
     }
-    return std::round(x * scale) / scale;
+    return NearestWhole(x * scale) / scale;
 }
 
 // x stands for a decimal, which is rounded as such; only the result becomes a double again, so no
@@ -106,10 +107,10 @@ Result RoundDown(double x, double digits) {
 
 Result Trunc(double x, std::optional<double> digits) { return RoundDown(x, digits.value_or(0)); }
 
-Result Int(double x) { return std::floor(x); }
+Result Int(double x) { return ToWholeNumber(x, WholeRounding::Down); }
 
 double AwayToParity(double x, bool odd) {
-    const double whole = AwayFromZero(x);
+    const double whole = ToWholeNumber(x, WholeRounding::AwayFromZero);
     if ((std::fmod(whole, 2) != 0) == odd) return whole;
     return x < 0 ? whole - 1 : whole + 1;
 }
