@@ -178,7 +178,7 @@ struct Tally {
         const std::vector<Check> checks = ChecksOf(x, step);
         std::u16string formula;
         for (const Check& check : checks) {
-            formula += (formula.empty() ? u"(" : u"&(") + check.call + u"=" + check.expected + u")";
+            formula += (formula.empty() ? u"" : u"&") + SameDouble(check.call, check.expected);
         }
         const Answer answer = Evaluate(formula.c_str());
         const std::u16string text = answer.text.value_or(u"");
