@@ -83,6 +83,10 @@ BENCHMARK_CAPTURE(HundredCalls, Mod, u"MOD(R[-1]C,0.25)", 100'000);
 BENCHMARK_CAPTURE(HundredCalls, Quotient, u"QUOTIENT(R[-1]C,0.25)", 100'000);
 BENCHMARK_CAPTURE(HundredCalls, Multinomial, u"MULTINOMIAL(R[-1]C,2,3)", 40);
 BENCHMARK_CAPTURE(HundredCalls, Round, u"ROUND(R[-1]C,1)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Int, u"INT(R[-1]C)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Greater, u"(R[-1]C>50000.5)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Equal, u"(R[-1]C=50000.5)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Difference, u"(R[-1]C-50000.5)", 100'000);
 
 void ConvertTerms(benchmark::State& state) {
     const std::u16string formula =
