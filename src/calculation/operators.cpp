@@ -34,11 +34,7 @@ CalculationResult ApplyArithmetic(OperatorId id, const CalculationResult& left,
 
 CalculationResult PowerResults(const CalculationResult& left, const CalculationResult& right) {
     if (!left.IsNumber() || !right.IsNumber()) return ErrorCode::InvalidValue;
-    // A negative base has a power at the whole exponent that the right side stands for.
-    const double base = left.GetNumber();
-    const double exponent = right.GetNumber();
-    const bool whole = base < 0 && IsWholeNumber(exponent);
-    return std::pow(base, whole ? ToWholeNumber(exponent, WholeRounding::TowardZero) : exponent);
+    return PowerOf(left.GetNumber(), right.GetNumber());
 }
 
 CalculationResult ConcatenateOperation(CalculationResult left, const CalculationResult& right) {

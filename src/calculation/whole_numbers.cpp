@@ -30,4 +30,9 @@ double ToWholeNumber(double x, WholeRounding rounding) {
     return std::copysign(decimal.ToDouble(), x);
 }
 
+double PowerOf(double base, double exponent) {
+    const bool whole = base < 0 && IsWholeNumber(exponent);
+    return std::pow(base, whole ? ToWholeNumber(exponent, WholeRounding::TowardZero) : exponent);
+}
+
 }  // namespace TextFilters::ExcelFormulas::Calculation

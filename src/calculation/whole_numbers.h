@@ -17,4 +17,8 @@ inline bool IsWholeNumber(double x) {
     return ToWholeNumber(x, WholeRounding::Down) == ToWholeNumber(x, WholeRounding::Up);
 }
 
+// pow(base, exponent), where a negative base takes the whole exponent that `exponent` stands for:
+// (-8)^(0.3/0.1) is -512, where pow would find no power at 2.9999999999999996.
+double PowerOf(double base, double exponent);
+
 }  // namespace TextFilters::ExcelFormulas::Calculation

@@ -87,6 +87,9 @@ TEST(WholeNumbers, AreThoseThatTheNumbersStandFor) {
         {u"ADDRESS(0.3/0.1-3,1)", kError},
         {u"RANDBETWEEN(0.3/0.1+0.5,0.3/0.1+0.6)", kError},
     });
+    // (-2)^3 + (-2)^4
+    EXPECT_EQ(Evaluate(u"SERIESSUM(-2,0.3/0.1,1,R1C1:R2C1)", {u"1", u"1"}), u"8");
+    EXPECT_EQ(Evaluate(u"SERIESSUM(-2,2.5,1,R1C1:R2C1)", {u"1", u"1"}), kError);
 }
 
 TEST(Comparisons, CompareTheDecimalsThatTheNumbersStandFor) {

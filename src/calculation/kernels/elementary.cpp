@@ -49,10 +49,8 @@ Result Log(double x, std::optional<double> givenBase) {
 
 Result Power(double x, double y) {
     if (x == 0 && y <= 0) return DivisionByZero;
-    if (!(x < 0)) return std::pow(x, y);
-    // A negative base has a power only at a whole exponent, which is the one that y stands for.
-    if (!(std::abs(y) < 0x1p31 && IsWholeNumber(y))) return InvalidNumber;
-    return std::pow(x, ToWholeNumber(y, WholeRounding::TowardZero));
+    if (x < 0 && !(std::abs(y) < 0x1p31 && IsWholeNumber(y))) return InvalidNumber;
+    return PowerOf(x, y);
 }
 
 constexpr FunctionKernel kKernels[] = {

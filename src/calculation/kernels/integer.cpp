@@ -148,7 +148,7 @@ Result SeriesSum(const Call& call) {
     double i = 0;
     for (const Result& coefficient : ElementsOf(coefficients)) {
         if (!coefficient.IsNumber() && !coefficient.IsBlank()) return InvalidValue;
-        sum += coefficient.GetNumber() * std::pow(x, firstPower + i++ * step);
+        sum += coefficient.GetNumber() * PowerOf(x, firstPower + i++ * step);
     }
     return sum;
 }
