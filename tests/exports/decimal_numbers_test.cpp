@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -209,8 +210,8 @@ std::u16string Widen(const std::string& text) { return {text.begin(), text.end()
 
 TEST(DecimalArithmetic, WholeAndEqualResultsAgreeWithAnIntegerModel) {
     DecimalArithmetic generate;
-    int noisyWholes = 0;
-    int noisySums = 0;
+    // How often the doubles miss the exact result, of each kind.
+    std::map<std::string, int> noisy;
     std::vector<std::string> wrong;
     const auto check = [&](const std::u16string& formula, const std::u16string& expected) {
         if (Evaluate(formula.c_str()) != Answer(expected.c_str())) wrong.push_back(Narrow(formula));
@@ -220,25 +221,28 @@ TEST(DecimalArithmetic, WholeAndEqualResultsAgreeWithAnIntegerModel) {
         std::int64_t scale = 1;
         for (int i = 0; i < places; ++i) scale *= 10;
 
-        // Two amounts that add up to a whole number, and one that many times a step is whole.
+        // Three amounts that add up to a whole number, and one that many times a step is whole.
         const std::int64_t whole = generate.Between(0, 999'999);
         const std::int64_t a = generate.Between(0, whole * scale);
+        const std::int64_t b = generate.Between(0, whole * scale - a);
         const std::u16string x = DecimalArithmetic::Text(a, places);
-        const std::u16string y = DecimalArithmetic::Text(whole * scale - a, places);
+        const std::u16string y = DecimalArithmetic::Text(b, places);
+        const std::u16string z = DecimalArithmetic::Text(whole * scale - a - b, places);
         const std::int64_t steps = generate.Between(1, 999'999);
         const std::u16string step = DecimalArithmetic::Text(steps, places);
         const std::u16string total = DecimalArithmetic::Text(whole * steps, places);
         const std::u16string n = Widen(std::to_string(whole));
         const std::u16string odd = whole % 2 != 0 ? u"TRUE" : u"FALSE";
-        const std::u16string sum = u"(" + x + u"+" + y + u")";
+        const std::u16string sum = u"(" + x + u"+" + y + u"+" + z + u")";
         const std::u16string quotient = u"(" + total + u"/" + step + u")";
         const std::u16string scaled = x + u"*1E" + Widen(std::to_string(places));
-        if (DecimalArithmetic::Value(x) + DecimalArithmetic::Value(y) !=
-                static_cast<double>(whole) ||
-            DecimalArithmetic::Value(total) / DecimalArithmetic::Value(step) !=
-                static_cast<double>(whole)) {
-            ++noisyWholes;
-        }
+        const auto w = static_cast<double>(whole);
+        noisy["sums"] += DecimalArithmetic::Value(x) + DecimalArithmetic::Value(y) +
+                             DecimalArithmetic::Value(z) !=
+                         w;
+        noisy["quotients"] += DecimalArithmetic::Value(total) / DecimalArithmetic::Value(step) != w;
+        noisy["products"] +=
+            DecimalArithmetic::Value(x) * static_cast<double>(scale) != static_cast<double>(a);
         check(u"INT(" + sum + u")&INT(-" + sum + u")&ISODD(" + sum + u")&(" + sum + u"=" + n +
                   u")&(" + sum + u"-" + n + u")",
               n + (whole == 0 ? u"0" : u"-" + n) + odd + u"TRUE0");
@@ -249,16 +253,14 @@ TEST(DecimalArithmetic, WholeAndEqualResultsAgreeWithAnIntegerModel) {
               u"TRUETRUE");
 
         // Two amounts and their sum, and the amount one unit in the last place above it.
-        const std::int64_t b = generate.Between(0, 499'999'999'999);
         const std::int64_t c = generate.Between(0, 499'999'999'999);
-        const std::u16string left = DecimalArithmetic::Text(b, places);
-        const std::u16string right = DecimalArithmetic::Text(c, places);
-        const std::u16string exact = DecimalArithmetic::Text(b + c, places);
-        const std::u16string above = DecimalArithmetic::Text(b + c + 1, places);
-        if (DecimalArithmetic::Value(left) + DecimalArithmetic::Value(right) !=
-            DecimalArithmetic::Value(exact)) {
-            ++noisySums;
-        }
+        const std::int64_t d = generate.Between(0, 499'999'999'999);
+        const std::u16string left = DecimalArithmetic::Text(c, places);
+        const std::u16string right = DecimalArithmetic::Text(d, places);
+        const std::u16string exact = DecimalArithmetic::Text(c + d, places);
+        const std::u16string above = DecimalArithmetic::Text(c + d + 1, places);
+        noisy["pairs"] += DecimalArithmetic::Value(left) + DecimalArithmetic::Value(right) !=
+                          DecimalArithmetic::Value(exact);
         const std::u16string added = u"(" + left + u"+" + right + u")";
         check(u"(" + added + u"=" + exact + u")&(" + added + u"<>" + exact + u")&(" + added + u"-" +
                   exact + u")&(" + exact + u"-" + added + u")&(-" + added + u"=-" + exact + u")&(" +
@@ -266,8 +268,9 @@ TEST(DecimalArithmetic, WholeAndEqualResultsAgreeWithAnIntegerModel) {
                   above + u")",
               u"TRUEFALSE00TRUETRUEFALSEFALSE");
     }
-    EXPECT_GT(noisyWholes, 50);
-    EXPECT_GT(noisySums, 50);
+    for (const char* kind : {"sums", "quotients", "products", "pairs"}) {
+        EXPECT_GT(noisy[kind], 10) << kind;
+    }
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
