@@ -1,7 +1,9 @@
 #include "calculation/number_order.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "text/decimal_digits.h"
