@@ -83,6 +83,29 @@ BENCHMARK_CAPTURE(HundredCalls, Mod, u"MOD(R[-1]C,0.25)", 100'000);
 BENCHMARK_CAPTURE(HundredCalls, Quotient, u"QUOTIENT(R[-1]C,0.25)", 100'000);
 BENCHMARK_CAPTURE(HundredCalls, Multinomial, u"MULTINOMIAL(R[-1]C,2,3)", 40);
 BENCHMARK_CAPTURE(HundredCalls, Round, u"ROUND(R[-1]C,1)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Int, u"INT(R[-1]C)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Greater, u"(R[-1]C>50000.5)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Equal, u"(R[-1]C=50000.5)", 100'000);
+BENCHMARK_CAPTURE(HundredCalls, Difference, u"(R[-1]C-50000.5)", 100'000);
+
+// A hundred comparisons or differences of two sums of one amount that are a unit in the last place
+// apart as often as not, which only their decimals tell apart.
+void HundredNearlyEqual(benchmark::State& state, const char16_t* call) {
+    std::mt19937 random;
+    std::u16string formula;
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 100; ++i) {
+        if (i > 0) formula += u'+';
+        formula += call;
+        const std::string amount =
+            std::to_string(random() % 100'000) + "." + std::to_string(random() % 100);
+        texts.emplace_back(amount.begin(), amount.end());
+        texts.push_back(texts.back());
+    }
+    EvaluateInLoop(state, formula.c_str(), JoinTexts(texts));
+}
+BENCHMARK_CAPTURE(HundredNearlyEqual, Equal, u"(R[-1]C+0.2=R[-1]C+0.1+0.1)");
+BENCHMARK_CAPTURE(HundredNearlyEqual, Difference, u"(R[-1]C+0.2-(R[-1]C+0.1+0.1))");
 
 void ConvertTerms(benchmark::State& state) {
     const std::u16string formula =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calculation/number_order.h"
 #include "numformat/number_format.h"
 #include "platform/result_codes.h"
 #include "text/strings.h"
@@ -70,7 +71,8 @@ void CalculationResult::Append(std::u16string_view text) {
 std::partial_ordering CalculationResult::operator<=>(const CalculationResult& other) const {
     if (kind() != other.kind()) return std::partial_ordering::unordered;
     if (IsString()) return CompareIgnoringCase(GetString(), other.GetString());
-    if (IsNumber() || IsBoolean()) return GetNumber() <=> other.GetNumber();
+    if (IsNumber()) return CompareNumbers(GetNumber(), other.GetNumber());
+    if (IsBoolean()) return GetBoolean() <=> other.GetBoolean();
     return std::partial_ordering::unordered;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calculation/number_order.h"
+#include "calculation/whole_numbers.h"
 #include "text/numbers.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
@@ -14,13 +16,17 @@ bool CountsAsNumber(const CalculationResult& value) {
            (value.IsString() && value.reference != nullptr);
 }
 
+// Numbers that compare equal differ by nothing but the noise of their arithmetic: 0.1 + 0.2 - 0.3
+// is 0, not 5.551115123E-17.
+bool IsDifferenceOfEquals(double a, double b) { return a != b && std::is_eq(CompareNumbers(a, b)); }
+
 CalculationResult ApplyArithmetic(OperatorId id, const CalculationResult& left,
                                   const CalculationResult& right) {
     if (!CountsAsNumber(left) || !CountsAsNumber(right)) return ErrorCode::InvalidValue;
     const double a = left.GetNumber();
     const double b = right.GetNumber();
-    if (id == OperatorId::Add) return a + b;
-    if (id == OperatorId::Subtract) return a - b;
+    if (id == OperatorId::Add) return IsDifferenceOfEquals(a, -b) ? 0 : a + b;
+    if (id == OperatorId::Subtract) return IsDifferenceOfEquals(a, b) ? 0 : a - b;
     if (id == OperatorId::Multiply) return a * b;
     if (b == 0) return ErrorCode::DivisionByZero;
     return a / b;
@@ -28,7 +34,7 @@ CalculationResult ApplyArithmetic(OperatorId id, const CalculationResult& left,
 
 CalculationResult PowerResults(const CalculationResult& left, const CalculationResult& right) {
     if (!left.IsNumber() || !right.IsNumber()) return ErrorCode::InvalidValue;
-    return std::pow(left.GetNumber(), right.GetNumber());
+    return PowerOf(left.GetNumber(), right.GetNumber());
 }
 
 CalculationResult ConcatenateOperation(CalculationResult left, const CalculationResult& right) {

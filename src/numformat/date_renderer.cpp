@@ -5,6 +5,7 @@
 
 #include "numformat/serial_date.h"
 #include "platform/user_locale.h"
+#include "text/nearest_whole.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -23,7 +24,7 @@ struct Moment {
 
 std::optional<Moment> SplitSerial(double serial) {
     // Rounding comes first: most times of day lie a little below their whole second.
-    const double milliseconds = std::round(serial * (kSecondsPerDay * 1000));
+    const double milliseconds = NearestWhole(serial * (kSecondsPerDay * 1000));
     if (!(std::abs(milliseconds) < 0x1p63)) return std::nullopt;
     const auto total = static_cast<std::int64_t>(milliseconds);
     Moment moment{total / 1000, total % 1000, std::nullopt, std::nullopt};

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "text/nearest_whole.h"
+
 namespace TextFilters {
 namespace {
 
@@ -201,7 +203,7 @@ bool DecimalDigits::ReadShortDecimal(double magnitude) {
     if (k < -kMostExactPowerOfTen || k > kMostExactPowerOfTen) return false;
     double scaled = TimesExactPower(magnitude, k);
     if (scaled < 1e14 && k < kMostExactPowerOfTen) scaled = TimesExactPower(magnitude, ++k);
-    const double whole = std::round(scaled);
+    const double whole = NearestWhole(scaled);
     if (whole >= 1e15 || TimesExactPower(whole, -k) != magnitude) return false;
     ReadWhole(static_cast<std::int64_t>(whole), k);
     return true;

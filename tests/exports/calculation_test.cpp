@@ -255,7 +255,7 @@ const Cases kAggregate = {
     {u"COUNTA(ABOVE)", u"3", kMixed},
     {u"COUNTA(1,\"\",,{#N/A})", u"2"},
     {u"AVERAGE(2,\"x\",\"\",{4,\"y\"})", u"2"},
-    {u"AVERAGE(1,2,3,4,5,6,7)<4", u"TRUE"},
+    {u"AVERAGE(1,2,3,4,5,6,7)*2^52-2^54", u"-2"},  // 4 less a unit in the last place
     {u"AVERAGE()", kError},
     {u"SUMSQ(3,{4,\"5\"})", u"25"},
     {u"SUMSQ(3,TRUE)", kError},
@@ -345,7 +345,7 @@ using ExactCases = std::vector<std::pair<std::u16string, const char16_t*>>;
 // Each result is compared exactly, which the shown ten digits would not do.
 void ExpectExactly(const ExactCases& cases) {
     for (const auto& [formula, expected] : cases) {
-        EXPECT_EQ(Evaluate((formula + u"=" + expected).c_str()), u"TRUE")
+        EXPECT_EQ(Evaluate(SameDouble(formula, expected).c_str()), u"TRUE")
             << Narrow(formula) << " is " << Evaluate((formula + u"&\"\"").c_str());
     }
 }
@@ -628,14 +628,15 @@ TEST(Calculation, RoundingAtDigitsRoundsTheDecimalExactly) {
                 const std::u16string up = sign + RoundedAt(stands, places, Rounding::Up).Text();
                 const std::u16string call =
                     u"(" + ShortestText(x) + u"," + ShortestText(places) + u")";
-                std::u16string formula = u"(ROUNDDOWN" + call + u"=" + down + u")&(TRUNC" + call +
-                                         u"=" + down + u")&(ROUNDUP" + call + u"=" + up +
-                                         u")&(ABS(ROUNDDOWN" + call + u")<=" + stands.Text() +
-                                         u")&(ABS(ROUNDUP" + call + u")>=" + stands.Text() + u")";
+                std::u16string formula = SameDouble(u"ROUNDDOWN" + call, down) + u"&" +
+                                         SameDouble(u"TRUNC" + call, down) + u"&" +
+                                         SameDouble(u"ROUNDUP" + call, up) + u"&(ABS(ROUNDDOWN" +
+                                         call + u")<=" + stands.Text() + u")&(ABS(ROUNDUP" + call +
+                                         u")>=" + stands.Text() + u")";
                 std::u16string expected = Repeat(u"TRUE", 5);
                 if (decimals <= places) {
-                    formula += u"&(ROUND" + call + u"=" + ShortestText(x) + u")&(ROUNDUP" + call +
-                               u"=" + ShortestText(x) + u")";
+                    formula += u"&" + SameDouble(u"ROUND" + call, ShortestText(x)) + u"&" +
+                               SameDouble(u"ROUNDUP" + call, ShortestText(x));
                     expected += u"TRUETRUE";
                 }
                 ASSERT_EQ(Evaluate(formula.c_str()), Answer(expected.c_str())) << Narrow(formula);
@@ -789,7 +790,7 @@ TEST(Calculation, MultinomialIsExactBelow2To53AndFiniteWhereItsCountIs) {
         }
         const std::u16string exactText(exact.begin(), exact.end());
         if (exact.size() < 16 && std::stoull(exact) < kMaxExactWhole) {
-            if (Evaluate((call + u"=" + exactText).c_str()) != u"TRUE")
+            if (Evaluate(SameDouble(call, exactText).c_str()) != u"TRUE")
                 wrong.push_back(Narrow(call));
             continue;
         }

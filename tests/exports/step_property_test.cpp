@@ -195,7 +195,7 @@ struct Tally {
                 if (Evaluate(check.call.c_str()).code != kCalculationError) Wrong(check);
                 continue;
             }
-            formula += (formula.empty() ? u"(" : u"&(") + check.call + u"=" + check.expected + u")";
+            formula += (formula.empty() ? u"" : u"&") + SameDouble(check.call, check.expected);
             compared.push_back(&check);
         }
         if (compared.empty()) return;
@@ -203,7 +203,7 @@ struct Tally {
         if (answer.code != 0) {
             // One error hides the others' answers.
             for (const Check* check : compared) {
-                if (Evaluate((check->call + u"=" + check->expected).c_str()) != u"TRUE") {
+                if (Evaluate(SameDouble(check->call, check->expected).c_str()) != u"TRUE") {
                     Wrong(*check);
                 }
             }

@@ -1,5 +1,8 @@
 #include "support/host_calls.h"
 
+#include <charconv>
+#include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace Testing {
@@ -58,6 +61,27 @@ Imported Import(const std::string& package, FilterSettings settings) {
 std::optional<std::vector<std::u16string>> SheetNames(const std::string& package) {
     return TakeTextList(GetDocumentPartNames(nullptr, nullptr, BufferOf(package),
                                              static_cast<std::uint32_t>(package.size())));
+}
+
+std::u16string SameDouble(std::u16string_view formula, std::u16string_view number) {
+    const std::string text = Narrow(number);
+    double value = 0;
+    const std::from_chars_result read =
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool isNumber = read.ec == std::errc() && read.ptr == text.data() + text.size();
+    std::u16string scale;
+    if (isNumber && value != 0 && std::isfinite(value)) {
+        // A factor of at most 2^1000 each, so that none overflows.
+        for (int shift = 53 - std::ilogb(value); shift > 0; shift -= 1000) {
+            char power[32];
+            char* const end =
+                std::to_chars(power, std::end(power), std::ldexp(1.0, std::min(shift, 1000))).ptr;
+            scale += u'*';
+            scale.append(power, end);
+        }
+    }
+    return u"((" + std::u16string(formula) + u")" + scale + u"=(" + std::u16string(number) + u")" +
+           scale + u")";
 }
 
 std::string Narrow(std::u16string_view text) {

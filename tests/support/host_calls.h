@@ -50,6 +50,12 @@ struct Answer {
 
 std::ostream& operator<<(std::ostream& out, const Answer& answer);
 
+// A formula that is TRUE where `formula` gives the very double that the literal `number` reads as.
+// A comparison tells numbers apart only by the decimals they stand for, so that 0.1 + 0.2 equals
+// 0.3; both sides are first scaled by a power of two, exactly, to whole numbers of at least 2^53,
+// whose decimals are their own. Anything else than a number is compared as it is.
+std::u16string SameDouble(std::u16string_view formula, std::u16string_view number);
+
 // For messages: ASCII, with "?" for everything else.
 std::string Narrow(std::u16string_view text);
 

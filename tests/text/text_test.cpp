@@ -12,6 +12,7 @@
 #include "text/a1_reference.h"
 #include "text/chunked_text.h"
 #include "text/decimal_digits.h"
+#include "text/nearest_whole.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -190,6 +191,75 @@ TEST(DecimalDigits, RoundAtAnyPlace) {
         EXPECT_EQ(digits.ToDouble(), expected) << magnitude << " at " << kept;
     }
 }
+
+// The same on every system: halves go away from zero, and all below a half toward it.
+TEST(NearestWhole, RoundsHalvesAwayFromZero) {
+    constexpr double kBelowHalf = 0.49999999999999994;
+    const struct {
+        double x;
+        double rounded;
+    } kCases[] = {
+        {kBelowHalf, 0},
+        {0.5, 1},
+        {1.5, 2},
+        {2.5, 3},
+        {2.4999999999999996, 2},
+        {49.999999999999994 / 100, 0},
+        {4503599627370495.5, 4503599627370496},  // the last double with a half
+        {4503599627370497, 4503599627370497},
+        {0x1p52 - 0.75, 0x1p52 - 1},
+        {1e300, 1e300},
+        {5e-324, 0},
+        {HUGE_VAL, HUGE_VAL},
+    };
+    for (const auto& [x, rounded] : kCases) {
+        EXPECT_EQ(NearestWhole(x), rounded) << x;
+        EXPECT_EQ(NearestWhole(-x), -rounded) << -x;
+    }
+    EXPECT_TRUE(std::signbit(NearestWhole(-kBelowHalf)));
+    EXPECT_TRUE(std::signbit(NearestWhole(-0.0)));
+    EXPECT_FALSE(std::signbit(NearestWhole(0.0)));
+    EXPECT_TRUE(std::isnan(NearestWhole(std::nan(""))));
+    static_assert(NearestWhole(2.5) == 3);
+}
+
+#ifdef __GLIBC__
+// glibc rounds correctly, so that an import rounds as it did before it had a rounding of its own.
+TEST(NearestWhole, IsGlibcsRound) {
+    std::mt19937_64 random(52);
+    std::vector<double> xs = {0.0, 0x1p52, 0x1p53, 0x1p63, 0x1p64, 1e308, HUGE_VAL};
+    for (double whole = 0; whole < 1e6; whole = whole * 1.5 + 1) {
+        for (const double at : {whole, whole + 0.5, whole + 0.25, whole + 0.75}) {
+            xs.push_back(at);
+            xs.push_back(std::nextafter(at, 0.0));
+            xs.push_back(std::nextafter(at, HUGE_VAL));
+        }
+    }
+    for (int i = 0; i < 200'000; ++i) {
+        const auto bits = random() & 0x7FFF'FFFF'FFFF'FFFFu;
+        const double x = std::bit_cast<double>(bits);
+        xs.push_back(x);
+        xs.push_back(
+            std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)));
+        const double half = static_cast<double>(random() >> (12 + random() % 52)) + 0.5;
+        xs.push_back(std::nextafter(half, 0.0));
+        xs.push_back(half);
+        xs.push_back(std::nextafter(half, HUGE_VAL));
+    }
+    int wrong = 0;
+    for (const double x : xs) {
+        for (const double y : {x, -x}) {
+            const double ours = NearestWhole(y);
+            const double theirs = std::round(y);
+            if (std::bit_cast<std::uint64_t>(ours) != std::bit_cast<std::uint64_t>(theirs) &&
+                !(std::isnan(ours) && std::isnan(theirs)) && ++wrong <= 5) {
+                ADD_FAILURE() << y << " gives " << ours << ", not " << theirs;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+#endif
 
 TEST(Strings, Splitting) {
     EXPECT_EQ(StringTokenizer(u",;").Tokenize(u",a,;b,"), (Texts{u"a", u"b"}));

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "calculation/kernels/function_kernel.h"
+#include "calculation/whole_numbers.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
@@ -48,9 +49,8 @@ Result Log(double x, std::optional<double> givenBase) {
 
 Result Power(double x, double y) {
     if (x == 0 && y <= 0) return DivisionByZero;
-    const bool wholeExponent = std::abs(y) < 0x1p31 && y == std::trunc(y);
-    if (x < 0 && !wholeExponent) return InvalidNumber;
-    return std::pow(x, y);
+    if (x < 0 && !(std::abs(y) < 0x1p31 && IsWholeNumber(y))) return InvalidNumber;
+    return PowerOf(x, y);
 }
 
 constexpr FunctionKernel kKernels[] = {

@@ -9,6 +9,8 @@
 
 #include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
+#include "calculation/whole_numbers.h"
+#include "text/nearest_whole.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
@@ -21,12 +23,14 @@ constexpr std::uint64_t kMaxExact = std::uint64_t{1} << 53;
 double DoubleFactorial(double n) {
     if (std::isnan(n)) return n;
     double product = 1;
-    for (n = std::trunc(n); n > 0 && std::isfinite(product); n -= 2) product *= n;
+    for (n = ToWholeNumber(n, WholeRounding::TowardZero); n > 0 && std::isfinite(product); n -= 2)
+        product *= n;
     return product;
 }
 
 double Factorial(double n) {
     if (std::isnan(n)) return n;
+    n = ToWholeNumber(n, WholeRounding::TowardZero);
     double product = 1;
     for (int k = 2; k <= n && std::isfinite(product); ++k) product *= k;
     return product;
@@ -55,7 +59,7 @@ std::optional<ErrorCode> ReadWholeNumbers(const Call& call, std::vector<std::uin
         const std::optional<double> x = ToNumberArgument(argument, NumberRule::Strict);
         if (!x) return InvalidValue;
         if (!(*x >= 0 && *x <= kMaxExact)) return InvalidNumber;
-        numbers.push_back(static_cast<std::uint64_t>(*x));
+        numbers.push_back(static_cast<std::uint64_t>(ToWholeNumber(*x, WholeRounding::TowardZero)));
     }
     return std::nullopt;
 }
@@ -88,7 +92,7 @@ double CombinInDoubles(double count, double others, double k, double i) {
         const double factor = others + i;
         count = std::isfinite(count * factor) ? count * factor / i : count / i * factor;
     }
-    return std::round(count);
+    return NearestWhole(count);
 }
 
 // C(others + chosen, chosen) for whole numbers: exact in 128 bits while the product before each
@@ -129,9 +133,10 @@ double Combinations(double n, double k) {
 }
 
 Result Combin(double items, double chosen) {
-    const double n = std::trunc(items);
-    if (!(items >= 0 && chosen >= 0 && std::trunc(chosen) <= n)) return InvalidNumber;
-    return Combinations(n, std::trunc(chosen));
+    const double n = ToWholeNumber(items, WholeRounding::TowardZero);
+    const double k = ToWholeNumber(chosen, WholeRounding::TowardZero);
+    if (!(items >= 0 && chosen >= 0 && k <= n)) return InvalidNumber;
+    return Combinations(n, k);
 }
 
 // The product C(m1 + m2, m2) × C(m1 + m2 + m3, m3) × ...: each count is exact below 2^53, and so is
@@ -144,7 +149,7 @@ Result Multinomial(const Call& call) {
     for (const Result* value : FlattenArguments(call.arguments)) {
         if (!value->IsNumber()) return InvalidValue;
         if (value->GetNumber() < 0) return InvalidNumber;
-        const double m = std::trunc(value->GetNumber());
+        const double m = ToWholeNumber(value->GetNumber(), WholeRounding::TowardZero);
         if (std::isfinite(m)) {
             values.push_back(m);
         } else if (!notFinite) {
@@ -176,7 +181,7 @@ Result SeriesSum(const Call& call) {
     double i = 0;
     for (const Result& coefficient : ElementsOf(coefficients)) {
         if (!coefficient.IsNumber() && !coefficient.IsBlank()) return InvalidValue;
-        sum += coefficient.GetNumber() * std::pow(x, firstPower + i++ * step);
+        sum += coefficient.GetNumber() * PowerOf(x, firstPower + i++ * step);
     }
     return sum;
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "calculation/kernels/function_kernel.h"
+#include "calculation/whole_numbers.h"
 #include "text/numbers.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
@@ -66,7 +67,7 @@ Result IsRef(const Call& call) { return call.arguments[0].reference != nullptr; 
 Result HasParity(const Result& value, bool odd) {
     if (!value.IsNumber()) return InvalidValue;
     if (!std::isfinite(value.GetNumber())) return InvalidNumber;
-    return (std::fmod(std::trunc(value.GetNumber()), 2) != 0) == odd;
+    return (std::fmod(ToWholeNumber(value.GetNumber(), WholeRounding::TowardZero), 2) != 0) == odd;
 }
 
 Result IsEven(const Call& call) { return HasParity(FirstValue(call), /*odd=*/false); }

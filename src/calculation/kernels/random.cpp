@@ -4,6 +4,7 @@
 #include <random>
 
 #include "calculation/kernels/function_kernel.h"
+#include "calculation/whole_numbers.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
 namespace {
@@ -16,8 +17,8 @@ double UniformDraw() { return static_cast<double>(std::random_device()()) * 0x1p
 Result Rand(const Call& /*call*/) { return UniformDraw(); }
 
 Result RandBetween(double bottom, double top) {
-    const double low = std::ceil(bottom);
-    const double high = std::floor(top);
+    const double low = ToWholeNumber(bottom, WholeRounding::Up);
+    const double high = ToWholeNumber(top, WholeRounding::Down);
     if (!std::isfinite(low) || !std::isfinite(high) || low > high) return InvalidNumber;
     // So wide a span has more whole numbers than there are doubles to tell them apart.
     if (high - low >= 0x1p53) return std::floor(std::lerp(low, high, UniformDraw()));

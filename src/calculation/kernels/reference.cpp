@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "calculation/kernels/function_kernel.h"
+#include "calculation/whole_numbers.h"
 #include "platform/result_codes.h"
 #include "text/a1_reference.h"
 #include "text/numbers.h"
@@ -36,9 +37,11 @@ Result Columns(const Call& call) { return ExtentOf(call.arguments[0], Axis::Colu
 
 // The whole part of a number, when that is from 1 to `limit`.
 std::optional<std::uint32_t> ToOrdinal(const Result& value, std::size_t limit) {
-    const double x = value.GetNumber();
-    if (!value.IsNumber() || !(x >= 1 && x < static_cast<double>(limit + 1))) return std::nullopt;
-    return static_cast<std::uint32_t>(x);
+    const double whole = ToWholeNumber(value.GetNumber(), WholeRounding::TowardZero);
+    if (!value.IsNumber() || !(whole >= 1 && whole <= static_cast<double>(limit))) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(whole);
 }
 
 void AppendR1C1Part(std::u16string& out, char16_t letter, std::uint32_t number, bool absolute) {

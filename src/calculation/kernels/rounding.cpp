@@ -5,6 +5,7 @@
 
 #include "calculation/kernels/decimal_quotient.h"
 #include "calculation/kernels/function_kernel.h"
+#include "calculation/whole_numbers.h"
 #include "text/decimal_digits.h"
 
 namespace TextFilters::ExcelFormulas::Calculation {
@@ -13,13 +14,12 @@ namespace {
 using enum ErrorCode;
 using StepRounding = DecimalQuotient::Rounding;
 
-// The places to round at, truncated toward zero. No double has a digit 400 places from the point on
-// either side, so every count beyond gives what 400 gives.
+// The places to round at, made whole toward zero. No double has a digit 400 places from the point
+// on either side, so every count beyond gives what 400 gives.
 int DecimalPlaces(double digits) {
-    return static_cast<int>(std::clamp(std::trunc(digits), -400.0, 400.0));
+    return static_cast<int>(
+        std::clamp(ToWholeNumber(digits, WholeRounding::TowardZero), -400.0, 400.0));
 }
-
-double AwayFromZero(double x) { return x < 0 ? std::floor(x) : std::ceil(x); }
 
 bool SignsDiffer(double x, double step) { return (x < 0 && step >= 0) || (x >= 0 && step < 0); }
 
@@ -55,10 +55,10 @@ Result RoundDown(double x, double digits) {
 
 Result Trunc(double x, std::optional<double> digits) { return RoundDown(x, digits.value_or(0)); }
 
-Result Int(double x) { return std::floor(x); }
+Result Int(double x) { return ToWholeNumber(x, WholeRounding::Down); }
 
 double AwayToParity(double x, bool odd) {
-    const double whole = AwayFromZero(x);
+    const double whole = ToWholeNumber(x, WholeRounding::AwayFromZero);
     if ((std::fmod(whole, 2) != 0) == odd) return whole;
     return x < 0 ? whole - 1 : whole + 1;
 }

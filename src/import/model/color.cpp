@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/nearest_whole.h"
+#include "text/numbers.h"
+
 namespace TextFilters::Import {
 namespace {
 
@@ -17,7 +20,7 @@ double Channel(Color color, int channel) { return color >> 8 * channel & 0xFF; }
 
 Color FromChannels(double red, double green, double blue) {
     const auto byte = [](double channel) {
-        return static_cast<Color>(std::lround(channel)) & 0xFF;
+        return static_cast<Color>(SaturatingCast<std::int32_t>(NearestWhole(channel))) & 0xFF;
     };
     return byte(red) | byte(green) << 8 | byte(blue) << 16;
 }

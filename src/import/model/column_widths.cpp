@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "text/nearest_whole.h"
 #include "text/numbers.h"
 
 namespace TextFilters::Import {
@@ -15,7 +16,7 @@ void ColumnWidths::SetBaseColumnWidth(double characters) {
 void ColumnWidths::SetDefaultColumnWidth(double characters) {
     constexpr double kTwipsPerPixel = 15;
     constexpr double kPaddingPixels = 5;
-    const double pixels = std::round(
+    const double pixels = NearestWhole(
         fonts_.ColumnWidthToTwips(characters, fonts_.MakeDefaultLogFont()) / kTwipsPerPixel);
     SetBaseColumnWidth((pixels - kPaddingPixels) / (pixels / characters));
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "import/parsers/twips.h"
+#include "text/nearest_whole.h"
 #include "text/numbers.h"
 #include "xml/simple_types.h"
 
@@ -13,8 +14,7 @@ namespace {
 constexpr double kTwipsPerInch = 1440;
 
 constexpr std::uint32_t InchesToTwips(double inches) {
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings): sizes are positive; lround is not constexpr.
-    return static_cast<std::uint32_t>(inches * kTwipsPerInch + 0.5);
+    return static_cast<std::uint32_t>(NearestWhole(inches * kTwipsPerInch));
 }
 
 constexpr PageSetup::Size Inches(double width, double height) {

@@ -9,6 +9,7 @@
 #include "import/parsers/twips.h"
 #include "numformat/serial_date.h"
 #include "platform/result_codes.h"
+#include "text/nearest_whole.h"
 #include "text/strings.h"
 
 namespace TextFilters::Import::Parsers {
@@ -31,7 +32,7 @@ RowProperties ReadRowAttributes(const DOM::Element& row) {
     if (ParseAttribute(row, AttributeId::customHeight, ParseOnOff).value_or(false)) {
         const double twips =
             ParseAttribute(row, AttributeId::ht, StringToDouble).value_or(0) * kTwipsPerPoint;
-        if (std::round(twips) > 0) properties.customHeight = ToTwipsField(twips);
+        if (NearestWhole(twips) > 0) properties.customHeight = ToTwipsField(twips);
     }
     return properties;
 }
