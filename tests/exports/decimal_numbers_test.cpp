@@ -144,13 +144,16 @@ TEST(Differences, OfNumbersThatCompareEqualAreZero) {
     });
 }
 
-// MinGW-w64's round takes 0.49999999999999994, the largest double below a half, to 1.
+// MinGW-w64's round takes 0.49999999999999994, the largest double below a half, to 1. ROUND
+// rounds the decimal that a number stands for, and that of 0.49999999999999994 is the 0.5 that its
+// cell shows, as 50 is that of 49.999999999999994: the same on every system.
 TEST(Rounding, IsTheSameOnEverySystem) {
     ExpectResults({
-        {u"ROUND(0.49999999999999994,0)", u"0"},
-        {u"ROUND(-0.49999999999999994,0)", u"0"},
-        {u"ROUND(49.999999999999994,-2)", u"0"},
-        {u"ROUND(-49.999999999999994,-2)", u"0"},
+        {u"ROUND(0.49999999999999994,0)", u"1"},
+        {u"ROUND(-0.49999999999999994,0)", u"-1"},
+        {u"ROUND(49.999999999999994,-2)", u"100"},
+        {u"ROUND(-49.999999999999994,-2)", u"-100"},
+        {u"ROUND(0.4999999999999,0)&ROUND(49.9999999999,-2)", u"00"},
         {u"ROUND(0.5,0)&ROUND(-0.5,0)&ROUND(2.5,0)&ROUND(-2.5,0)", u"1-13-3"},
         {u"ROUND(50,-2)&ROUND(-50,-2)", u"100-100"},
     });
