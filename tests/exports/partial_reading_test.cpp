@@ -56,6 +56,9 @@ TEST(PartialReading, ElementsInsideAValue) {
         {"<row><c><v>1<row/>2</v></c></row>" + next, "1/5/"},
         {"<row><c><v>1<v><v><row/></v></v>2</v></c></row>" + next, "1/5/"},
         {"<row><c><v>1<row/>2</v><v>3</v></c><c><v>4</v></c></row>" + next, "1/5/"},
+        // Only a v that is a child of the cell is its value.
+        {Row("<c><is><v>5</v></is><v>6</v></c><c t='str'><is><v>5</v></is></c><c><v>7</v></c>"),
+         "6||7/"},
         // A root of another kind ends the row unread.
         {"<row><c><v>1<cols/>2</v></c></row>" + next, "/5/"},
         {"<row><c><v>1<v><mergeCells/></v>2</v></c></row>" + next, "/5/"},
@@ -153,6 +156,46 @@ TEST(PartialReading, TheLengthOfAShownText) {
     }
 }
 
+// White space that the reading of a long value holds back still counts once more text follows.
+TEST(PartialReading, WhiteSpaceAtTheCut) {
+    const std::string zeros(70'000, '0');
+    const std::string full = "1." + std::string(65'534, '0');  // as long as is kept
+    const struct {
+        std::string value;
+        const char* map;
+    } kCases[] = {
+        {full + "\n", "1/"},
+        {full + "\n2", "code 9"},
+        {full + "\n\n\n2", "code 9"},
+        {"1." + zeros + "\n", "1/"},
+        {"1." + zeros + "\n2", "code 9"},
+        {"1." + zeros + "\n\n2", "code 9"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.value.size());
+        EXPECT_EQ(Shown({.sheet = SheetData(Row(NumberCell("", test.value)))}), test.map);
+    }
+}
+
+// A row's children other than cells leave the cells that it keeps. A row fails where its cells,
+// with values or without, are more than its text block holds.
+TEST(PartialReading, TheCellsThatARowKeeps) {
+    const auto formulas = [](const Host::Document& document) {
+        std::string map;
+        for (const Host::Cell& cell : document.rows.at(0)) map += Narrow(cell.formula) + "|";
+        return map;
+    };
+    EXPECT_EQ(
+        Shown({.sheet = SheetData("<row><c><f>1+1</f><v>2</v></c><extLst/><c><f>2+2</f><v>4</v>"
+                                  "</c><extLst><ext/></extLst></row>")},
+              formulas),
+        "1+1|2+2|");
+    const std::string empty = Repeat("<c/>", 65'532);
+    EXPECT_EQ(Shown({.sheet = SheetData(Row(empty + "<c><v>1</v></c>"))}, Lengths).substr(0, 2),
+              "0|");
+    EXPECT_EQ(Shown({.sheet = SheetData(Row(empty + "<c/><c><v>1</v></c>"))}), "code 9");
+}
+
 // A row that fails once read is dropped whole when it ends unread, and the rows after it are read.
 TEST(PartialReading, ARowThatWouldFailEndsUnread) {
     const std::string values = Repeat("<c><v>1</v></c>", 65'536);
@@ -161,6 +204,41 @@ TEST(PartialReading, ARowThatWouldFailEndsUnread) {
     EXPECT_EQ(Shown({.sheet = SheetData("<row>" + values + "<c><v><cols/></v></c></row>" + next)}),
               "/7/");
     EXPECT_EQ(Shown({.sheet = SheetData("<row>" + values + "</row>" + next)}), "code 9");
+}
+
+// A list that ends unread gives nothing, and a later list is read on its own.
+TEST(PartialReading, AListThatEndsUnread) {
+    const auto flags = [](const Host::Document& document) {
+        std::string map;
+        for (const Host::Cell& cell : document.rows.at(0)) {
+            map += std::to_string(cell.mergeFlags) + Narrow(cell.hyperlink) + "|";
+        }
+        return map;
+    };
+    const struct {
+        const char* lists;
+        const char* map;
+    } kCases[] = {
+        {"<mergeCells><mergeCell ref='A1:B1'/><cols/></mergeCells>"
+         "<mergeCells><mergeCell ref='C1:D1'/></mergeCells>",
+         "0|0|4|1|"},
+        {"<hyperlinks><hyperlink ref='A1' r:id='a'/><row/></hyperlinks>"
+         "<hyperlinks><hyperlink ref='B1' r:id='b'/></hyperlinks>",
+         "0|0b|0|0|"},
+        {"<mergeCells><mergeCell ref='A1:B1'/><hyperlinks/></mergeCells>"
+         "<hyperlinks><hyperlink ref='C1' r:id='a'/></hyperlinks>",
+         "0|0|0a|0|"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.lists);
+        const Workbook workbook = {
+            .sheet = SheetData(Row(TextCell("A1", "x") + TextCell("B1", "x") + TextCell("C1", "x") +
+                                   TextCell("D1", "x"))) +
+                     test.lists,
+            .sheetRelationships = Relationship("a", "hyperlink", "a", true) +
+                                  Relationship("b", "hyperlink", "b", true)};
+        EXPECT_EQ(Shown(workbook, flags), test.map);
+    }
 }
 
 // Sections of one kind add up, and a section that ends inside its last child reads that child.
@@ -259,7 +337,10 @@ TEST(PartialReading, TheColourScheme) {
         {"<a:themeElements><a:clrScheme><a:dk1/><a:lt1/><a:dk2/><a:lt2/>" + other +
              "<a:accent1><a:srgbClr val='112233'/></a:accent1></a:clrScheme></a:themeElements>",
          kReal},
-        // The end of a themeElements inside it ends both.
+        // The end of a themeElements inside it ends both, and the next one is read from its start.
+        {"<a:themeElements><a:x><a:themeElements/></a:x></a:themeElements><a:themeElements>" +
+             real + "</a:themeElements>",
+         kReal},
         {"<a:themeElements><a:x><a:themeElements/></a:x>" + real + "</a:themeElements>", kBlack},
         {"<a:themeElements>" + real + "</a:themeElements><a:themeElements>" + other +
              "</a:themeElements>",
