@@ -145,7 +145,7 @@ TEST(PartialReading, TheLengthOfAShownText) {
         {"<c t='str'><v>" + blanks + x(65'523) + "</v></c>", "65533/"},
         {"<c t='str'><v>" + blanks + x(65'524) + "</v></c>", "code 9"},
         {"<c t='str'><v>" + x(65'523) + blanks + "</v></c>", "65533/"},
-        // A number that is no number shows as its text does.
+        // A value that is no number shows as its text does.
         {"<c><v>" + blanks + "1" + x(65'532) + blanks + "</v></c>", "65533/"},
         {"<c><v>" + blanks + "1" + x(65'533) + "</v></c>", "code 9"},
     };
@@ -190,9 +190,12 @@ TEST(PartialReading, TheCellsThatARowKeeps) {
                                   "</c><extLst><ext/></extLst></row>")},
               formulas),
         "1+1|2+2|");
+    const auto last = [](const Host::Document& document) {
+        const auto& row = document.rows.at(0);
+        return std::to_string(row.size()) + " " + Narrow(row.back().text);
+    };
     const std::string empty = Repeat("<c/>", 65'532);
-    EXPECT_EQ(Shown({.sheet = SheetData(Row(empty + "<c><v>1</v></c>"))}, Lengths).substr(0, 2),
-              "0|");
+    EXPECT_EQ(Shown({.sheet = SheetData(Row(empty + "<c><v>1</v></c>"))}, last), "65533 1");
     EXPECT_EQ(Shown({.sheet = SheetData(Row(empty + "<c/><c><v>1</v></c>"))}), "code 9");
 }
 
@@ -306,8 +309,8 @@ TEST(PartialReading, RelationshipsOfOneId) {
     }
 }
 
-// Only a colour scheme that is a child of the theme's themeElements counts, however many other
-// schemes and themeElements come before it.
+// Only a colour scheme that is a child of themeElements counts: one inside another element, or
+// outside themeElements, is passed over, and the colours of the first scheme come first.
 TEST(PartialReading, TheColourScheme) {
     const auto scheme = [](const std::string& accent) {
         return "<a:clrScheme><a:dk1/><a:lt1/><a:dk2/><a:lt2/><a:accent1><a:srgbClr val='" + accent +
