@@ -199,6 +199,28 @@ TEST(PartialReading, TheCellsThatARowKeeps) {
     EXPECT_EQ(Shown({.sheet = SheetData(Row(empty + "<c/><c><v>1</v></c>"))}), "code 9");
 }
 
+// A cell's attributes are read once, as it starts. Of two types, the later one that names a type
+// holds.
+TEST(PartialReading, TwoTypesOfACell) {
+    const std::string main = " xmlns:m='http://schemas.openxmlformats.org/spreadsheetml/2006/main'";
+    const struct {
+        const char* attributes;
+        const char* map;
+    } kCases[] = {
+        {"t='s' m:t='zz'", "a/"},
+        {"m:t='zz' t='s'", "a/"},
+        {"t='b' m:t='s'", "a/"},
+        {"m:t='s' t='b'", "FALSE/"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.attributes);
+        const Workbook workbook = {
+            .sheet = SheetData(Row("<c " + std::string(test.attributes) + main + "><v>0</v></c>")),
+            .sharedStrings = "<si><t>a</t></si>"};
+        EXPECT_EQ(Shown(workbook), test.map);
+    }
+}
+
 // A row that fails once read is dropped whole when it ends unread, and the rows after it are read.
 TEST(PartialReading, ARowThatWouldFailEndsUnread) {
     const std::string values = Repeat("<c><v>1</v></c>", 65'536);
