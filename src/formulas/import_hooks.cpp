@@ -1,9 +1,5 @@
 #include "formulas/import_hooks.h"
 
-#include <algorithm>
-#include <iterator>
-#include <utility>
-
 #include "formulas/tree/cell_reference.h"
 #include "text/numbers.h"
 
@@ -25,32 +21,13 @@ std::optional<FormulaResultKind> ResultKindOfCall(const ParseTreeNode& node) {
 
 }  // namespace
 
-std::size_t ExternalBooks::AddPart(std::vector<std::u16string> books) {
-    parts_.push_back(std::move(books));
-    return parts_.size() - 1;
-}
-
-void ExternalBooks::AddLink(std::size_t part) {
-    const std::size_t count = parts_[part].size();
-    if (count == 0) return;
-    links_.push_back({size_, part});
-    size_ += count;
-}
-
-const std::u16string* ExternalBooks::Find(std::int64_t number) const {
-    if (number < 1 || std::cmp_greater(number, size_)) return nullptr;
-    const auto index = static_cast<std::uint64_t>(number - 1);
-    // The last link that begins at or before the index holds it, as the links leave no gaps.
-    const Link& link = *std::prev(std::ranges::upper_bound(links_, index, {}, &Link::firstIndex));
-    return &parts_[link.part][index - link.firstIndex];
-}
-
-void ResolveExternalBookIndexes(Formula& formula, const ExternalBooks& externalBooks) {
+void ResolveExternalBookIndexes(Formula& formula,
+                                const std::function<const std::u16string*(std::int64_t)>& bookOf) {
     for (CellReference* reference : formula.CollectReferences()) {
         Qualifier* names = reference->qualifier.names();
         if (names == nullptr) continue;
         std::u16string& workbook = names->workbook;
-        if (const std::u16string* book = externalBooks.Find(TryParseInt(workbook).value_or(0))) {
+        if (const std::u16string* book = bookOf(TryParseInt(workbook).value_or(0))) {
             workbook = *book;
         }
     }

@@ -1,5 +1,7 @@
 #include "xml/simple_types.h"
 
+#include <array>
+
 #include "text/numbers.h"
 #include "text/sorted_table.h"
 
@@ -45,6 +47,17 @@ auto Parse(std::u16string_view text) {
     return FindIdByName<decltype(LastEnumerator)>(Table, text);
 }
 
+// The cell types of one lower-case letter, by their letter, as the table names them: nearly every
+// type is one, and is found without a search.
+constexpr auto kOneLetterCellTypes = [] {
+    std::array<std::optional<CellValueType>, 26> types{};
+    for (std::size_t i = 0; i < std::size(kCellTypes); ++i) {
+        const std::u16string_view name = kCellTypes[i];
+        if (name.size() == 1) types.at(static_cast<std::size_t>(name[0] - u'a')) = CellValueType(i);
+    }
+    return types;
+}();
+
 }  // namespace
 
 namespace XmlSimpleTypeParser {
@@ -84,16 +97,9 @@ std::optional<PatternType> ParsePatternType(std::u16string_view text) {
 }
 
 std::optional<CellValueType> ParseCellType(std::u16string_view text) {
-    // Nearly every type is one letter.
     if (text.size() == 1) {
-        switch (text.front()) {
-            case u'b': return CellValueType::Boolean;
-            case u'd': return CellValueType::Date;
-            case u'e': return CellValueType::Error;
-            case u'n': return CellValueType::Number;
-            case u's': return CellValueType::SharedString;
-            default: return std::nullopt;
-        }
+        const char16_t letter = text.front();
+        return letter >= u'a' && letter <= u'z' ? kOneLetterCellTypes[letter - u'a'] : std::nullopt;
     }
     return Parse<CellValueType::String, kCellTypes>(text);
 }

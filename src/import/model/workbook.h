@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "formulas/import_hooks.h"
 #include "import/model/cell_format.h"
+#include "import/model/external_books.h"
 #include "import/model/fonts.h"
 #include "import/model/string_item.h"
 #include "numformat/number_format.h"
@@ -25,7 +25,7 @@ struct Workbook {
     ThemeColorList themeColors;
     std::vector<StringItem> sharedStrings;
     std::vector<CellFormat> cellFormats;
-    ExcelFormulas::ExternalBooks externalBooks;
+    ExternalBooks externalBooks;
 };
 
 }  // namespace TextFilters::Import

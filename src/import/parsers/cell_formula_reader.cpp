@@ -71,7 +71,9 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
         Formula formula;
         try {
             ParseFormula(text, ReferenceNotation::A1, formula);
-            ResolveExternalBookIndexes(formula, workbook_.externalBooks);
+            ResolveExternalBookIndexes(formula, [this](std::int64_t number) {
+                return workbook_.externalBooks.Find(number);
+            });
             converted = PrintFormula(formula, own, ReferenceNotation::R1C1);
         } catch (const SyntaxError&) {
             return kDropped;
