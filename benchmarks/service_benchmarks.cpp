@@ -60,8 +60,10 @@ void SmallFormulaResult(benchmark::State& state) {
 BENCHMARK(SmallFormulaResult);
 
 // A hundred calls of one function in a formula, each on the amount in a cell of its own: the
-// column of prices that a table rounds to a step, or splits into wholes and rests.
-void HundredCalls(benchmark::State& state, const char16_t* call, std::uint32_t wholes) {
+// column of prices that a table rounds to a step, or splits into wholes and rests. A call that
+// reads its amount more than once reads it from as many cells.
+void HundredCalls(benchmark::State& state, const char16_t* call, std::uint32_t wholes,
+                  int readings = 1) {
     std::mt19937 random;
     std::u16string formula;
     std::vector<std::u16string> texts;
@@ -70,7 +72,9 @@ void HundredCalls(benchmark::State& state, const char16_t* call, std::uint32_t w
         formula += call;
         const std::string amount =
             std::to_string(random() % wholes) + "." + std::to_string(random() % 100);
-        texts.emplace_back(amount.begin(), amount.end());
+        for (int reading = 0; reading < readings; ++reading) {
+            texts.emplace_back(amount.begin(), amount.end());
+        }
     }
     EvaluateInLoop(state, formula.c_str(), JoinTexts(texts));
 }
@@ -87,25 +91,11 @@ BENCHMARK_CAPTURE(HundredCalls, Int, u"INT(R[-1]C)", 100'000);
 BENCHMARK_CAPTURE(HundredCalls, Greater, u"(R[-1]C>50000.5)", 100'000);
 BENCHMARK_CAPTURE(HundredCalls, Equal, u"(R[-1]C=50000.5)", 100'000);
 BENCHMARK_CAPTURE(HundredCalls, Difference, u"(R[-1]C-50000.5)", 100'000);
-
-// A hundred comparisons or differences of two sums of one amount that are a unit in the last place
-// apart as often as not, which only their decimals tell apart.
-void HundredNearlyEqual(benchmark::State& state, const char16_t* call) {
-    std::mt19937 random;
-    std::u16string formula;
-    std::vector<std::u16string> texts;
-    for (int i = 0; i < 100; ++i) {
-        if (i > 0) formula += u'+';
-        formula += call;
-        const std::string amount =
-            std::to_string(random() % 100'000) + "." + std::to_string(random() % 100);
-        texts.emplace_back(amount.begin(), amount.end());
-        texts.push_back(texts.back());
-    }
-    EvaluateInLoop(state, formula.c_str(), JoinTexts(texts));
-}
-BENCHMARK_CAPTURE(HundredNearlyEqual, Equal, u"(R[-1]C+0.2=R[-1]C+0.1+0.1)");
-BENCHMARK_CAPTURE(HundredNearlyEqual, Difference, u"(R[-1]C+0.2-(R[-1]C+0.1+0.1))");
+// Two sums of one amount that are a unit in the last place apart as often as not, which only
+// their decimals tell apart.
+BENCHMARK_CAPTURE(HundredCalls, NearlyEqual, u"(R[-1]C+0.2=R[-1]C+0.1+0.1)", 100'000, 2);
+BENCHMARK_CAPTURE(HundredCalls, NearlyEqualDifference, u"(R[-1]C+0.2-(R[-1]C+0.1+0.1))", 100'000,
+                  2);
 
 void ConvertTerms(benchmark::State& state) {
     const std::u16string formula =
