@@ -23,18 +23,14 @@ void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
     text_.clear();
-    root_ = current_ = lastChild_ = childBefore_ = nullptr;
-    condensed_ = nullptr;
+    root_ = current_ = lastChild_ = nullptr;
+    openElements_ = 0;
     condenser_ = nullptr;
 }
 
-void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText,
-                           TextCondenser* condenser) {
+void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
-    if (current_ != nullptr && current_ == root_) {
-        childBefore_ = lastChild_;
-        newestChild_ = arena_.GetMark();
-    }
+    const Arena::Mark start = arena.GetMark();
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -45,6 +41,8 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
     Element& child = *std::construct_at(arena.Allocate<Element>(1), element.id_,
                                         element.namespaceId_, attributes);
     child.parent_ = current_;
+    child.previousSibling_ = lastChild_;
+    child.start_ = start;
     child.fragmentText_ = &text_;
     child.textBegin_ = text_.size();
     const std::size_t own =
@@ -59,42 +57,40 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
     }
     current_ = &child;
     lastChild_ = nullptr;
-    if (condenser != nullptr && condenser_ == nullptr) {
-        condensed_ = &child;
-        condenser_ = condenser;
-    }
+    ++openElements_;
 }
 
 const Element& Fragment::CloseElement() {
-    if (current_ == condensed_) FinishCondensing();
     current_->textEnd_ = text_.size();
     lastChild_ = current_;
     current_ = current_->parent_;
+    --openElements_;
     return *lastChild_;
 }
 
 void Fragment::FinishCondensing() {
     if (condenser_ == nullptr) return;
     condenser_->Finish(text_);
-    condensed_ = nullptr;
     condenser_ = nullptr;
 }
 
 void Fragment::DropChildren() {
     arena_.Clear();
     text_.clear();
-    root_->firstChild_ = lastChild_ = childBefore_ = nullptr;
+    root_->firstChild_ = lastChild_ = nullptr;
 }
 
-void Fragment::DropLastChild() {
-    text_.resize(lastChild_->textBegin_);
-    lastChild_ = std::exchange(childBefore_, nullptr);
+// A child is never the root, so its storage is in `arena_`.
+void Fragment::DropNewestChild() {
+    const Element& child = *lastChild_;
+    text_.resize(child.textBegin_);
+    lastChild_ = child.previousSibling_;
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;
     } else {
-        root_->firstChild_ = nullptr;
+        current_->firstChild_ = nullptr;
     }
-    arena_.Rewind(newestChild_);
+    arena_.Rewind(child.start_);
 }
 
 }  // namespace TextFilters::Import::DOM

@@ -53,6 +53,8 @@ struct Cell {
     // An empty cell may stand for this many alike, from its own on. Small, to keep a cell in the
     // room that it had without it: a longer run takes more cells.
     std::uint16_t columns = 1;
+    // The columns of the widest table that the block can hold, and so the most that a cell can
+    // stand for.
     static constexpr std::uint32_t kMostColumns = UINT16_MAX;
 
     // As opposed to a text, a boolean or an error.

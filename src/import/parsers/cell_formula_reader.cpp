@@ -62,6 +62,27 @@ void CellFormulaReader::FinishFollowers() {
     waitingFollowers_.clear();
 }
 
+std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view text,
+                                                          const CellPosition& own,
+                                                          Formula& formula) const {
+    try {
+        ParseFormula(text, ReferenceNotation::A1, formula);
+        ResolveExternalBookIndexes(formula, workbook_.externalBooks);
+        return PrintFormula(formula, own, ReferenceNotation::R1C1);
+    } catch (const SyntaxError&) {
+        return std::nullopt;
+    } catch (const FormulaError&) {
+        return std::nullopt;
+    }
+}
+
+bool CellFormulaReader::Converts(std::u16string_view text, const A1Reference& reference) const {
+    Formula formula;
+    const CellPosition own =
+        reference.IsComplete() ? CellPosition{reference.column, reference.row} : CellPosition{0, 0};
+    return ConvertText(text, own, formula).has_value();
+}
+
 auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
     -> FormulaNumber {
     ChunkedText converted;
@@ -69,15 +90,9 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
     {
         // The tree of a long formula goes before its text is joined and kept.
         Formula formula;
-        try {
-            ParseFormula(text, ReferenceNotation::A1, formula);
-            ResolveExternalBookIndexes(formula, workbook_.externalBooks);
-            converted = PrintFormula(formula, own, ReferenceNotation::R1C1);
-        } catch (const SyntaxError&) {
-            return kDropped;
-        } catch (const FormulaError&) {
-            return kDropped;
-        }
+        std::optional<ChunkedText> printed = ConvertText(text, own, formula);
+        if (!printed) return kDropped;
+        converted = std::move(*printed);
         if (cell.IsValue()) kind = GetFormulaResultKind(formula);
     }
     if (kind) {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "formulas/tree/cell_address.h"
+#include "formulas/tree/parse_tree.h"
 #include "import/model/imported_document.h"
 #include "import/parsers/master_ranges.h"
+#include "text/chunked_text.h"
 #include "xml/dom.h"
 
 namespace TextFilters::Import::Parsers {
@@ -23,6 +25,10 @@ public:
     void ReadFormula(const DOM::Element& element, const ExcelFormulas::CellPosition& own,
                      Cell& cell);
 
+    // Whether ReadFormula would give a cell of this reference a formula of this text, which it
+    // then reads apart from other cells'. The reference may be incomplete.
+    bool Converts(std::u16string_view text, const A1Reference& reference) const;
+
     // Gives the followers without an index, which are found by their own cell, their masters'
     // formulas. They wait for the end of the cells, since that answers them all at once.
     void FinishFollowers();
@@ -34,6 +40,10 @@ private:
 
     FormulaNumber Convert(std::u16string_view text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
+    // The R1C1 text of a formula, and its tree; none for a formula that the host cannot use.
+    std::optional<ChunkedText> ConvertText(std::u16string_view text,
+                                           const ExcelFormulas::CellPosition& own,
+                                           ExcelFormulas::Formula& formula) const;
     std::optional<FormulaNumber> FindSharedFormula(std::int32_t index) const;
 
     Workbook& workbook_;

@@ -35,7 +35,6 @@ public:
 
 private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::Types; }
-    void ProcessFragment(const DOM::Element& types) override { ProcessOpenChildren(types); }
     bool ProcessChild(const DOM::Element& types, const DOM::Element& entry) override;
 
     std::vector<ContentTypeEntry>& entries_;

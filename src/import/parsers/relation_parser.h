@@ -57,7 +57,6 @@ public:
 
 private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::Relationships; }
-    void ProcessFragment(const DOM::Element& root) override { ProcessOpenChildren(root); }
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
     void ReadRelationship(const DOM::Element& element);
 

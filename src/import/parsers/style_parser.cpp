@@ -110,7 +110,7 @@ bool StyleParser::ProcessChild(const DOM::Element& section, const DOM::Element& 
 }
 
 void StyleParser::ProcessFragment(const DOM::Element& section) {
-    ProcessOpenChildren(section);
+    DomFragmentParser::ProcessFragment(section);
     switch (section.id()) {
         case ElementId::numFmts:
             // Of two formats with one id, the first holds.

@@ -1,6 +1,7 @@
 #include "import/parsers/worksheet_parser.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "formulas/literals.h"
 #include "import/parsers/list_index.h"
@@ -57,29 +58,24 @@ ValueReading ReadingOf(CellValueType type, const CellFormat* format) {
     }
 }
 
-// A table has at most this many columns, as the writer allows.
-constexpr std::uint64_t kWidestTable = UINT16_MAX;
+// Whether an inline string shows any text, as ReadStringItem reads it: its runs if it has any, and
+// otherwise its first t.
+bool ShowsText(const DOM::Element& item) {
+    bool runs = false;
+    for (const DOM::Element& run : item.GetChildElementsById(ElementId::r)) {
+        runs = true;
+        const DOM::Element* text = run.FindChild(ElementId::t);
+        if (text != nullptr && !text->GetTextContent().empty()) return true;
+    }
+    const DOM::Element* text = runs ? nullptr : item.FindChild(ElementId::t);
+    return text != nullptr && !text->GetTextContent().empty();
+}
 
 }  // namespace
 
 bool WorksheetParser::IsFragmentRoot(ElementId id) const {
     return id == ElementId::row || id == ElementId::cols || id == ElementId::mergeCells ||
            id == ElementId::hyperlinks;
-}
-
-// The cells of a row are read once, as they start; the row keeps them until it ends.
-void WorksheetParser::OnStartElement(const DOM::Element& element) {
-    const DOM::Element* row = FragmentRoot();
-    const bool cellOfRow = element.id() == ElementId::c && row != nullptr &&
-                           row->id() == ElementId::row && CurrentElement() == row &&
-                           kSpreadsheetMl.Contains(element.namespaceId());
-    if (!cellOfRow) return DomFragmentParser::OnStartElement(element);
-    ++cellsInRow_;
-    rowCells_.emplace_back().attributes = ReadCellAttributes(element.GetAttributes());
-    // Its attributes need not be kept a second time. A cell keeps no text of its own, and below the
-    // row no text is being read.
-    KeepPlainElement(DOM::Element(element.id(), element.namespaceId(), {}));
-    openCell_ = CurrentElement();
 }
 
 void WorksheetParser::OnOuterStart(const DOM::Element& element) {
@@ -89,7 +85,7 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             rowCells_.clear();
             values_.clear();
             cellsInRow_ = 0;
-            openCell_ = nullptr;
+            cellOpen_ = false;
             rowFails_ = false;
             BeginFragment(element);
         }
@@ -131,7 +127,7 @@ void WorksheetParser::OnOuterEnd(ElementId id) {
 void WorksheetParser::ProcessFragment(const DOM::Element& root) {
     if (root.id() == ElementId::row) return ReadRow(root);
     // A list can end inside one of its children.
-    ProcessOpenChildren(root);
+    DomFragmentParser::ProcessFragment(root);
     AddListItems(root.id());
 }
 
@@ -181,38 +177,36 @@ std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& eleme
     }
 }
 
-// Only the v elements of a cell are read as its value, as ReadCellValue reads them. The values of
-// the row's own cells go to the row as they end; those of cells within other elements stay in
-// their text.
-DOM::TextCondenser* WorksheetParser::TextReaderFor(const DOM::Element& element) {
-    if (element.id() != ElementId::v || openCell_ == nullptr || CurrentElement() != openCell_) {
-        return nullptr;
+// A row keeps only its own cells, whose attributes are read once, as they start, and a cell only
+// what ReadCell reads. Elsewhere the fragment keeps what it meets.
+auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (FragmentRoot()->id() != ElementId::row) return {};
+    switch (OpenElements()) {
+        case 1:  // a child of the row
+            if (element.id() != ElementId::c) return {Keeping::Kind::Dropped};
+            ++cellsInRow_;
+            rowCells_.emplace_back(ReadCellAttributes(element.GetAttributes()));
+            cellOpen_ = true;
+            return {Keeping::Kind::KeptWithoutAttributes};
+        case 2: return cellOpen_ ? KeepingOfCellChild(element) : Keeping{};
+        default: return {};
     }
+}
+
+// The v elements of a cell are read as its value as they arrive, and its formulas and inline
+// strings are kept. Every formula is kept, since one that does not stand may still be the master
+// of others.
+auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
     const CellAttributes& attributes = rowCells_.back().attributes;
-    value_.Start(ReadingOf(attributes.type, attributes.format), true);
-    return &value_;
-}
-
-DOM::TextCondenser* WorksheetParser::TextCondenserFor(const DOM::Element& element) {
-    const DOM::Element* cell = CurrentElement();
-    if (element.id() != ElementId::v || cell == nullptr || cell->id() != ElementId::c) {
-        return nullptr;
-    }
-    const CellAttributes attributes = ReadCellAttributes(cell->GetAttributes());
-    value_.Start(ReadingOf(attributes.type, attributes.format), false);
-    return &value_;
-}
-
-void WorksheetParser::ValueCondenser::Start(ValueReading reading, bool ofRowCell) {
-    text_.Start(reading);
-    ofRowCell_ = ofRowCell;
-}
-
-void WorksheetParser::ValueCondenser::Finish(std::u16string& text) {
-    if (ofRowCell_) {
-        parser_.AddValue(text_.Result());
-    } else {
-        text += text_.Result();
+    switch (child.id()) {
+        case ElementId::v:
+            value_.Start(ReadingOf(attributes.type, attributes.format));
+            return {Keeping::Kind::Read, &value_};
+        case ElementId::f: return {};
+        case ElementId::is:
+            if (attributes.type == CellValueType::InlineString) return {};
+            return {Keeping::Kind::Dropped};
+        default: return {Keeping::Kind::Dropped};
     }
 }
 
@@ -254,9 +248,11 @@ void WorksheetParser::ReadColumn(const DOM::Element& column) {
 void WorksheetParser::ReadRow(const DOM::Element& row) {
     if (rowFails_) throw FilterError(FilterResultCode::GeneralFailure);
     document_.StartRow(ReadRowAttributes(row));
-    auto elements = row.GetChildElementsById(ElementId::c).begin();
+    // The row keeps no other children than the elements of its held cells.
+    auto elements = row.GetChildElements().begin();
     for (const RowCell& cell : rowCells_) {
         if (cell.held) {
+            assert(elements != nullptr && (*elements).id() == ElementId::c);
             ReadCell(cell, &*elements);
             ++elements;
         } else if (cell.values != 0) {
@@ -268,25 +264,32 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
                                     cell.count);
         }
     }
+    assert(elements == nullptr);
     rowCells_ = {};
     values_ = {};
-    openCell_ = nullptr;
+    cellOpen_ = false;
 }
 
-// A cell that shows a value beyond the columns of any table fails the import, if its row is read;
-// until then no more of the row need be kept.
+// A cell that shows something beyond the columns of any table fails the import, if its row is
+// read; until then no more of the row need be kept. A cell there that can show nothing is kept as
+// an empty one.
 bool WorksheetParser::EndRowCell(const DOM::Element& element) {
-    openCell_ = nullptr;
+    cellOpen_ = false;
     if (rowFails_) {
         rowCells_.pop_back();
         return true;
     }
     RowCell& cell = rowCells_.back();
+    const bool beyond = cellsInRow_ > Cell::kMostColumns;
+    Shows shows = cell.values != 0 ? Shows::Something : Shows::Nothing;
     if (element.GetChildElements() == nullptr) {
         cell.held = false;
-        ForgetChild();
+    } else if (beyond && shows == Shows::Nothing) {
+        shows = WhatCellShows(element, cell);
+        cell.held = shows != Shows::Nothing;
     }
-    if (cell.values != 0 && cellsInRow_ > kWidestTable) {
+    if (!cell.held) DropNewestChild();
+    if (beyond && shows == Shows::Something) {
         rowFails_ = true;
         rowCells_ = {};
         values_ = {};
@@ -294,6 +297,26 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     }
     if (!cell.held && cell.values == 0) JoinEmptyRowCell();
     return false;
+}
+
+// As ReadCell would read the cell's formula and inline strings. A formula of a shared range may
+// matter to other cells, and a follower's depends on its master, so those are not told.
+auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& cell) const
+    -> Shows {
+    Shows shows = Shows::Nothing;
+    for (const DOM::Element& child : element.GetChildElements()) {
+        if (child.id() == ElementId::is && ShowsText(child)) return Shows::Something;
+        if (child.id() != ElementId::f) continue;
+        const bool shared =
+            child.FindAttribute(AttributeId::si) || child.FindAttribute(AttributeId::ref) ||
+            ParseAttribute(child, AttributeId::t, ParseFormulaType) == FormulaType::Shared;
+        const std::u16string_view text = child.GetTextContent();
+        if (!text.empty() && formulas_.Converts(text, cell.attributes.reference)) {
+            return Shows::Something;
+        }
+        if (shared) shows = Shows::Unknown;
+    }
+    return shows;
 }
 
 // Side by side: without a reference, or with the one right of the last.
@@ -375,11 +398,11 @@ const CellFormat* WorksheetParser::FindCellFormat(std::int32_t style) const {
     return index < workbook_.cellFormats.size() ? &workbook_.cellFormats[index] : nullptr;
 }
 
-// The value of a string is shown as it stands, and any other is read within its white space.
+// The text comes as CellValueText read it: that of a string as it stands, any other without the
+// white space around it.
 StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
                                           const CellAttributes& attributes) {
     StringStore& strings = workbook_.strings;
-    if (attributes.type != CellValueType::String) text = TrimXmlSpace(text);
     const ParsedNumberFormat& format = NumberFormatOf(attributes.format);
     switch (attributes.type) {
         case CellValueType::Number:

@@ -20,8 +20,6 @@ public:
           document_(document),
           formulas_(workbook, document) {}
 
-    void OnStartElement(const DOM::Element& element) override;
-
 private:
     enum class State { Start, Worksheet, SheetData, Done };
 
@@ -34,11 +32,15 @@ private:
     };
 
     // A cell of the row being read, kept until the row ends: the values that it shows, and its
-    // element while it has formulas or inline strings to read. Empty cells, alike and side by
-    // side, are one run.
+    // element while it has a formula or inline strings to read. Empty cells, alike and side by
+    // side, are one run. Those that hold their element are, in order, the c children that the
+    // row keeps.
     struct RowCell {
+        explicit RowCell(const CellAttributes& read)
+            : attributes(read), last(read.reference) {}
+
         CellAttributes attributes;
-        A1Reference last;         // of a run
+        A1Reference last;         // of a run: the reference of its last cell
         std::uint64_t count = 1;  // of the cells of a run
         std::size_t firstValue = 0;
         std::size_t values = 0;
@@ -46,19 +48,22 @@ private:
         bool held = true;          // its element
     };
 
-    // Keeps a v element's text as its cell reads it.
-    class ValueCondenser final : public DOM::TextCondenser {
+    // What a cell beyond the columns of any table would show, as far as its element tells.
+    enum class Shows : std::uint8_t { Nothing, Something, Unknown };
+
+    // Reads the text of a v element of the row's open cell as it arrives, and gives the value to
+    // the cell as the element ends.
+    class ValueReader final : public DOM::TextCondenser {
     public:
-        explicit ValueCondenser(WorksheetParser& parser) : parser_(parser) {}
-        void Start(ValueReading reading, bool ofRowCell);
+        explicit ValueReader(WorksheetParser& parser) : parser_(parser) {}
+        void Start(ValueReading reading) { text_.Start(reading); }
         void Append(std::u16string_view piece) override { text_.Append(piece); }
         bool WantsText() const override { return text_.WantsText(); }
-        void Finish(std::u16string& text) override;
+        void Finish(std::u16string& /*text*/) override { parser_.AddValue(text_.Result()); }
 
     private:
         WorksheetParser& parser_;
         CellValueText text_;
-        bool ofRowCell_ = false;  // whether the value goes to the row's cell, or else stays text
     };
 
     struct Hyperlink {
@@ -69,9 +74,8 @@ private:
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
+    Keeping KeepingOf(const DOM::Element& element) override;
     std::optional<std::size_t> TextToKeep(const DOM::Element& element) override;
-    DOM::TextCondenser* TextReaderFor(const DOM::Element& element) override;
-    DOM::TextCondenser* TextCondenserFor(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
@@ -79,7 +83,9 @@ private:
     void ReadSheetFormat(const DOM::Element& element);
     void ReadColumn(const DOM::Element& column);
     void ReadRow(const DOM::Element& row);
+    Keeping KeepingOfCellChild(const DOM::Element& child);
     bool EndRowCell(const DOM::Element& element);
+    Shows WhatCellShows(const DOM::Element& element, const RowCell& cell) const;
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
     void ReadCell(const RowCell& rowCell, const DOM::Element* element);
@@ -99,7 +105,7 @@ private:
     ImportedDocument& document_;
     CellFormulaReader formulas_;
     State state_ = State::Start;
-    ValueCondenser value_{*this};  // of the value being read
+    ValueReader value_{*this};  // of the value being read
 
     // What the children of a list gave, until the list ends.
     std::vector<ColumnFormat> columns_;
@@ -110,8 +116,8 @@ private:
     std::vector<RowCell> rowCells_;
     std::vector<StringItem> values_;
     std::uint64_t cellsInRow_ = 0;
-    const DOM::Element* openCell_ = nullptr;  // while one of its cells is open
-    bool rowFails_ = false;                   // whether the row, if it is read, fails the import
+    bool cellOpen_ = false;  // one of the row's own cells, the newest of rowCells_
+    bool rowFails_ = false;  // whether the row, if it is read, fails the import
 };
 
 }  // namespace TextFilters::Import::Parsers
