@@ -23,14 +23,17 @@ void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
     text_.clear();
-    root_ = current_ = lastChild_ = nullptr;
+    root_ = current_ = lastChild_ = childBefore_ = nullptr;
     openElements_ = 0;
     condenser_ = nullptr;
 }
 
 void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
-    const Arena::Mark start = arena.GetMark();
+    if (current_ != nullptr && current_ == root_) {
+        childBefore_ = lastChild_;
+        newestChild_ = arena_.GetMark();
+    }
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -41,8 +44,6 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
     Element& child = *std::construct_at(arena.Allocate<Element>(1), element.id_,
                                         element.namespaceId_, attributes);
     child.parent_ = current_;
-    child.previousSibling_ = lastChild_;
-    child.start_ = start;
     child.fragmentText_ = &text_;
     child.textBegin_ = text_.size();
     const std::size_t own =
@@ -77,20 +78,18 @@ void Fragment::FinishCondensing() {
 void Fragment::DropChildren() {
     arena_.Clear();
     text_.clear();
-    root_->firstChild_ = lastChild_ = nullptr;
+    root_->firstChild_ = lastChild_ = childBefore_ = nullptr;
 }
 
-// A child is never the root, so its storage is in `arena_`.
 void Fragment::DropNewestChild() {
-    const Element& child = *lastChild_;
-    text_.resize(child.textBegin_);
-    lastChild_ = child.previousSibling_;
+    text_.resize(lastChild_->textBegin_);
+    lastChild_ = std::exchange(childBefore_, nullptr);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;
     } else {
-        current_->firstChild_ = nullptr;
+        root_->firstChild_ = nullptr;
     }
-    arena_.Rewind(child.start_);
+    arena_.Rewind(newestChild_);
 }
 
 }  // namespace TextFilters::Import::DOM

@@ -65,9 +65,7 @@ private:
     std::span<const Attribute> attributes_;
     Element* parent_ = nullptr;
     Element* firstChild_ = nullptr;
-    Element* previousSibling_ = nullptr;
     Element* nextSibling_ = nullptr;
-    Arena::Mark start_{};  // where its storage begins, in a Fragment
     const std::u16string* fragmentText_ = nullptr;
     std::size_t textBegin_ = 0;
     std::size_t textEnd_ = std::u16string_view::npos;  // until the element is closed
@@ -157,8 +155,6 @@ public:
     const Element* current() const { return current_; }
     // Those appended and not yet closed.
     std::size_t openElements() const { return openElements_; }
-    // The child of the current element that was closed last; null if it has none.
-    const Element* newestChild() const { return lastChild_; }
 
     // Needs a current element. Answers the element that it closed.
     const Element& CloseElement();
@@ -177,8 +173,8 @@ public:
     // Drops the root's children and all text so far, and keeps the root. Needs AtRoot().
     void DropChildren();
 
-    // Drops newestChild(), all below it and its text, and keeps the children before it. Needs a
-    // newest child, after which nothing was appended.
+    // Drops the child of the root that has just been closed, all below it and its text, and keeps
+    // those before it. Needs AtRoot().
     void DropNewestChild();
 
 private:
@@ -187,7 +183,9 @@ private:
     std::u16string text_;
     Element* root_ = nullptr;
     Element* current_ = nullptr;
-    Element* lastChild_ = nullptr;  // of the current element
+    Element* lastChild_ = nullptr;    // of the current element
+    Element* childBefore_ = nullptr;  // the one before the root's newest child
+    Arena::Mark newestChild_{};       // where the root's newest child begins in `arena_`
     std::size_t openElements_ = 0;
     TextCondenser* condenser_ = nullptr;
 };

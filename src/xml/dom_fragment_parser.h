@@ -55,8 +55,7 @@ protected:
     }
 
     // Decides, as each element of the vocabulary starts inside a fragment (the root excepted), in
-    // document order, whether it is kept. While CurrentElement() is its parent, the parser may
-    // still drop the parent's newest child. Only what a parser reads need be kept.
+    // document order, whether it is kept. Only what a parser reads need be kept.
     virtual Keeping KeepingOf(const DOM::Element& /*element*/) { return {}; }
 
     // How much text a kept element keeps, asked after KeepingOf; none for the length that its
@@ -71,14 +70,12 @@ protected:
 
     void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root, TextToKeep(root)); }
 
-    // For ProcessChild, which then answers false, and for KeepingOf: drops the newest child of the
-    // current element with all below it, and keeps those before it.
+    // For ProcessChild, which then answers false: drops the child with all below it, and keeps
+    // those before it.
     void DropNewestChild() { fragment_.DropNewestChild(); }
 
     // While an element starts, its parent in the fragment; null for a root.
     const DOM::Element* CurrentElement() const { return fragment_.current(); }
-    // The child of CurrentElement() that ended last; null if none has.
-    const DOM::Element* NewestChild() const { return fragment_.newestChild(); }
     const DOM::Element* FragmentRoot() const { return fragment_.root(); }
     bool InFragment() const { return fragment_.root() != nullptr; }
     // The elements open in the fragment, the root included, that are kept.

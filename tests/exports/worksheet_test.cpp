@@ -185,6 +185,35 @@ TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
     }
 }
 
+// Past the widest table a cell fails the import where it would show something: a value, a formula
+// that converts, a follower, an inline string with text. One that can show nothing is an empty one,
+// and may be followed by a cell that shows something where the table may still have it.
+TEST(Worksheet, ACellPastTheWidestTableFailsWhereItShows) {
+    struct Case {
+        std::string cell;
+        int code;
+    };
+    const std::string master = "<c r='A2'><f t='shared' si='0' ref='A2:A3'>1</f></c>";
+    for (const auto& [cell, code] : std::vector<Case>{
+             {"<c><v>1</v></c>", 9},
+             {"<c><v></v></c>", 0},
+             {"<c><f>1+1</f></c>", 9},
+             {"<c><f>SUM(</f></c>", 0},
+             {"<c><f></f></c>", 0},
+             {"<c><f>SUM(</f><f>1</f></c>", 9},
+             {"<c><f t='shared' si='0'/></c>", 9},
+             {"<c t='inlineStr'><is><t>x</t></is></c>", 9},
+             {"<c t='inlineStr'><is><r><t></t></r><r><t>x</t></r></is></c>", 9},
+             {"<c t='inlineStr'><is><t></t></is></c>", 0},
+             {"<c t='inlineStr'><is><r><t></t></r><t>x</t></is></c>", 0},
+             {"<c><is><t>x</t></is></c>", 0},
+         }) {
+        SCOPED_TRACE(cell);
+        const std::string row = "<row r='1'>" + Repeat("<c/>", 65'535) + cell + "</row>";
+        EXPECT_EQ(Import(Workbook{.sheet = SheetData(Row(master) + row)}.Package()).code, code);
+    }
+}
+
 TEST(Worksheet, RowHeights) {
     const std::string rows = SheetData("<row ht='30'/><row r='3' ht='30.03' customHeight='1'>" +
                                        TextCell("A4", "x") + "</row>");

@@ -11,6 +11,13 @@ namespace {
 
 using Request = HostileInput::Request;
 
+// The system's reader under Windows refuses a name of millions of characters.
+#ifdef _WIN32
+constexpr int kLongNameCode = 9;
+#else
+constexpr int kLongNameCode = 0;
+#endif
+
 HostileInput Shape(std::string name, int code, std::function<std::string()> package) {
     auto size = std::make_shared<std::size_t>(0);
     return {std::move(name), code,
@@ -240,7 +247,7 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        return SheetData(
                            Row("<c s=\"" + std::string(n * 25, '0') + "\"><v>1</v></c>"));
                    }),
-        SheetShape("LongAttributeName", 0,
+        SheetShape("LongAttributeName", kLongNameCode,
                    [=] {
                        return SheetData(
                            Row("<c " + std::string(n * 25, 'z') + "=\"1\"><v>1</v></c>"));
