@@ -36,8 +36,7 @@ private:
     // side, are one run. Those that hold their element are, in order, the c children that the
     // row keeps.
     struct RowCell {
-        explicit RowCell(const CellAttributes& read)
-            : attributes(read), last(read.reference) {}
+        explicit RowCell(const CellAttributes& read) : attributes(read), last(read.reference) {}
 
         CellAttributes attributes;
         A1Reference last;         // of a run: the reference of its last cell
