@@ -23,7 +23,7 @@ void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
     text_.clear();
-    root_ = current_ = lastChild_ = childBefore_ = nullptr;
+    root_ = current_ = lastChild_ = childBefore_ = grandchildBefore_ = nullptr;
     openElements_ = 0;
     condenser_ = nullptr;
 }
@@ -33,6 +33,9 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
     if (current_ != nullptr && current_ == root_) {
         childBefore_ = lastChild_;
         newestChild_ = arena_.GetMark();
+    } else if (current_ != nullptr && current_->parent_ == root_) {
+        grandchildBefore_ = lastChild_;
+        newestGrandchild_ = arena_.GetMark();
     }
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
@@ -78,7 +81,7 @@ void Fragment::FinishCondensing() {
 void Fragment::DropChildren() {
     arena_.Clear();
     text_.clear();
-    root_->firstChild_ = lastChild_ = childBefore_ = nullptr;
+    root_->firstChild_ = lastChild_ = childBefore_ = grandchildBefore_ = nullptr;
 }
 
 void Fragment::DropNewestChild() {
@@ -90,6 +93,17 @@ void Fragment::DropNewestChild() {
         root_->firstChild_ = nullptr;
     }
     arena_.Rewind(newestChild_);
+}
+
+void Fragment::DropNewestGrandchild() {
+    text_.resize(lastChild_->textBegin_);
+    lastChild_ = std::exchange(grandchildBefore_, nullptr);
+    if (lastChild_ != nullptr) {
+        lastChild_->nextSibling_ = nullptr;
+    } else {
+        current_->firstChild_ = nullptr;
+    }
+    arena_.Rewind(newestGrandchild_);
 }
 
 }  // namespace TextFilters::Import::DOM

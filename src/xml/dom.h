@@ -177,15 +177,25 @@ public:
     // those before it. Needs AtRoot().
     void DropNewestChild();
 
+    // Whether a child of the root is the current element: after CloseElement, whether it closed a
+    // grandchild of the root.
+    bool AtChildOfRoot() const { return current_ != nullptr && current_->parent_ == root_; }
+
+    // As DropNewestChild, for the grandchild of the root that has just been closed. Needs
+    // AtChildOfRoot().
+    void DropNewestGrandchild();
+
 private:
     Arena rootArena_;  // apart, so that the children can go while the root stays
     Arena arena_;
     std::u16string text_;
     Element* root_ = nullptr;
     Element* current_ = nullptr;
-    Element* lastChild_ = nullptr;    // of the current element
-    Element* childBefore_ = nullptr;  // the one before the root's newest child
-    Arena::Mark newestChild_{};       // where the root's newest child begins in `arena_`
+    Element* lastChild_ = nullptr;         // of the current element
+    Element* childBefore_ = nullptr;       // the one before the root's newest child
+    Arena::Mark newestChild_{};            // where the root's newest child begins in `arena_`
+    Element* grandchildBefore_ = nullptr;  // the one before the newest grandchild, under its parent
+    Arena::Mark newestGrandchild_{};
     std::size_t openElements_ = 0;
     TextCondenser* condenser_ = nullptr;
 };

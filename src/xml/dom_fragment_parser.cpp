@@ -48,8 +48,11 @@ void DomFragmentParser::HandleEndElement(ElementId id) {
     } else {
         const DOM::Element& closed = fragment_.CloseElement();
         if (!IsFragmentRoot(id)) {
-            if (fragment_.AtRoot() && ProcessChild(*fragment_.root(), closed)) {
-                fragment_.DropChildren();
+            if (fragment_.AtRoot()) {
+                if (ProcessChild(*fragment_.root(), closed)) fragment_.DropChildren();
+            } else if (fragment_.AtChildOfRoot() &&
+                       ProcessGrandchild(*fragment_.current(), closed)) {
+                fragment_.DropNewestGrandchild();
             }
             return;
         }

@@ -54,6 +54,14 @@ protected:
         return false;
     }
 
+    // Called as each grandchild of the root ends, for a child of the root that reads its children
+    // one by one. Answers whether the grandchild has been read, so that it goes with its subtree
+    // and its text; the child then sees only those that had not been.
+    virtual bool ProcessGrandchild(const DOM::Element& /*child*/,
+                                   const DOM::Element& /*grandchild*/) {
+        return false;
+    }
+
     // Decides, as each element of the vocabulary starts inside a fragment (the root excepted), in
     // document order, whether it is kept. Only what a parser reads need be kept.
     virtual Keeping KeepingOf(const DOM::Element& /*element*/) { return {}; }

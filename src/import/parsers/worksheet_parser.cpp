@@ -189,6 +189,29 @@ auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
             cellOpen_ = true;
             return {Keeping::Kind::KeptWithoutAttributes};
         case 2: return cellOpen_ ? KeepingOfCellChild(element) : Keeping{};
+        default: return cellOpen_ ? KeepingBelowCellChild(element) : Keeping{};
+    }
+}
+
+// A formula is read as its text, and an inline string as ReadStringItem reads it: its runs, each
+// with its first t and rPr, or else its first t; the text of a t as it stands.
+auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keeping {
+    const DOM::Element& parent = *CurrentElement();
+    const bool hasChild = parent.GetChildElements() != nullptr;
+    switch (parent.id()) {
+        case ElementId::is:
+            if (element.id() == ElementId::r || (element.id() == ElementId::t && !hasChild)) {
+                return {};
+            }
+            return {Keeping::Kind::Dropped};
+        case ElementId::r:
+            if ((element.id() == ElementId::t || element.id() == ElementId::rPr) &&
+                parent.FindChild(element.id()) == nullptr) {
+                return {};
+            }
+            return {Keeping::Kind::Dropped};
+        case ElementId::f:
+        case ElementId::t: return {Keeping::Kind::Dropped};
         default: return {};
     }
 }

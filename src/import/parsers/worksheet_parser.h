@@ -83,6 +83,7 @@ private:
     void ReadColumn(const DOM::Element& column);
     void ReadRow(const DOM::Element& row);
     Keeping KeepingOfCellChild(const DOM::Element& child);
+    Keeping KeepingBelowCellChild(const DOM::Element& element);
     bool EndRowCell(const DOM::Element& element);
     Shows WhatCellShows(const DOM::Element& element, const RowCell& cell) const;
     void JoinEmptyRowCell();
