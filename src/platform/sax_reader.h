@@ -23,6 +23,9 @@ using SAXAttrList = std::span<const SaxAttribute>;
 // The texts of an event are valid only while it is being handled.
 class SaxHandler {
 public:
+    // Asked of each attribute of a start tag, in order, before its value is read: whether
+    // StartElement is to have it. One that is not wanted costs nothing more.
+    virtual bool WantsAttribute(const SaxName& name) = 0;
     virtual void StartElement(const SaxName& name, SAXAttrList attributes) = 0;
     virtual void EndElement() = 0;
     // The character data of one run may come in several pieces. It is given only while

@@ -49,8 +49,11 @@ void XMLParser::StartElement(const Platform::SaxName& name, Platform::SAXAttrLis
     attributes_.clear();
     if (id != ElementId::Unknown) {
         namespaceId = elementNamespaces_.Find(name.uri);
-        for (const auto& attribute : attributes) AddAttribute(attribute, namespaceId);
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
+            AddAttribute(attributes[i], wantedAttributes_[i], namespaceId);
+        }
     }
+    wantedAttributes_.clear();
     openElements_.push_back({id, namespaceId});
     receiver_.OnStartElement(DOM::Element(id, namespaceId, attributes_));
 }
@@ -61,10 +64,16 @@ void XMLParser::EndElement() {
     receiver_.OnEndElement(element.id, element.namespaceId);
 }
 
-void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
+// Only attributes of known names are read.
+bool XMLParser::WantsAttribute(const Platform::SaxName& name) {
+    const AttributeId id = FindAttributeName(name.localName);
+    if (id == AttributeId::Unknown) return false;
+    wantedAttributes_.push_back(id);
+    return true;
+}
+
+void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute, AttributeId id,
                              NamespaceId elementNamespace) {
-    const AttributeId id = FindAttributeName(attribute.name.localName);
-    if (id == AttributeId::Unknown) return;
     const NamespaceId own = attribute.name.uri.empty()
                                 ? NamespaceId::Unknown
                                 : attributeNamespaces_.Find(attribute.name.uri);

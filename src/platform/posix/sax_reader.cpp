@@ -90,12 +90,16 @@ public:
 private:
     // Room for the texts of nearly any event, which then need no more.
     static constexpr std::size_t kLeastRoom = 4096;
+    // New storage grows with the old up to this size; beyond it, it has room for the text alone,
+    // so that a short text after a long one does not take as much again.
+    static constexpr std::size_t kLargestGrowth = 1 << 20;
 
     // Leaves the texts so far where they are, until Reset, and goes on in new storage with room
     // for `size` bytes at least. Kept apart, so that decoding stays short.
     [[gnu::noinline]] void MakeRoom(std::size_t size) {
         filled_.push_back(std::move(storage_));
-        storage_ = std::vector<char16_t>(std::max({size, filled_.back().size(), kLeastRoom}));
+        const std::size_t grown = std::min(filled_.back().size(), kLargestGrowth);
+        storage_ = std::vector<char16_t>(std::max({size, grown, kLeastRoom}));
         next_ = storage_.data();
     }
 
@@ -159,8 +163,10 @@ private:
         attributes_.clear();
         // Expat gives each name with its value.
         for (; *namesAndValues != nullptr; namesAndValues += 2) {
-            attributes_.push_back(
-                {decoder_.DecodeName(namesAndValues[0]), decoder_.Decode(namesAndValues[1])});
+            const SaxName name = decoder_.DecodeName(namesAndValues[0]);
+            if (handler_.WantsAttribute(name)) {
+                attributes_.push_back({name, decoder_.Decode(namesAndValues[1])});
+            }
         }
         handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
         FollowHandler();

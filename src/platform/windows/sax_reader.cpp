@@ -174,9 +174,10 @@ private:
                 Check((list->*getter)(i, &text, &length));
                 return View(text, length);
             };
-            attributes_.push_back(
-                {{read(&ISAXAttributes::getURI), read(&ISAXAttributes::getLocalName)},
-                 read(&ISAXAttributes::getValue)});
+            const SaxName name{read(&ISAXAttributes::getURI), read(&ISAXAttributes::getLocalName)};
+            if (handler_.WantsAttribute(name)) {
+                attributes_.push_back({name, read(&ISAXAttributes::getValue)});
+            }
         }
     }
 
