@@ -51,6 +51,14 @@ void Append(std::vector<Item>& list, std::vector<Item>& items) {
     }
 }
 
+void Append(CellFormatList& list, CellFormatList& items) {
+    if (list.empty()) {
+        std::swap(list, items);
+    } else {
+        list.Append(items);
+    }
+}
+
 }  // namespace
 
 bool StyleParser::IsFragmentRoot(ElementId id) const {

@@ -37,7 +37,7 @@ private:
         std::vector<FontId> fonts;
         std::vector<std::optional<Color>> fills;
         std::vector<BorderDefinition> borders;
-        std::vector<CellFormat> cellFormats;
+        CellFormatList cellFormats;
         std::optional<FontId> normalStyleFont;
     };
 
@@ -72,7 +72,7 @@ private:
     std::vector<FontId> fonts_;
     std::vector<std::optional<Color>> fills_;
     std::vector<BorderDefinition> borders_;
-    std::vector<CellFormat> cellStyleFormats_;
+    CellFormatList cellStyleFormats_;
     FontId normalStyleFont_ = kNoFont;
     SectionItems read_;
 
