@@ -107,6 +107,7 @@ void WorksheetParser::OnSectionStart(const DOM::Element& element) {
             // A list that ended unread left what its children gave.
             columns_.clear();
             merges_.clear();
+            mergeIndexes_.clear();
             hyperlinks_.clear();
             return BeginFragment(element);
         case ElementId::sheetData: state_ = State::SheetData; return;
@@ -159,8 +160,9 @@ void WorksheetParser::AddListItems(ElementId list) {
         for (const ColumnFormat& format : columns_) document_.columnWidths.Add(format);
         columns_ = {};
     } else if (list == ElementId::mergeCells) {
-        for (const A1Range& range : merges_) document_.AddMergedRange(range);
+        for (const auto& [range, count] : merges_) document_.AddMergedRange(range, count);
         merges_ = {};
+        mergeIndexes_ = {};
     } else {
         for (const auto& [cell, target] : hyperlinks_) document_.SetHyperlink(cell, target);
         hyperlinks_ = {};
@@ -453,7 +455,12 @@ StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
 
 void WorksheetParser::ReadMergeCell(const DOM::Element& merge) {
     if (const auto range = ParseAttribute(merge, AttributeId::ref, ParseCellRange)) {
-        merges_.push_back(*range);
+        const auto [found, added] = mergeIndexes_.try_emplace(*range, merges_.size());
+        if (added) {
+            merges_.emplace_back(*range, 1);
+        } else {
+            ++merges_[found->second].second;
+        }
     }
 }
 

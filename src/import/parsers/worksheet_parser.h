@@ -1,5 +1,8 @@
 #pragma once
 
+#include <unordered_map>
+#include <utility>
+
 #include "import/model/imported_document.h"
 #include "import/parsers/cell_formula_reader.h"
 #include "import/parsers/cell_value_text.h"
@@ -109,7 +112,8 @@ private:
 
     // What the children of a list gave, until the list ends.
     std::vector<ColumnFormat> columns_;
-    std::vector<A1Range> merges_;
+    std::vector<std::pair<A1Range, std::uint64_t>> merges_;  // distinct, with their counts
+    std::unordered_map<A1Range, std::size_t, A1RangeHash> mergeIndexes_;
     std::vector<Hyperlink> hyperlinks_;
 
     // Of the row being read.
