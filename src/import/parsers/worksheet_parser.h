@@ -111,7 +111,7 @@ private:
     ValueReader value_{*this};  // of the value being read
 
     // What the children of a list gave, until the list ends.
-    std::vector<ColumnFormat> columns_;
+    ColumnFormatList columns_;
     std::vector<std::pair<A1Range, std::uint64_t>> merges_;  // distinct, with their counts
     std::unordered_map<A1Range, std::size_t, A1RangeHash> mergeIndexes_;
     std::vector<Hyperlink> hyperlinks_;
