@@ -153,6 +153,8 @@ public:
 
     // The element that the next one is appended under.
     const Element* current() const { return current_; }
+    // The child of the current element that was closed last; null if it has none.
+    const Element* newestChild() const { return lastChild_; }
     // Those appended and not yet closed.
     std::size_t openElements() const { return openElements_; }
 

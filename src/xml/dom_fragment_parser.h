@@ -82,6 +82,20 @@ protected:
     // those before it.
     void DropNewestChild() { fragment_.DropNewestChild(); }
 
+    // For ProcessGrandchild, which then answers false, and for KeepingOf while a child of the root
+    // is the current element: drops that child's newest child, and keeps those before it.
+    void DropNewestGrandchild() { fragment_.DropNewestGrandchild(); }
+
+    // For ProcessGrandchild: keeps an element without children, and with this text, as the newest
+    // child of the current element.
+    void KeepLeaf(const DOM::Element& element, std::u16string_view text) {
+        fragment_.AppendChild(element, TextToKeep(element));
+        fragment_.AppendText({text});
+        fragment_.CloseElement();
+    }
+
+    // The child of CurrentElement() that ended last; null if none has.
+    const DOM::Element* NewestChild() const { return fragment_.newestChild(); }
     // While an element starts, its parent in the fragment; null for a root.
     const DOM::Element* CurrentElement() const { return fragment_.current(); }
     const DOM::Element* FragmentRoot() const { return fragment_.root(); }

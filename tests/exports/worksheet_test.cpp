@@ -447,6 +447,39 @@ TEST(CellFormulas, FollowersFindTheirMaster) {
               "R1C4*R[0]C[3]|1||/2|1||/R1C4*R[0]C[3]|NA()|R1C4*R[0]C[3]|NA()/");
 }
 
+// Of several formulas in a cell, which no schema allows, the last one that converts stands, and the
+// first whose result is a text, or else any whose result is a number, gives the cell its type.
+// Between them may stand masters, followers and formulas that do not convert.
+TEST(CellFormulas, OfSeveralTheLastThatConvertsStands) {
+    const auto f = [](const std::string& text, const std::string& attributes = "") {
+        return "<f" + attributes + ">" + text + "</f>";
+    };
+    const std::string many = Repeat(f("1") + f("\"a\"") + f("SUM(") + f(""), 3000);
+    const struct {
+        std::string cell;
+        std::string shows;
+    } kCases[] = {
+        {"<c>" + f("1") + f("2") + "<v>5</v></c>", "2|5|v"},
+        {"<c>" + f("1") + f("SUM(") + "<v>5</v></c>", "1|5|v"},
+        {"<c>" + f("1") + f("") + f("SUM(") + "<v>5</v></c>", "1|5|v"},
+        {"<c>" + f("\"a\"") + f("2") + "<v>5</v></c>", "2|5|"},
+        {"<c>" + f("2") + f("\"a\"") + f("3") + "<v>5</v></c>", "3|5|"},
+        {"<c t='str'>" + f("2") + f("B1") + "<v>5</v></c>", "R[0]C[0]|5|v"},
+        {"<c t='b'>" + f("\"a\"") + f("2") + "<v>1</v></c>", "2|TRUE|"},
+        {"<c>" + f("1") + f("7", " t='shared' si='3' ref='A1:A2'") + f("SUM(") + "<v>5</v></c>",
+         "7|5|v"},
+        {"<c>" + f("1") + f("", " t='shared'") + f("2") + "<v>5</v></c>", "2|5|v"},
+        {"<c>" + many + "<v>5</v></c>", "\"a\"|5|"},
+        {"<c>" + Repeat(f("1"), 3000) + f("SUM(") + "<v>5</v></c>", "1|5|v"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.cell.substr(0, 200));
+        const Host::Cell cell =
+            ImportSheet(SheetData(Row("<c><v>0</v></c>" + test.cell))).rows.at(0).at(1);
+        EXPECT_EQ(Formula(cell) + "|" + Text(cell) + "|" + (cell.isValue ? "v" : ""), test.shows);
+    }
+}
+
 // Without an index, a follower is found by where the file says that it stands.
 TEST(CellFormulas, AFollowerWithoutAnIndexIsFoundByItsOwnReference) {
     const auto follower = [](const std::string& reference) {

@@ -38,6 +38,15 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
         const std::optional<FormulaNumber> master = FindSharedFormula(*index);
         formula = master ? *master : document_.AddFormula(u"NA()");
     }
+    SetFormula(formula, cell);
+}
+
+void CellFormulaReader::ReadPlainFormula(std::u16string_view text, const CellPosition& own,
+                                         Cell& cell) {
+    if (!text.empty()) SetFormula(Convert(text, own, cell), cell);
+}
+
+void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
     if (formula == kDropped) return;
     cell.formula = formula;
     cell.waitsForMaster = false;
@@ -76,11 +85,15 @@ std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view te
     }
 }
 
-bool CellFormulaReader::Converts(std::u16string_view text, const A1Reference& reference) const {
+auto CellFormulaReader::TryFormula(std::u16string_view text, const A1Reference& reference) const
+    -> Trial {
     Formula formula;
     const CellPosition own =
         reference.IsComplete() ? CellPosition{reference.column, reference.row} : CellPosition{0, 0};
-    return ConvertText(text, own, formula).has_value();
+    if (text.empty() || !ConvertText(text, own, formula)) return Trial::Dropped;
+    const std::optional<FormulaResultKind> kind = GetFormulaResultKind(formula);
+    if (!kind) return Trial::AnyKind;
+    return kind == FormulaResultKind::Number ? Trial::Number : Trial::Text;
 }
 
 auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)

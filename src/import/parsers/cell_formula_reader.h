@@ -25,9 +25,14 @@ public:
     void ReadFormula(const DOM::Element& element, const ExcelFormulas::CellPosition& own,
                      Cell& cell);
 
-    // Whether ReadFormula would give a cell of this reference a formula of this text, which it
-    // then reads apart from other cells'. The reference may be incomplete.
-    bool Converts(std::u16string_view text, const A1Reference& reference) const;
+    // As ReadFormula, for the text of a formula without an index, a range or the shared type.
+    void ReadPlainFormula(std::u16string_view text, const ExcelFormulas::CellPosition& own,
+                          Cell& cell);
+
+    // What ReadFormula would make of a formula of this text in a cell of this reference, which may
+    // be incomplete: none, or a formula whose result has a kind that can be told or not.
+    enum class Trial : std::uint8_t { Dropped, AnyKind, Number, Text };
+    Trial TryFormula(std::u16string_view text, const A1Reference& reference) const;
 
     // Gives the followers without an index, which are found by their own cell, their masters'
     // formulas. They wait for the end of the cells, since that answers them all at once.
@@ -45,6 +50,7 @@ private:
                                            const ExcelFormulas::CellPosition& own,
                                            ExcelFormulas::Formula& formula) const;
     std::optional<FormulaNumber> FindSharedFormula(std::int32_t index) const;
+    void SetFormula(FormulaNumber formula, Cell& cell);
 
     Workbook& workbook_;
     ImportedDocument& document_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "formulas/literals.h"
 #include "import/parsers/list_index.h"
@@ -58,6 +59,19 @@ ValueReading ReadingOf(CellValueType type, const CellFormat* format) {
     }
 }
 
+// One that gives only its own cell a formula, and nothing to other cells: without an index, a range
+// or the shared type.
+bool IsPlainFormula(const DOM::Element& formula) {
+    return !formula.FindAttribute(AttributeId::si) && !formula.FindAttribute(AttributeId::ref) &&
+           ParseAttribute(formula, AttributeId::t, ParseFormulaType) != FormulaType::Shared;
+}
+
+const DOM::Element* LastChild(const DOM::Element& element) {
+    const DOM::Element* last = nullptr;
+    for (const DOM::Element& child : element.GetChildElements()) last = &child;
+    return last;
+}
+
 // Whether an inline string shows any text, as ReadStringItem reads it: its runs if it has any, and
 // otherwise its first t.
 bool ShowsText(const DOM::Element& item) {
@@ -86,6 +100,7 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             values_.clear();
             cellsInRow_ = 0;
             cellOpen_ = false;
+            formulaSetAside_ = false;
             rowFails_ = false;
             BeginFragment(element);
         }
@@ -154,6 +169,25 @@ bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element&
     }
 }
 
+// The children of a list's items are not read, and of a cell's children only a formula that took
+// the place of an earlier one is looked at as it ends.
+bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
+                                        const DOM::Element& grandchild) {
+    if (FragmentRoot()->id() != ElementId::row) return true;
+    if (!std::exchange(formulaSetAside_, false)) return false;
+    using Trial = CellFormulaReader::Trial;
+    const Trial trial =
+        formulas_.TryFormula(grandchild.GetTextContent(), rowCells_.back().attributes.reference);
+    if (trial != Trial::Dropped) {
+        newestTried_ = trial;
+        return false;
+    }
+    // It gives nothing, so the earlier one stands.
+    DropNewestGrandchild();
+    KeepLeaf(DOM::Element(ElementId::f, grandchild.namespaceId(), {}), setAside_);
+    return false;
+}
+
 // In the order of the list, against the grid as it stands when the list ends.
 void WorksheetParser::AddListItems(ElementId list) {
     if (list == ElementId::cols) {
@@ -195,6 +229,32 @@ auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
     }
 }
 
+// Of two plain formulas side by side, the later one stands if it gives a formula, and the earlier
+// one then changes nothing unless the kind of its result still decides the cell's type; one that
+// gives none changes nothing at all. So the earlier one goes as the later one starts, and waits as
+// text until that one ends.
+void WorksheetParser::SetAsideEarlierFormula(std::optional<CellFormulaReader::Trial> newestTried) {
+    const DOM::Element* before = NewestChild();
+    if (before == nullptr || before->id() != ElementId::f || !IsPlainFormula(*before)) return;
+    RowCell& cell = rowCells_.back();
+    const std::u16string_view text = before->GetTextContent();
+    using Trial = CellFormulaReader::Trial;
+    const Trial trial =
+        newestTried ? *newestTried : formulas_.TryFormula(text, cell.attributes.reference);
+    Cell typed;
+    typed.type = cell.attributes.type;
+    const bool decidesType = trial > Trial::AnyKind && trial > cell.kindKept && typed.IsValue();
+    if (decidesType) {
+        cell.kindKept = trial;
+        return;
+    }
+    if (trial != Trial::Dropped) {
+        setAside_ = text;
+        formulaSetAside_ = true;
+    }
+    DropNewestGrandchild();
+}
+
 // A formula is read as its text, and an inline string as ReadStringItem reads it: its runs, each
 // with its first t and rPr, or else its first t; the text of a t as it stands.
 auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keeping {
@@ -223,11 +283,15 @@ auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keep
 // of others.
 auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
     const CellAttributes& attributes = rowCells_.back().attributes;
+    // What was tried of the cell's newest child holds only until another one starts.
+    const auto tried = std::exchange(newestTried_, std::nullopt);
     switch (child.id()) {
         case ElementId::v:
             value_.Start(ReadingOf(attributes.type, attributes.format));
             return {Keeping::Kind::Read, &value_};
-        case ElementId::f: return {};
+        case ElementId::f:
+            if (IsPlainFormula(child)) SetAsideEarlierFormula(tried);
+            return {};
         case ElementId::is:
             if (attributes.type == CellValueType::InlineString) return {};
             return {Keeping::Kind::Dropped};
@@ -278,7 +342,9 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
     for (const RowCell& cell : rowCells_) {
         if (cell.held) {
             assert(elements != nullptr && (*elements).id() == ElementId::c);
-            ReadCell(cell, &*elements);
+            // A formula set aside stays so if the row ends inside the one after it.
+            const bool open = formulaSetAside_ && &cell == &rowCells_.back();
+            ReadCell(cell, &*elements, open ? &setAside_ : nullptr);
             ++elements;
         } else if (cell.values != 0) {
             ReadCell(cell, nullptr);
@@ -300,6 +366,7 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
 // an empty one.
 bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     cellOpen_ = false;
+    newestTried_.reset();
     if (rowFails_) {
         rowCells_.pop_back();
         return true;
@@ -336,7 +403,8 @@ auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& 
             child.FindAttribute(AttributeId::si) || child.FindAttribute(AttributeId::ref) ||
             ParseAttribute(child, AttributeId::t, ParseFormulaType) == FormulaType::Shared;
         const std::u16string_view text = child.GetTextContent();
-        if (!text.empty() && formulas_.Converts(text, cell.attributes.reference)) {
+        if (formulas_.TryFormula(text, cell.attributes.reference) !=
+            CellFormulaReader::Trial::Dropped) {
             return Shows::Something;
         }
         if (shared) shows = Shows::Unknown;
@@ -375,7 +443,8 @@ void WorksheetParser::AddValue(std::u16string_view text) {
     cell.length += item.text().size();
 }
 
-void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
+void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element,
+                               const std::u16string* setAside) {
     const CellAttributes& attributes = rowCell.attributes;
     const A1Reference& written = attributes.reference;
     Cell& cell = document_.NextCell(written, FormatOf(attributes), attributes.type);
@@ -384,16 +453,18 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
     }
     const DOM::ElementRange children =
         element != nullptr ? element->GetChildElements() : DOM::ElementRange(nullptr, {});
+    using ExcelFormulas::CellPosition;
+    // Its references are relative to where the file says that the cell is.
+    const CellPosition own = written.IsComplete() ? CellPosition{written.column, written.row}
+                                                  : CellPosition{cell.column, cell.row};
     for (const DOM::Element& child : children) {
+        if (setAside != nullptr && child.id() == ElementId::f && &child == LastChild(*element)) {
+            formulas_.ReadPlainFormula(*setAside, own, cell);
+        }
         if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
             document_.AppendCellText(ReadStringItem(child, workbook_));
         } else if (child.id() == ElementId::f) {
-            // Its references are relative to where the file says that the cell is.
-            using ExcelFormulas::CellPosition;
-            formulas_.ReadFormula(child,
-                                  written.IsComplete() ? CellPosition{written.column, written.row}
-                                                       : CellPosition{cell.column, cell.row},
-                                  cell);
+            formulas_.ReadFormula(child, own, cell);
         }
     }
     RetypeDate(cell);

@@ -48,6 +48,10 @@ private:
         std::size_t values = 0;
         std::uint64_t length = 0;  // of the values' text
         bool held = true;          // its element
+        // The strongest kind of result among the formulas that it keeps apart from followers and
+        // masters, as the cell's type follows the first of them that gives text, or else any that
+        // gives a number.
+        CellFormulaReader::Trial kindKept = CellFormulaReader::Trial::Dropped;
     };
 
     // What a cell beyond the columns of any table would show, as far as its element tells.
@@ -76,6 +80,7 @@ private:
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
+    bool ProcessGrandchild(const DOM::Element& child, const DOM::Element& grandchild) override;
     Keeping KeepingOf(const DOM::Element& element) override;
     std::optional<std::size_t> TextToKeep(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
@@ -87,11 +92,13 @@ private:
     void ReadRow(const DOM::Element& row);
     Keeping KeepingOfCellChild(const DOM::Element& child);
     Keeping KeepingBelowCellChild(const DOM::Element& element);
+    void SetAsideEarlierFormula(std::optional<CellFormulaReader::Trial> newestTried);
     bool EndRowCell(const DOM::Element& element);
     Shows WhatCellShows(const DOM::Element& element, const RowCell& cell) const;
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
-    void ReadCell(const RowCell& rowCell, const DOM::Element* element);
+    void ReadCell(const RowCell& rowCell, const DOM::Element* element,
+                  const std::u16string* setAside = nullptr);
     CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
     const CellFormat* FindCellFormat(std::int32_t style) const;
     // As read with the attributes, or else fails for a negative style.
@@ -121,6 +128,12 @@ private:
     std::vector<StringItem> values_;
     std::uint64_t cellsInRow_ = 0;
     bool cellOpen_ = false;  // one of the row's own cells, the newest of rowCells_
+    // The text of the open cell's formula before the one that is open, which that one replaces
+    // only if it gives a formula.
+    std::u16string setAside_;
+    bool formulaSetAside_ = false;
+    // What the newest child of the open cell, a formula, was found to give as it ended.
+    std::optional<CellFormulaReader::Trial> newestTried_;
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
 };
 
