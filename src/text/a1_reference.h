@@ -30,6 +30,15 @@ struct A1Range {
     bool operator==(const A1Range&) const = default;
 };
 
+struct A1ReferenceHash {
+    std::size_t operator()(const A1Reference& cell) const {
+        return static_cast<std::size_t>(
+            (std::uint64_t{static_cast<std::uint32_t>(cell.column)} << 32 |
+             static_cast<std::uint32_t>(cell.row)) *
+            0x9E3779B97F4A7C15);
+    }
+};
+
 struct A1RangeHash {
     std::size_t operator()(const A1Range& range) const {
         const auto word = [](const A1Reference& cell) {

@@ -124,6 +124,7 @@ void WorksheetParser::OnSectionStart(const DOM::Element& element) {
             merges_.clear();
             mergeIndexes_.clear();
             hyperlinks_.clear();
+            hyperlinkIndexes_.clear();
             return BeginFragment(element);
         case ElementId::sheetData: state_ = State::SheetData; return;
         default: return;
@@ -200,6 +201,7 @@ void WorksheetParser::AddListItems(ElementId list) {
     } else {
         for (const auto& [cell, target] : hyperlinks_) document_.SetHyperlink(cell, target);
         hyperlinks_ = {};
+        hyperlinkIndexes_ = {};
     }
 }
 
@@ -543,7 +545,14 @@ void WorksheetParser::ReadHyperlink(const DOM::Element& link) {
         link.FindAttribute(AttributeId::id, kDocumentRelationships).value_or(u""));
     if (!ends.empty() && relationship != nullptr && relationship->mode == TargetMode::External &&
         !relationship->target.empty()) {
-        hyperlinks_.push_back({ParseCellReference(ends.front()), relationship->target});
+        // Of two links on one cell, the later one holds.
+        const A1Reference cell = ParseCellReference(ends.front());
+        const auto [found, added] = hyperlinkIndexes_.try_emplace(cell, hyperlinks_.size());
+        if (added) {
+            hyperlinks_.push_back({cell, relationship->target});
+        } else {
+            hyperlinks_[found->second].target = relationship->target;
+        }
     }
 }
 

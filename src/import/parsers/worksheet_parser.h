@@ -121,7 +121,8 @@ private:
     ColumnFormatList columns_;
     std::vector<std::pair<A1Range, std::uint64_t>> merges_;  // distinct, with their counts
     std::unordered_map<A1Range, std::size_t, A1RangeHash> mergeIndexes_;
-    std::vector<Hyperlink> hyperlinks_;
+    std::vector<Hyperlink> hyperlinks_;  // one for each cell
+    std::unordered_map<A1Reference, std::size_t, A1ReferenceHash> hyperlinkIndexes_;
 
     // Of the row being read.
     std::vector<RowCell> rowCells_;
