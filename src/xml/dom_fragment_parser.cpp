@@ -10,8 +10,7 @@ void DomFragmentParser::OnStartElement(const DOM::Element& element) {
     switch (keeping.kind) {
         case Keeping::Kind::Kept: return fragment_.AppendChild(element, TextToKeep(element));
         case Keeping::Kind::KeptWithoutAttributes:
-            return fragment_.AppendChild(DOM::Element(element.id(), element.namespaceId(), {}),
-                                         TextToKeep(element));
+            return fragment_.AppendChild(DOM::Element(element.id(), element.namespaceId(), {}));
         case Keeping::Kind::Read: fragment_.CondenseUnkept(*keeping.reader); break;
         case Keeping::Kind::Dropped: break;
     }

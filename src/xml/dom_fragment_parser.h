@@ -23,7 +23,9 @@ protected:
     struct Keeping {
         enum class Kind : std::uint8_t {
             Kept,
-            KeptWithoutAttributes,  // for an element whose attributes were read as it started
+            // For an element whose attributes were read as it started; it keeps no text of its
+            // own.
+            KeptWithoutAttributes,
             // Neither the element nor anything below it is kept; their text still goes to the
             // elements above that keep text.
             Dropped,
@@ -66,8 +68,8 @@ protected:
     // document order, whether it is kept. Only what a parser reads need be kept.
     virtual Keeping KeepingOf(const DOM::Element& /*element*/) { return {}; }
 
-    // How much text a kept element keeps, asked after KeepingOf; none for the length that its
-    // parent keeps. Only the text that a parser reads need be kept.
+    // How much text a kept element keeps, asked after KeepingOf of one kept with its attributes;
+    // none for the length that its parent keeps. Only the text that a parser reads need be kept.
     virtual std::optional<std::size_t> TextToKeep(const DOM::Element& /*element*/) {
         return std::nullopt;
     }

@@ -49,11 +49,8 @@ void XMLParser::StartElement(const Platform::SaxName& name, Platform::SAXAttrLis
     attributes_.clear();
     if (id != ElementId::Unknown) {
         namespaceId = elementNamespaces_.Find(name.uri);
-        for (std::size_t i = 0; i < attributes.size(); ++i) {
-            AddAttribute(attributes[i], wantedAttributes_[i], namespaceId);
-        }
+        for (const auto& attribute : attributes) AddAttribute(attribute, namespaceId);
     }
-    wantedAttributes_.clear();
     openElements_.push_back({id, namespaceId});
     receiver_.OnStartElement(DOM::Element(id, namespaceId, attributes_));
 }
@@ -65,15 +62,14 @@ void XMLParser::EndElement() {
 }
 
 // Only attributes of known names are read.
-bool XMLParser::WantsAttribute(const Platform::SaxName& name) {
-    const AttributeId id = FindAttributeName(name.localName);
-    if (id == AttributeId::Unknown) return false;
-    wantedAttributes_.push_back(id);
-    return true;
+bool XMLParser::WantsAttribute(const Platform::SaxName& name) const {
+    return FindAttributeName(name.localName) != AttributeId::Unknown;
 }
 
-void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute, AttributeId id,
+void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
                              NamespaceId elementNamespace) {
+    const AttributeId id = FindAttributeName(attribute.name.localName);
+    if (id == AttributeId::Unknown) return;
     const NamespaceId own = attribute.name.uri.empty()
                                 ? NamespaceId::Unknown
                                 : attributeNamespaces_.Find(attribute.name.uri);

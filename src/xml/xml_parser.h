@@ -58,18 +58,16 @@ private:
         NamespaceId id_ = NamespaceId::Unknown;
     };
 
-    bool WantsAttribute(const Platform::SaxName& name) override;
+    bool WantsAttribute(const Platform::SaxName& name) const override;
     void StartElement(const Platform::SaxName& name, Platform::SAXAttrList attributes) override;
     void EndElement() override;
     void Characters(std::u16string_view text) override { receiver_.OnText({text}); }
     bool WantsCharacters() const override { return receiver_.WantsText(); }
 
-    void AddAttribute(const Platform::SaxAttribute& attribute, AttributeId id,
-                      NamespaceId elementNamespace);
+    void AddAttribute(const Platform::SaxAttribute& attribute, NamespaceId elementNamespace);
 
     XmlNodeReceiver& receiver_;
     std::vector<OpenElement> openElements_;
-    std::vector<AttributeId> wantedAttributes_;  // of the start tag being read, in order
     std::vector<DOM::Attribute> attributes_;
     NamespaceMemo elementNamespaces_;
     NamespaceMemo attributeNamespaces_;

@@ -455,18 +455,20 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
     }
     const DOM::ElementRange children =
         element != nullptr ? element->GetChildElements() : DOM::ElementRange(nullptr, {});
-    using ExcelFormulas::CellPosition;
     // Its references are relative to where the file says that the cell is.
-    const CellPosition own = written.IsComplete() ? CellPosition{written.column, written.row}
-                                                  : CellPosition{cell.column, cell.row};
+    const auto own = [&] {
+        using ExcelFormulas::CellPosition;
+        return written.IsComplete() ? CellPosition{written.column, written.row}
+                                    : CellPosition{cell.column, cell.row};
+    };
     for (const DOM::Element& child : children) {
         if (setAside != nullptr && child.id() == ElementId::f && &child == LastChild(*element)) {
-            formulas_.ReadPlainFormula(*setAside, own, cell);
+            formulas_.ReadPlainFormula(*setAside, own(), cell);
         }
         if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
             document_.AppendCellText(ReadStringItem(child, workbook_));
         } else if (child.id() == ElementId::f) {
-            formulas_.ReadFormula(child, own, cell);
+            formulas_.ReadFormula(child, own(), cell);
         }
     }
     RetypeDate(cell);

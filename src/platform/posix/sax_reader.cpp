@@ -110,6 +110,14 @@ private:
     std::u16string lastUri_;
 };
 
+// Of a name as Expat gives it, the namespace and the local name apart.
+bool IsLongLocalName(std::string_view name) {
+    const std::size_t separator = name.rfind(kSeparator);
+    const std::size_t local =
+        separator == std::string_view::npos ? name.size() : name.size() - separator - 1;
+    return local > kShortAttributeValue;
+}
+
 class ExpatReader {
 public:
     explicit ExpatReader(SaxHandler& handler) : handler_(handler) {
@@ -162,11 +170,16 @@ private:
         decoder_.Reset();
         attributes_.clear();
         // Expat gives each name with its value.
-        for (; *namesAndValues != nullptr; namesAndValues += 2) {
-            const SaxName name = decoder_.DecodeName(namesAndValues[0]);
-            if (handler_.WantsAttribute(name)) {
-                attributes_.push_back({name, decoder_.Decode(namesAndValues[1])});
+        for (std::size_t count = 0; *namesAndValues != nullptr; namesAndValues += 2, ++count) {
+            const std::string_view fullName = namesAndValues[0];
+            if (fullName.size() > kShortAttributeValue && IsLongLocalName(fullName)) continue;
+            const SaxName name = decoder_.DecodeName(fullName);
+            const std::string_view value = namesAndValues[1];
+            if ((count >= kFewAttributes || value.size() > kShortAttributeValue) &&
+                !handler_.WantsAttribute(name)) {
+                continue;
             }
+            attributes_.push_back({name, decoder_.Decode(value)});
         }
         handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
         FollowHandler();

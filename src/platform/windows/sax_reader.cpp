@@ -175,9 +175,13 @@ private:
                 return View(text, length);
             };
             const SaxName name{read(&ISAXAttributes::getURI), read(&ISAXAttributes::getLocalName)};
-            if (handler_.WantsAttribute(name)) {
-                attributes_.push_back({name, read(&ISAXAttributes::getValue)});
+            if (name.localName.size() > kShortAttributeValue) continue;
+            const std::u16string_view value = read(&ISAXAttributes::getValue);
+            const bool many = static_cast<std::size_t>(i) >= kFewAttributes;
+            if ((many || value.size() > kShortAttributeValue) && !handler_.WantsAttribute(name)) {
+                continue;
             }
+            attributes_.push_back({name, value});
         }
     }
 
