@@ -193,7 +193,9 @@ TEST(Worksheet, ACellPastTheWidestTableFailsWhereItShows) {
         std::string cell;
         int code;
     };
-    const std::string master = "<c r='A2'><f t='shared' si='0' ref='A2:A3'>1</f></c>";
+    const std::string master =
+        "<c r='A2'><f t='shared' si='0' ref='A2:A3'>1</f></c><c "
+        "r='B2'><f t='shared' si='8' ref='B2:B3'>SUM(</f></c>";
     for (const auto& [cell, code] : std::vector<Case>{
              {"<c><v>1</v></c>", 9},
              {"<c><v></v></c>", 0},
@@ -202,6 +204,11 @@ TEST(Worksheet, ACellPastTheWidestTableFailsWhereItShows) {
              {"<c><f></f></c>", 0},
              {"<c><f>SUM(</f><f>1</f></c>", 9},
              {"<c><f t='shared' si='0'/></c>", 9},
+             {"<c><f t='shared' si='5'/></c>", 9},
+             {"<c><f t='shared' si='8'/></c>", 0},
+             {"<c><f t='shared' si='7' ref='A1:A2'>SUM(</f></c><c><f t='shared' si='7'/></c>", 0},
+             {"<c><f t='shared' si='7' ref='A1:A2'>1</f></c>", 9},
+             {"<c><f t='shared' si='8' ref='A1:A2'>1</f></c><c><f t='shared' si='8'/></c>", 9},
              {"<c t='inlineStr'><is><t>x</t></is></c>", 9},
              {"<c t='inlineStr'><is><r><t></t></r><r><t>x</t></r></is></c>", 9},
              {"<c t='inlineStr'><is><t></t></is></c>", 0},

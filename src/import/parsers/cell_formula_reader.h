@@ -34,6 +34,13 @@ public:
     enum class Trial : std::uint8_t { Dropped, AnyKind, Number, Text };
     Trial TryFormula(std::u16string_view text, const A1Reference& reference) const;
 
+    // Whether the master of an index gives a formula; none where there is no master yet.
+    std::optional<bool> MasterGivesFormula(std::int32_t index) const {
+        const auto found = mastersByIndex_.find(index);
+        if (found == mastersByIndex_.end()) return std::nullopt;
+        return found->second != kDropped;
+    }
+
     // Gives the followers without an index, which are found by their own cell, their masters'
     // formulas. They wait for the end of the cells, since that answers them all at once.
     void FinishFollowers();

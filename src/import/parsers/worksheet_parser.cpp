@@ -101,6 +101,8 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             cellsInRow_ = 0;
             cellOpen_ = false;
             formulaSetAside_ = false;
+            rowMasters_.clear();
+            rowMastersRead_ = false;
             rowFails_ = false;
             BeginFragment(element);
         }
@@ -383,6 +385,9 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
         cell.held = shows != Shows::Nothing;
     }
     if (!cell.held) DropNewestChild();
+    if (cell.held && shows == Shows::Unknown) {
+        for (const DOM::Element& child : element.GetChildElements()) ReadMasters(child, cell);
+    }
     if (beyond && shows == Shows::Something) {
         rowFails_ = true;
         rowCells_ = {};
@@ -393,25 +398,70 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     return false;
 }
 
-// As ReadCell would read the cell's formula and inline strings. A formula of a shared range may
-// matter to other cells, and a follower's depends on its master, so those are not told.
-auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& cell) const
-    -> Shows {
+// As ReadCell would read the cell's formula and inline strings. A follower with an index shows its
+// master's formula, or else NA(), so it shows nothing only where its master's formula is dropped.
+// A master or range whose formula is dropped may still matter to other cells, and a follower
+// without an index depends on the ranges of the whole sheet, so those are not told.
+auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& cell) -> Shows {
+    ReadRowMasters();
     Shows shows = Shows::Nothing;
     for (const DOM::Element& child : element.GetChildElements()) {
         if (child.id() == ElementId::is && ShowsText(child)) return Shows::Something;
         if (child.id() != ElementId::f) continue;
-        const bool shared =
-            child.FindAttribute(AttributeId::si) || child.FindAttribute(AttributeId::ref) ||
-            ParseAttribute(child, AttributeId::t, ParseFormulaType) == FormulaType::Shared;
         const std::u16string_view text = child.GetTextContent();
-        if (formulas_.TryFormula(text, cell.attributes.reference) !=
-            CellFormulaReader::Trial::Dropped) {
-            return Shows::Something;
+        const bool hasIndex = child.FindAttribute(AttributeId::si).has_value();
+        if (!text.empty()) {
+            if (formulas_.TryFormula(text, cell.attributes.reference) !=
+                CellFormulaReader::Trial::Dropped) {
+                return Shows::Something;
+            }
+            if (hasIndex || child.FindAttribute(AttributeId::ref)) shows = Shows::Unknown;
+        } else if (ParseAttribute(child, AttributeId::t, ParseFormulaType) == FormulaType::Shared) {
+            const auto index = ParseAttribute(child, AttributeId::si, TryParseInt);
+            if (!index) {
+                shows = Shows::Unknown;
+                continue;
+            }
+            const std::optional<bool> master = MasterGivesFormula(*index);
+            if (!master || *master) return Shows::Something;
         }
-        if (shared) shows = Shows::Unknown;
+        ReadMasters(child, cell);
     }
     return shows;
+}
+
+// Whether the master of an index, as the cells of the row read so far leave it, gives a formula;
+// none where there is no master.
+std::optional<bool> WorksheetParser::MasterGivesFormula(std::int32_t index) const {
+    if (const auto found = rowMasters_.find(index); found != rowMasters_.end()) {
+        return found->second;
+    }
+    return formulas_.MasterGivesFormula(index);
+}
+
+// Those of the row's held cells but the newest, which is being read, once; later cells add theirs
+// as they are read.
+void WorksheetParser::ReadRowMasters() {
+    if (std::exchange(rowMastersRead_, true)) return;
+    auto cells = FragmentRoot()->GetChildElements().begin();
+    for (const RowCell& cell : rowCells_) {
+        if (!cell.held || &cell == &rowCells_.back()) continue;
+        for (const DOM::Element& child : (*cells).GetChildElements()) ReadMasters(child, cell);
+        ++cells;
+    }
+}
+
+// As ReadFormula keeps the master of an index.
+void WorksheetParser::ReadMasters(const DOM::Element& child, const RowCell& cell) {
+    if (!rowMastersRead_ || child.id() != ElementId::f) return;
+    const std::u16string_view text = child.GetTextContent();
+    const auto index = ParseAttribute(child, AttributeId::si, TryParseInt);
+    if (text.empty() || !index) return;
+    const bool known = rowMasters_.contains(*index) || formulas_.MasterGivesFormula(*index);
+    if (ParseAttribute(child, AttributeId::ref, ParseCellRange) || !known) {
+        rowMasters_[*index] = formulas_.TryFormula(text, cell.attributes.reference) !=
+                              CellFormulaReader::Trial::Dropped;
+    }
 }
 
 // Side by side: without a reference, or with the one right of the last.

@@ -94,7 +94,10 @@ private:
     Keeping KeepingBelowCellChild(const DOM::Element& element);
     void SetAsideEarlierFormula(std::optional<CellFormulaReader::Trial> newestTried);
     bool EndRowCell(const DOM::Element& element);
-    Shows WhatCellShows(const DOM::Element& element, const RowCell& cell) const;
+    Shows WhatCellShows(const DOM::Element& element, const RowCell& cell);
+    std::optional<bool> MasterGivesFormula(std::int32_t index) const;
+    void ReadRowMasters();
+    void ReadMasters(const DOM::Element& child, const RowCell& cell);
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
     void ReadCell(const RowCell& rowCell, const DOM::Element* element,
@@ -136,6 +139,10 @@ private:
     // What the newest child of the open cell, a formula, was found to give as it ended.
     std::optional<CellFormulaReader::Trial> newestTried_;
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
+    // Once a cell beyond the widest table asks for them, the masters that the row's cells name,
+    // by index: whether each gives a formula.
+    std::unordered_map<std::int32_t, bool> rowMasters_;
+    bool rowMastersRead_ = false;
 };
 
 }  // namespace TextFilters::Import::Parsers
