@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -66,6 +67,14 @@ public:
         char16_t* const begin = next_;
         next_ = DecodeUtf8(text, begin);
         return {begin, next_};
+    }
+
+    // Where the next text goes, to come back to for a text that is not used after all.
+    char16_t* Mark() const { return next_; }
+    void Rewind(char16_t* mark) {
+        // Not where the text went on in new storage.
+        const std::less_equal<const char16_t*> before;
+        if (before(storage_.data(), mark) && before(mark, next_)) next_ = mark;
     }
 
     SaxName DecodeName(std::string_view name) {
@@ -173,10 +182,12 @@ private:
         for (std::size_t count = 0; *namesAndValues != nullptr; namesAndValues += 2, ++count) {
             const std::string_view fullName = namesAndValues[0];
             if (fullName.size() > kShortAttributeValue && IsLongLocalName(fullName)) continue;
+            char16_t* const mark = decoder_.Mark();
             const SaxName name = decoder_.DecodeName(fullName);
             const std::string_view value = namesAndValues[1];
             if ((count >= kFewAttributes || value.size() > kShortAttributeValue) &&
                 !handler_.WantsAttribute(name)) {
+                decoder_.Rewind(mark);
                 continue;
             }
             attributes_.push_back({name, decoder_.Decode(value)});
