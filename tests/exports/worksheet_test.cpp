@@ -485,6 +485,12 @@ TEST(CellFormulas, OfSeveralTheLastThatConvertsStands) {
             ImportSheet(SheetData(Row("<c><v>0</v></c>" + test.cell))).rows.at(0).at(1);
         EXPECT_EQ(Formula(cell) + "|" + Text(cell) + "|" + (cell.isValue ? "v" : ""), test.shows);
     }
+    // A row that ends inside the later formula reads what came of it.
+    for (const auto& [later, shows] : {std::pair{"SUM(", "1"}, std::pair{"2", "2"}}) {
+        const std::string row =
+            "<row><c><v>0</v></c><c>" + f("1") + "<f>" + later + "<row/>3</f>" + "</c></row>";
+        EXPECT_EQ(Formula(ImportSheet(SheetData(row)).rows.at(0).at(1)), shows) << later;
+    }
 }
 
 // Without an index, a follower is found by where the file says that it stands.
