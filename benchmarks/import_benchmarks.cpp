@@ -13,6 +13,7 @@
 #include "peak_memory.h"
 #include "support/host_calls.h"
 #include "support/hostile_inputs.h"
+#include "support/hostile_shapes.h"
 
 namespace Testing {
 namespace {
@@ -189,6 +190,8 @@ void Large(benchmark::State& state, const LargeInput& input) {
 void Hostile(benchmark::State& state, const HostileInput& input) {
     const HostileInput::Request request = input.prepare();
     state.counters["peak_MB"] = MeasurePeakMemory(request) / kMegabyte;
+    if (input.packageSize)
+        state.counters["package_KB"] = static_cast<double>(*input.packageSize) / 1024;
     while (state.KeepRunning()) state.counters["code"] = request();
 }
 
@@ -200,6 +203,15 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("Hostile/" + input.name).c_str(), Testing::Hostile, input)
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
+    }
+    // Each shape at two sizes, four times apart, shows how what it keeps grows with the package.
+    for (const std::size_t count : {1'000'000, 4'000'000}) {
+        for (const Testing::HostileInput& input : Testing::HostileShapes(count)) {
+            const std::string name = "HostileShape/" + input.name + "/" + std::to_string(count);
+            benchmark::RegisterBenchmark(name.c_str(), Testing::Hostile, input)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     for (const Testing::LargeInput& input : Testing::LargeInputs()) {
         benchmark::RegisterBenchmark(("Large/" + input.name).c_str(), Testing::Large, input)

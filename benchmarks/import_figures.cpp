@@ -83,6 +83,7 @@ private:
 
 class EmptyHandler final : public Platform::SaxHandler {
 public:
+    bool WantsAttribute(const Platform::SaxName&) const override { return true; }
     void StartElement(const Platform::SaxName&, Platform::SAXAttrList) override {}
     void EndElement() override {}
     void Characters(std::u16string_view) override {}

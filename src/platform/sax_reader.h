@@ -23,6 +23,10 @@ using SAXAttrList = std::span<const SaxAttribute>;
 // The texts of an event are valid only while it is being handled.
 class SaxHandler {
 public:
+    // Whether StartElement is to have an attribute of this name. It is asked only of a long value
+    // and of the attributes of a tag past the first few, before the value is read, where what is
+    // not wanted then costs nothing more.
+    virtual bool WantsAttribute(const SaxName& name) const = 0;
     virtual void StartElement(const SaxName& name, SAXAttrList attributes) = 0;
     virtual void EndElement() = 0;
     // The character data of one run may come in several pieces. It is given only while
@@ -34,6 +38,11 @@ public:
 protected:
     ~SaxHandler() = default;
 };
+
+// A start tag with no more attributes than this, none with a longer value, costs little enough to
+// be given whole. An attribute with a longer name than that is left out: no handler reads one.
+inline constexpr std::size_t kFewAttributes = 64;
+inline constexpr std::size_t kShortAttributeValue = 1024;
 
 // Prepares the calling thread for ReadXml, for as long as it lives.
 class SaxRuntime {

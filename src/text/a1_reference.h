@@ -1,6 +1,7 @@
 // Cells and ranges as a worksheet names them: capital letters for the column, then the row from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,25 @@ struct A1Range {
                cell.row <= last.row;
     }
     bool operator==(const A1Range&) const = default;
+};
+
+struct A1ReferenceHash {
+    std::size_t operator()(const A1Reference& cell) const {
+        return static_cast<std::size_t>(
+            (std::uint64_t{static_cast<std::uint32_t>(cell.column)} << 32 |
+             static_cast<std::uint32_t>(cell.row)) *
+            0x9E3779B97F4A7C15);
+    }
+};
+
+struct A1RangeHash {
+    std::size_t operator()(const A1Range& range) const {
+        const auto word = [](const A1Reference& cell) {
+            return std::uint64_t{static_cast<std::uint32_t>(cell.column)} << 32 |
+                   static_cast<std::uint32_t>(cell.row);
+        };
+        return static_cast<std::size_t>(word(range.first) * 0x9E3779B97F4A7C15 ^ word(range.last));
+    }
 };
 
 // Both parts are -1 for a text that is no reference, or whose column or row exceeds 32 bits.

@@ -23,17 +23,19 @@ void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
     text_.clear();
-    root_ = current_ = lastChild_ = childBefore_ = nullptr;
-    condensed_ = nullptr;
+    root_ = current_ = lastChild_ = childBefore_ = grandchildBefore_ = nullptr;
+    openElements_ = 0;
     condenser_ = nullptr;
 }
 
-void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText,
-                           TextCondenser* condenser) {
+void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
     if (current_ != nullptr && current_ == root_) {
         childBefore_ = lastChild_;
         newestChild_ = arena_.GetMark();
+    } else if (current_ != nullptr && current_->parent_ == root_) {
+        grandchildBefore_ = lastChild_;
+        newestGrandchild_ = arena_.GetMark();
     }
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
@@ -59,34 +61,30 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
     }
     current_ = &child;
     lastChild_ = nullptr;
-    if (condenser != nullptr && condenser_ == nullptr) {
-        condensed_ = &child;
-        condenser_ = condenser;
-    }
+    ++openElements_;
 }
 
 const Element& Fragment::CloseElement() {
-    if (current_ == condensed_) FinishCondensing();
     current_->textEnd_ = text_.size();
     lastChild_ = current_;
     current_ = current_->parent_;
+    --openElements_;
     return *lastChild_;
 }
 
 void Fragment::FinishCondensing() {
     if (condenser_ == nullptr) return;
     condenser_->Finish(text_);
-    condensed_ = nullptr;
     condenser_ = nullptr;
 }
 
 void Fragment::DropChildren() {
     arena_.Clear();
     text_.clear();
-    root_->firstChild_ = lastChild_ = childBefore_ = nullptr;
+    root_->firstChild_ = lastChild_ = childBefore_ = grandchildBefore_ = nullptr;
 }
 
-void Fragment::DropLastChild() {
+void Fragment::DropNewestChild() {
     text_.resize(lastChild_->textBegin_);
     lastChild_ = std::exchange(childBefore_, nullptr);
     if (lastChild_ != nullptr) {
@@ -95,6 +93,17 @@ void Fragment::DropLastChild() {
         root_->firstChild_ = nullptr;
     }
     arena_.Rewind(newestChild_);
+}
+
+void Fragment::DropNewestGrandchild() {
+    text_.resize(lastChild_->textBegin_);
+    lastChild_ = std::exchange(grandchildBefore_, nullptr);
+    if (lastChild_ != nullptr) {
+        lastChild_->nextSibling_ = nullptr;
+    } else {
+        current_->firstChild_ = nullptr;
+    }
+    arena_.Rewind(newestGrandchild_);
 }
 
 }  // namespace TextFilters::Import::DOM

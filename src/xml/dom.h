@@ -126,8 +126,8 @@ protected:
 // The text of the whole subtree is one string in document order, so the text below any element is a
 // slice of it. Only the text that some element wants is kept: an element keeps its text, and that
 // of its children, up to a length of its own, or else as far as its parent keeps; never less far
-// than its parent. The root keeps none unless it says so. One element at a time may instead have
-// its text, and that of its children, kept by a TextCondenser.
+// than its parent. The root keeps none unless it says so. The text of an element that is not kept
+// may instead go to a TextCondenser.
 class Fragment {
 public:
     static constexpr std::size_t kAllText = std::u16string_view::npos;
@@ -139,10 +139,8 @@ public:
     void Clear();
 
     // Copies the element under the current one, or as the root, and makes the copy current. The
-    // copy keeps `keptText` code units of text, or none, as far as its parent does not keep more;
-    // or, given a condenser while none is at work, what that keeps.
-    void AppendChild(const Element& element, std::optional<std::size_t> keptText = std::nullopt,
-                     TextCondenser* condenser = nullptr);
+    // copy keeps `keptText` code units of text, or none, as far as its parent does not keep more.
+    void AppendChild(const Element& element, std::optional<std::size_t> keptText = std::nullopt);
 
     void AppendText(TextNode text) {
         if (condenser_ != nullptr) return condenser_->Append(text.data);
@@ -155,17 +153,17 @@ public:
 
     // The element that the next one is appended under.
     const Element* current() const { return current_; }
-    bool Condensing() const { return condenser_ != nullptr; }
+    // The child of the current element that was closed last; null if it has none.
+    const Element* newestChild() const { return lastChild_; }
+    // Those appended and not yet closed.
+    std::size_t openElements() const { return openElements_; }
 
     // Needs a current element. Answers the element that it closed.
     const Element& CloseElement();
 
     // Has the condenser read the text from here on, for an element that is not kept, until
     // FinishCondensing.
-    void CondenseUnkept(TextCondenser& condenser) {
-        condensed_ = nullptr;
-        condenser_ = &condenser;
-    }
+    void CondenseUnkept(TextCondenser& condenser) { condenser_ = &condenser; }
 
     // Ends the work of the condenser, if one is at work, as if its element had ended: for a
     // subtree that is read before all its elements have ended.
@@ -177,9 +175,17 @@ public:
     // Drops the root's children and all text so far, and keeps the root. Needs AtRoot().
     void DropChildren();
 
-    // Drops the child of the root that has just been closed, which has no children, and keeps
+    // Drops the child of the root that has just been closed, all below it and its text, and keeps
     // those before it. Needs AtRoot().
-    void DropLastChild();
+    void DropNewestChild();
+
+    // Whether a child of the root is the current element: after CloseElement, whether it closed a
+    // grandchild of the root.
+    bool AtChildOfRoot() const { return current_ != nullptr && current_->parent_ == root_; }
+
+    // As DropNewestChild, for the grandchild of the root that has just been closed. Needs
+    // AtChildOfRoot().
+    void DropNewestGrandchild();
 
 private:
     Arena rootArena_;  // apart, so that the children can go while the root stays
@@ -187,11 +193,13 @@ private:
     std::u16string text_;
     Element* root_ = nullptr;
     Element* current_ = nullptr;
-    Element* lastChild_ = nullptr;    // of the current element
-    Element* childBefore_ = nullptr;  // the one before the root's newest child
-    Arena::Mark newestChild_{};       // where the root's newest child begins in `arena_`
-    const Element* condensed_ = nullptr;
-    TextCondenser* condenser_ = nullptr;  // of condensed_
+    Element* lastChild_ = nullptr;         // of the current element
+    Element* childBefore_ = nullptr;       // the one before the root's newest child
+    Arena::Mark newestChild_{};            // where the root's newest child begins in `arena_`
+    Element* grandchildBefore_ = nullptr;  // the one before the newest grandchild, under its parent
+    Arena::Mark newestGrandchild_{};
+    std::size_t openElements_ = 0;
+    TextCondenser* condenser_ = nullptr;
 };
 
 }  // namespace TextFilters::Import::DOM

@@ -4,23 +4,17 @@ namespace TextFilters::Import::Parsers {
 
 void DomFragmentParser::OnStartElement(const DOM::Element& element) {
     if (!vocabulary_.Contains(element.namespaceId())) return;
-    if (InFragment()) {
-        if (unkept_ != 0) {
-            ++unkept_;
-            return;
-        }
-        if (DOM::TextCondenser* reader =
-                fragment_.Condensing() ? nullptr : TextReaderFor(element)) {
-            fragment_.CondenseUnkept(*reader);
-            unkept_ = 1;
-            return;
-        }
-        const std::optional<std::size_t> kept = TextToKeep(element);
-        fragment_.AppendChild(element, kept,
-                              fragment_.Condensing() ? nullptr : TextCondenserFor(element));
-    } else {
-        OnOuterStart(element);
+    if (!InFragment()) return OnOuterStart(element);
+    if (unkept_.Inside()) return unkept_.Enter();
+    const Keeping keeping = KeepingOf(element);
+    switch (keeping.kind) {
+        case Keeping::Kind::Kept: return fragment_.AppendChild(element, TextToKeep(element));
+        case Keeping::Kind::KeptWithoutAttributes:
+            return fragment_.AppendChild(DOM::Element(element.id(), element.namespaceId(), {}));
+        case Keeping::Kind::Read: fragment_.CondenseUnkept(*keeping.reader); break;
+        case Keeping::Kind::Dropped: break;
     }
+    unkept_.Enter();
 }
 
 void DomFragmentParser::OnEndElement(ElementId id, NamespaceId namespaceId) {
@@ -43,18 +37,21 @@ void DomFragmentParser::OnOuterStart(const DOM::Element& element) {
 // A parser may ask where it stands in the fragment when it is asked for a root, so an element that
 // the fragment keeps is closed first.
 void DomFragmentParser::HandleEndElement(ElementId id) {
-    if (unkept_ != 0) {
+    if (unkept_.Inside()) {
         if (!IsFragmentRoot(id)) {
-            if (--unkept_ == 0) fragment_.FinishCondensing();
+            if (unkept_.Leave()) fragment_.FinishCondensing();
             return;
         }
         // A root that ends below an element that is not kept ends that element too.
-        unkept_ = 0;
+        unkept_.Reset();
     } else {
         const DOM::Element& closed = fragment_.CloseElement();
         if (!IsFragmentRoot(id)) {
-            if (fragment_.AtRoot() && ProcessChild(*fragment_.root(), closed)) {
-                fragment_.DropChildren();
+            if (fragment_.AtRoot()) {
+                if (ProcessChild(*fragment_.root(), closed)) fragment_.DropChildren();
+            } else if (fragment_.AtChildOfRoot() &&
+                       ProcessGrandchild(*fragment_.current(), closed)) {
+                fragment_.DropNewestGrandchild();
             }
             return;
         }

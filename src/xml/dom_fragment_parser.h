@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "xml/dom.h"
@@ -12,43 +13,65 @@ namespace TextFilters::Import::Parsers {
 // Elements of any other vocabulary are invisible to it, though their content is not.
 class DomFragmentParser : public XmlNodeReceiver {
 public:
-    void OnStartElement(const DOM::Element& element) override;
+    void OnStartElement(const DOM::Element& element) final;
     void OnEndElement(ElementId id, NamespaceId namespaceId) final;
     void OnText(DOM::TextNode text) final;
     bool WantsText() const final { return InFragment() && fragment_.WantsText(); }
 
 protected:
+    // What becomes of an element that starts inside a fragment.
+    struct Keeping {
+        enum class Kind : std::uint8_t {
+            Kept,
+            // For an element whose attributes were read as it started; it keeps no text of its
+            // own.
+            KeptWithoutAttributes,
+            // Neither the element nor anything below it is kept; their text still goes to the
+            // elements above that keep text.
+            Dropped,
+            // Neither the element nor anything below it is kept, and `reader` reads their text
+            // as it arrives, until the element ends and the reader's Finish is called.
+            Read,
+        };
+        Kind kind = Kind::Kept;
+        DOM::TextCondenser* reader = nullptr;
+    };
+
     explicit DomFragmentParser(Vocabulary vocabulary) : vocabulary_(vocabulary) {}
 
     // Whether the end of such an element ends a fragment.
     virtual bool IsFragmentRoot(ElementId id) const = 0;
-    virtual void ProcessFragment(const DOM::Element& root) = 0;
+
+    // Called as a root ends. Unless overridden, it gives ProcessChild the children of the root that
+    // had not ended: none, unless a root of the same kind ended below one of them.
+    virtual void ProcessFragment(const DOM::Element& root) {
+        for (const DOM::Element& child : root.GetChildElements()) ProcessChild(root, child);
+    }
 
     // Called as each child of the root ends. Answers whether the child has been read, so that it
     // goes with its subtree and all text so far, and a long list of independent children is never
-    // held whole. ProcessFragment then sees only the children that had not ended: none, unless a
-    // root of the same kind ended below one of them. What the children gave must wait for
-    // ProcessFragment, since the end of a root of another kind inside them ends the fragment
-    // unread.
+    // held whole. What the children gave must wait for ProcessFragment, since the end of a root of
+    // another kind inside them ends the fragment unread.
     virtual bool ProcessChild(const DOM::Element& /*root*/, const DOM::Element& /*child*/) {
         return false;
     }
 
-    // What reads the text of an element as it arrives, asked as each one starts while no text is
-    // being condensed; none to keep the element. An element whose text is read is not kept, nor
-    // anything below it, and its text reaches the reader's Finish when it ends.
-    virtual DOM::TextCondenser* TextReaderFor(const DOM::Element& /*element*/) { return nullptr; }
+    // Called as each grandchild of the root ends, for a child of the root that reads its children
+    // one by one. Answers whether the grandchild has been read, so that it goes with its subtree
+    // and its text; the child then sees only those that had not been.
+    virtual bool ProcessGrandchild(const DOM::Element& /*child*/,
+                                   const DOM::Element& /*grandchild*/) {
+        return false;
+    }
 
-    // How much text an element of a fragment keeps, asked as each one starts, in document order;
+    // Decides, as each element of the vocabulary starts inside a fragment (the root excepted), in
+    // document order, whether it is kept. Only what a parser reads need be kept.
+    virtual Keeping KeepingOf(const DOM::Element& /*element*/) { return {}; }
+
+    // How much text a kept element keeps, asked after KeepingOf of one kept with its attributes;
     // none for the length that its parent keeps. Only the text that a parser reads need be kept.
     virtual std::optional<std::size_t> TextToKeep(const DOM::Element& /*element*/) {
         return std::nullopt;
-    }
-
-    // What keeps the text of an element in its place, asked after TextToKeep while no other
-    // element's text is being condensed; none to keep it as TextToKeep says.
-    virtual DOM::TextCondenser* TextCondenserFor(const DOM::Element& /*element*/) {
-        return nullptr;
     }
 
     // The tags between fragments. Unless overridden, a fragment begins at every root.
@@ -57,31 +80,50 @@ protected:
 
     void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root, TextToKeep(root)); }
 
-    // For OnStartElement: keeps an element of the vocabulary under the current one, for an element
-    // whose text, and that of its children, is neither read nor kept by its own, and while no text
-    // is being read or condensed. It is what OnStartElement does with such an element, without
-    // asking.
-    void KeepPlainElement(const DOM::Element& element) { fragment_.AppendChild(element); }
+    // For ProcessChild, which then answers false: drops the child with all below it, and keeps
+    // those before it.
+    void DropNewestChild() { fragment_.DropNewestChild(); }
 
-    // For ProcessChild, which then answers false: forgets the child, which must have no children
-    // of its own, and keeps those before it.
-    void ForgetChild() { fragment_.DropLastChild(); }
+    // For ProcessGrandchild, which then answers false, and for KeepingOf while a child of the root
+    // is the current element: drops that child's newest child, and keeps those before it.
+    void DropNewestGrandchild() { fragment_.DropNewestGrandchild(); }
 
-    // For ProcessFragment: gives ProcessChild the children of the root that had not ended.
-    void ProcessOpenChildren(const DOM::Element& root) {
-        for (const DOM::Element& child : root.GetChildElements()) ProcessChild(root, child);
+    // For ProcessGrandchild: keeps an element without children, and with this text, as the newest
+    // child of the current element.
+    void KeepLeaf(const DOM::Element& element, std::u16string_view text) {
+        fragment_.AppendChild(element, TextToKeep(element));
+        fragment_.AppendText({text});
+        fragment_.CloseElement();
     }
+
+    // The child of CurrentElement() that ended last; null if none has.
+    const DOM::Element* NewestChild() const { return fragment_.newestChild(); }
     // While an element starts, its parent in the fragment; null for a root.
     const DOM::Element* CurrentElement() const { return fragment_.current(); }
     const DOM::Element* FragmentRoot() const { return fragment_.root(); }
     bool InFragment() const { return fragment_.root() != nullptr; }
+    // The elements open in the fragment, the root included, that are kept.
+    std::size_t OpenElements() const { return fragment_.openElements(); }
 
 private:
+    // The elements open from one that is not kept on, that one included.
+    class UnkeptDepth {
+    public:
+        bool Inside() const { return depth_ != 0; }
+        void Enter() { ++depth_; }
+        // Whether that closed the element that is not kept.
+        bool Leave() { return --depth_ == 0; }
+        void Reset() { depth_ = 0; }
+
+    private:
+        std::size_t depth_ = 0;
+    };
+
     void HandleEndElement(ElementId id);
 
     Vocabulary vocabulary_;
     DOM::Fragment fragment_;
-    std::size_t unkept_ = 0;  // elements open below one whose text is read, and that one
+    UnkeptDepth unkept_;
 };
 
 }  // namespace TextFilters::Import::Parsers

@@ -61,6 +61,11 @@ void XMLParser::EndElement() {
     receiver_.OnEndElement(element.id, element.namespaceId);
 }
 
+// Only attributes of known names are read.
+bool XMLParser::WantsAttribute(const Platform::SaxName& name) const {
+    return FindAttributeName(name.localName) != AttributeId::Unknown;
+}
+
 void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
                              NamespaceId elementNamespace) {
     const AttributeId id = FindAttributeName(attribute.name.localName);

@@ -58,6 +58,7 @@ private:
         NamespaceId id_ = NamespaceId::Unknown;
     };
 
+    bool WantsAttribute(const Platform::SaxName& name) const override;
     void StartElement(const Platform::SaxName& name, Platform::SAXAttrList attributes) override;
     void EndElement() override;
     void Characters(std::u16string_view text) override { receiver_.OnText({text}); }

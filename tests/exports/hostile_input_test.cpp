@@ -2,6 +2,7 @@
 
 #include "support/host_calls.h"
 #include "support/hostile_inputs.h"
+#include "support/hostile_shapes.h"
 
 namespace Testing {
 namespace {
@@ -15,6 +16,17 @@ TEST_P(HostileRequest, GetsItsCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, HostileRequest, testing::ValuesIn(HostileInputs()),
+                         [](const auto& input) { return input.param.name; });
+
+// Past the widest row, but far smaller than the benchmark's sizes.
+class HostileShape : public testing::TestWithParam<HostileInput> {};
+
+TEST_P(HostileShape, GetsItsCode) {
+    const HostileInput& input = GetParam();
+    EXPECT_EQ(input.prepare()(), input.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, HostileShape, testing::ValuesIn(HostileShapes(100'000)),
                          [](const auto& input) { return input.param.name; });
 
 // Smaller than the benchmark's, but each still far larger than a piece of a part.

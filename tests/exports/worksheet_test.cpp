@@ -185,6 +185,42 @@ TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
     }
 }
 
+// Past the widest table a cell fails the import where it would show something: a value, a formula
+// that converts, a follower, an inline string with text. One that can show nothing is an empty one,
+// and may be followed by a cell that shows something where the table may still have it.
+TEST(Worksheet, ACellPastTheWidestTableFailsWhereItShows) {
+    struct Case {
+        std::string cell;
+        int code;
+    };
+    const std::string master =
+        "<c r='A2'><f t='shared' si='0' ref='A2:A3'>1</f></c><c "
+        "r='B2'><f t='shared' si='8' ref='B2:B3'>SUM(</f></c>";
+    for (const auto& [cell, code] : std::vector<Case>{
+             {"<c><v>1</v></c>", 9},
+             {"<c><v></v></c>", 0},
+             {"<c><f>1+1</f></c>", 9},
+             {"<c><f>SUM(</f></c>", 0},
+             {"<c><f></f></c>", 0},
+             {"<c><f>SUM(</f><f>1</f></c>", 9},
+             {"<c><f t='shared' si='0'/></c>", 9},
+             {"<c><f t='shared' si='5'/></c>", 9},
+             {"<c><f t='shared' si='8'/></c>", 0},
+             {"<c><f t='shared' si='7' ref='A1:A2'>SUM(</f></c><c><f t='shared' si='7'/></c>", 0},
+             {"<c><f t='shared' si='7' ref='A1:A2'>1</f></c>", 9},
+             {"<c><f t='shared' si='8' ref='A1:A2'>1</f></c><c><f t='shared' si='8'/></c>", 9},
+             {"<c t='inlineStr'><is><t>x</t></is></c>", 9},
+             {"<c t='inlineStr'><is><r><t></t></r><r><t>x</t></r></is></c>", 9},
+             {"<c t='inlineStr'><is><t></t></is></c>", 0},
+             {"<c t='inlineStr'><is><r><t></t></r><t>x</t></is></c>", 0},
+             {"<c><is><t>x</t></is></c>", 0},
+         }) {
+        SCOPED_TRACE(cell);
+        const std::string row = "<row r='1'>" + Repeat("<c/>", 65'535) + cell + "</row>";
+        EXPECT_EQ(Import(Workbook{.sheet = SheetData(Row(master) + row)}.Package()).code, code);
+    }
+}
+
 TEST(Worksheet, RowHeights) {
     const std::string rows = SheetData("<row ht='30'/><row r='3' ht='30.03' customHeight='1'>" +
                                        TextCell("A4", "x") + "</row>");
@@ -416,6 +452,45 @@ TEST(CellFormulas, FollowersFindTheirMaster) {
         Row(shared("") + shared("si='9'") + shared("si='0'") + shared(""));
     EXPECT_EQ(Map(ImportSheet(SheetData(rows)), Formula),
               "R1C4*R[0]C[3]|1||/2|1||/R1C4*R[0]C[3]|NA()|R1C4*R[0]C[3]|NA()/");
+}
+
+// Of several formulas in a cell, which no schema allows, the last one that converts stands, and the
+// first whose result is a text, or else any whose result is a number, gives the cell its type.
+// Between them may stand masters, followers and formulas that do not convert.
+TEST(CellFormulas, OfSeveralTheLastThatConvertsStands) {
+    const auto f = [](const std::string& text, const std::string& attributes = "") {
+        return "<f" + attributes + ">" + text + "</f>";
+    };
+    const std::string many = Repeat(f("1") + f("\"a\"") + f("SUM(") + f(""), 3000);
+    const struct {
+        std::string cell;
+        std::string shows;
+    } kCases[] = {
+        {"<c>" + f("1") + f("2") + "<v>5</v></c>", "2|5|v"},
+        {"<c>" + f("1") + f("SUM(") + "<v>5</v></c>", "1|5|v"},
+        {"<c>" + f("1") + f("") + f("SUM(") + "<v>5</v></c>", "1|5|v"},
+        {"<c>" + f("\"a\"") + f("2") + "<v>5</v></c>", "2|5|"},
+        {"<c>" + f("2") + f("\"a\"") + f("3") + "<v>5</v></c>", "3|5|"},
+        {"<c t='str'>" + f("2") + f("B1") + "<v>5</v></c>", "R[0]C[0]|5|v"},
+        {"<c t='b'>" + f("\"a\"") + f("2") + "<v>1</v></c>", "2|TRUE|"},
+        {"<c>" + f("1") + f("7", " t='shared' si='3' ref='A1:A2'") + f("SUM(") + "<v>5</v></c>",
+         "7|5|v"},
+        {"<c>" + f("1") + f("", " t='shared'") + f("2") + "<v>5</v></c>", "2|5|v"},
+        {"<c>" + many + "<v>5</v></c>", "\"a\"|5|"},
+        {"<c>" + Repeat(f("1"), 3000) + f("SUM(") + "<v>5</v></c>", "1|5|v"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.cell.substr(0, 200));
+        const Host::Cell cell =
+            ImportSheet(SheetData(Row("<c><v>0</v></c>" + test.cell))).rows.at(0).at(1);
+        EXPECT_EQ(Formula(cell) + "|" + Text(cell) + "|" + (cell.isValue ? "v" : ""), test.shows);
+    }
+    // A row that ends inside the later formula reads what came of it.
+    for (const auto& [later, shows] : {std::pair{"SUM(", "1"}, std::pair{"2", "2"}}) {
+        const std::string row =
+            "<row><c><v>0</v></c><c>" + f("1") + "<f>" + later + "<row/>3</f>" + "</c></row>";
+        EXPECT_EQ(Formula(ImportSheet(SheetData(row)).rows.at(0).at(1)), shows) << later;
+    }
 }
 
 // Without an index, a follower is found by where the file says that it stands.

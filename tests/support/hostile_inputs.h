@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ struct HostileInput {
     std::string name;
     int code;
     std::function<Request()> prepare;
+    // Where preparing it writes the size of its package, for those that tell it.
+    std::shared_ptr<std::size_t> packageSize = nullptr;
 };
 
 std::vector<HostileInput> HostileInputs();

@@ -222,7 +222,7 @@ TEST(DomFragmentParser, CanForgetAChildAndKeepTheOthers) {
         bool ProcessChild(const DOM::Element& /*root*/, const DOM::Element& child) override {
             if (child.GetChildElements() == nullptr) {
                 ++forgotten;
-                ForgetChild();
+                DropNewestChild();
             }
             return false;
         }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "import/model/fonts.h"
 #include "import/model/host_records.h"
+#include "import/model/record_table.h"
 #include "numformat/format_parser.h"
 
 namespace TextFilters::Import {
@@ -22,6 +28,66 @@ struct CellFormat {
     // Both point into the import's cache, and are absent for the general format.
     const Parsers::ParsedNumberFormat* numberFormat = nullptr;
     std::optional<HashedString> hostNumberFormat;
+
+    bool operator==(const CellFormat& other) const {
+        const auto sameHost = [](const std::optional<HashedString>& a,
+                                 const std::optional<HashedString>& b) {
+            return a.has_value() == b.has_value() &&
+                   (!a || RecordIdentity<HashedString>::Same(*a, *b));
+        };
+        return applyAlignment == other.applyAlignment && applyBorder == other.applyBorder &&
+               applyFill == other.applyFill && applyFont == other.applyFont && font == other.font &&
+               leftIndent == other.leftIndent &&
+               RecordIdentity<CellInfo>::Same(layout, other.layout) &&
+               horizontalAlignment == other.horizontalAlignment &&
+               numberFormat == other.numberFormat &&
+               sameHost(hostNumberFormat, other.hostNumberFormat);
+    }
+};
+
+// The cell formats of a list, by their indexes. Equal ones are held once, and their indexes share
+// it, so that a list of many alike costs a pointer for each.
+class CellFormatList {
+public:
+    using value_type = CellFormat;
+
+    void push_back(const CellFormat& format) {
+        const std::uint64_t hash = HashOf(format);
+        auto [first, last] = byHash_.equal_range(hash);
+        for (; first != last; ++first) {
+            if (*first->second == format) return formats_.push_back(first->second);
+        }
+        const CellFormat* kept = &distinct_.emplace_back(format);
+        byHash_.emplace(hash, kept);
+        formats_.push_back(kept);
+    }
+
+    // Adds those of `other` after its own, in their order.
+    void Append(const CellFormatList& other) {
+        for (const CellFormat* format : other.formats_) push_back(*format);
+    }
+
+    std::size_t size() const { return formats_.size(); }
+    bool empty() const { return formats_.empty(); }
+    const CellFormat& operator[](std::size_t index) const { return *formats_[index]; }
+    const CellFormat& front() const { return *formats_.front(); }
+
+private:
+    static std::uint64_t HashOf(const CellFormat& format) {
+        std::uint64_t hash = RecordIdentity<CellInfo>::Hash(format.layout);
+        for (const std::uint64_t part :
+             {std::uint64_t{format.font}, std::uint64_t{format.leftIndent},
+              static_cast<std::uint64_t>(format.horizontalAlignment),
+              static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(format.numberFormat)),
+              format.hostNumberFormat ? format.hostNumberFormat->hash : 0}) {
+            hash = (hash ^ hash >> 29) * 0x100000001B3 + part;
+        }
+        return hash;
+    }
+
+    std::deque<CellFormat> distinct_;  // which do not move
+    std::vector<const CellFormat*> formats_;
+    std::unordered_multimap<std::uint64_t, const CellFormat*> byHash_;
 };
 
 }  // namespace TextFilters::Import

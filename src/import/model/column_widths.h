@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "import/model/fonts.h"
@@ -13,6 +15,33 @@ struct ColumnFormat {
     std::size_t firstColumn;
     std::size_t lastColumn;
     std::uint32_t width;  // twips
+};
+
+// Formats of columns in their order, of which the first of each range holds: a later one of the
+// same range changes nothing, and is not kept.
+class ColumnFormatList {
+public:
+    void push_back(const ColumnFormat& format) {
+        if (ranges_.insert({format.firstColumn, format.lastColumn}).second) {
+            formats_.push_back(format);
+        }
+    }
+    void clear() {
+        formats_.clear();
+        ranges_.clear();
+    }
+    auto begin() const { return formats_.begin(); }
+    auto end() const { return formats_.end(); }
+
+private:
+    struct RangeHash {
+        std::size_t operator()(const std::pair<std::size_t, std::size_t>& range) const {
+            return range.first * 0x9E3779B97F4A7C15 ^ range.second;
+        }
+    };
+
+    std::vector<ColumnFormat> formats_;
+    std::unordered_set<std::pair<std::size_t, std::size_t>, RangeHash> ranges_;
 };
 
 class ColumnWidths {
@@ -35,7 +64,7 @@ private:
     const Fonts& fonts_;
     double defaultColumnWidthChars_ = 8.09;
     std::optional<std::uint32_t> defaultColumnWidthTwips_;
-    std::vector<ColumnFormat> formats_;
+    ColumnFormatList formats_;
 };
 
 }  // namespace TextFilters::Import

@@ -85,10 +85,17 @@ std::uint32_t ImportedDocument::AddFormula(std::u16string_view text) {
     return static_cast<std::uint32_t>(formulas_.size());
 }
 
-void ImportedDocument::AddMergedRange(const A1Range& range) {
+void ImportedDocument::AddMergedRange(const A1Range& range, std::uint64_t count) {
     const bool ordered = range.Contains(range.first);
-    if (ordered && range.first != range.last && Contains(range.first) && Contains(range.last)) {
+    if (!ordered || range.first == range.last || !Contains(range.first) || !Contains(range.last)) {
+        return;
+    }
+    const auto [found, added] = mergeIndexes_.try_emplace(range, mergedRanges_.size());
+    if (added) {
         mergedRanges_.push_back(range);
+        mergeCounts_.push_back(count);
+    } else {
+        mergeCounts_[found->second] += count;
     }
 }
 
@@ -114,10 +121,13 @@ void ImportedDocument::Finish() {
 std::uint64_t ImportedDocument::CoveredCellLimit() const {
     const std::uint64_t all = rowCount_ * columnCount_;
     std::uint64_t covered = 0;
-    for (const auto& [first, last] : mergedRanges_) {
+    for (std::size_t i = 0; i < mergedRanges_.size(); ++i) {
+        const auto& [first, last] = mergedRanges_[i];
         const std::uint64_t area =
             (ToIndex(last.row - first.row) + 1) * (ToIndex(last.column - first.column) + 1);
-        covered = std::min(all, covered + area - 1);
+        // As many times as it was merged, each time no further than all.
+        const std::uint64_t count = mergeCounts_[i];
+        covered = area - 1 > (all - covered) / count ? all : covered + (area - 1) * count;
     }
     return covered;
 }

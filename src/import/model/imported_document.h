@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct Cell {
     // An empty cell may stand for this many alike, from its own on. Small, to keep a cell in the
     // room that it had without it: a longer run takes more cells.
     std::uint16_t columns = 1;
+    // The columns of the widest table that the block can hold, and so the most that a cell can
+    // stand for.
     static constexpr std::uint32_t kMostColumns = UINT16_MAX;
 
     // As opposed to a text, a boolean or an error.
@@ -87,8 +90,9 @@ public:
     // The text is borrowed.
     std::uint32_t AddFormula(std::u16string_view text);
 
-    // These two ignore what does not lie wholly inside the grid as it is at that time.
-    void AddMergedRange(const A1Range& range);
+    // These two ignore what does not lie wholly inside the grid as it is at that time. A range
+    // merged `count` times is held once.
+    void AddMergedRange(const A1Range& range, std::uint64_t count = 1);
     void SetHyperlink(const A1Reference& cell, std::u16string_view borrowedTarget);
 
     // Trims the rows and columns at the end that have no content; a merge keeps its rows.
@@ -141,7 +145,9 @@ private:
     std::map<const Cell*, std::vector<StringItem>> laterTexts_;
     std::deque<HashedString> formulas_;
     std::vector<RowHeights> rowHeights_;
-    std::vector<A1Range> mergedRanges_;
+    std::vector<A1Range> mergedRanges_;       // distinct
+    std::vector<std::uint64_t> mergeCounts_;  // how often each was merged
+    std::unordered_map<A1Range, std::size_t, A1RangeHash> mergeIndexes_;
     std::map<std::pair<std::size_t, std::size_t>, std::u16string_view>
         hyperlinks_;  // by row, column
 };

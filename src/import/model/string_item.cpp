@@ -51,7 +51,15 @@ void StringStore::AddRun(std::u16string_view text, FontId font) {
     pendingText_.resize(end + text.size());
     const std::uint32_t length = WriteHostText(text, pendingText_.data() + end);
     pendingText_.resize(end + length);
-    if (length != 0) runs_.push_back({length, font});
+    if (length == 0) return;
+    // The block shows a run of the font of the one before as part of that one, as far as a run
+    // of it can be long.
+    if (runs_.size() > pendingFirstRun_ && runs_.back().font == font &&
+        runs_.back().length + length <= UINT16_MAX) {
+        runs_.back().length += length;
+        return;
+    }
+    runs_.push_back({length, font});
 }
 
 StringItem StringStore::EndRuns() {

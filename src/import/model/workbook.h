@@ -24,7 +24,7 @@ struct Workbook {
     Parsers::ParsedFormatCache numberFormats;
     ThemeColorList themeColors;
     std::vector<StringItem> sharedStrings;
-    std::vector<CellFormat> cellFormats;
+    CellFormatList cellFormats;
     ExternalBooks externalBooks;
 };
 

@@ -38,6 +38,15 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
         const std::optional<FormulaNumber> master = FindSharedFormula(*index);
         formula = master ? *master : document_.AddFormula(u"NA()");
     }
+    SetFormula(formula, cell);
+}
+
+void CellFormulaReader::ReadPlainFormula(std::u16string_view text, const CellPosition& own,
+                                         Cell& cell) {
+    if (!text.empty()) SetFormula(Convert(text, own, cell), cell);
+}
+
+void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
     if (formula == kDropped) return;
     cell.formula = formula;
     cell.waitsForMaster = false;
@@ -62,6 +71,32 @@ void CellFormulaReader::FinishFollowers() {
     waitingFollowers_.clear();
 }
 
+std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view text,
+                                                          const CellPosition& own,
+                                                          Formula& formula) const {
+    try {
+        ParseFormula(text, ReferenceNotation::A1, formula);
+        ResolveExternalBookIndexes(
+            formula, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); });
+        return PrintFormula(formula, own, ReferenceNotation::R1C1);
+    } catch (const SyntaxError&) {
+        return std::nullopt;
+    } catch (const FormulaError&) {
+        return std::nullopt;
+    }
+}
+
+auto CellFormulaReader::TryFormula(std::u16string_view text, const A1Reference& reference) const
+    -> Trial {
+    Formula formula;
+    const CellPosition own =
+        reference.IsComplete() ? CellPosition{reference.column, reference.row} : CellPosition{0, 0};
+    if (text.empty() || !ConvertText(text, own, formula)) return Trial::Dropped;
+    const std::optional<FormulaResultKind> kind = GetFormulaResultKind(formula);
+    if (!kind) return Trial::AnyKind;
+    return kind == FormulaResultKind::Number ? Trial::Number : Trial::Text;
+}
+
 auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
     -> FormulaNumber {
     ChunkedText converted;
@@ -69,17 +104,9 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
     {
         // The tree of a long formula goes before its text is joined and kept.
         Formula formula;
-        try {
-            ParseFormula(text, ReferenceNotation::A1, formula);
-            ResolveExternalBookIndexes(formula, [this](std::int64_t number) {
-                return workbook_.externalBooks.Find(number);
-            });
-            converted = PrintFormula(formula, own, ReferenceNotation::R1C1);
-        } catch (const SyntaxError&) {
-            return kDropped;
-        } catch (const FormulaError&) {
-            return kDropped;
-        }
+        std::optional<ChunkedText> printed = ConvertText(text, own, formula);
+        if (!printed) return kDropped;
+        converted = std::move(*printed);
         if (cell.IsValue()) kind = GetFormulaResultKind(formula);
     }
     if (kind) {

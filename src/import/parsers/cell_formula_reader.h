@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "formulas/tree/cell_address.h"
+#include "formulas/tree/parse_tree.h"
 #include "import/model/imported_document.h"
 #include "import/parsers/master_ranges.h"
+#include "text/chunked_text.h"
 #include "xml/dom.h"
 
 namespace TextFilters::Import::Parsers {
@@ -23,6 +25,22 @@ public:
     void ReadFormula(const DOM::Element& element, const ExcelFormulas::CellPosition& own,
                      Cell& cell);
 
+    // As ReadFormula, for the text of a formula without an index, a range or the shared type.
+    void ReadPlainFormula(std::u16string_view text, const ExcelFormulas::CellPosition& own,
+                          Cell& cell);
+
+    // What ReadFormula would make of a formula of this text in a cell of this reference, which may
+    // be incomplete: none, or a formula whose result has a kind that can be told or not.
+    enum class Trial : std::uint8_t { Dropped, AnyKind, Number, Text };
+    Trial TryFormula(std::u16string_view text, const A1Reference& reference) const;
+
+    // Whether the master of an index gives a formula; none where there is no master yet.
+    std::optional<bool> MasterGivesFormula(std::int32_t index) const {
+        const auto found = mastersByIndex_.find(index);
+        if (found == mastersByIndex_.end()) return std::nullopt;
+        return found->second != kDropped;
+    }
+
     // Gives the followers without an index, which are found by their own cell, their masters'
     // formulas. They wait for the end of the cells, since that answers them all at once.
     void FinishFollowers();
@@ -34,7 +52,12 @@ private:
 
     FormulaNumber Convert(std::u16string_view text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
+    // The R1C1 text of a formula, and its tree; none for a formula that the host cannot use.
+    std::optional<ChunkedText> ConvertText(std::u16string_view text,
+                                           const ExcelFormulas::CellPosition& own,
+                                           ExcelFormulas::Formula& formula) const;
     std::optional<FormulaNumber> FindSharedFormula(std::int32_t index) const;
+    void SetFormula(FormulaNumber formula, Cell& cell);
 
     Workbook& workbook_;
     ImportedDocument& document_;

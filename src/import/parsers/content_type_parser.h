@@ -35,7 +35,10 @@ public:
 
 private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::Types; }
-    void ProcessFragment(const DOM::Element& types) override { ProcessOpenChildren(types); }
+    // An entry is read from its attributes alone.
+    Keeping KeepingOf(const DOM::Element& /*element*/) override {
+        return {OpenElements() == 1 ? Keeping::Kind::Kept : Keeping::Kind::Dropped};
+    }
     bool ProcessChild(const DOM::Element& types, const DOM::Element& entry) override;
 
     std::vector<ContentTypeEntry>& entries_;

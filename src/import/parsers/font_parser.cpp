@@ -17,6 +17,8 @@ std::optional<std::uint8_t> ReadUnderline(const DOM::Element& element) {
     return kind == Underline::Double || kind == Underline::DoubleAccounting ? 2 : 1;
 }
 
+}  // namespace
+
 void ReadProperty(const DOM::Element& property, const ThemeColorList& theme, QZLogFont& font) {
     switch (property.id()) {
         case ElementId::b:
@@ -51,8 +53,6 @@ void ReadProperty(const DOM::Element& property, const ThemeColorList& theme, QZL
         default: break;
     }
 }
-
-}  // namespace
 
 FontId ReadFont(const DOM::Element& element, Workbook& workbook) {
     QZLogFont font = workbook.fonts.MakeDefaultLogFont();

@@ -10,16 +10,16 @@
 namespace TextFilters::Import::Parsers {
 
 // The entry whose index a text gives; null when the text is no number or lies outside the list.
-template <class Entry>
-const Entry* FindIndexed(const std::vector<Entry>& list, std::u16string_view indexText) {
+// A list is a vector, or a list of its own with size() and operator[].
+template <class List, class Entry = typename List::value_type>
+const Entry* FindIndexed(const List& list, std::u16string_view indexText) {
     const std::int32_t index = TryParseInt(indexText).value_or(-1);
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
     return &list[static_cast<std::size_t>(index)];
 }
 
-template <class Entry>
-const Entry* FindIndexed(const std::vector<Entry>& list, const DOM::Element& element,
-                         AttributeId id) {
+template <class List, class Entry = typename List::value_type>
+const Entry* FindIndexed(const List& list, const DOM::Element& element, AttributeId id) {
     return FindIndexed(list, element.FindAttribute(id).value_or(u""));
 }
 

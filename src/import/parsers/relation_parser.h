@@ -57,7 +57,10 @@ public:
 
 private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::Relationships; }
-    void ProcessFragment(const DOM::Element& root) override { ProcessOpenChildren(root); }
+    // An entry is read from its attributes alone.
+    Keeping KeepingOf(const DOM::Element& /*element*/) override {
+        return {OpenElements() == 1 ? Keeping::Kind::Kept : Keeping::Kind::Dropped};
+    }
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
     void ReadRelationship(const DOM::Element& element);
 

@@ -41,13 +41,10 @@ StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook) {
     return reader.Finish();
 }
 
-void SharedStringParser::OnStartElement(const DOM::Element& element) {
-    // A nested item would shift the indexes of all the later ones.
-    if (InFragment() && IsFragmentRoot(element.id()) &&
-        kSpreadsheetMl.Contains(element.namespaceId())) {
-        throw FilterError(FilterResultCode::GeneralFailure);
-    }
-    DomFragmentParser::OnStartElement(element);
+// A nested item would shift the indexes of all the later ones.
+auto SharedStringParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (IsFragmentRoot(element.id())) throw FilterError(FilterResultCode::GeneralFailure);
+    return {};
 }
 
 // Items do not nest, so nothing can end an item unread, and each child is read as it ends.

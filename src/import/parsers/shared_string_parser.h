@@ -35,9 +35,8 @@ public:
     explicit SharedStringParser(Workbook& workbook)
         : DomFragmentParser(kSpreadsheetMl), workbook_(workbook), item_(workbook) {}
 
-    void OnStartElement(const DOM::Element& element) override;
-
 private:
+    Keeping KeepingOf(const DOM::Element& element) override;
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::si; }
     void ProcessFragment(const DOM::Element& item) override;
     bool ProcessChild(const DOM::Element& item, const DOM::Element& child) override;

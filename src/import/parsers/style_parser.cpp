@@ -51,6 +51,14 @@ void Append(std::vector<Item>& list, std::vector<Item>& items) {
     }
 }
 
+void Append(CellFormatList& list, CellFormatList& items) {
+    if (list.empty()) {
+        std::swap(list, items);
+    } else {
+        list.Append(items);
+    }
+}
+
 }  // namespace
 
 bool StyleParser::IsFragmentRoot(ElementId id) const {
@@ -78,28 +86,28 @@ void StyleParser::OnOuterEnd(ElementId id) {
 // a section that ends unread do no harm.
 bool StyleParser::ProcessChild(const DOM::Element& section, const DOM::Element& child) {
     const ElementId kind = child.id();
+    // Those that had not ended when the section did.
+    for (const DOM::Element& grandchild : child.GetChildElements())
+        ReadItemChild(child, grandchild);
     switch (section.id()) {
         case ElementId::numFmts:
             if (kind == ElementId::numFmt) ReadNumberFormat(child);
             break;
         case ElementId::fonts:
-            if (kind == ElementId::font) {
-                read_.fonts.push_back(FontParser::ReadFont(child, workbook_));
-            }
+            if (kind == ElementId::font)
+                read_.fonts.push_back(workbook_.fonts.FindOrAddFont(font_));
             break;
         case ElementId::fills:
-            if (kind == ElementId::fill) read_.fills.push_back(ReadFill(child));
+            if (kind == ElementId::fill) read_.fills.push_back(fill_);
             break;
         case ElementId::borders:
-            if (kind == ElementId::border) read_.borders.push_back(ReadBorder(child));
+            if (kind == ElementId::border) read_.borders.push_back(border_);
             break;
         case ElementId::cellStyleXfs:
-            if (kind == ElementId::xf) read_.cellFormats.push_back(MakeCellFormat(child, nullptr));
-            break;
         case ElementId::cellXfs:
             if (kind == ElementId::xf) {
-                read_.cellFormats.push_back(MakeCellFormat(
-                    child, FindIndexed(cellStyleFormats_, child, AttributeId::xfId)));
+                FinishCellFormat(child, format_);
+                read_.cellFormats.push_back(format_);
             }
             break;
         default:
@@ -109,8 +117,50 @@ bool StyleParser::ProcessChild(const DOM::Element& section, const DOM::Element& 
     return true;
 }
 
+// An item of a section is read as it starts and then child by child.
+auto StyleParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (OpenElements() != 1) return {};
+    switch (FragmentRoot()->id()) {
+        case ElementId::fonts: font_ = workbook_.fonts.MakeDefaultLogFont(); break;
+        case ElementId::fills: fill_.reset(); break;
+        case ElementId::borders: border_ = {}; break;
+        case ElementId::cellStyleXfs: format_ = StartCellFormat(element, nullptr); break;
+        case ElementId::cellXfs:
+            format_ = StartCellFormat(element,
+                                      FindIndexed(cellStyleFormats_, element, AttributeId::xfId));
+            break;
+        default: break;
+    }
+    return {};
+}
+
+bool StyleParser::ProcessGrandchild(const DOM::Element& item, const DOM::Element& child) {
+    ReadItemChild(item, child);
+    return true;
+}
+
+// As the items of each kind read their children: a font every property, a fill its last pattern,
+// a border each of its lines, a cell format its alignments.
+void StyleParser::ReadItemChild(const DOM::Element& item, const DOM::Element& child) {
+    switch (item.id()) {
+        case ElementId::font:
+            if (FragmentRoot()->id() == ElementId::fonts) {
+                FontParser::ReadProperty(child, workbook_.themeColors, font_);
+            }
+            break;
+        case ElementId::fill:
+            if (child.id() == ElementId::patternFill) fill_ = ReadPatternFill(child);
+            break;
+        case ElementId::border: ReadBorderLine(child, border_); break;
+        case ElementId::xf:
+            if (child.id() == ElementId::alignment) ReadAlignment(format_, child);
+            break;
+        default: break;
+    }
+}
+
 void StyleParser::ProcessFragment(const DOM::Element& section) {
-    ProcessOpenChildren(section);
+    DomFragmentParser::ProcessFragment(section);
     switch (section.id()) {
         case ElementId::numFmts:
             // Of two formats with one id, the first holds.
@@ -137,32 +187,22 @@ void StyleParser::ReadNumberFormat(const DOM::Element& format) {
     }
 }
 
-std::optional<Color> StyleParser::ReadFill(const DOM::Element& fill) const {
-    std::optional<Color> color;
-    for (const DOM::Element& pattern : fill.GetChildElementsById(ElementId::patternFill)) {
-        color.reset();
-        if (const auto type = ParseAttribute(pattern, AttributeId::patternType, ParsePatternType)) {
-            color = PatternFillColor(
-                *type, ReadChildColor(pattern, ElementId::bgColor).value_or(0xFFFFFF),
-                ReadChildColor(pattern, ElementId::fgColor).value_or(0x000000));
-        }
-    }
-    return color;
+std::optional<Color> StyleParser::ReadPatternFill(const DOM::Element& pattern) const {
+    const auto type = ParseAttribute(pattern, AttributeId::patternType, ParsePatternType);
+    if (!type) return std::nullopt;
+    return PatternFillColor(*type, ReadChildColor(pattern, ElementId::bgColor).value_or(0xFFFFFF),
+                            ReadChildColor(pattern, ElementId::fgColor).value_or(0x000000));
 }
 
-auto StyleParser::ReadBorder(const DOM::Element& border) const -> BorderDefinition {
-    BorderDefinition definition;
-    for (const DOM::Element& line : border.GetChildElements()) {
-        const std::optional<Side> side = SideOf(line.id());
-        if (!side) continue;
-        if (const auto style = ParseAttribute(line, AttributeId::style, ParseBorderStyle)) {
-            definition[*side].width = BorderStyleToWidth(*style);
-        }
-        if (const auto color = ReadChildColor(line, ElementId::color)) {
-            definition[*side].color = color;
-        }
+void StyleParser::ReadBorderLine(const DOM::Element& line, BorderDefinition& definition) const {
+    const std::optional<Side> side = SideOf(line.id());
+    if (!side) return;
+    if (const auto style = ParseAttribute(line, AttributeId::style, ParseBorderStyle)) {
+        definition[*side].width = BorderStyleToWidth(*style);
     }
-    return definition;
+    if (const auto color = ReadChildColor(line, ElementId::color)) {
+        definition[*side].color = color;
+    }
 }
 
 // Of all the named styles, only Normal has any effect.
@@ -188,7 +228,7 @@ std::optional<Color> StyleParser::ReadChildColor(const DOM::Element& parent, Ele
 }
 
 // The font and the number format are taken whatever the apply attributes say.
-CellFormat StyleParser::MakeCellFormat(const DOM::Element& xf, const CellFormat* parent) {
+CellFormat StyleParser::StartCellFormat(const DOM::Element& xf, const CellFormat* parent) {
     CellFormat format;
     format.font = workbook_.fonts.defaultFont();
     if (parent != nullptr) format = *parent;
@@ -205,10 +245,10 @@ CellFormat StyleParser::MakeCellFormat(const DOM::Element& xf, const CellFormat*
     if (const auto id = ParseAttribute(xf, AttributeId::numFmtId, TryParseInt)) {
         SetNumberFormat(format, *id);
     }
-    for (const DOM::Element& alignment : xf.GetChildElementsById(ElementId::alignment)) {
-        ReadAlignment(format, alignment);
-    }
+    return format;
+}
 
+void StyleParser::FinishCellFormat(const DOM::Element& xf, CellFormat& format) const {
     const BorderDefinition* border = FindIndexed(borders_, xf, AttributeId::borderId);
     for (std::size_t side = 0; format.applyBorder && border != nullptr && side < kSideCount;
          ++side) {
@@ -218,7 +258,6 @@ CellFormat StyleParser::MakeCellFormat(const DOM::Element& xf, const CellFormat*
     }
     const std::optional<Color>* fill = FindIndexed(fills_, xf, AttributeId::fillId);
     if (format.applyFill && fill != nullptr && *fill) format.layout.background = **fill;
-    return format;
 }
 
 // A workbook cannot redefine a built-in format. Id 0 is General, no format at all, and takes the

@@ -37,25 +37,30 @@ private:
         std::vector<FontId> fonts;
         std::vector<std::optional<Color>> fills;
         std::vector<BorderDefinition> borders;
-        std::vector<CellFormat> cellFormats;
+        CellFormatList cellFormats;
         std::optional<FontId> normalStyleFont;
     };
 
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& section) override;
     bool ProcessChild(const DOM::Element& section, const DOM::Element& child) override;
+    bool ProcessGrandchild(const DOM::Element& item, const DOM::Element& child) override;
+    Keeping KeepingOf(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
     void ReadNumberFormat(const DOM::Element& format);
-    std::optional<Color> ReadFill(const DOM::Element& fill) const;
-    BorderDefinition ReadBorder(const DOM::Element& border) const;
+    void ReadItemChild(const DOM::Element& item, const DOM::Element& child);
+    std::optional<Color> ReadPatternFill(const DOM::Element& pattern) const;
+    void ReadBorderLine(const DOM::Element& line, BorderDefinition& definition) const;
     void ReadCellStyle(const DOM::Element& style);
     void ApplyDefaultFont();
 
     std::optional<Color> ReadChildColor(const DOM::Element& parent, ElementId id) const;
 
-    CellFormat MakeCellFormat(const DOM::Element& xf, const CellFormat* parent);
+    // A cell format is made from its attributes as it starts, and its children as they end.
+    CellFormat StartCellFormat(const DOM::Element& xf, const CellFormat* parent);
+    void FinishCellFormat(const DOM::Element& xf, CellFormat& format) const;
     void SetNumberFormat(CellFormat& format, std::int32_t id);
     void ReadAlignment(CellFormat& format, const DOM::Element& alignment);
 
@@ -67,9 +72,15 @@ private:
     std::vector<FontId> fonts_;
     std::vector<std::optional<Color>> fills_;
     std::vector<BorderDefinition> borders_;
-    std::vector<CellFormat> cellStyleFormats_;
+    CellFormatList cellStyleFormats_;
     FontId normalStyleFont_ = kNoFont;
     SectionItems read_;
+
+    // Of the item being read, from its attributes and the children that have ended.
+    QZLogFont font_{};
+    std::optional<Color> fill_;
+    BorderDefinition border_{};
+    CellFormat format_;
 };
 
 }  // namespace TextFilters::Import::Parsers

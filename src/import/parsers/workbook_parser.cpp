@@ -1,5 +1,8 @@
 #include "import/parsers/workbook_parser.h"
 
+#include <utility>
+
+#include "platform/result_codes.h"
 #include "text/strings.h"
 
 namespace TextFilters::Import::Parsers {
@@ -8,26 +11,61 @@ bool WorkbookParser::IsFragmentRoot(ElementId id) const {
     return id == ElementId::sheets || id == ElementId::externalReferences;
 }
 
+// Each entry is read as it ends, and what the entries gave is taken when their list ends.
 void WorkbookParser::ProcessFragment(const DOM::Element& root) {
-    if (root.id() == ElementId::sheets) {
-        ReadSheets(root);
-    } else if (externalLinks_ != nullptr) {
-        ReadExternalReferences(root);
+    DomFragmentParser::ProcessFragment(root);
+    if (failure_ != nullptr) std::rethrow_exception(failure_);
+    for (SheetEntry& entry : readSheets_) sheets_.push_back(std::move(entry));
+    names_.merge(readNames_);
+    if (externalLinks_ != nullptr) {
+        externalLinks_->insert(externalLinks_->end(), readLinks_.begin(), readLinks_.end());
     }
+    ForgetEntries();
 }
 
-void WorkbookParser::ReadSheets(const DOM::Element& root) {
-    for (const DOM::Element& sheet : root.GetChildElementsById(ElementId::sheet)) {
-        SheetEntry& entry = sheets_.emplace_back();
-        entry.name = sheet.FindAttribute(AttributeId::name).value_or(u"");
+// A list that ended unread left what its entries gave.
+void WorkbookParser::OnOuterStart(const DOM::Element& element) {
+    ForgetEntries();
+    DomFragmentParser::OnOuterStart(element);
+}
+
+void WorkbookParser::ForgetEntries() {
+    readSheets_.clear();
+    readNames_.clear();
+    readLinks_.clear();
+    failure_ = nullptr;
+}
+
+bool WorkbookParser::ProcessChild(const DOM::Element& root, const DOM::Element& child) {
+    if (root.id() == ElementId::sheets && child.id() == ElementId::sheet) {
+        ReadSheet(child);
+    } else if (root.id() == ElementId::externalReferences &&
+               child.id() == ElementId::externalReference && externalLinks_ != nullptr &&
+               failure_ == nullptr) {
+        try {
+            readLinks_.push_back(relationships_.GetRelationshipTarget(child).value_or(u""));
+        } catch (const FilterError&) {
+            failure_ = std::current_exception();
+        }
+    }
+    return true;
+}
+
+void WorkbookParser::ReadSheet(const DOM::Element& sheet) {
+    if (failure_ != nullptr) return;
+    SheetEntry entry;
+    entry.name = sheet.FindAttribute(AttributeId::name).value_or(u"");
+    try {
         entry.partPath = relationships_.GetRelationshipTarget(sheet).value_or(u"");
+    } catch (const FilterError&) {
+        failure_ = std::current_exception();
+        return;
     }
-}
-
-void WorkbookParser::ReadExternalReferences(const DOM::Element& root) {
-    for (const DOM::Element& link : root.GetChildElementsById(ElementId::externalReference)) {
-        externalLinks_->push_back(relationships_.GetRelationshipTarget(link).value_or(u""));
+    if (externalLinks_ != nullptr &&
+        (names_.contains(entry.name) || !readNames_.insert(entry.name).second)) {
+        return;
     }
+    readSheets_.push_back(std::move(entry));
 }
 
 void ExternalRefParser::OnStartElement(const DOM::Element& element) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "import/parsers/relation_parser.h"
@@ -29,12 +31,22 @@ public:
 private:
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
-    void ReadSheets(const DOM::Element& root);
-    void ReadExternalReferences(const DOM::Element& root);
+    bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
+    void OnOuterStart(const DOM::Element& element) override;
+    void ReadSheet(const DOM::Element& sheet);
+    void ForgetEntries();
 
     const Relationships& relationships_;
     std::vector<SheetEntry>& sheets_;
     std::vector<std::u16string_view>* externalLinks_;
+
+    // What the entries of the list being read gave, until the list ends; it may end unread.
+    std::vector<SheetEntry> readSheets_;
+    std::vector<std::u16string_view> readLinks_;
+    std::exception_ptr failure_;  // of an entry that names no relationship
+    // For an import, which takes the first sheet of a name, a later one of that name is not kept.
+    std::unordered_set<std::u16string> names_;
+    std::unordered_set<std::u16string> readNames_;  // of readSheets_
 };
 
 // Appends the targets of the books in one external-link part.

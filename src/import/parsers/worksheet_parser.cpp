@@ -1,6 +1,8 @@
 #include "import/parsers/worksheet_parser.h"
 
 #include <algorithm>
+#include <cassert>
+#include <utility>
 
 #include "formulas/literals.h"
 #include "import/parsers/list_index.h"
@@ -58,29 +60,37 @@ ValueReading ReadingOf(CellValueType type, const CellFormat* format) {
     }
 }
 
-// A table has at most this many columns, as the writer allows.
-constexpr std::uint64_t kWidestTable = UINT16_MAX;
+// One that gives only its own cell a formula, and nothing to other cells: without an index, a range
+// or the shared type.
+bool IsPlainFormula(const DOM::Element& formula) {
+    return !formula.FindAttribute(AttributeId::si) && !formula.FindAttribute(AttributeId::ref) &&
+           ParseAttribute(formula, AttributeId::t, ParseFormulaType) != FormulaType::Shared;
+}
+
+const DOM::Element* LastChild(const DOM::Element& element) {
+    const DOM::Element* last = nullptr;
+    for (const DOM::Element& child : element.GetChildElements()) last = &child;
+    return last;
+}
+
+// Whether an inline string shows any text, as ReadStringItem reads it: its runs if it has any, and
+// otherwise its first t.
+bool ShowsText(const DOM::Element& item) {
+    bool runs = false;
+    for (const DOM::Element& run : item.GetChildElementsById(ElementId::r)) {
+        runs = true;
+        const DOM::Element* text = run.FindChild(ElementId::t);
+        if (text != nullptr && !text->GetTextContent().empty()) return true;
+    }
+    const DOM::Element* text = runs ? nullptr : item.FindChild(ElementId::t);
+    return text != nullptr && !text->GetTextContent().empty();
+}
 
 }  // namespace
 
 bool WorksheetParser::IsFragmentRoot(ElementId id) const {
     return id == ElementId::row || id == ElementId::cols || id == ElementId::mergeCells ||
            id == ElementId::hyperlinks;
-}
-
-// The cells of a row are read once, as they start; the row keeps them until it ends.
-void WorksheetParser::OnStartElement(const DOM::Element& element) {
-    const DOM::Element* row = FragmentRoot();
-    const bool cellOfRow = element.id() == ElementId::c && row != nullptr &&
-                           row->id() == ElementId::row && CurrentElement() == row &&
-                           kSpreadsheetMl.Contains(element.namespaceId());
-    if (!cellOfRow) return DomFragmentParser::OnStartElement(element);
-    ++cellsInRow_;
-    rowCells_.emplace_back().attributes = ReadCellAttributes(element.GetAttributes());
-    // Its attributes need not be kept a second time. A cell keeps no text of its own, and below the
-    // row no text is being read.
-    KeepPlainElement(DOM::Element(element.id(), element.namespaceId(), {}));
-    openCell_ = CurrentElement();
 }
 
 void WorksheetParser::OnOuterStart(const DOM::Element& element) {
@@ -90,7 +100,10 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             rowCells_.clear();
             values_.clear();
             cellsInRow_ = 0;
-            openCell_ = nullptr;
+            cellOpen_ = false;
+            formulaSetAside_ = false;
+            rowMasters_.clear();
+            rowMastersRead_ = false;
             rowFails_ = false;
             BeginFragment(element);
         }
@@ -112,7 +125,9 @@ void WorksheetParser::OnSectionStart(const DOM::Element& element) {
             // A list that ended unread left what its children gave.
             columns_.clear();
             merges_.clear();
+            mergeIndexes_.clear();
             hyperlinks_.clear();
+            hyperlinkIndexes_.clear();
             return BeginFragment(element);
         case ElementId::sheetData: state_ = State::SheetData; return;
         default: return;
@@ -132,7 +147,7 @@ void WorksheetParser::OnOuterEnd(ElementId id) {
 void WorksheetParser::ProcessFragment(const DOM::Element& root) {
     if (root.id() == ElementId::row) return ReadRow(root);
     // A list can end inside one of its children.
-    ProcessOpenChildren(root);
+    DomFragmentParser::ProcessFragment(root);
     AddListItems(root.id());
 }
 
@@ -158,17 +173,38 @@ bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element&
     }
 }
 
+// The children of a list's items are not read, and of a cell's children only a formula that took
+// the place of an earlier one is looked at as it ends.
+bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
+                                        const DOM::Element& grandchild) {
+    if (FragmentRoot()->id() != ElementId::row) return true;
+    if (!std::exchange(formulaSetAside_, false)) return false;
+    using Trial = CellFormulaReader::Trial;
+    const Trial trial =
+        formulas_.TryFormula(grandchild.GetTextContent(), rowCells_.back().attributes.reference);
+    if (trial != Trial::Dropped) {
+        newestTried_ = trial;
+        return false;
+    }
+    // It gives nothing, so the earlier one stands.
+    DropNewestGrandchild();
+    KeepLeaf(DOM::Element(ElementId::f, grandchild.namespaceId(), {}), setAside_);
+    return false;
+}
+
 // In the order of the list, against the grid as it stands when the list ends.
 void WorksheetParser::AddListItems(ElementId list) {
     if (list == ElementId::cols) {
         for (const ColumnFormat& format : columns_) document_.columnWidths.Add(format);
         columns_ = {};
     } else if (list == ElementId::mergeCells) {
-        for (const A1Range& range : merges_) document_.AddMergedRange(range);
+        for (const auto& [range, count] : merges_) document_.AddMergedRange(range, count);
         merges_ = {};
+        mergeIndexes_ = {};
     } else {
         for (const auto& [cell, target] : hyperlinks_) document_.SetHyperlink(cell, target);
         hyperlinks_ = {};
+        hyperlinkIndexes_ = {};
     }
 }
 
@@ -182,38 +218,89 @@ std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& eleme
     }
 }
 
-// Only the v elements of a cell are read as its value, as ReadCellValue reads them. The values of
-// the row's own cells go to the row as they end; those of cells within other elements stay in
-// their text.
-DOM::TextCondenser* WorksheetParser::TextReaderFor(const DOM::Element& element) {
-    if (element.id() != ElementId::v || openCell_ == nullptr || CurrentElement() != openCell_) {
-        return nullptr;
+// A row keeps only its own cells, whose attributes are read once, as they start, and a cell only
+// what ReadCell reads. Elsewhere the fragment keeps what it meets.
+auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (FragmentRoot()->id() != ElementId::row) return {};
+    switch (OpenElements()) {
+        case 1:  // a child of the row
+            if (element.id() != ElementId::c) return {Keeping::Kind::Dropped};
+            ++cellsInRow_;
+            rowCells_.emplace_back(ReadCellAttributes(element.GetAttributes()));
+            cellOpen_ = true;
+            return {Keeping::Kind::KeptWithoutAttributes};
+        case 2: return cellOpen_ ? KeepingOfCellChild(element) : Keeping{};
+        default: return cellOpen_ ? KeepingBelowCellChild(element) : Keeping{};
     }
+}
+
+// Of two plain formulas side by side, the later one stands if it gives a formula, and the earlier
+// one then changes nothing unless the kind of its result still decides the cell's type; one that
+// gives none changes nothing at all. So the earlier one goes as the later one starts, and waits as
+// text until that one ends.
+void WorksheetParser::SetAsideEarlierFormula(std::optional<CellFormulaReader::Trial> newestTried) {
+    const DOM::Element* before = NewestChild();
+    if (before == nullptr || before->id() != ElementId::f || !IsPlainFormula(*before)) return;
+    RowCell& cell = rowCells_.back();
+    const std::u16string_view text = before->GetTextContent();
+    using Trial = CellFormulaReader::Trial;
+    const Trial trial =
+        newestTried ? *newestTried : formulas_.TryFormula(text, cell.attributes.reference);
+    Cell typed;
+    typed.type = cell.attributes.type;
+    const bool decidesType = trial > Trial::AnyKind && trial > cell.kindKept && typed.IsValue();
+    if (decidesType) {
+        cell.kindKept = trial;
+        return;
+    }
+    if (trial != Trial::Dropped) {
+        setAside_ = text;
+        formulaSetAside_ = true;
+    }
+    DropNewestGrandchild();
+}
+
+// A formula is read as its text, and an inline string as ReadStringItem reads it: its runs, each
+// with its first t and rPr, or else its first t; the text of a t as it stands.
+auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keeping {
+    const DOM::Element& parent = *CurrentElement();
+    const bool hasChild = parent.GetChildElements() != nullptr;
+    switch (parent.id()) {
+        case ElementId::is:
+            if (element.id() == ElementId::r || (element.id() == ElementId::t && !hasChild)) {
+                return {};
+            }
+            return {Keeping::Kind::Dropped};
+        case ElementId::r:
+            if ((element.id() == ElementId::t || element.id() == ElementId::rPr) &&
+                parent.FindChild(element.id()) == nullptr) {
+                return {};
+            }
+            return {Keeping::Kind::Dropped};
+        case ElementId::f:
+        case ElementId::t: return {Keeping::Kind::Dropped};
+        default: return {};
+    }
+}
+
+// The v elements of a cell are read as its value as they arrive, and its formulas and inline
+// strings are kept. Every formula is kept, since one that does not stand may still be the master
+// of others.
+auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
     const CellAttributes& attributes = rowCells_.back().attributes;
-    value_.Start(ReadingOf(attributes.type, attributes.format), true);
-    return &value_;
-}
-
-DOM::TextCondenser* WorksheetParser::TextCondenserFor(const DOM::Element& element) {
-    const DOM::Element* cell = CurrentElement();
-    if (element.id() != ElementId::v || cell == nullptr || cell->id() != ElementId::c) {
-        return nullptr;
-    }
-    const CellAttributes attributes = ReadCellAttributes(cell->GetAttributes());
-    value_.Start(ReadingOf(attributes.type, attributes.format), false);
-    return &value_;
-}
-
-void WorksheetParser::ValueCondenser::Start(ValueReading reading, bool ofRowCell) {
-    text_.Start(reading);
-    ofRowCell_ = ofRowCell;
-}
-
-void WorksheetParser::ValueCondenser::Finish(std::u16string& text) {
-    if (ofRowCell_) {
-        parser_.AddValue(text_.Result());
-    } else {
-        text += text_.Result();
+    // What was tried of the cell's newest child holds only until another one starts.
+    const auto tried = std::exchange(newestTried_, std::nullopt);
+    switch (child.id()) {
+        case ElementId::v:
+            value_.Start(ReadingOf(attributes.type, attributes.format));
+            return {Keeping::Kind::Read, &value_};
+        case ElementId::f:
+            if (IsPlainFormula(child)) SetAsideEarlierFormula(tried);
+            return {};
+        case ElementId::is:
+            if (attributes.type == CellValueType::InlineString) return {};
+            return {Keeping::Kind::Dropped};
+        default: return {Keeping::Kind::Dropped};
     }
 }
 
@@ -255,10 +342,14 @@ void WorksheetParser::ReadColumn(const DOM::Element& column) {
 void WorksheetParser::ReadRow(const DOM::Element& row) {
     if (rowFails_) throw FilterError(FilterResultCode::GeneralFailure);
     document_.StartRow(ReadRowAttributes(row));
-    auto elements = row.GetChildElementsById(ElementId::c).begin();
+    // The row keeps no other children than the elements of its held cells.
+    auto elements = row.GetChildElements().begin();
     for (const RowCell& cell : rowCells_) {
         if (cell.held) {
-            ReadCell(cell, &*elements);
+            assert(elements != nullptr && (*elements).id() == ElementId::c);
+            // A formula set aside stays so if the row ends inside the one after it.
+            const bool open = formulaSetAside_ && &cell == &rowCells_.back();
+            ReadCell(cell, &*elements, open ? &setAside_ : nullptr);
             ++elements;
         } else if (cell.values != 0) {
             ReadCell(cell, nullptr);
@@ -269,25 +360,36 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
                                     cell.count);
         }
     }
+    assert(elements == nullptr);
     rowCells_ = {};
     values_ = {};
-    openCell_ = nullptr;
+    cellOpen_ = false;
 }
 
-// A cell that shows a value beyond the columns of any table fails the import, if its row is read;
-// until then no more of the row need be kept.
+// A cell that shows something beyond the columns of any table fails the import, if its row is
+// read; until then no more of the row need be kept. A cell there that can show nothing is kept as
+// an empty one.
 bool WorksheetParser::EndRowCell(const DOM::Element& element) {
-    openCell_ = nullptr;
+    cellOpen_ = false;
+    newestTried_.reset();
     if (rowFails_) {
         rowCells_.pop_back();
         return true;
     }
     RowCell& cell = rowCells_.back();
+    const bool beyond = cellsInRow_ > Cell::kMostColumns;
+    Shows shows = cell.values != 0 ? Shows::Something : Shows::Nothing;
     if (element.GetChildElements() == nullptr) {
         cell.held = false;
-        ForgetChild();
+    } else if (beyond && shows == Shows::Nothing) {
+        shows = WhatCellShows(element, cell);
+        cell.held = shows != Shows::Nothing;
     }
-    if (cell.values != 0 && cellsInRow_ > kWidestTable) {
+    if (!cell.held) DropNewestChild();
+    if (cell.held && shows == Shows::Unknown) {
+        for (const DOM::Element& child : element.GetChildElements()) ReadMasters(child, cell);
+    }
+    if (beyond && shows == Shows::Something) {
         rowFails_ = true;
         rowCells_ = {};
         values_ = {};
@@ -295,6 +397,72 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     }
     if (!cell.held && cell.values == 0) JoinEmptyRowCell();
     return false;
+}
+
+// As ReadCell would read the cell's formula and inline strings. A follower with an index shows its
+// master's formula, or else NA(), so it shows nothing only where its master's formula is dropped.
+// A master or range whose formula is dropped may still matter to other cells, and a follower
+// without an index depends on the ranges of the whole sheet, so those are not told.
+auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& cell) -> Shows {
+    ReadRowMasters();
+    Shows shows = Shows::Nothing;
+    for (const DOM::Element& child : element.GetChildElements()) {
+        if (child.id() == ElementId::is && ShowsText(child)) return Shows::Something;
+        if (child.id() != ElementId::f) continue;
+        const std::u16string_view text = child.GetTextContent();
+        const bool hasIndex = child.FindAttribute(AttributeId::si).has_value();
+        if (!text.empty()) {
+            if (formulas_.TryFormula(text, cell.attributes.reference) !=
+                CellFormulaReader::Trial::Dropped) {
+                return Shows::Something;
+            }
+            if (hasIndex || child.FindAttribute(AttributeId::ref)) shows = Shows::Unknown;
+        } else if (ParseAttribute(child, AttributeId::t, ParseFormulaType) == FormulaType::Shared) {
+            const auto index = ParseAttribute(child, AttributeId::si, TryParseInt);
+            if (!index) {
+                shows = Shows::Unknown;
+                continue;
+            }
+            const std::optional<bool> master = MasterGivesFormula(*index);
+            if (!master || *master) return Shows::Something;
+        }
+        ReadMasters(child, cell);
+    }
+    return shows;
+}
+
+// Whether the master of an index, as the cells of the row read so far leave it, gives a formula;
+// none where there is no master.
+std::optional<bool> WorksheetParser::MasterGivesFormula(std::int32_t index) const {
+    if (const auto found = rowMasters_.find(index); found != rowMasters_.end()) {
+        return found->second;
+    }
+    return formulas_.MasterGivesFormula(index);
+}
+
+// Those of the row's held cells but the newest, which is being read, once; later cells add theirs
+// as they are read.
+void WorksheetParser::ReadRowMasters() {
+    if (std::exchange(rowMastersRead_, true)) return;
+    auto cells = FragmentRoot()->GetChildElements().begin();
+    for (const RowCell& cell : rowCells_) {
+        if (!cell.held || &cell == &rowCells_.back()) continue;
+        for (const DOM::Element& child : (*cells).GetChildElements()) ReadMasters(child, cell);
+        ++cells;
+    }
+}
+
+// As ReadFormula keeps the master of an index.
+void WorksheetParser::ReadMasters(const DOM::Element& child, const RowCell& cell) {
+    if (!rowMastersRead_ || child.id() != ElementId::f) return;
+    const std::u16string_view text = child.GetTextContent();
+    const auto index = ParseAttribute(child, AttributeId::si, TryParseInt);
+    if (text.empty() || !index) return;
+    const bool known = rowMasters_.contains(*index) || formulas_.MasterGivesFormula(*index);
+    if (ParseAttribute(child, AttributeId::ref, ParseCellRange) || !known) {
+        rowMasters_[*index] = formulas_.TryFormula(text, cell.attributes.reference) !=
+                              CellFormulaReader::Trial::Dropped;
+    }
 }
 
 // Side by side: without a reference, or with the one right of the last.
@@ -328,7 +496,8 @@ void WorksheetParser::AddValue(std::u16string_view text) {
     cell.length += item.text().size();
 }
 
-void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
+void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element,
+                               const std::u16string* setAside) {
     const CellAttributes& attributes = rowCell.attributes;
     const A1Reference& written = attributes.reference;
     Cell& cell = document_.NextCell(written, FormatOf(attributes), attributes.type);
@@ -337,16 +506,20 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
     }
     const DOM::ElementRange children =
         element != nullptr ? element->GetChildElements() : DOM::ElementRange(nullptr, {});
+    // Its references are relative to where the file says that the cell is.
+    const auto own = [&] {
+        using ExcelFormulas::CellPosition;
+        return written.IsComplete() ? CellPosition{written.column, written.row}
+                                    : CellPosition{cell.column, cell.row};
+    };
     for (const DOM::Element& child : children) {
+        if (setAside != nullptr && child.id() == ElementId::f && &child == LastChild(*element)) {
+            formulas_.ReadPlainFormula(*setAside, own(), cell);
+        }
         if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
             document_.AppendCellText(ReadStringItem(child, workbook_));
         } else if (child.id() == ElementId::f) {
-            // Its references are relative to where the file says that the cell is.
-            using ExcelFormulas::CellPosition;
-            formulas_.ReadFormula(child,
-                                  written.IsComplete() ? CellPosition{written.column, written.row}
-                                                       : CellPosition{cell.column, cell.row},
-                                  cell);
+            formulas_.ReadFormula(child, own(), cell);
         }
     }
     RetypeDate(cell);
@@ -376,11 +549,11 @@ const CellFormat* WorksheetParser::FindCellFormat(std::int32_t style) const {
     return index < workbook_.cellFormats.size() ? &workbook_.cellFormats[index] : nullptr;
 }
 
-// The value of a string is shown as it stands, and any other is read within its white space.
+// The text comes as CellValueText read it: that of a string as it stands, any other without the
+// white space around it.
 StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
                                           const CellAttributes& attributes) {
     StringStore& strings = workbook_.strings;
-    if (attributes.type != CellValueType::String) text = TrimXmlSpace(text);
     const ParsedNumberFormat& format = NumberFormatOf(attributes.format);
     switch (attributes.type) {
         case CellValueType::Number:
@@ -408,7 +581,12 @@ StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
 
 void WorksheetParser::ReadMergeCell(const DOM::Element& merge) {
     if (const auto range = ParseAttribute(merge, AttributeId::ref, ParseCellRange)) {
-        merges_.push_back(*range);
+        const auto [found, added] = mergeIndexes_.try_emplace(*range, merges_.size());
+        if (added) {
+            merges_.emplace_back(*range, 1);
+        } else {
+            ++merges_[found->second].second;
+        }
     }
 }
 
@@ -420,7 +598,14 @@ void WorksheetParser::ReadHyperlink(const DOM::Element& link) {
         link.FindAttribute(AttributeId::id, kDocumentRelationships).value_or(u""));
     if (!ends.empty() && relationship != nullptr && relationship->mode == TargetMode::External &&
         !relationship->target.empty()) {
-        hyperlinks_.push_back({ParseCellReference(ends.front()), relationship->target});
+        // Of two links on one cell, the later one holds.
+        const A1Reference cell = ParseCellReference(ends.front());
+        const auto [found, added] = hyperlinkIndexes_.try_emplace(cell, hyperlinks_.size());
+        if (added) {
+            hyperlinks_.push_back({cell, relationship->target});
+        } else {
+            hyperlinks_[found->second].target = relationship->target;
+        }
     }
 }
 

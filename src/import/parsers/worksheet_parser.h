@@ -1,5 +1,8 @@
 #pragma once
 
+#include <unordered_map>
+#include <utility>
+
 #include "import/model/imported_document.h"
 #include "import/parsers/cell_formula_reader.h"
 #include "import/parsers/cell_value_text.h"
@@ -20,8 +23,6 @@ public:
           document_(document),
           formulas_(workbook, document) {}
 
-    void OnStartElement(const DOM::Element& element) override;
-
 private:
     enum class State { Start, Worksheet, SheetData, Done };
 
@@ -34,31 +35,41 @@ private:
     };
 
     // A cell of the row being read, kept until the row ends: the values that it shows, and its
-    // element while it has formulas or inline strings to read. Empty cells, alike and side by
-    // side, are one run.
+    // element while it has a formula or inline strings to read. Empty cells, alike and side by
+    // side, are one run. Those that hold their element are, in order, the c children that the
+    // row keeps.
     struct RowCell {
+        explicit RowCell(const CellAttributes& read) : attributes(read), last(read.reference) {}
+
         CellAttributes attributes;
-        A1Reference last;         // of a run
+        A1Reference last;         // of a run: the reference of its last cell
         std::uint64_t count = 1;  // of the cells of a run
         std::size_t firstValue = 0;
         std::size_t values = 0;
         std::uint64_t length = 0;  // of the values' text
         bool held = true;          // its element
+        // The strongest kind of result among the formulas that it keeps apart from followers and
+        // masters, as the cell's type follows the first of them that gives text, or else any that
+        // gives a number.
+        CellFormulaReader::Trial kindKept = CellFormulaReader::Trial::Dropped;
     };
 
-    // Keeps a v element's text as its cell reads it.
-    class ValueCondenser final : public DOM::TextCondenser {
+    // What a cell beyond the columns of any table would show, as far as its element tells.
+    enum class Shows : std::uint8_t { Nothing, Something, Unknown };
+
+    // Reads the text of a v element of the row's open cell as it arrives, and gives the value to
+    // the cell as the element ends.
+    class ValueReader final : public DOM::TextCondenser {
     public:
-        explicit ValueCondenser(WorksheetParser& parser) : parser_(parser) {}
-        void Start(ValueReading reading, bool ofRowCell);
+        explicit ValueReader(WorksheetParser& parser) : parser_(parser) {}
+        void Start(ValueReading reading) { text_.Start(reading); }
         void Append(std::u16string_view piece) override { text_.Append(piece); }
         bool WantsText() const override { return text_.WantsText(); }
-        void Finish(std::u16string& text) override;
+        void Finish(std::u16string& /*text*/) override { parser_.AddValue(text_.Result()); }
 
     private:
         WorksheetParser& parser_;
         CellValueText text_;
-        bool ofRowCell_ = false;  // whether the value goes to the row's cell, or else stays text
     };
 
     struct Hyperlink {
@@ -69,9 +80,9 @@ private:
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
+    bool ProcessGrandchild(const DOM::Element& child, const DOM::Element& grandchild) override;
+    Keeping KeepingOf(const DOM::Element& element) override;
     std::optional<std::size_t> TextToKeep(const DOM::Element& element) override;
-    DOM::TextCondenser* TextReaderFor(const DOM::Element& element) override;
-    DOM::TextCondenser* TextCondenserFor(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
@@ -79,10 +90,18 @@ private:
     void ReadSheetFormat(const DOM::Element& element);
     void ReadColumn(const DOM::Element& column);
     void ReadRow(const DOM::Element& row);
+    Keeping KeepingOfCellChild(const DOM::Element& child);
+    Keeping KeepingBelowCellChild(const DOM::Element& element);
+    void SetAsideEarlierFormula(std::optional<CellFormulaReader::Trial> newestTried);
     bool EndRowCell(const DOM::Element& element);
+    Shows WhatCellShows(const DOM::Element& element, const RowCell& cell);
+    std::optional<bool> MasterGivesFormula(std::int32_t index) const;
+    void ReadRowMasters();
+    void ReadMasters(const DOM::Element& child, const RowCell& cell);
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
-    void ReadCell(const RowCell& rowCell, const DOM::Element* element);
+    void ReadCell(const RowCell& rowCell, const DOM::Element* element,
+                  const std::u16string* setAside = nullptr);
     CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
     const CellFormat* FindCellFormat(std::int32_t style) const;
     // As read with the attributes, or else fails for a negative style.
@@ -99,19 +118,31 @@ private:
     ImportedDocument& document_;
     CellFormulaReader formulas_;
     State state_ = State::Start;
-    ValueCondenser value_{*this};  // of the value being read
+    ValueReader value_{*this};  // of the value being read
 
     // What the children of a list gave, until the list ends.
-    std::vector<ColumnFormat> columns_;
-    std::vector<A1Range> merges_;
-    std::vector<Hyperlink> hyperlinks_;
+    ColumnFormatList columns_;
+    std::vector<std::pair<A1Range, std::uint64_t>> merges_;  // distinct, with their counts
+    std::unordered_map<A1Range, std::size_t, A1RangeHash> mergeIndexes_;
+    std::vector<Hyperlink> hyperlinks_;  // one for each cell
+    std::unordered_map<A1Reference, std::size_t, A1ReferenceHash> hyperlinkIndexes_;
 
     // Of the row being read.
     std::vector<RowCell> rowCells_;
     std::vector<StringItem> values_;
     std::uint64_t cellsInRow_ = 0;
-    const DOM::Element* openCell_ = nullptr;  // while one of its cells is open
-    bool rowFails_ = false;                   // whether the row, if it is read, fails the import
+    bool cellOpen_ = false;  // one of the row's own cells, the newest of rowCells_
+    // The text of the open cell's formula before the one that is open, which that one replaces
+    // only if it gives a formula.
+    std::u16string setAside_;
+    bool formulaSetAside_ = false;
+    // What the newest child of the open cell, a formula, was found to give as it ended.
+    std::optional<CellFormulaReader::Trial> newestTried_;
+    bool rowFails_ = false;  // whether the row, if it is read, fails the import
+    // Once a cell beyond the widest table asks for them, the masters that the row's cells name,
+    // by index: whether each gives a formula.
+    std::unordered_map<std::int32_t, bool> rowMasters_;
+    bool rowMastersRead_ = false;
 };
 
 }  // namespace TextFilters::Import::Parsers

@@ -86,7 +86,7 @@ void CheckDimensions(const ImportedDocument& document) {
     CheckSize(cells);
     const std::uint64_t visibleCells = cells - document.CoveredCellLimit();
     CheckSize(LeastSize(cells, visibleCells, visibleCells));
-    CheckFits(document.columnCount() <= UINT16_MAX);
+    CheckFits(document.columnCount() <= Cell::kMostColumns);
 }
 
 struct RowGroup {

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -68,6 +69,14 @@ public:
         return {begin, next_};
     }
 
+    // Where the next text goes, to come back to for a text that is not used after all.
+    char16_t* Mark() const { return next_; }
+    void Rewind(char16_t* mark) {
+        // Not where the text went on in new storage.
+        const std::less_equal<const char16_t*> before;
+        if (before(storage_.data(), mark) && before(mark, next_)) next_ = mark;
+    }
+
     SaxName DecodeName(std::string_view name) {
         const std::size_t separator = name.rfind(kSeparator);
         if (separator == std::string_view::npos) return {{}, Decode(name)};
@@ -90,12 +99,16 @@ public:
 private:
     // Room for the texts of nearly any event, which then need no more.
     static constexpr std::size_t kLeastRoom = 4096;
+    // New storage grows with the old up to this size; beyond it, it has room for the text alone,
+    // so that a short text after a long one does not take as much again.
+    static constexpr std::size_t kLargestGrowth = 1 << 20;
 
     // Leaves the texts so far where they are, until Reset, and goes on in new storage with room
     // for `size` bytes at least. Kept apart, so that decoding stays short.
     [[gnu::noinline]] void MakeRoom(std::size_t size) {
         filled_.push_back(std::move(storage_));
-        storage_ = std::vector<char16_t>(std::max({size, filled_.back().size(), kLeastRoom}));
+        const std::size_t grown = std::min(filled_.back().size(), kLargestGrowth);
+        storage_ = std::vector<char16_t>(std::max({size, grown, kLeastRoom}));
         next_ = storage_.data();
     }
 
@@ -105,6 +118,14 @@ private:
     std::string lastPrefix_{kSeparator};  // a namespace with its separator
     std::u16string lastUri_;
 };
+
+// Of a name as Expat gives it, the namespace and the local name apart.
+bool IsLongLocalName(std::string_view name) {
+    const std::size_t separator = name.rfind(kSeparator);
+    const std::size_t local =
+        separator == std::string_view::npos ? name.size() : name.size() - separator - 1;
+    return local > kShortAttributeValue;
+}
 
 class ExpatReader {
 public:
@@ -158,9 +179,18 @@ private:
         decoder_.Reset();
         attributes_.clear();
         // Expat gives each name with its value.
-        for (; *namesAndValues != nullptr; namesAndValues += 2) {
-            attributes_.push_back(
-                {decoder_.DecodeName(namesAndValues[0]), decoder_.Decode(namesAndValues[1])});
+        for (std::size_t count = 0; *namesAndValues != nullptr; namesAndValues += 2, ++count) {
+            const std::string_view fullName = namesAndValues[0];
+            if (fullName.size() > kShortAttributeValue && IsLongLocalName(fullName)) continue;
+            char16_t* const mark = decoder_.Mark();
+            const SaxName name = decoder_.DecodeName(fullName);
+            const std::string_view value = namesAndValues[1];
+            if ((count >= kFewAttributes || value.size() > kShortAttributeValue) &&
+                !handler_.WantsAttribute(name)) {
+                decoder_.Rewind(mark);
+                continue;
+            }
+            attributes_.push_back({name, decoder_.Decode(value)});
         }
         handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
         FollowHandler();

@@ -174,9 +174,14 @@ private:
                 Check((list->*getter)(i, &text, &length));
                 return View(text, length);
             };
-            attributes_.push_back(
-                {{read(&ISAXAttributes::getURI), read(&ISAXAttributes::getLocalName)},
-                 read(&ISAXAttributes::getValue)});
+            const SaxName name{read(&ISAXAttributes::getURI), read(&ISAXAttributes::getLocalName)};
+            if (name.localName.size() > kShortAttributeValue) continue;
+            const std::u16string_view value = read(&ISAXAttributes::getValue);
+            const bool many = static_cast<std::size_t>(i) >= kFewAttributes;
+            if ((many || value.size() > kShortAttributeValue) && !handler_.WantsAttribute(name)) {
+                continue;
+            }
+            attributes_.push_back({name, value});
         }
     }
 

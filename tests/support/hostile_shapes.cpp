@@ -1,0 +1,259 @@
+#include "support/hostile_shapes.h"
+
+#include <string>
+#include <utility>
+
+#include "support/host_calls.h"
+#include "support/workbook_builder.h"
+
+namespace Testing {
+namespace {
+
+using Request = HostileInput::Request;
+
+// The system's reader under Windows refuses a name of millions of characters.
+#ifdef _WIN32
+constexpr int kLongNameCode = 9;
+#else
+constexpr int kLongNameCode = 0;
+#endif
+
+HostileInput Shape(std::string name, int code, std::function<std::string()> package) {
+    auto size = std::make_shared<std::size_t>(0);
+    return {std::move(name), code,
+            [package = std::move(package), size] {
+                std::string built = package();
+                *size = built.size();
+                return Request([package = std::move(built)] { return Import(package).code; });
+            },
+            size};
+}
+
+HostileInput SheetShape(std::string name, int code, std::function<std::string()> sheet) {
+    return Shape(std::move(name), code,
+                 [sheet = std::move(sheet)] { return Workbook{.sheet = sheet()}.Package(); });
+}
+
+HostileInput StylesShape(std::string name, std::function<std::string()> styles) {
+    return Shape(std::move(name), 0, [styles = std::move(styles)] {
+        return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1", 1))), .styles = styles()}
+            .Package();
+    });
+}
+
+// A package whose part `name` has `more` put in front of its root's end tag.
+std::string WithinPart(std::vector<ZipMember> parts, std::string_view name,
+                       const std::string& more) {
+    std::string& content = FindMember(parts, name).content;
+    content.insert(content.rfind("</"), more);
+    return Zip(parts);
+}
+
+std::string OneRow(const std::string& cell, std::size_t count) {
+    return SheetData(Row(Repeat(cell, count)));
+}
+
+// Every column's reference, from A to XFD, and again, until there are `count`.
+std::string NamedEmptyCells(std::size_t count) {
+    std::string cells;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t column = i % 16'384;
+        std::string letters;
+        for (++column; column != 0; column = (column - 1) / 26) {
+            letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+        }
+        cells += "<c r=\"" + letters + "1\"/>";
+    }
+    return SheetData(Row(cells));
+}
+
+std::string ManyAttributes(std::size_t count) {
+    std::string cell = "<c";
+    for (std::size_t i = 0; i < count; ++i) cell += " a" + std::to_string(i) + "=\"\"";
+    return SheetData(Row(cell + "><v>1</v></c>"));
+}
+
+}  // namespace
+
+std::vector<HostileInput> HostileShapes(std::size_t n) {
+    const std::string a1 = NumberCell("A1", "1");
+    const std::string rels = "xl/worksheets/_rels/sheet1.xml.rels";
+    const std::string link = Relationship("a", "hyperlink", "x", true);
+    return {
+        // Rows of each kind of cell, past the widest row.
+        SheetShape("RowOfValues", 9, [=] { return OneRow("<c><v>1</v></c>", n); }),
+        SheetShape("RowOfEmptyValues", 0, [=] { return OneRow("<c><v></v></c>", n); }),
+        SheetShape("RowOfBooleans", 9, [=] { return OneRow("<c t=\"b\"><v>1</v></c>", n); }),
+        SheetShape("RowOfErrors", 0, [=] { return OneRow("<c t=\"e\"><v>#N/A</v></c>", n); }),
+        SheetShape("RowOfTexts", 9, [=] { return OneRow("<c t=\"str\"><v>x</v></c>", n); }),
+        SheetShape("RowOfSharedStrings", 0, [=] { return OneRow("<c t=\"s\"><v>0</v></c>", n); }),
+        SheetShape("RowOfFormulas", 9, [=] { return OneRow("<c><f>1+1</f></c>", n); }),
+        SheetShape("RowOfFormulasThatDoNotParse", 0,
+                   [=] { return OneRow("<c><f>SUM(</f></c>", n); }),
+        SheetShape("RowOfFollowers", 9,
+                   [=] {
+                       return SheetData(Row("<c><f t=\"shared\" si=\"0\" ref=\"A1:A2\">1</f></c>" +
+                                            Repeat("<c><f t=\"shared\" si=\"0\"/></c>", n)));
+                   }),
+        SheetShape("RowOfInlineStrings", 9,
+                   [=] { return OneRow("<c t=\"inlineStr\"><is><t>x</t></is></c>", n); }),
+        SheetShape("RowOfEmptyInlineStrings", 0,
+                   [=] { return OneRow("<c t=\"inlineStr\"><is><t></t></is></c>", n); }),
+        SheetShape("RowOfEmptyCells", 0, [=] { return OneRow("<c s=\"1\"/>", n); }),
+        SheetShape("RowOfNamedEmptyCells", 0, [=] { return NamedEmptyCells(n); }),
+        // One item with many children.
+        SheetShape("CellOfManyFormulas", 0,
+                   [=] { return SheetData(Row("<c>" + Repeat("<f>1</f>", n) + "</c>")); }),
+        SheetShape("CellOfManyLongFormulas", 0,
+                   [=] {
+                       const std::string formula = "<f>" + Repeat("1+", 500) + "1</f>";
+                       return SheetData(Row("<c>" + Repeat(formula, n / 40) + "</c>"));
+                   }),
+        SheetShape("CellOfManyKnownChildren", 0,
+                   [=] { return SheetData(Row("<c><v>1</v>" + Repeat("<b/>", n) + "</c>")); }),
+        SheetShape("CellOfManyUnknownChildren", 0,
+                   [=] { return SheetData(Row("<c><v>1</v>" + Repeat("<zz/>", n) + "</c>")); }),
+        SheetShape("RowOfManyKnownChildren", 0,
+                   [=] { return SheetData(Row(a1 + Repeat("<b/>", n))); }),
+        SheetShape("InlineStringOfManyTexts", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c t=\"inlineStr\"><is>" + Repeat("<t>x</t>", n) + "</is></c>"));
+                   }),
+        StylesShape(
+            "FontOfManyProperties",
+            [=] { return "<fonts><font>" + Repeat("<sz val=\"11\"/>", n) + "</font></fonts>"; }),
+        StylesShape(
+            "CellFormatOfManyChildren",
+            [=] { return "<cellXfs><xf/><xf>" + Repeat("<alignment/>", n) + "</xf></cellXfs>"; }),
+        StylesShape("BorderOfManyLines",
+                    [=] {
+                        return "<borders><border>" + Repeat("<left style=\"thin\"/>", n) +
+                               "</border></borders>";
+                    }),
+        Shape("RelationshipOfManyChildren", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .sheetRelationships = link.substr(0, link.size() - 2) + ">" +
+                                                        Repeat("<Relationship/>", n) +
+                                                        "</Relationship>"}
+                      .Package();
+              }),
+        Shape("StringOfManyTexts", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = "<si>" + Repeat("<t>x</t>", n) + "</si>"}
+                      .Package();
+              }),
+        // Every list with many identical items.
+        StylesShape("IdenticalCellFormats",
+                    [=] { return "<cellXfs>" + Repeat("<xf fontId=\"0\"/>", n) + "</cellXfs>"; }),
+        StylesShape(
+            "IdenticalStyleFormats",
+            [=] { return "<cellStyleXfs>" + Repeat("<xf fontId=\"0\"/>", n) + "</cellStyleXfs>"; }),
+        StylesShape("IdenticalCellStyles",
+                    [=] {
+                        return "<cellStyles>" + Repeat("<cellStyle name=\"a\" xfId=\"0\"/>", n) +
+                               "</cellStyles>";
+                    }),
+        StylesShape("IdenticalFonts",
+                    [=] {
+                        return "<fonts>" + Repeat("<font><sz val=\"11\"/></font>", n / 2) +
+                               "</fonts>";
+                    }),
+        StylesShape("IdenticalFills",
+                    [=] {
+                        return "<fills>" +
+                               Repeat("<fill><patternFill patternType=\"solid\"/></fill>", n / 4) +
+                               "</fills>";
+                    }),
+        StylesShape("IdenticalBorders",
+                    [=] {
+                        return "<borders>" +
+                               Repeat("<border><left style=\"thin\"/></border>", n / 4) +
+                               "</borders>";
+                    }),
+        StylesShape("IdenticalNumberFormats",
+                    [=] {
+                        return "<numFmts>" +
+                               Repeat("<numFmt numFmtId=\"200\" formatCode=\"0.0\"/>", n / 4) +
+                               "</numFmts>";
+                    }),
+        SheetShape("IdenticalMerges", 0,
+                   [=] {
+                       return SheetData(Row(NumberCell("Z9999", "1"))) + "<mergeCells>" +
+                              Repeat("<mergeCell ref=\"A1:Z9999\"/>", n) + "</mergeCells>";
+                   }),
+        SheetShape("IdenticalColumns", 0,
+                   [=] {
+                       return "<cols>" + Repeat("<col min=\"1\" max=\"1\" width=\"9\"/>", n) +
+                              "</cols>" + SheetData(Row(a1));
+                   }),
+        Shape("IdenticalHyperlinks", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)) + "<hyperlinks>" +
+                                           Repeat("<hyperlink ref=\"A1\" r:id=\"a\"/>", n) +
+                                           "</hyperlinks>",
+                                  .sheetRelationships = link}
+                      .Package();
+              }),
+        SheetShape("IdenticalRows", 0, [=] { return SheetData(Repeat("<row/>", n)); }),
+        Shape("IdenticalSharedStrings", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = Repeat("<si><t>x</t></si>", n)}
+                      .Package();
+              }),
+        Shape("IdenticalRuns", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = Repeat(
+                                      "<si>" + Repeat("<r><t>x</t></r>", 100) + "</si>", n / 16)}
+                      .Package();
+              }),
+        Shape("IdenticalRelationships", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .sheetRelationships = Repeat(link, n / 2)}
+                      .Package();
+              }),
+        Shape("IdenticalContentTypes", 0,
+              [=] {
+                  return WithinPart(Workbook{.sheet = SheetData(Row(a1))}.Parts(),
+                                    "[Content_Types].xml",
+                                    Repeat("<Default Extension=\"x\" ContentType=\"y\"/>", n / 2));
+              }),
+        Shape("IdenticalThemeColors", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .colorScheme = Repeat("<dk1><srgbClr val=\"000000\"/></dk1>", n)}
+                      .Package();
+              }),
+        Shape("IdenticalSheetEntries", 0,
+              [=] {
+                  return Workbook{
+                      .sheet = SheetData(Row(a1)),
+                      .sheetList = Repeat(R"(<sheet name="Data" r:id="sheet"/>)", n / 2)}
+                      .Package();
+              }),
+        // Long and many attributes.
+        SheetShape("LongUnknownAttribute", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c zz=\"" + std::string(n * 25, 'x') + "\"><v>1</v></c>"));
+                   }),
+        SheetShape("LongKnownAttribute", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c s=\"" + std::string(n * 25, '0') + "\"><v>1</v></c>"));
+                   }),
+        SheetShape("LongAttributeName", kLongNameCode,
+                   [=] {
+                       return SheetData(
+                           Row("<c " + std::string(n * 25, 'z') + "=\"1\"><v>1</v></c>"));
+                   }),
+        SheetShape("ManyUnknownAttributes", 0, [=] { return ManyAttributes(n); }),
+    };
+}
+
+}  // namespace Testing
