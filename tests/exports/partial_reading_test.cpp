@@ -331,8 +331,9 @@ TEST(PartialReading, RelationshipsOfOneId) {
     }
 }
 
-// Only a colour scheme that is a child of themeElements counts: one inside another element, or
-// outside themeElements, is passed over, and the colours of the first scheme come first.
+// Only a colour scheme that is a child of themeElements counts, and only a themeElements that is a
+// child of the theme: one inside another element, or outside themeElements, is passed over, and
+// the colours of the first scheme come first.
 TEST(PartialReading, TheColourScheme) {
     const auto scheme = [](const std::string& accent) {
         return "<a:clrScheme><a:dk1/><a:lt1/><a:dk2/><a:lt2/><a:accent1><a:srgbClr val='" + accent +
@@ -356,6 +357,9 @@ TEST(PartialReading, TheColourScheme) {
         {"<a:extLst><a:ext><a:themeElements><a:x/></a:themeElements></a:ext></a:extLst>"
          "<a:themeElements>" +
              real + "</a:themeElements>",
+         kReal},
+        {"<a:extLst><a:ext><a:themeElements>" + other +
+             "</a:themeElements></a:ext></a:extLst><a:themeElements>" + real + "</a:themeElements>",
          kReal},
         {other + "<a:themeElements>" + real + "</a:themeElements>", kReal},
         {"<a:themeElements>" + real + other + "</a:themeElements>", kReal},

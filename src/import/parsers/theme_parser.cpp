@@ -56,14 +56,19 @@ std::optional<Color> ReadSchemeColor(const DOM::Element& entry) {
 
 }  // namespace
 
-// Only a colour scheme that is a child of themeElements counts.
+// Only a colour scheme that is a child of themeElements counts, and only a themeElements that is a
+// child of the theme: one inside an extension or an unknown element is passed over.
 void ThemeParser::OnOuterStart(const DOM::Element& element) {
     switch (state_) {
         case State::Start:
             if (element.id() == ElementId::theme) state_ = State::Theme;
             return;
         case State::Theme:
-            if (element.id() == ElementId::themeElements) state_ = State::ThemeElements;
+            if (depth_ == 0 && element.id() == ElementId::themeElements) {
+                state_ = State::ThemeElements;
+                return;
+            }
+            ++depth_;
             return;
         case State::ThemeElements:
             if (depth_ == 0 && IsFragmentRoot(element.id())) return BeginFragment(element);
@@ -73,7 +78,8 @@ void ThemeParser::OnOuterStart(const DOM::Element& element) {
     }
 }
 
-// The end of a themeElements inside themeElements ends the reading of both.
+// The end of a themeElements inside themeElements ends the reading of both; the ends of the
+// elements still open around it are then passed over.
 void ThemeParser::OnOuterEnd(ElementId id) {
     if (state_ == State::ThemeElements) {
         if (id == ElementId::themeElements) {
@@ -82,8 +88,12 @@ void ThemeParser::OnOuterEnd(ElementId id) {
         } else if (depth_ > 0) {
             --depth_;
         }
-    } else if (state_ == State::Theme && id == ElementId::theme) {
-        state_ = State::Done;
+    } else if (state_ == State::Theme) {
+        if (depth_ > 0) {
+            --depth_;
+        } else if (id == ElementId::theme) {
+            state_ = State::Done;
+        }
     }
 }
 

@@ -27,7 +27,8 @@ private:
 
     ThemeColorList& colors_;
     State state_ = State::Start;
-    std::size_t depth_ = 0;  // of the elements open inside themeElements, but for a scheme
+    // Of the elements open inside the theme, or inside themeElements, but for a scheme.
+    std::size_t depth_ = 0;
 };
 
 }  // namespace TextFilters::Import::Parsers
