@@ -56,6 +56,9 @@ TEST(Worksheet, ShowsEachTypeOfCell) {
         {"<c t='str'><v>1.50</v><v>!</v></c>", u"1.50!", Alignment::Left, true},
         {"<c t='inlineStr'><v>no</v><is><t>é</t><rPh><t>no</t></rPh></is></c>", u"é",
          Alignment::Left, false},
+        {"<c t='inlineStr'><is><t>a</t></is><is/><is><r><t>b</t></r><r><rPr><b/></rPr><t>c</t>"
+         "</r></is></c>",
+         u"abc", Alignment::Left, false},
         {"<c t='str'><f>1+(2*SUM(1))</f><v>3</v></c>", u"3", Alignment::Right, true},
         {"<c><f>A1&amp;1</f><v>1</v></c>", u"1", Alignment::Left, false},
         {"<c><f>NOT(1)</f><v>0</v></c>", u"0", Alignment::Left, false},
@@ -260,6 +263,16 @@ TEST(Worksheet, ATextLongerThanATextBlockFailsWhereItShows) {
     };
     const std::string huge(1'000'000, 'x');
     const std::string item = "<c t='s'><v>0</v></c>";
+    // An inline string of `length` characters, in `parts` runs or in as many items.
+    const auto runs = [](const std::string& reference, std::size_t length, std::size_t parts) {
+        return "<c r='" + reference + "' t='inlineStr'><is><r><t>" +
+               std::string(length - parts + 1, 'x') + "</t></r>" +
+               Repeat("<r><rPr><b/></rPr><t>x</t></r>", parts - 1) + "</is></c>";
+    };
+    const auto items = [](std::size_t length, std::size_t parts) {
+        return "<c t='inlineStr'><is><t>" + std::string(length - parts + 1, 'x') + "</t></is>" +
+               Repeat("<is><r><t>x</t></r></is>", parts - 1) + "</c>";
+    };
     const struct {
         std::string sheet;
         std::string sharedStrings;
@@ -274,6 +287,14 @@ TEST(Worksheet, ATextLongerThanATextBlockFailsWhereItShows) {
         {SheetData(Row(item)), "<si><r><t>" + huge + "</t></r><r><t>y</t></r></si>", 9},
         {SheetData(Row(TextCell("A1", "a") + string("B1", 1'000'000))) + MergeCells({"A1:B1"}), "",
          0, 1},
+        {SheetData(Row(runs("A1", 65533, 3))), "", 0, 65533},
+        {SheetData(Row(runs("A1", 65534, 3))), "", 9},
+        {SheetData(Row(runs("A1", 200'000, 100'000))), "", 9},
+        {SheetData(Row(items(65533, 3))), "", 0, 65533},
+        {SheetData(Row(items(65534, 3))), "", 9},
+        {SheetData(Row(items(200'000, 100'000))), "", 9},
+        {SheetData(Row(TextCell("A1", "a") + runs("B1", 200'000, 100'000))) + MergeCells({"A1:B1"}),
+         "", 0, 1},
         {SheetData(Row(item)), "<si><t>a</t></si><si><t>" + huge + "</t></si>", 0, 1},
         {SheetData(Row(NumberCell("A1", std::string(1'000'000, '0') + "1"))), "", 0, 1},
         {SheetData(Row("<c t='str'><f>\"" + huge + "\"</f><v>1</v></c>")), "", 0, 1},

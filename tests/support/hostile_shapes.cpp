@@ -115,6 +115,16 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                    [=] { return SheetData(Row("<c><v>1</v>" + Repeat("<zz/>", n) + "</c>")); }),
         SheetShape("RowOfManyKnownChildren", 0,
                    [=] { return SheetData(Row(a1 + Repeat("<b/>", n))); }),
+        SheetShape("CellOfManyInlineStrings", 9,
+                   [=] {
+                       return SheetData(
+                           Row("<c t=\"inlineStr\">" + Repeat("<is><t>x</t></is>", n) + "</c>"));
+                   }),
+        SheetShape("InlineStringOfManyRuns", 9,
+                   [=] {
+                       return SheetData(Row("<c t=\"inlineStr\"><is>" +
+                                            Repeat("<r><t>x</t></r>", n) + "</is></c>"));
+                   }),
         SheetShape("InlineStringOfManyTexts", 0,
                    [=] {
                        return SheetData(

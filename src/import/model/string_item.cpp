@@ -11,17 +11,24 @@ namespace {
 // More text than any document block could hold.
 bool ExceedsLimit(std::uint64_t length) { return length * sizeof(char16_t) > UINT32_MAX; }
 
-// Answers the length that it wrote, which is at most that of the text.
+// Answers the length that it wrote, or would write without `out`, which is at most that of the
+// text.
+template <bool kWrites>
 std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
     constexpr char16_t kLineBreak = 11;  // A line feed would end the cell's paragraph.
     std::uint32_t length = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            out[length++] = c;
-            out[length++] = text[++i];
+            if constexpr (kWrites) {
+                out[length] = c;
+                out[length + 1] = text[i + 1];
+            }
+            length += 2;
+            ++i;
         } else if (c > 1 && !IsHighSurrogate(c) && !IsLowSurrogate(c)) {
-            out[length++] = c == u'\n' ? kLineBreak : c;
+            if constexpr (kWrites) out[length] = c == u'\n' ? kLineBreak : c;
+            ++length;
         }
     }
     return length;
@@ -29,11 +36,15 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
 
 }  // namespace
 
+std::size_t StringStore::ShownLength(std::u16string_view text) {
+    return WriteHostText<false>(text, nullptr);
+}
+
 StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
     char16_t* const out = AllocateText(text.size());
     StringItem item;
     item.text_ = out;
-    item.length_ = WriteHostText(text, out);
+    item.length_ = WriteHostText<true>(text, out);
     return item;
 }
 
@@ -49,7 +60,7 @@ void StringStore::AddRun(std::u16string_view text, FontId font) {
     if (ExceedsLimit(totalLength_ + pendingLength_)) return;
     const std::size_t end = pendingText_.size();
     pendingText_.resize(end + text.size());
-    const std::uint32_t length = WriteHostText(text, pendingText_.data() + end);
+    const std::uint32_t length = WriteHostText<true>(text, pendingText_.data() + end);
     pendingText_.resize(end + length);
     if (length == 0) return;
     // The block shows a run of the font of the one before as part of that one, as far as a run

@@ -40,6 +40,8 @@ public:
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
     // surrogates), and with its own line break in place of each line feed.
     StringItem MakeStringItemFromText(std::u16string_view text);
+    // The length of such a copy.
+    static std::size_t ShownLength(std::u16string_view text);
 
     // An item of runs, made as they come, so that a caller need hold only one: BeginRuns, AddRun
     // for each run in order, then EndRuns. One such item at a time. A run without a font

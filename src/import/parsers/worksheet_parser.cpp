@@ -73,19 +73,6 @@ const DOM::Element* LastChild(const DOM::Element& element) {
     return last;
 }
 
-// Whether an inline string shows any text, as ReadStringItem reads it: its runs if it has any, and
-// otherwise its first t.
-bool ShowsText(const DOM::Element& item) {
-    bool runs = false;
-    for (const DOM::Element& run : item.GetChildElementsById(ElementId::r)) {
-        runs = true;
-        const DOM::Element* text = run.FindChild(ElementId::t);
-        if (text != nullptr && !text->GetTextContent().empty()) return true;
-    }
-    const DOM::Element* text = runs ? nullptr : item.FindChild(ElementId::t);
-    return text != nullptr && !text->GetTextContent().empty();
-}
-
 }  // namespace
 
 bool WorksheetParser::IsFragmentRoot(ElementId id) const {
@@ -154,7 +141,7 @@ void WorksheetParser::ProcessFragment(const DOM::Element& root) {
 // The children of a list do not depend on each other, so each is read as it ends. The cells of a
 // row are read when the row ends, as it may still end unread and what a cell gives (a shared
 // formula, say) cannot be taken back; until then a cell keeps its values, and its element only
-// for its formulas and inline strings.
+// for its formulas.
 bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element& child) {
     switch (root.id()) {
         case ElementId::row:
@@ -173,11 +160,16 @@ bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element&
     }
 }
 
-// The children of a list's items are not read, and of a cell's children only a formula that took
-// the place of an earlier one is looked at as it ends.
+// The children of a list's items are not read. Of a cell's children, an inline string is read as
+// it ends, as its text does not depend on the rest of the row, and a formula that took the place of
+// an earlier one is looked at.
 bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
                                         const DOM::Element& grandchild) {
     if (FragmentRoot()->id() != ElementId::row) return true;
+    if (grandchild.id() == ElementId::is) {
+        if (!rowFails_) AddShownText(ReadStringItem(grandchild, workbook_));
+        return true;
+    }
     if (!std::exchange(formulaSetAside_, false)) return false;
     using Trial = CellFormulaReader::Trial;
     const Trial trial =
@@ -261,15 +253,27 @@ void WorksheetParser::SetAsideEarlierFormula(std::optional<CellFormulaReader::Tr
 }
 
 // A formula is read as its text, and an inline string as ReadStringItem reads it: its runs, each
-// with its first t and rPr, or else its first t; the text of a t as it stands.
+// with its first t and rPr, or else its first t; the text of a t as it stands. Once the runs so far
+// make the cell's text longer than a text block holds, it can only fail to be shown, and later
+// runs change nothing.
 auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keeping {
     const DOM::Element& parent = *CurrentElement();
     const bool hasChild = parent.GetChildElements() != nullptr;
     switch (parent.id()) {
         case ElementId::is:
-            if (element.id() == ElementId::r || (element.id() == ElementId::t && !hasChild)) {
+            if (element.id() == ElementId::r) {
+                const DOM::Element* before = NewestChild();
+                const DOM::Element* text = before != nullptr && before->id() == ElementId::r
+                                               ? before->FindChild(ElementId::t)
+                                               : nullptr;
+                if (text != nullptr)
+                    runsLength_ += StringStore::ShownLength(text->GetTextContent());
+                if (rowCells_.back().length + runsLength_ > kShownTextToKeep) {
+                    return {Keeping::Kind::Dropped};
+                }
                 return {};
             }
+            if (element.id() == ElementId::t && !hasChild) return {};
             return {Keeping::Kind::Dropped};
         case ElementId::r:
             if ((element.id() == ElementId::t || element.id() == ElementId::rPr) &&
@@ -285,7 +289,8 @@ auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keep
 
 // The v elements of a cell are read as its value as they arrive, and its formulas and inline
 // strings are kept. Every formula is kept, since one that does not stand may still be the master
-// of others.
+// of others. An inline string is kept until it ends, unless the cell's text is already too long
+// to be shown.
 auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
     const CellAttributes& attributes = rowCells_.back().attributes;
     // What was tried of the cell's newest child holds only until another one starts.
@@ -298,8 +303,12 @@ auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
             if (IsPlainFormula(child)) SetAsideEarlierFormula(tried);
             return {};
         case ElementId::is:
-            if (attributes.type == CellValueType::InlineString) return {};
-            return {Keeping::Kind::Dropped};
+            if (attributes.type != CellValueType::InlineString || rowFails_ ||
+                rowCells_.back().length > kShownTextToKeep) {
+                return {Keeping::Kind::Dropped};
+            }
+            runsLength_ = 0;
+            return {};
         default: return {Keeping::Kind::Dropped};
     }
 }
@@ -407,7 +416,6 @@ auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& 
     ReadRowMasters();
     Shows shows = Shows::Nothing;
     for (const DOM::Element& child : element.GetChildElements()) {
-        if (child.id() == ElementId::is && ShowsText(child)) return Shows::Something;
         if (child.id() != ElementId::f) continue;
         const std::u16string_view text = child.GetTextContent();
         const bool hasIndex = child.FindAttribute(AttributeId::si).has_value();
@@ -486,10 +494,16 @@ void WorksheetParser::JoinEmptyRowCell() {
 // shown, and later values change nothing.
 void WorksheetParser::AddValue(std::u16string_view text) {
     if (rowFails_) return;
-    RowCell& cell = rowCells_.back();
+    const RowCell& cell = rowCells_.back();
     if (cell.length > kShownTextToKeep) return;
-    const StringItem item = ReadCellValue(text, cell.attributes);
+    AddShownText(ReadCellValue(text, cell.attributes));
+}
+
+// To the row's open cell, after the texts that it has: of its values or, as the type lets only one
+// kind show, of its inline strings.
+void WorksheetParser::AddShownText(const StringItem& item) {
     if (item.text().empty()) return;  // It would add nothing to the cell.
+    RowCell& cell = rowCells_.back();
     if (cell.values == 0) cell.firstValue = values_.size();
     values_.push_back(item);
     ++cell.values;
@@ -574,7 +588,7 @@ StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
             }
             [[fallthrough]];
         case CellValueType::String: return strings.MakeStringItemFromText(text);
-        default:  // An error shows nothing, and an inline string has an element of its own.
+        default:  // An error shows nothing, and an inline string is read as its element ends.
             return {};
     }
 }

@@ -35,9 +35,9 @@ private:
     };
 
     // A cell of the row being read, kept until the row ends: the values that it shows, and its
-    // element while it has a formula or inline strings to read. Empty cells, alike and side by
-    // side, are one run. Those that hold their element are, in order, the c children that the
-    // row keeps.
+    // element while it has a formula or an unfinished inline string to read. Empty cells, alike and
+    // side by side, are one run. Those that hold their element are, in order, the c children that
+    // the row keeps.
     struct RowCell {
         explicit RowCell(const CellAttributes& read) : attributes(read), last(read.reference) {}
 
@@ -46,7 +46,7 @@ private:
         std::uint64_t count = 1;  // of the cells of a run
         std::size_t firstValue = 0;
         std::size_t values = 0;
-        std::uint64_t length = 0;  // of the values' text
+        std::uint64_t length = 0;  // of the texts that it shows
         bool held = true;          // its element
         // The strongest kind of result among the formulas that it keeps apart from followers and
         // masters, as the cell's type follows the first of them that gives text, or else any that
@@ -100,6 +100,7 @@ private:
     void ReadMasters(const DOM::Element& child, const RowCell& cell);
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
+    void AddShownText(const StringItem& item);
     void ReadCell(const RowCell& rowCell, const DOM::Element* element,
                   const std::u16string* setAside = nullptr);
     CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
@@ -136,6 +137,8 @@ private:
     // only if it gives a formula.
     std::u16string setAside_;
     bool formulaSetAside_ = false;
+    // The length of the text of the runs of the open cell's open inline string, but the newest.
+    std::uint64_t runsLength_ = 0;
     // What the newest child of the open cell, a formula, was found to give as it ended.
     std::optional<CellFormulaReader::Trial> newestTried_;
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
