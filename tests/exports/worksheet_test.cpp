@@ -514,6 +514,31 @@ TEST(CellFormulas, OfSeveralTheLastThatConvertsStands) {
     }
 }
 
+// A formula that repeats the one before it in its cell, with its type, index, range and text,
+// changes nothing, however often it does.
+TEST(CellFormulas, AFormulaThatRepeatsTheOneBeforeChangesNothing) {
+    const auto f = [](const std::string& text, const std::string& attributes = "") {
+        return "<f" + attributes + ">" + text + "</f>";
+    };
+    const auto sheet = [&](std::size_t times) {
+        const std::string master = f("B1+1", " t='shared' si='3' ref='A1:B2'");
+        const std::string other = " t='shared' si='4' ref='C1:C2'";
+        return SheetData(
+            Row("<c r='A1'>" + Repeat(master, times) + "<v>1</v></c><c r='B1'>" +
+                Repeat(f("", " t='shared' si='3'"), times) + f("SUM(") + "</c><c r='C1'>" +
+                Repeat(f("1", other), times) + Repeat(f("2", other), times) +
+                Repeat(f("\"a\"", " ref='D1'"), times) + "<v>2</v></c>") +
+            Row("<c r='A2'><f t='shared'/></c><c r='B2'>" + Repeat(f("", " t='shared'"), times) +
+                "</c><c r='C2'><f t='shared' si='4'/></c>"));
+    };
+    const auto shows = [](const Host::Cell& cell) {
+        return Formula(cell) + "," + Text(cell) + (cell.isValue ? ",v" : "");
+    };
+    const std::string once = Map(ImportSheet(sheet(1)), shows);
+    EXPECT_EQ(once, "R[0]C[1]+1,1,v|R[0]C[1]+1,,v|\"a\",2/R[0]C[1]+1,,v|R[0]C[1]+1,,v|2,,v/");
+    EXPECT_EQ(Map(ImportSheet(sheet(3000)), shows), once);
+}
+
 // Without an index, a follower is found by where the file says that it stands.
 TEST(CellFormulas, AFollowerWithoutAnIndexIsFoundByItsOwnReference) {
     const auto follower = [](const std::string& reference) {

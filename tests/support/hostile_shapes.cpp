@@ -104,6 +104,17 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
         // One item with many children.
         SheetShape("CellOfManyFormulas", 0,
                    [=] { return SheetData(Row("<c>" + Repeat("<f>1</f>", n) + "</c>")); }),
+        SheetShape("CellOfManyFollowers", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c>" + Repeat("<f t=\"shared\" si=\"1\"/>", n) + "</c>"));
+                   }),
+        SheetShape(
+            "CellOfManyMasters", 0,
+            [=] {
+                return SheetData(
+                    Row("<c>" + Repeat("<f t=\"shared\" si=\"1\" ref=\"A1\">1</f>", n) + "</c>"));
+            }),
         SheetShape("CellOfManyLongFormulas", 0,
                    [=] {
                        const std::string formula = "<f>" + Repeat("1+", 500) + "1</f>";

@@ -67,6 +67,17 @@ bool IsPlainFormula(const DOM::Element& formula) {
            ParseAttribute(formula, AttributeId::t, ParseFormulaType) != FormulaType::Shared;
 }
 
+// Whether the formula does what the one before it does, to its cell and to others, so that
+// reading it again changes nothing: a master again gives its index and its range the formula that
+// they have, and a range that a follower finds first is the earlier one.
+bool IsSameFormula(const DOM::Element& before, const DOM::Element& formula) {
+    const auto same = [&](AttributeId id) {
+        return before.FindAttribute(id) == formula.FindAttribute(id);
+    };
+    return before.id() == ElementId::f && same(AttributeId::t) && same(AttributeId::si) &&
+           same(AttributeId::ref) && before.GetTextContent() == formula.GetTextContent();
+}
+
 const DOM::Element* LastChild(const DOM::Element& element) {
     const DOM::Element* last = nullptr;
     for (const DOM::Element& child : element.GetChildElements()) last = &child;
@@ -89,6 +100,7 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             cellsInRow_ = 0;
             cellOpen_ = false;
             formulaSetAside_ = false;
+            formulaBefore_ = nullptr;
             rowMasters_.clear();
             rowMastersRead_ = false;
             rowFails_ = false;
@@ -169,6 +181,10 @@ bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
     if (grandchild.id() == ElementId::is) {
         if (!rowFails_) AddShownText(ReadStringItem(grandchild, workbook_));
         return true;
+    }
+    if (grandchild.id() == ElementId::f) {
+        const DOM::Element* before = std::exchange(formulaBefore_, nullptr);
+        if (before != nullptr && IsSameFormula(*before, grandchild)) return true;
     }
     if (!std::exchange(formulaSetAside_, false)) return false;
     using Trial = CellFormulaReader::Trial;
@@ -300,7 +316,12 @@ auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
             value_.Start(ReadingOf(attributes.type, attributes.format));
             return {Keeping::Kind::Read, &value_};
         case ElementId::f:
-            if (IsPlainFormula(child)) SetAsideEarlierFormula(tried);
+            formulaBefore_ = nullptr;
+            if (IsPlainFormula(child)) {
+                SetAsideEarlierFormula(tried);
+            } else {
+                formulaBefore_ = NewestChild();
+            }
             return {};
         case ElementId::is:
             if (attributes.type != CellValueType::InlineString || rowFails_ ||

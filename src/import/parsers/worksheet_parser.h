@@ -137,6 +137,9 @@ private:
     // only if it gives a formula.
     std::u16string setAside_;
     bool formulaSetAside_ = false;
+    // As a formula of the open cell with an index, a range or the shared type starts, the child
+    // before it, which makes it change nothing if it is the same.
+    const DOM::Element* formulaBefore_ = nullptr;
     // The length of the text of the runs of the open cell's open inline string, but the newest.
     std::uint64_t runsLength_ = 0;
     // What the newest child of the open cell, a formula, was found to give as it ended.
