@@ -416,9 +416,6 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
         cell.held = shows != Shows::Nothing;
     }
     if (!cell.held) DropNewestChild();
-    if (cell.held && shows == Shows::Unknown) {
-        for (const DOM::Element& child : element.GetChildElements()) ReadMasters(child, cell);
-    }
     if (beyond && shows == Shows::Something) {
         rowFails_ = true;
         rowCells_ = {};
@@ -432,7 +429,9 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
 // As ReadCell would read the cell's formula and inline strings. A follower with an index shows its
 // master's formula, or else NA(), so it shows nothing only where its master's formula is dropped.
 // A master or range whose formula is dropped may still matter to other cells, and a follower
-// without an index depends on the ranges of the whole sheet, so those are not told.
+// without an index depends on the ranges of the whole sheet, so those are not told. The masters
+// that the cell gives its row are read with it. A text that was dropped is known as such when the
+// next cell has it again, since it costs a failed parse each time.
 auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& cell) -> Shows {
     ReadRowMasters();
     Shows shows = Shows::Nothing;
@@ -441,9 +440,13 @@ auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& 
         const std::u16string_view text = child.GetTextContent();
         const bool hasIndex = child.FindAttribute(AttributeId::si).has_value();
         if (!text.empty()) {
-            if (formulas_.TryFormula(text, cell.attributes.reference) !=
-                CellFormulaReader::Trial::Dropped) {
-                return Shows::Something;
+            const A1Reference& reference = cell.attributes.reference;
+            if (text != droppedText_ || reference != droppedAt_) {
+                if (formulas_.TryFormula(text, reference) != CellFormulaReader::Trial::Dropped) {
+                    return Shows::Something;
+                }
+                droppedText_ = text;
+                droppedAt_ = reference;
             }
             if (hasIndex || child.FindAttribute(AttributeId::ref)) shows = Shows::Unknown;
         } else if (ParseAttribute(child, AttributeId::t, ParseFormulaType) == FormulaType::Shared) {
@@ -455,7 +458,7 @@ auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& 
             const std::optional<bool> master = MasterGivesFormula(*index);
             if (!master || *master) return Shows::Something;
         }
-        ReadMasters(child, cell);
+        ReadMasters(child, cell, false);
     }
     return shows;
 }
@@ -481,16 +484,19 @@ void WorksheetParser::ReadRowMasters() {
     }
 }
 
-// As ReadFormula keeps the master of an index.
-void WorksheetParser::ReadMasters(const DOM::Element& child, const RowCell& cell) {
+// As ReadFormula keeps the master of an index; `gives` tells whether its text gives a formula,
+// where that is known.
+void WorksheetParser::ReadMasters(const DOM::Element& child, const RowCell& cell,
+                                  std::optional<bool> gives) {
     if (!rowMastersRead_ || child.id() != ElementId::f) return;
     const std::u16string_view text = child.GetTextContent();
     const auto index = ParseAttribute(child, AttributeId::si, TryParseInt);
     if (text.empty() || !index) return;
     const bool known = rowMasters_.contains(*index) || formulas_.MasterGivesFormula(*index);
     if (ParseAttribute(child, AttributeId::ref, ParseCellRange) || !known) {
-        rowMasters_[*index] = formulas_.TryFormula(text, cell.attributes.reference) !=
-                              CellFormulaReader::Trial::Dropped;
+        rowMasters_[*index] = gives ? *gives
+                                    : formulas_.TryFormula(text, cell.attributes.reference) !=
+                                          CellFormulaReader::Trial::Dropped;
     }
 }
 

@@ -97,7 +97,8 @@ private:
     Shows WhatCellShows(const DOM::Element& element, const RowCell& cell);
     std::optional<bool> MasterGivesFormula(std::int32_t index) const;
     void ReadRowMasters();
-    void ReadMasters(const DOM::Element& child, const RowCell& cell);
+    void ReadMasters(const DOM::Element& child, const RowCell& cell,
+                     std::optional<bool> gives = std::nullopt);
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
     void AddShownText(const StringItem& item);
@@ -149,6 +150,10 @@ private:
     // by index: whether each gives a formula.
     std::unordered_map<std::int32_t, bool> rowMasters_;
     bool rowMastersRead_ = false;
+    // The text of a formula beyond the widest table that was tried last and gives none, and the
+    // reference that it was tried in.
+    std::u16string droppedText_;
+    A1Reference droppedAt_;
 };
 
 }  // namespace TextFilters::Import::Parsers
