@@ -84,26 +84,20 @@ void Fragment::DropChildren() {
     root_->firstChild_ = lastChild_ = childBefore_ = grandchildBefore_ = nullptr;
 }
 
-void Fragment::DropNewestChild() {
-    text_.resize(lastChild_->textBegin_);
-    lastChild_ = std::exchange(childBefore_, nullptr);
-    if (lastChild_ != nullptr) {
-        lastChild_->nextSibling_ = nullptr;
-    } else {
-        root_->firstChild_ = nullptr;
-    }
-    arena_.Rewind(newestChild_);
-}
+void Fragment::DropNewestChild() { DropNewestOfCurrent(childBefore_, newestChild_); }
 
-void Fragment::DropNewestGrandchild() {
+void Fragment::DropNewestGrandchild() { DropNewestOfCurrent(grandchildBefore_, newestGrandchild_); }
+
+// The current element's newest child begins at `begin` in the arena, after `before`.
+void Fragment::DropNewestOfCurrent(Element*& before, Arena::Mark begin) {
     text_.resize(lastChild_->textBegin_);
-    lastChild_ = std::exchange(grandchildBefore_, nullptr);
+    lastChild_ = std::exchange(before, nullptr);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;
     } else {
         current_->firstChild_ = nullptr;
     }
-    arena_.Rewind(newestGrandchild_);
+    arena_.Rewind(begin);
 }
 
 }  // namespace TextFilters::Import::DOM

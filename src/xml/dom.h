@@ -188,6 +188,8 @@ public:
     void DropNewestGrandchild();
 
 private:
+    void DropNewestOfCurrent(Element*& before, Arena::Mark begin);
+
     Arena rootArena_;  // apart, so that the children can go while the root stays
     Arena arena_;
     std::u16string text_;
