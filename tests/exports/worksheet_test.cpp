@@ -188,39 +188,112 @@ TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
     }
 }
 
-// Past the widest table a cell fails the import where it would show something: a value, a formula
-// that converts, a follower, an inline string with text. One that can show nothing is an empty one,
-// and may be followed by a cell that shows something where the table may still have it.
+// Past the widest table a cell makes the sheet too wide where it would show something: a formula
+// that converts, a follower, an inline string with text. Then the import fails as the sheet's size
+// is checked, with the code of the size that the cells with content reach: 9 in the second row, 3
+// in row 5,000, which is too large a table. A value there fails its row, and with it the import,
+// with 9 at once. One that can show nothing is an empty one, and may be followed by a cell that
+// shows something where the table may still have it.
 TEST(Worksheet, ACellPastTheWidestTableFailsWhereItShows) {
     struct Case {
         std::string cell;
-        int code;
+        int inRowTwo;
+        int inRow5000;
     };
     const std::string master =
         "<c r='A2'><f t='shared' si='0' ref='A2:A3'>1</f></c><c "
         "r='B2'><f t='shared' si='8' ref='B2:B3'>SUM(</f></c>";
-    for (const auto& [cell, code] : std::vector<Case>{
-             {"<c><v>1</v></c>", 9},
-             {"<c><v></v></c>", 0},
-             {"<c><f>1+1</f></c>", 9},
-             {"<c><f>SUM(</f></c>", 0},
-             {"<c><f></f></c>", 0},
-             {"<c><f>SUM(</f><f>1</f></c>", 9},
-             {"<c><f t='shared' si='0'/></c>", 9},
-             {"<c><f t='shared' si='5'/></c>", 9},
-             {"<c><f t='shared' si='8'/></c>", 0},
-             {"<c><f t='shared' si='7' ref='A1:A2'>SUM(</f></c><c><f t='shared' si='7'/></c>", 0},
-             {"<c><f t='shared' si='7' ref='A1:A2'>1</f></c>", 9},
-             {"<c><f t='shared' si='8' ref='A1:A2'>1</f></c><c><f t='shared' si='8'/></c>", 9},
-             {"<c t='inlineStr'><is><t>x</t></is></c>", 9},
-             {"<c t='inlineStr'><is><r><t></t></r><r><t>x</t></r></is></c>", 9},
-             {"<c t='inlineStr'><is><t></t></is></c>", 0},
-             {"<c t='inlineStr'><is><r><t></t></r><t>x</t></is></c>", 0},
-             {"<c><is><t>x</t></is></c>", 0},
+    for (const auto& [cell, inRowTwo, inRow5000] : std::vector<Case>{
+             {"<c><v>1</v></c>", 9, 9},
+             {"<c><v></v></c>", 0, 0},
+             {"<c><f>1+1</f></c>", 9, 3},
+             {"<c><f>SUM(</f></c>", 0, 0},
+             {"<c><f></f></c>", 0, 0},
+             {"<c><f>SUM(</f><f>1</f></c>", 9, 3},
+             {"<c><f t='shared' si='0'/></c>", 9, 3},
+             {"<c><f t='shared' si='5'/></c>", 9, 3},
+             {"<c><f t='shared' si='8'/></c>", 0, 0},
+             {"<c><f t='shared' si='7' ref='A1:A2'>SUM(</f></c><c><f t='shared' si='7'/></c>", 0,
+              0},
+             {"<c><f t='shared' si='7' ref='A1:A2'>1</f></c>", 9, 3},
+             {"<c><f t='shared' si='8' ref='A1:A2'>1</f></c><c><f t='shared' si='8'/></c>", 9, 3},
+             {"<c t='inlineStr'><is><t>x</t></is></c>", 9, 3},
+             {"<c t='inlineStr'><is><r><t></t></r><r><t>x</t></r></is></c>", 9, 3},
+             {"<c t='inlineStr'><is><t></t></is></c>", 0, 0},
+             {"<c t='inlineStr'><is><r><t></t></r><t>x</t></is></c>", 0, 0},
+             {"<c><is><t>x</t></is></c>", 0, 0},
+             // Followers without an index, which no master's range holds, or that of B2.
+             {"<c><f t='shared'/></c>", 9, 3},
+             {"<c r='A3'><f t='shared'/></c>", 9, 3},
+             {"<c r='B2'><f t='shared'/></c>", 0, 0},
+             {"<c s='-1'/>", 9, 9},
+             {"<c s='-1'><f>1</f></c>", 9, 9},
          }) {
         SCOPED_TRACE(cell);
-        const std::string row = "<row r='1'>" + Repeat("<c/>", 65'535) + cell + "</row>";
-        EXPECT_EQ(Import(Workbook{.sheet = SheetData(Row(master) + row)}.Package()).code, code);
+        for (const auto& [number, code] : {std::pair{"1", inRowTwo}, {"5000", inRow5000}}) {
+            const std::string row =
+                "<row r='" + std::string(number) + "'>" + Repeat("<c/>", 65'535) + cell + "</row>";
+            EXPECT_EQ(Import(Workbook{.sheet = SheetData(Row(master) + row)}.Package()).code, code);
+        }
+    }
+}
+
+// Once a row is too wide, later rows count only as far as their content reaches: a value, a
+// formula, a follower whose master gives one, an inline string in row 5,000 makes the table too
+// large (3); cells there that show nothing leave it too wide (9).
+TEST(Worksheet, RowsAfterOneTooWideCountAsFarAsTheirContentReaches) {
+    const std::string wide =
+        "<row r='1'><c r='A1'><f t='shared' si='1' ref='A1:A9999'>SUM(</f></c><c><f t='shared' "
+        "si='2' ref='B1:B9999'>1</f></c>" +
+        Repeat("<c/>", 65'533) + "<c><f>1+1</f></c></row>";
+    struct Case {
+        std::string cell;
+        int code;
+    };
+    for (const auto& [cell, code] : std::vector<Case>{
+             {"<c><v>1</v></c>", 3},
+             {"<c><v></v></c>", 9},
+             {"<c t='inlineStr'><is><t>x</t></is></c>", 3},
+             {"<c><f>SUM(</f></c>", 9},
+             {"<c><f>1</f></c>", 3},
+             {"<c><f t='shared' si='1'/></c>", 9},
+             {"<c><f t='shared' si='2'/></c>", 3},
+             {"<c><f t='shared' si='3'/></c>", 3},
+             {"<c r='A5000'><f t='shared'/></c>", 9},
+             {"<c r='B5000'><f t='shared'/></c>", 3},
+             {"<c r='C5000'><f t='shared'/></c>", 3},
+             {"<c s='-1'/>", 9},
+             {"<c r='A9000'/>", 9},
+             {"<c r='A9000'><v>1</v></c>", 3},
+         }) {
+        SCOPED_TRACE(cell);
+        const std::string sheet = SheetData(wide + "<row r='5000'>" + cell + "</row>");
+        EXPECT_EQ(Import(Workbook{.sheet = sheet}.Package()).code, code);
+    }
+}
+
+// A table of 642 rows fails with 3 from 65,589 columns on, and with 9 below; so the code tells how
+// far the followers without an index reach that show NA(), as no master holds them, and which of
+// them a master whose formula is dropped holds.
+TEST(Worksheet, FollowersPastTheWidestTableReachAsFarAsTheLastThatShows) {
+    struct Case {
+        std::string master;  // its range, of columns CRXP (65,536) to CSAC (65,601)
+        int code;
+    };
+    for (const auto& [range, code] : std::vector<Case>{
+             {"", 3},
+             {"CRXQ642:CSAC642", 9},
+             {"CRXP642:CRZS642", 3},
+             {"CRXP1:CSAC642", 0},
+             {"CRXP643:CSAC643", 3},
+         }) {
+        SCOPED_TRACE(range);
+        const std::string master =
+            range.empty() ? "<c/>"
+                          : "<c r='A642'><f t='shared' si='4' ref='" + range + "'>SUM(</f></c>";
+        const std::string row = "<row r='642'>" + master + Repeat("<c/>", 65'534) +
+                                Repeat("<c><f t='shared'/></c>", 66) + "</row>";
+        EXPECT_EQ(Import(Workbook{.sheet = SheetData(row)}.Package()).code, code);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/hostile_shapes.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -94,6 +95,34 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                    [=] {
                        return SheetData(Row("<c><f t=\"shared\" si=\"0\" ref=\"A1:A2\">1</f></c>" +
                                             Repeat("<c><f t=\"shared\" si=\"0\"/></c>", n)));
+                   }),
+        SheetShape(
+            "RowOfMasters", 9,
+            [=] { return OneRow("<c><f t=\"shared\" ref=\"A1:B2\" si=\"1\">1</f></c>", n); }),
+        SheetShape(
+            "RowOfMastersThatDoNotParse", 0,
+            [=] { return OneRow("<c><f t=\"shared\" ref=\"A1:B2\" si=\"1\">SUM(</f></c>", n); }),
+        SheetShape("RowOfFollowersWithoutIndex", 9,
+                   [=] { return OneRow("<c><f t=\"shared\"/></c>", n); }),
+        SheetShape("RowOfFollowersOfADroppedMaster", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c><f t=\"shared\" si=\"0\" ref=\"A1:B2\">SUM(</f></c>" +
+                               Repeat("<c r=\"B1\"><f t=\"shared\"/></c>", n)));
+                   }),
+        Shape("RowOfAlternatingEmptyCells", 0,
+              [=] {
+                  return Workbook{.sheet = OneRow("<c s=\"1\"/><c s=\"2\"/>", n / 2),
+                                  .styles =
+                                      "<cellXfs><xf/><xf numFmtId=\"10\"/><xf "
+                                      "numFmtId=\"14\"/></cellXfs>"}
+                      .Package();
+              }),
+        // Each past the widest row, so that every row after the first counts only its reach.
+        SheetShape("RowsPastTheWidest", 9,
+                   [=] {
+                       const std::size_t rows = std::max<std::size_t>(n / 65'536, 1);
+                       return SheetData(Repeat(Row(Repeat("<c><f>1+1</f></c>", 65'536)), rows));
                    }),
         SheetShape("RowOfInlineStrings", 9,
                    [=] { return OneRow("<c t=\"inlineStr\"><is><t>x</t></is></c>", n); }),

@@ -4,17 +4,10 @@
 #include <utility>
 
 namespace TextFilters::Import {
-namespace {
-
-std::size_t ToIndex(std::int32_t coordinate) {
-    return static_cast<std::size_t>(std::max(coordinate, 0));
-}
-
-}  // namespace
 
 void ImportedDocument::StartRow(const RowProperties& properties) {
     const std::size_t firstNewRow = rowCount_;
-    rowCount_ = std::max(rowCount_ + 1, ToIndex(properties.number));
+    rowCount_ = std::max(rowCount_ + 1, PlaceOf(properties.number));
     nextColumn_ = 0;
     if (properties.customHeight) {
         rowHeights_.push_back({firstNewRow, rowCount_, *properties.customHeight});
@@ -24,8 +17,8 @@ void ImportedDocument::StartRow(const RowProperties& properties) {
 Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat* format,
                                  CellValueType type) {
     if (reference.IsComplete()) {
-        nextColumn_ = std::max(nextColumn_, ToIndex(reference.column));
-        rowCount_ = std::max(rowCount_, ToIndex(reference.row) + 1);
+        nextColumn_ = std::max(nextColumn_, PlaceOf(reference.column));
+        rowCount_ = std::max(rowCount_, PlaceOf(reference.row) + 1);
     }
     JoinEmptyCells();
     Cell& cell = lastCellJoined_ ? cells_.back() = Cell() : cells_.emplace_back();
@@ -100,7 +93,12 @@ void ImportedDocument::AddMergedRange(const A1Range& range, std::uint64_t count)
 }
 
 void ImportedDocument::SetHyperlink(const A1Reference& cell, std::u16string_view borrowedTarget) {
-    if (Contains(cell)) hyperlinks_[{ToIndex(cell.row), ToIndex(cell.column)}] = borrowedTarget;
+    if (Contains(cell)) hyperlinks_[{PlaceOf(cell.row), PlaceOf(cell.column)}] = borrowedTarget;
+}
+
+void ImportedDocument::ExtendTo(std::size_t row, std::size_t column) {
+    extendedRows_ = std::max(extendedRows_, row + 1);
+    extendedColumns_ = std::max(extendedColumns_, column + 1);
 }
 
 void ImportedDocument::Finish() {
@@ -112,8 +110,10 @@ void ImportedDocument::Finish() {
         rowCount_ = std::size_t{cell.row} + 1;
         columnCount_ = std::max(columnCount_, std::size_t{cell.column} + 1);
     }
+    rowCount_ = std::max(rowCount_, extendedRows_);
+    columnCount_ = std::max(columnCount_, extendedColumns_);
     for (const A1Range& range : mergedRanges_) {
-        rowCount_ = std::max(rowCount_, ToIndex(range.last.row) + 1);
+        rowCount_ = std::max(rowCount_, PlaceOf(range.last.row) + 1);
     }
     if (columnCount_ == 0) rowCount_ = 0;  // Rows without cells are no table.
 }
@@ -124,7 +124,7 @@ std::uint64_t ImportedDocument::CoveredCellLimit() const {
     for (std::size_t i = 0; i < mergedRanges_.size(); ++i) {
         const auto& [first, last] = mergedRanges_[i];
         const std::uint64_t area =
-            (ToIndex(last.row - first.row) + 1) * (ToIndex(last.column - first.column) + 1);
+            (PlaceOf(last.row - first.row) + 1) * (PlaceOf(last.column - first.column) + 1);
         // As many times as it was merged, each time no further than all.
         const std::uint64_t count = mergeCounts_[i];
         covered = area - 1 > (all - covered) / count ? all : covered + (area - 1) * count;
@@ -133,8 +133,8 @@ std::uint64_t ImportedDocument::CoveredCellLimit() const {
 }
 
 bool ImportedDocument::Contains(const A1Reference& cell) const {
-    return cell.IsComplete() && ToIndex(cell.row) < rowCount_ &&
-           ToIndex(cell.column) < columnCount_;
+    return cell.IsComplete() && PlaceOf(cell.row) < rowCount_ &&
+           PlaceOf(cell.column) < columnCount_;
 }
 
 }  // namespace TextFilters::Import

@@ -2,6 +2,7 @@
 // cells that the worksheet mentions; RowReader fills in the others.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,12 @@ struct RowProperties {
     std::int32_t number = 0;                    // from 1; 0 when not given
     std::optional<std::uint16_t> customHeight;  // twips
 };
+
+// The row or column that a coordinate of a reference or a row number gives a cell: itself, and 0
+// for one before the first.
+inline std::size_t PlaceOf(std::int32_t coordinate) {
+    return static_cast<std::size_t>(std::max(coordinate, 0));
+}
 
 struct Cell {
     std::uint32_t row = 0;
@@ -95,6 +102,12 @@ public:
     void AddMergedRange(const A1Range& range, std::uint64_t count = 1);
     void SetHyperlink(const A1Reference& cell, std::u16string_view borrowedTarget);
 
+    // As a cell with content at this row and column would, for a cell that the document does not
+    // keep: one beyond the columns of any table, where content only makes the sheet too wide.
+    void ExtendTo(std::size_t row, std::size_t column);
+    // Whether content lies beyond the columns of any table, so that the sheet can only fail.
+    bool IsTooWide() const { return extendedColumns_ > Cell::kMostColumns; }
+
     // Trims the rows and columns at the end that have no content; a merge keeps its rows.
     void Finish();
 
@@ -137,6 +150,9 @@ private:
     // and a reference is below 2^31, so positions fit 32 bits.
     std::size_t rowCount_ = 0;
     std::size_t columnCount_ = 0;
+    // The rows and columns that content beyond the cells reaches.
+    std::size_t extendedRows_ = 0;
+    std::size_t extendedColumns_ = 0;
     std::size_t nextColumn_ = 0;
 
     Arena cellMemory_;

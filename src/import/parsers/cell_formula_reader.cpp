@@ -19,10 +19,7 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
     if (const std::u16string_view text = element.GetTextContent(); !text.empty()) {
         formula = Convert(text, own, cell);
         const auto range = ParseAttribute(element, AttributeId::ref, ParseCellRange);
-        if (range && range->IsComplete()) {
-            ranges_.Add(*range);
-            formulasOfRanges_.push_back(formula);
-        }
+        if (range) AddRange(*range, formula);
         // A follower may spell its formula out, too; only a new master has a range.
         if (index && (range || !mastersByIndex_.contains(*index))) {
             mastersByIndex_[*index] = formula;
@@ -31,7 +28,7 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
                FormulaType::Shared) {
         if (!index) {
             ranges_.Ask(own.column, own.row);
-            waitingFollowers_.push_back(&cell);
+            waitingFollowers_.push_back({&cell});
             cell.waitsForMaster = true;
             return;
         }
@@ -52,21 +49,65 @@ void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
     cell.waitsForMaster = false;
     // The cell's last formula stands, so this one goes before those that the cell still waits for.
     for (auto waiting = waitingFollowers_.rbegin();
-         waiting != waitingFollowers_.rend() && *waiting == &cell; ++waiting) {
-        *waiting = nullptr;
+         waiting != waitingFollowers_.rend() && waiting->cell == &cell; ++waiting) {
+        waiting->cell = nullptr;
     }
+}
+
+void CellFormulaReader::AddRange(const A1Range& range, FormulaNumber formula) {
+    if (!range.IsComplete() || !rangesAdded_.insert(range).second) return;
+    ranges_.Add(range);
+    formulasOfRanges_.push_back(formula);
+    for (const std::int64_t edge :
+         {std::int64_t{range.first.column}, std::int64_t{range.last.column} + 1}) {
+        if (edge > Cell::kMostColumns) edgesPastTable_.insert(edge);
+    }
+}
+
+auto CellFormulaReader::ShownPastTable() -> FormulaNumber {
+    if (shownPastTable_ == kDropped) shownPastTable_ = document_.AddFormula(u"NA()");
+    return shownPastTable_;
+}
+
+void CellFormulaReader::AskPastTable(std::int64_t askedColumn, std::int64_t askedRow,
+                                     std::size_t row, std::size_t column) {
+    ranges_.Ask(askedColumn, askedRow);
+    waitingFollowers_.push_back({nullptr, true, row, column});
+}
+
+// Within a stretch that no edge divides, every cell lies in the same ranges, so the last one
+// answers for all.
+void CellFormulaReader::AskRunPastTable(std::size_t firstColumn, std::size_t lastColumn,
+                                        std::size_t row) {
+    const auto ask = [&](std::size_t column) {
+        AskPastTable(static_cast<std::int64_t>(column), static_cast<std::int64_t>(row), row,
+                     column);
+    };
+    const auto last = static_cast<std::int64_t>(lastColumn);
+    for (auto edge = edgesPastTable_.upper_bound(static_cast<std::int64_t>(firstColumn));
+         edge != edgesPastTable_.end() && *edge <= last; ++edge) {
+        ask(static_cast<std::size_t>(*edge - 1));
+    }
+    ask(lastColumn);
 }
 
 void CellFormulaReader::FinishFollowers() {
     const std::vector<std::optional<MasterRanges::Master>> masters = ranges_.Answer();
     for (std::size_t i = 0; i < masters.size(); ++i) {
-        Cell* const cell = waitingFollowers_[i];
-        if (cell == nullptr) continue;
+        const Waiting& waiting = waitingFollowers_[i];
+        if (waiting.pastTable) {
+            // Without a master, it would show NA().
+            if (!masters[i] || formulasOfRanges_[*masters[i]] != kDropped) {
+                document_.ExtendTo(waiting.row, waiting.column);
+            }
+            continue;
+        }
+        if (waiting.cell == nullptr) continue;
         const FormulaNumber formula =
             masters[i] ? formulasOfRanges_[*masters[i]] : document_.AddFormula(u"NA()");
         // A master's formula that was dropped leaves the one that the cell had.
-        if (formula != kDropped) cell->formula = formula;
-        cell->waitsForMaster = false;
+        if (formula != kDropped) waiting.cell->formula = formula;
+        waiting.cell->waitsForMaster = false;
     }
     waitingFollowers_.clear();
 }

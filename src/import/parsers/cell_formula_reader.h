@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "formulas/tree/cell_address.h"
@@ -45,6 +47,22 @@ public:
     // formulas. They wait for the end of the cells, since that answers them all at once.
     void FinishFollowers();
 
+    // For the cells beyond the columns of any table, which keep no formula of their own: what
+    // their masters and followers give other cells, and whether such a follower shows something.
+    // A formula there that shows can only fail the import, so all of them are one formula.
+    void SetMasterPastTable(std::int32_t index, bool shows) {
+        mastersByIndex_[index] = shows ? ShownPastTable() : kDropped;
+    }
+    void AddRangePastTable(const A1Range& range, bool shows) {
+        AddRange(range, shows ? ShownPastTable() : kDropped);
+    }
+    // The follower asks from its place in the sheet; if it shows, the document reaches the cell at
+    // `row` and `column`.
+    void AskPastTable(std::int64_t askedColumn, std::int64_t askedRow, std::size_t row,
+                      std::size_t column);
+    // Each cell of the run, in the row at `row`, asks from its own place.
+    void AskRunPastTable(std::size_t firstColumn, std::size_t lastColumn, std::size_t row);
+
 private:
     // A formula's number in the document, or kDropped.
     using FormulaNumber = std::uint32_t;
@@ -58,14 +76,30 @@ private:
                                            ExcelFormulas::Formula& formula) const;
     std::optional<FormulaNumber> FindSharedFormula(std::int32_t index) const;
     void SetFormula(FormulaNumber formula, Cell& cell);
+    // A range that was added before can never be the first to hold a cell, so it is added once.
+    void AddRange(const A1Range& range, FormulaNumber formula);
+    FormulaNumber ShownPastTable();
+
+    // A follower's question, answered as the cells end: for its cell, or for a place beyond the
+    // columns of any table that it reaches if it shows.
+    struct Waiting {
+        Cell* cell;  // null once a later formula of the cell stands, and beyond any table
+        bool pastTable = false;
+        std::size_t row = 0;
+        std::size_t column = 0;
+    };
 
     Workbook& workbook_;
     ImportedDocument& document_;
     std::map<std::int32_t, FormulaNumber> mastersByIndex_;
     MasterRanges ranges_;
     std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
-    // In the order asked of ranges_; null once a later formula of the cell stands.
-    std::vector<Cell*> waitingFollowers_;
+    std::unordered_set<A1Range, A1RangeHash> rangesAdded_;
+    // The edges of the ranges beyond the columns of any table: the first column of a range, and
+    // the one after its last.
+    std::set<std::int64_t> edgesPastTable_;
+    std::vector<Waiting> waitingFollowers_;  // in the order asked of ranges_
+    FormulaNumber shownPastTable_ = kDropped;
 };
 
 }  // namespace TextFilters::Import::Parsers

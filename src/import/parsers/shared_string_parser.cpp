@@ -41,6 +41,23 @@ StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook) {
     return reader.Finish();
 }
 
+bool HasShownText(const DOM::Element& item) {
+    bool hasRuns = false;
+    const DOM::Element* plain = nullptr;
+    for (const DOM::Element& child : item.GetChildElements()) {
+        if (child.id() == ElementId::r) {
+            hasRuns = true;
+            const DOM::Element* text = child.FindChild(ElementId::t);
+            if (text != nullptr && StringStore::ShownLength(text->GetTextContent()) != 0) {
+                return true;
+            }
+        } else if (child.id() == ElementId::t && !hasRuns && plain == nullptr) {
+            plain = &child;
+        }
+    }
+    return !hasRuns && plain != nullptr && StringStore::ShownLength(plain->GetTextContent()) != 0;
+}
+
 // A nested item would shift the indexes of all the later ones.
 auto SharedStringParser::KeepingOf(const DOM::Element& element) -> Keeping {
     if (IsFragmentRoot(element.id())) throw FilterError(FilterResultCode::GeneralFailure);

@@ -28,6 +28,9 @@ private:
 // An item that was kept whole, as the inline string of a cell is.
 StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook);
 
+// Whether ReadStringItem would give the item any text, found without keeping it.
+bool HasShownText(const DOM::Element& item);
+
 // Reads each item run by run, so that an item of many runs costs no more than its text and a small
 // record for each run.
 class SharedStringParser final : public DomFragmentParser {

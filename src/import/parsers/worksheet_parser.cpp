@@ -104,6 +104,12 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             rowMasters_.clear();
             rowMastersRead_ = false;
             rowFails_ = false;
+            pastTable_.Clear();
+            // As ImportedDocument::StartRow will place the row.
+            const std::int32_t number =
+                ParseAttribute(element, AttributeId::r, TryParseInt).value_or(0);
+            placedRows_ = std::max(document_.rowCount() + 1, PlaceOf(number));
+            nextColumn_ = 0;
             BeginFragment(element);
         }
     } else if (state_ == State::Worksheet) {
@@ -179,7 +185,12 @@ bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
                                         const DOM::Element& grandchild) {
     if (FragmentRoot()->id() != ElementId::row) return true;
     if (grandchild.id() == ElementId::is) {
-        if (!rowFails_) AddShownText(ReadStringItem(grandchild, workbook_));
+        if (rowFails_) return true;
+        if (!ReadsPastTable()) {
+            AddShownText(ReadStringItem(grandchild, workbook_));
+        } else if (HasShownText(grandchild)) {
+            rowCells_.back().showsInlineString = true;
+        }
         return true;
     }
     if (grandchild.id() == ElementId::f) {
@@ -235,6 +246,7 @@ auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
             if (element.id() != ElementId::c) return {Keeping::Kind::Dropped};
             ++cellsInRow_;
             rowCells_.emplace_back(ReadCellAttributes(element.GetAttributes()));
+            PlaceNextCell(rowCells_.back().attributes.reference);
             cellOpen_ = true;
             return {Keeping::Kind::KeptWithoutAttributes};
         case 2: return cellOpen_ ? KeepingOfCellChild(element) : Keeping{};
@@ -391,14 +403,25 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
         }
     }
     assert(elements == nullptr);
+    pastTable_.Finish(formulas_, document_);
     rowCells_ = {};
     values_ = {};
     cellOpen_ = false;
 }
 
-// A cell that shows something beyond the columns of any table fails the import, if its row is
-// read; until then no more of the row need be kept. A cell there that can show nothing is kept as
-// an empty one.
+// As ImportedDocument::NextCell places it: in the column after the one before, or further right
+// and down where its reference says so.
+void WorksheetParser::PlaceNextCell(const A1Reference& reference) {
+    if (reference.IsComplete()) {
+        nextColumn_ = std::max(nextColumn_, PlaceOf(reference.column));
+        placedRows_ = std::max(placedRows_, PlaceOf(reference.row) + 1);
+    }
+    openPlace_ = {placedRows_ - 1, nextColumn_++};
+}
+
+// Past the table a cell keeps nothing, and is an empty one. Beyond its columns, one with a value
+// fails the import if its row is read, and so does one with a negative style anywhere past the
+// table; then no more of the row need be kept.
 bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     cellOpen_ = false;
     newestTried_.reset();
@@ -407,60 +430,65 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
         return true;
     }
     RowCell& cell = rowCells_.back();
-    const bool beyond = cellsInRow_ > Cell::kMostColumns;
-    Shows shows = cell.values != 0 ? Shows::Something : Shows::Nothing;
-    if (element.GetChildElements() == nullptr) {
+    if (ReadsPastTable()) {
+        if ((cell.showsValue && cellsInRow_ > Cell::kMostColumns) || cell.attributes.style < 0) {
+            rowFails_ = true;
+            rowCells_ = {};
+            values_ = {};
+            return true;
+        }
+        ReadCellPastTable(element, cell);
+        // No table shows its format.
+        cell = RowCell(CellAttributes{.reference = cell.attributes.reference});
         cell.held = false;
-    } else if (beyond && shows == Shows::Nothing) {
-        shows = WhatCellShows(element, cell);
-        cell.held = shows != Shows::Nothing;
+    } else if (element.GetChildElements() == nullptr) {
+        cell.held = false;
     }
     if (!cell.held) DropNewestChild();
-    if (beyond && shows == Shows::Something) {
-        rowFails_ = true;
-        rowCells_ = {};
-        values_ = {};
-        return true;
-    }
     if (!cell.held && cell.values == 0) JoinEmptyRowCell();
     return false;
 }
 
-// As ReadCell would read the cell's formula and inline strings. A follower with an index shows its
-// master's formula, or else NA(), so it shows nothing only where its master's formula is dropped.
-// A master or range whose formula is dropped may still matter to other cells, and a follower
-// without an index depends on the ranges of the whole sheet, so those are not told. The masters
-// that the cell gives its row are read with it. A text that was dropped is known as such when the
-// next cell has it again, since it costs a failed parse each time.
-auto WorksheetParser::WhatCellShows(const DOM::Element& element, const RowCell& cell) -> Shows {
-    ReadRowMasters();
-    Shows shows = Shows::Nothing;
+// As ReadCell would read the cell's inline strings and formulas: whether it shows something, and
+// what it gives other cells. A follower with an index shows its master's formula, or else NA(), so
+// it shows nothing only where its master's formula is dropped. The masters that the cell gives its
+// row are read with it.
+void WorksheetParser::ReadCellPastTable(const DOM::Element& element, const RowCell& cell) {
+    bool shows = cell.showsValue || cell.showsInlineString;
+    if (element.GetChildElements() != nullptr) ReadRowMasters();
     for (const DOM::Element& child : element.GetChildElements()) {
         if (child.id() != ElementId::f) continue;
-        const std::u16string_view text = child.GetTextContent();
-        const bool hasIndex = child.FindAttribute(AttributeId::si).has_value();
-        if (!text.empty()) {
-            const A1Reference& reference = cell.attributes.reference;
-            if (text != droppedText_ || reference != droppedAt_) {
-                if (formulas_.TryFormula(text, reference) != CellFormulaReader::Trial::Dropped) {
-                    return Shows::Something;
-                }
-                droppedText_ = text;
-                droppedAt_ = reference;
+        if (const std::u16string_view text = child.GetTextContent(); !text.empty()) {
+            const bool gives = GivesFormulaPastTable(text, cell.attributes.reference);
+            shows = shows || gives;
+            if (const auto index = ReadMasters(child, cell, gives)) {
+                pastTable_.SetMaster(*index, gives);
             }
-            if (hasIndex || child.FindAttribute(AttributeId::ref)) shows = Shows::Unknown;
+            if (const auto range = ParseAttribute(child, AttributeId::ref, ParseCellRange)) {
+                pastTable_.AddRange(*range, gives);
+            }
         } else if (ParseAttribute(child, AttributeId::t, ParseFormulaType) == FormulaType::Shared) {
-            const auto index = ParseAttribute(child, AttributeId::si, TryParseInt);
-            if (!index) {
-                shows = Shows::Unknown;
-                continue;
+            if (const auto index = ParseAttribute(child, AttributeId::si, TryParseInt)) {
+                const std::optional<bool> master = MasterGivesFormula(*index);
+                shows = shows || !master || *master;
+            } else {
+                pastTable_.AddFollower(cell.attributes.reference, openPlace_);
             }
-            const std::optional<bool> master = MasterGivesFormula(*index);
-            if (!master || *master) return Shows::Something;
         }
-        ReadMasters(child, cell, false);
     }
-    return shows;
+    if (shows) pastTable_.AddShown(openPlace_);
+}
+
+// Side by side, cells beyond the widest table often have the same text, which costs a parse each
+// time.
+bool WorksheetParser::GivesFormulaPastTable(std::u16string_view text,
+                                            const A1Reference& reference) {
+    if (text != triedText_ || reference != triedAt_) {
+        triedGives_ = formulas_.TryFormula(text, reference) != CellFormulaReader::Trial::Dropped;
+        triedText_ = text;
+        triedAt_ = reference;
+    }
+    return triedGives_;
 }
 
 // Whether the master of an index, as the cells of the row read so far leave it, gives a formula;
@@ -485,19 +513,20 @@ void WorksheetParser::ReadRowMasters() {
 }
 
 // As ReadFormula keeps the master of an index; `gives` tells whether its text gives a formula,
-// where that is known.
-void WorksheetParser::ReadMasters(const DOM::Element& child, const RowCell& cell,
-                                  std::optional<bool> gives) {
-    if (!rowMastersRead_ || child.id() != ElementId::f) return;
+// where that is known. Answers the index where it keeps one.
+std::optional<std::int32_t> WorksheetParser::ReadMasters(const DOM::Element& child,
+                                                         const RowCell& cell,
+                                                         std::optional<bool> gives) {
+    if (!rowMastersRead_ || child.id() != ElementId::f) return std::nullopt;
     const std::u16string_view text = child.GetTextContent();
     const auto index = ParseAttribute(child, AttributeId::si, TryParseInt);
-    if (text.empty() || !index) return;
+    if (text.empty() || !index) return std::nullopt;
     const bool known = rowMasters_.contains(*index) || formulas_.MasterGivesFormula(*index);
-    if (ParseAttribute(child, AttributeId::ref, ParseCellRange) || !known) {
-        rowMasters_[*index] = gives ? *gives
-                                    : formulas_.TryFormula(text, cell.attributes.reference) !=
-                                          CellFormulaReader::Trial::Dropped;
-    }
+    if (!ParseAttribute(child, AttributeId::ref, ParseCellRange) && known) return std::nullopt;
+    rowMasters_[*index] = gives ? *gives
+                                : formulas_.TryFormula(text, cell.attributes.reference) !=
+                                      CellFormulaReader::Trial::Dropped;
+    return index;
 }
 
 // Side by side: without a reference, or with the one right of the last.
@@ -521,7 +550,11 @@ void WorksheetParser::JoinEmptyRowCell() {
 // shown, and later values change nothing.
 void WorksheetParser::AddValue(std::u16string_view text) {
     if (rowFails_) return;
-    const RowCell& cell = rowCells_.back();
+    RowCell& cell = rowCells_.back();
+    if (ReadsPastTable()) {
+        if (ShowsValue(text, cell.attributes)) cell.showsValue = true;
+        return;
+    }
     if (cell.length > kShownTextToKeep) return;
     AddShownText(ReadCellValue(text, cell.attributes));
 }
@@ -591,33 +624,41 @@ const CellFormat* WorksheetParser::FindCellFormat(std::int32_t style) const {
 }
 
 // The text comes as CellValueText read it: that of a string as it stands, any other without the
-// white space around it.
-StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
-                                          const CellAttributes& attributes) {
-    StringStore& strings = workbook_.strings;
+// white space around it. A value makes a text of its own, or shows a shared string.
+auto WorksheetParser::ValueTextOf(std::u16string_view text, const CellAttributes& attributes) const
+    -> ValueText {
     const ParsedNumberFormat& format = NumberFormatOf(attributes.format);
     switch (attributes.type) {
-        case CellValueType::Number:
-            return strings.MakeStringItemFromText(FormatCellText(text, format));
-        case CellValueType::SharedString: {
-            const StringItem* item = FindIndexed(workbook_.sharedStrings, text);
-            return item != nullptr ? *item : StringItem();
-        }
+        case CellValueType::Number: return {FormatCellText(text, format)};
+        case CellValueType::SharedString: return {{}, FindIndexed(workbook_.sharedStrings, text)};
         case CellValueType::Boolean: {
             const std::optional<bool> value = ParseOnOff(text);
-            return value ? strings.MakeStringItemFromText(ExcelFormulas::LogicalToText(*value))
-                         : StringItem();
+            if (!value) return {};
+            return {std::u16string(ExcelFormulas::LogicalToText(*value))};
         }
         case CellValueType::Date:
             if (const auto serial =
                     HasDateFormat(attributes.format) ? ParseIsoDateTime(text) : std::nullopt) {
-                return strings.MakeStringItemFromText(FormatNumberValue(*serial, format));
+                return {FormatNumberValue(*serial, format)};
             }
             [[fallthrough]];
-        case CellValueType::String: return strings.MakeStringItemFromText(text);
+        case CellValueType::String: return {std::u16string(text)};
         default:  // An error shows nothing, and an inline string is read as its element ends.
             return {};
     }
+}
+
+StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
+                                          const CellAttributes& attributes) {
+    const ValueText value = ValueTextOf(text, attributes);
+    if (value.shared != nullptr) return *value.shared;
+    return value.made ? workbook_.strings.MakeStringItemFromText(*value.made) : StringItem();
+}
+
+bool WorksheetParser::ShowsValue(std::u16string_view text, const CellAttributes& attributes) const {
+    const ValueText value = ValueTextOf(text, attributes);
+    if (value.shared != nullptr) return !value.shared->text().empty();
+    return value.made && StringStore::ShownLength(*value.made) != 0;
 }
 
 void WorksheetParser::ReadMergeCell(const DOM::Element& merge) {

@@ -6,6 +6,7 @@
 #include "import/model/imported_document.h"
 #include "import/parsers/cell_formula_reader.h"
 #include "import/parsers/cell_value_text.h"
+#include "import/parsers/cells_past_table.h"
 #include "import/parsers/relation_parser.h"
 #include "xml/dom_fragment_parser.h"
 
@@ -48,14 +49,14 @@ private:
         std::size_t values = 0;
         std::uint64_t length = 0;  // of the texts that it shows
         bool held = true;          // its element
+        // Past the table, where texts are not kept: whether a value shows, and an inline string.
+        bool showsValue = false;
+        bool showsInlineString = false;
         // The strongest kind of result among the formulas that it keeps apart from followers and
         // masters, as the cell's type follows the first of them that gives text, or else any that
         // gives a number.
         CellFormulaReader::Trial kindKept = CellFormulaReader::Trial::Dropped;
     };
-
-    // What a cell beyond the columns of any table would show, as far as its element tells.
-    enum class Shows : std::uint8_t { Nothing, Something, Unknown };
 
     // Reads the text of a v element of the row's open cell as it arrives, and gives the value to
     // the cell as the element ends.
@@ -94,11 +95,13 @@ private:
     Keeping KeepingBelowCellChild(const DOM::Element& element);
     void SetAsideEarlierFormula(std::optional<CellFormulaReader::Trial> newestTried);
     bool EndRowCell(const DOM::Element& element);
-    Shows WhatCellShows(const DOM::Element& element, const RowCell& cell);
+    void ReadCellPastTable(const DOM::Element& element, const RowCell& cell);
+    bool GivesFormulaPastTable(std::u16string_view text, const A1Reference& reference);
     std::optional<bool> MasterGivesFormula(std::int32_t index) const;
     void ReadRowMasters();
-    void ReadMasters(const DOM::Element& child, const RowCell& cell,
-                     std::optional<bool> gives = std::nullopt);
+    std::optional<std::int32_t> ReadMasters(const DOM::Element& child, const RowCell& cell,
+                                            std::optional<bool> gives = std::nullopt);
+    void PlaceNextCell(const A1Reference& reference);
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
     void AddShownText(const StringItem& item);
@@ -110,7 +113,19 @@ private:
     const CellFormat* FormatOf(const CellAttributes& attributes) const {
         return attributes.style >= 0 ? attributes.format : FindCellFormat(attributes.style);
     }
+    // The text of a value: one made of it, or an item that the workbook holds.
+    struct ValueText {
+        std::optional<std::u16string> made;
+        const StringItem* shared = nullptr;
+    };
+    ValueText ValueTextOf(std::u16string_view text, const CellAttributes& attributes) const;
     StringItem ReadCellValue(std::u16string_view text, const CellAttributes& attributes);
+    bool ShowsValue(std::u16string_view text, const CellAttributes& attributes) const;
+    // Whether the row's cells lie past any table: the newest beyond the widest one, or all once
+    // the sheet is too wide for any. There only what decides the import's code is read.
+    bool ReadsPastTable() const {
+        return cellsInRow_ > Cell::kMostColumns || document_.IsTooWide();
+    }
     void ReadMergeCell(const DOM::Element& merge);
     void ReadHyperlink(const DOM::Element& link);
     void AddListItems(ElementId list);
@@ -146,14 +161,21 @@ private:
     // What the newest child of the open cell, a formula, was found to give as it ended.
     std::optional<CellFormulaReader::Trial> newestTried_;
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
+    // Where the document puts the row's open cell, and how far the row's cells so far reach.
+    CellsPastTable::Place openPlace_{};
+    std::size_t placedRows_ = 0;
+    std::size_t nextColumn_ = 0;
+    // What the cells beyond the columns of any table give.
+    CellsPastTable pastTable_;
     // Once a cell beyond the widest table asks for them, the masters that the row's cells name,
     // by index: whether each gives a formula.
     std::unordered_map<std::int32_t, bool> rowMasters_;
     bool rowMastersRead_ = false;
-    // The text of a formula beyond the widest table that was tried last and gives none, and the
-    // reference that it was tried in.
-    std::u16string droppedText_;
-    A1Reference droppedAt_;
+    // The text of a formula beyond the widest table that was tried last, the reference that it was
+    // tried in, and whether it gives a formula.
+    std::u16string triedText_;
+    A1Reference triedAt_;
+    bool triedGives_ = false;
 };
 
 }  // namespace TextFilters::Import::Parsers
