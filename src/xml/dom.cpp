@@ -23,19 +23,16 @@ void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
     text_.clear();
-    root_ = current_ = lastChild_ = childBefore_ = grandchildBefore_ = nullptr;
+    root_ = current_ = lastChild_ = nullptr;
     openElements_ = 0;
     condenser_ = nullptr;
 }
 
 void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
-    if (current_ != nullptr && current_ == root_) {
-        childBefore_ = lastChild_;
-        newestChild_ = arena_.GetMark();
-    } else if (current_ != nullptr && current_->parent_ == root_) {
-        grandchildBefore_ = lastChild_;
-        newestGrandchild_ = arena_.GetMark();
+    if (current_ != nullptr) {
+        if (newestChildren_.size() < openElements_) newestChildren_.resize(openElements_);
+        newestChildren_[openElements_ - 1] = {lastChild_, arena_.GetMark()};
     }
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
@@ -81,23 +78,19 @@ void Fragment::FinishCondensing() {
 void Fragment::DropChildren() {
     arena_.Clear();
     text_.clear();
-    root_->firstChild_ = lastChild_ = childBefore_ = grandchildBefore_ = nullptr;
+    root_->firstChild_ = lastChild_ = nullptr;
 }
 
-void Fragment::DropNewestChild() { DropNewestOfCurrent(childBefore_, newestChild_); }
-
-void Fragment::DropNewestGrandchild() { DropNewestOfCurrent(grandchildBefore_, newestGrandchild_); }
-
-// The current element's newest child begins at `begin` in the arena, after `before`.
-void Fragment::DropNewestOfCurrent(Element*& before, Arena::Mark begin) {
+void Fragment::DropNewestChild() {
+    NewestChild& newest = newestChildren_[openElements_ - 1];
     text_.resize(lastChild_->textBegin_);
-    lastChild_ = std::exchange(before, nullptr);
+    lastChild_ = std::exchange(newest.before, nullptr);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;
     } else {
         current_->firstChild_ = nullptr;
     }
-    arena_.Rewind(begin);
+    arena_.Rewind(newest.begin);
 }
 
 }  // namespace TextFilters::Import::DOM

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/arena.h"
 #include "xml/names.h"
@@ -175,31 +176,30 @@ public:
     // Drops the root's children and all text so far, and keeps the root. Needs AtRoot().
     void DropChildren();
 
-    // Drops the child of the root that has just been closed, all below it and its text, and keeps
-    // those before it. Needs AtRoot().
+    // Drops the newest child of the current element, all below it and its text, and keeps those
+    // before it. Needs a child that has been closed since it was appended, with nothing appended
+    // after it.
     void DropNewestChild();
 
     // Whether a child of the root is the current element: after CloseElement, whether it closed a
     // grandchild of the root.
     bool AtChildOfRoot() const { return current_ != nullptr && current_->parent_ == root_; }
 
-    // As DropNewestChild, for the grandchild of the root that has just been closed. Needs
-    // AtChildOfRoot().
-    void DropNewestGrandchild();
-
 private:
-    void DropNewestOfCurrent(Element*& before, Arena::Mark begin);
+    // Where the newest child of an element begins: after `before`, at `begin` in `arena_`.
+    struct NewestChild {
+        Element* before = nullptr;
+        Arena::Mark begin{};
+    };
 
     Arena rootArena_;  // apart, so that the children can go while the root stays
     Arena arena_;
     std::u16string text_;
     Element* root_ = nullptr;
     Element* current_ = nullptr;
-    Element* lastChild_ = nullptr;         // of the current element
-    Element* childBefore_ = nullptr;       // the one before the root's newest child
-    Arena::Mark newestChild_{};            // where the root's newest child begins in `arena_`
-    Element* grandchildBefore_ = nullptr;  // the one before the newest grandchild, under its parent
-    Arena::Mark newestGrandchild_{};
+    Element* lastChild_ = nullptr;  // of the current element
+    // Of each open element, by its depth below the root.
+    std::vector<NewestChild> newestChildren_;
     std::size_t openElements_ = 0;
     TextCondenser* condenser_ = nullptr;
 };

@@ -51,7 +51,7 @@ void DomFragmentParser::HandleEndElement(ElementId id) {
                 if (ProcessChild(*fragment_.root(), closed)) fragment_.DropChildren();
             } else if (fragment_.AtChildOfRoot() &&
                        ProcessGrandchild(*fragment_.current(), closed)) {
-                fragment_.DropNewestGrandchild();
+                fragment_.DropNewestChild();
             }
             return;
         }

@@ -80,13 +80,10 @@ protected:
 
     void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root, TextToKeep(root)); }
 
-    // For ProcessChild, which then answers false: drops the child with all below it, and keeps
-    // those before it.
+    // For ProcessChild and ProcessGrandchild, which then answer false, and for KeepingOf: drops
+    // the newest child of the current element, which has ended, with all below it, and keeps those
+    // before it.
     void DropNewestChild() { fragment_.DropNewestChild(); }
-
-    // For ProcessGrandchild, which then answers false, and for KeepingOf while a child of the root
-    // is the current element: drops that child's newest child, and keeps those before it.
-    void DropNewestGrandchild() { fragment_.DropNewestGrandchild(); }
 
     // For ProcessGrandchild: keeps an element without children, and with this text, as the newest
     // child of the current element.

@@ -165,6 +165,12 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        return SheetData(Row("<c t=\"inlineStr\"><is>" +
                                             Repeat("<r><t>x</t></r>", n) + "</is></c>"));
                    }),
+        SheetShape("InlineStringOfManyEmptyRuns", 0,
+                   [=] {
+                       return SheetData(Row("<c t=\"inlineStr\"><is>" +
+                                            Repeat("<r><rPr><b/></rPr><t></t></r>", n) +
+                                            "<r><t>x</t></r></is></c>"));
+                   }),
         SheetShape("InlineStringOfManyTexts", 0,
                    [=] {
                        return SheetData(

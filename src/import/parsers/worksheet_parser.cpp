@@ -206,7 +206,7 @@ bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
         return false;
     }
     // It gives nothing, so the earlier one stands.
-    DropNewestGrandchild();
+    DropNewestChild();
     KeepLeaf(DOM::Element(ElementId::f, grandchild.namespaceId(), {}), setAside_);
     return false;
 }
@@ -277,7 +277,7 @@ void WorksheetParser::SetAsideEarlierFormula(std::optional<CellFormulaReader::Tr
         setAside_ = text;
         formulaSetAside_ = true;
     }
-    DropNewestGrandchild();
+    DropNewestChild();
 }
 
 // A formula is read as its text, and an inline string as ReadStringItem reads it: its runs, each
@@ -291,11 +291,15 @@ auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keep
         case ElementId::is:
             if (element.id() == ElementId::r) {
                 const DOM::Element* before = NewestChild();
-                const DOM::Element* text = before != nullptr && before->id() == ElementId::r
-                                               ? before->FindChild(ElementId::t)
-                                               : nullptr;
-                if (text != nullptr)
-                    runsLength_ += StringStore::ShownLength(text->GetTextContent());
+                if (before != nullptr && before->id() == ElementId::r) {
+                    const DOM::Element* text = before->FindChild(ElementId::t);
+                    if (text != nullptr) {
+                        runsLength_ += StringStore::ShownLength(text->GetTextContent());
+                    }
+                    // Beside a later run, a run without text adds nothing to the item but its
+                    // font, which shows only in a run with text.
+                    if (text == nullptr || text->GetTextContent().empty()) DropNewestChild();
+                }
                 if (rowCells_.back().length + runsLength_ > kShownTextToKeep) {
                     return {Keeping::Kind::Dropped};
                 }
