@@ -628,41 +628,44 @@ const CellFormat* WorksheetParser::FindCellFormat(std::int32_t style) const {
 }
 
 // The text comes as CellValueText read it: that of a string as it stands, any other without the
-// white space around it. A value makes a text of its own, or shows a shared string.
-auto WorksheetParser::ValueTextOf(std::u16string_view text, const CellAttributes& attributes) const
-    -> ValueText {
+// white space around it. A value that shows something makes a text of its own, which goes to
+// `made`, or shows a shared string, which goes to `shared`.
+template <class Made, class Shared>
+auto WorksheetParser::ReadValueText(std::u16string_view text, const CellAttributes& attributes,
+                                    Made made, Shared shared) const {
     const ParsedNumberFormat& format = NumberFormatOf(attributes.format);
     switch (attributes.type) {
-        case CellValueType::Number: return {FormatCellText(text, format)};
-        case CellValueType::SharedString: return {{}, FindIndexed(workbook_.sharedStrings, text)};
+        case CellValueType::Number: return made(FormatCellText(text, format));
+        case CellValueType::SharedString: return shared(FindIndexed(workbook_.sharedStrings, text));
         case CellValueType::Boolean: {
             const std::optional<bool> value = ParseOnOff(text);
-            if (!value) return {};
-            return {std::u16string(ExcelFormulas::LogicalToText(*value))};
+            return value ? made(ExcelFormulas::LogicalToText(*value)) : shared(nullptr);
         }
         case CellValueType::Date:
             if (const auto serial =
                     HasDateFormat(attributes.format) ? ParseIsoDateTime(text) : std::nullopt) {
-                return {FormatNumberValue(*serial, format)};
+                return made(FormatNumberValue(*serial, format));
             }
             [[fallthrough]];
-        case CellValueType::String: return {std::u16string(text)};
+        case CellValueType::String: return made(text);
         default:  // An error shows nothing, and an inline string is read as its element ends.
-            return {};
+            return shared(nullptr);
     }
 }
 
 StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
                                           const CellAttributes& attributes) {
-    const ValueText value = ValueTextOf(text, attributes);
-    if (value.shared != nullptr) return *value.shared;
-    return value.made ? workbook_.strings.MakeStringItemFromText(*value.made) : StringItem();
+    return ReadValueText(
+        text, attributes,
+        [this](std::u16string_view made) { return workbook_.strings.MakeStringItemFromText(made); },
+        [](const StringItem* shared) { return shared != nullptr ? *shared : StringItem(); });
 }
 
 bool WorksheetParser::ShowsValue(std::u16string_view text, const CellAttributes& attributes) const {
-    const ValueText value = ValueTextOf(text, attributes);
-    if (value.shared != nullptr) return !value.shared->text().empty();
-    return value.made && StringStore::ShownLength(*value.made) != 0;
+    return ReadValueText(
+        text, attributes,
+        [](std::u16string_view made) { return StringStore::ShownLength(made) != 0; },
+        [](const StringItem* shared) { return shared != nullptr && !shared->text().empty(); });
 }
 
 void WorksheetParser::ReadMergeCell(const DOM::Element& merge) {

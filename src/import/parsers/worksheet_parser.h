@@ -113,12 +113,9 @@ private:
     const CellFormat* FormatOf(const CellAttributes& attributes) const {
         return attributes.style >= 0 ? attributes.format : FindCellFormat(attributes.style);
     }
-    // The text of a value: one made of it, or an item that the workbook holds.
-    struct ValueText {
-        std::optional<std::u16string> made;
-        const StringItem* shared = nullptr;
-    };
-    ValueText ValueTextOf(std::u16string_view text, const CellAttributes& attributes) const;
+    template <class Made, class Shared>
+    auto ReadValueText(std::u16string_view text, const CellAttributes& attributes, Made made,
+                       Shared shared) const;
     StringItem ReadCellValue(std::u16string_view text, const CellAttributes& attributes);
     bool ShowsValue(std::u16string_view text, const CellAttributes& attributes) const;
     // Whether the row's cells lie past any table: the newest beyond the widest one, or all once
