@@ -239,18 +239,20 @@ TEST(Worksheet, ACellPastTheWidestTableFailsWhereItShows) {
 }
 
 // Once a row is too wide, later rows count only as far as their content reaches: a value, a
-// formula, a follower whose master gives one, an inline string in row 5,000 makes the table too
-// large (3); cells there that show nothing leave it too wide (9).
+// formula, a follower whose master gives one or is missing, an inline string in row 5,000 makes the
+// table too large (3); cells there that show nothing leave it too wide (9). Followers without an
+// index in A5000 to C5000 find the masters of columns A and C dropped, and that of B not.
 TEST(Worksheet, RowsAfterOneTooWideCountAsFarAsTheirContentReaches) {
     const std::string wide =
         "<row r='1'><c r='A1'><f t='shared' si='1' ref='A1:A9999'>SUM(</f></c><c><f t='shared' "
-        "si='2' ref='B1:B9999'>1</f></c>" +
-        Repeat("<c/>", 65'533) + "<c><f>1+1</f></c></row>";
+        "si='2' ref='B1:B9999'>1</f></c><c><f t='shared' si='3' ref='C1:C9999'>SUM(</f></c>" +
+        Repeat("<c/>", 65'532) + "<c><f>1+1</f></c></row>";
+    const std::string follower = "<c><f t='shared'/></c>";
     struct Case {
-        std::string cell;
+        std::string cells;
         int code;
     };
-    for (const auto& [cell, code] : std::vector<Case>{
+    for (const auto& [cells, code] : std::vector<Case>{
              {"<c><v>1</v></c>", 3},
              {"<c><v></v></c>", 9},
              {"<c t='inlineStr'><is><t>x</t></is></c>", 3},
@@ -258,16 +260,20 @@ TEST(Worksheet, RowsAfterOneTooWideCountAsFarAsTheirContentReaches) {
              {"<c><f>1</f></c>", 3},
              {"<c><f t='shared' si='1'/></c>", 9},
              {"<c><f t='shared' si='2'/></c>", 3},
-             {"<c><f t='shared' si='3'/></c>", 3},
+             {"<c><f t='shared' si='4'/></c>", 3},
              {"<c r='A5000'><f t='shared'/></c>", 9},
              {"<c r='B5000'><f t='shared'/></c>", 3},
-             {"<c r='C5000'><f t='shared'/></c>", 3},
+             {"<c r='D5000'><f t='shared'/></c>", 3},
+             {follower, 9},
+             {Repeat(follower, 3), 3},
+             {"<c/><c/>" + follower, 9},
+             {"<c/><c/><c/>" + follower, 3},
              {"<c s='-1'/>", 9},
              {"<c r='A9000'/>", 9},
              {"<c r='A9000'><v>1</v></c>", 3},
          }) {
-        SCOPED_TRACE(cell);
-        const std::string sheet = SheetData(wide + "<row r='5000'>" + cell + "</row>");
+        SCOPED_TRACE(cells);
+        const std::string sheet = SheetData(wide + "<row r='5000'>" + cells + "</row>");
         EXPECT_EQ(Import(Workbook{.sheet = sheet}.Package()).code, code);
     }
 }

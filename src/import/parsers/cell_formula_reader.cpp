@@ -56,12 +56,13 @@ void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
 
 void CellFormulaReader::AddRange(const A1Range& range, FormulaNumber formula) {
     if (!range.IsComplete() || !rangesAdded_.insert(range).second) return;
-    ranges_.Add(range);
+    const MasterRanges::Master master = ranges_.Add(range);
     formulasOfRanges_.push_back(formula);
     for (const std::int64_t edge :
          {std::int64_t{range.first.column}, std::int64_t{range.last.column} + 1}) {
-        if (edge > Cell::kMostColumns) edgesPastTable_.insert(edge);
+        if (edge < Cell::kMostColumns) edges_.insert(edge);
     }
+    if (range.last.column >= std::int64_t{Cell::kMostColumns}) farMasters_.push_back(master);
 }
 
 auto CellFormulaReader::ShownPastTable() -> FormulaNumber {
@@ -75,20 +76,59 @@ void CellFormulaReader::AskPastTable(std::int64_t askedColumn, std::int64_t aske
     waitingFollowers_.push_back({nullptr, true, row, column});
 }
 
-// Within a stretch that no edge divides, every cell lies in the same ranges, so the last one
-// answers for all.
+// Within a table's columns, a stretch of the run that no edge of a range divides lies in the same
+// ranges throughout, so its last cell asks for all of it. Beyond them, where only the few ranges
+// that reach so far hold a cell, the run waits whole.
 void CellFormulaReader::AskRunPastTable(std::size_t firstColumn, std::size_t lastColumn,
                                         std::size_t row) {
-    const auto ask = [&](std::size_t column) {
-        AskPastTable(static_cast<std::int64_t>(column), static_cast<std::int64_t>(row), row,
-                     column);
-    };
+    auto first = static_cast<std::int64_t>(firstColumn);
     const auto last = static_cast<std::int64_t>(lastColumn);
-    for (auto edge = edgesPastTable_.upper_bound(static_cast<std::int64_t>(firstColumn));
-         edge != edgesPastTable_.end() && *edge <= last; ++edge) {
-        ask(static_cast<std::size_t>(*edge - 1));
+    const auto ask = [&](std::int64_t column) {
+        AskPastTable(column, static_cast<std::int64_t>(row), row, static_cast<std::size_t>(column));
+    };
+    const std::int64_t tableEnd = std::min<std::int64_t>(last, Cell::kMostColumns - 1);
+    if (first <= tableEnd) {
+        for (auto edge = edges_.upper_bound(first); edge != edges_.end() && *edge <= tableEnd;
+             ++edge) {
+            ask(*edge - 1);
+        }
+        ask(tableEnd);
+        first = tableEnd + 1;
     }
-    ask(lastColumn);
+    if (first <= last) {
+        runsPastTable_.push_back(
+            {row, first, last, static_cast<MasterRanges::Master>(formulasOfRanges_.size())});
+    }
+}
+
+// Each cell of the run goes to the first master before the run that holds it: the masters claim
+// what is left of the run in their order.
+std::optional<std::int64_t> CellFormulaReader::LastShown(const RunPastTable& run) const {
+    std::map<std::int64_t, std::int64_t> unclaimed{{run.first, run.last}};  // by their first
+    std::optional<std::int64_t> shown;
+    const auto show = [&shown](std::int64_t column) {
+        shown = std::max(shown.value_or(column), column);
+    };
+    for (const MasterRanges::Master master : farMasters_) {
+        if (master >= run.mastersBefore || unclaimed.empty()) break;
+        const A1Range& range = ranges_.RangeOf(master);
+        const auto row = static_cast<std::int64_t>(run.row);
+        if (row < range.first.row || row > range.last.row) continue;
+        const std::int64_t from = range.first.column;
+        const std::int64_t to = range.last.column;
+        auto stretch = unclaimed.upper_bound(from);
+        if (stretch != unclaimed.begin() && std::prev(stretch)->second >= from) --stretch;
+        while (stretch != unclaimed.end() && stretch->first <= to) {
+            const auto [begin, end] = *stretch;
+            stretch = unclaimed.erase(stretch);
+            if (begin < from) unclaimed.emplace(begin, from - 1);
+            if (end > to) stretch = unclaimed.emplace(to + 1, end).first;
+            if (formulasOfRanges_[master] != kDropped) show(std::min(end, to));
+        }
+    }
+    // What no master holds shows NA().
+    if (!unclaimed.empty()) show(unclaimed.rbegin()->second);
+    return shown;
 }
 
 void CellFormulaReader::FinishFollowers() {
@@ -110,6 +150,12 @@ void CellFormulaReader::FinishFollowers() {
         waiting.cell->waitsForMaster = false;
     }
     waitingFollowers_.clear();
+    for (const RunPastTable& run : runsPastTable_) {
+        if (const auto last = LastShown(run)) {
+            document_.ExtendTo(run.row, static_cast<std::size_t>(*last));
+        }
+    }
+    runsPastTable_.clear();
 }
 
 std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view text,

@@ -47,9 +47,10 @@ public:
     // formulas. They wait for the end of the cells, since that answers them all at once.
     void FinishFollowers();
 
-    // For the cells beyond the columns of any table, which keep no formula of their own: what
-    // their masters and followers give other cells, and whether such a follower shows something.
-    // A formula there that shows can only fail the import, so all of them are one formula.
+    // For the cells past the table (beyond its columns, or in a sheet that is too wide already),
+    // which keep no formula of their own: what their masters and followers give other cells, and
+    // whether such a follower shows something. A formula there that shows can only fail the
+    // import, so all of them are one formula.
     void SetMasterPastTable(std::int32_t index, bool shows) {
         mastersByIndex_[index] = shows ? ShownPastTable() : kDropped;
     }
@@ -60,7 +61,8 @@ public:
     // `row` and `column`.
     void AskPastTable(std::int64_t askedColumn, std::int64_t askedRow, std::size_t row,
                       std::size_t column);
-    // Each cell of the run, in the row at `row`, asks from its own place.
+    // Each cell of the run, in the row at `row`, asks from its own place; if one shows, the
+    // document reaches the last that does.
     void AskRunPastTable(std::size_t firstColumn, std::size_t lastColumn, std::size_t row);
 
 private:
@@ -80,6 +82,15 @@ private:
     void AddRange(const A1Range& range, FormulaNumber formula);
     FormulaNumber ShownPastTable();
 
+    // A run of followers beyond the columns of any table, which asks of the masters before it.
+    struct RunPastTable {
+        std::size_t row;
+        std::int64_t first;
+        std::int64_t last;
+        MasterRanges::Master mastersBefore;
+    };
+    std::optional<std::int64_t> LastShown(const RunPastTable& run) const;
+
     // A follower's question, answered as the cells end: for its cell, or for a place beyond the
     // columns of any table that it reaches if it shows.
     struct Waiting {
@@ -95,10 +106,13 @@ private:
     MasterRanges ranges_;
     std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
     std::unordered_set<A1Range, A1RangeHash> rangesAdded_;
-    // The edges of the ranges beyond the columns of any table: the first column of a range, and
-    // the one after its last.
-    std::set<std::int64_t> edgesPastTable_;
+    // The edges of the ranges within the columns of a table: the first column of a range, and the
+    // one after its last.
+    std::set<std::int64_t> edges_;
+    // The masters whose ranges reach beyond the columns of any table, by their numbers.
+    std::vector<MasterRanges::Master> farMasters_;
     std::vector<Waiting> waitingFollowers_;  // in the order asked of ranges_
+    std::vector<RunPastTable> runsPastTable_;
     FormulaNumber shownPastTable_ = kDropped;
 };
 

@@ -28,6 +28,8 @@ public:
     // no cell.
     Master Add(const A1Range& range);
 
+    const A1Range& RangeOf(Master master) const { return masters_[master]; }
+
     // Asks which of the masters added so far is the first to hold the cell.
     void Ask(std::int64_t column, std::int64_t row);
 
