@@ -149,6 +149,12 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        const std::string formula = "<f>" + Repeat("1+", 500) + "1</f>";
                        return SheetData(Row("<c>" + Repeat(formula, n / 40) + "</c>"));
                    }),
+        SheetShape("CellsOfOneLongFormula", 0,
+                   [=] {
+                       const std::string formula = "<c><f>1" + Repeat("+1", 500) + "</f></c>";
+                       return SheetData(Repeat(Row(Repeat(formula, 1'000)),
+                                               std::max<std::size_t>(n / 100'000, 1)));
+                   }),
         SheetShape("CellOfManyKnownChildren", 0,
                    [=] { return SheetData(Row("<c><v>1</v>" + Repeat("<b/>", n) + "</c>")); }),
         SheetShape("CellOfManyUnknownChildren", 0,

@@ -63,6 +63,10 @@ public:
     // A plain copy.
     std::u16string_view Keep(std::u16string_view text);
 
+    // Counts text that is only looked at, or held once for many, as if it were kept as often as
+    // it is read, so that the store throws where it would.
+    void CountText(std::uint64_t length);
+
 private:
     struct Run {
         std::uint32_t length;
@@ -70,7 +74,6 @@ private:
     };
 
     char16_t* AllocateText(std::size_t length);
-    void CountText(std::uint64_t length);
 
     Arena arena_;
     std::uint64_t totalLength_ = 0;

@@ -200,7 +200,16 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
         cell.type =
             kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
     }
-    return document_.AddFormula(workbook_.strings.Keep(std::move(converted).Join()));
+    // Copied formulas often have one text, which is held once.
+    const std::u16string r1c1 = std::move(converted).Join();
+    if (const auto found = formulasByText_.find(r1c1); found != formulasByText_.end()) {
+        workbook_.strings.CountText(r1c1.size());
+        return found->second;
+    }
+    const std::u16string_view kept = workbook_.strings.Keep(r1c1);
+    const FormulaNumber formula = document_.AddFormula(kept);
+    formulasByText_.emplace(kept, formula);
+    return formula;
 }
 
 // The ranges of masters overlap in real files, so they serve only a follower without an index.

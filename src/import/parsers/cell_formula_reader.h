@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -103,6 +105,7 @@ private:
     Workbook& workbook_;
     ImportedDocument& document_;
     std::map<std::int32_t, FormulaNumber> mastersByIndex_;
+    std::unordered_map<std::u16string_view, FormulaNumber> formulasByText_;
     MasterRanges ranges_;
     std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
     std::unordered_set<A1Range, A1RangeHash> rangesAdded_;

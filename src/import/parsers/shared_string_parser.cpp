@@ -41,21 +41,28 @@ StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook) {
     return reader.Finish();
 }
 
-bool HasShownText(const DOM::Element& item) {
+bool HasShownText(const DOM::Element& item, StringStore& strings) {
     bool hasRuns = false;
+    bool shows = false;
+    std::uint64_t length = 0;
     const DOM::Element* plain = nullptr;
     for (const DOM::Element& child : item.GetChildElements()) {
         if (child.id() == ElementId::r) {
             hasRuns = true;
-            const DOM::Element* text = child.FindChild(ElementId::t);
-            if (text != nullptr && StringStore::ShownLength(text->GetTextContent()) != 0) {
-                return true;
+            if (const DOM::Element* text = child.FindChild(ElementId::t)) {
+                length += text->GetTextContent().size();
+                shows = shows || StringStore::ShownLength(text->GetTextContent()) != 0;
             }
         } else if (child.id() == ElementId::t && !hasRuns && plain == nullptr) {
             plain = &child;
         }
     }
-    return !hasRuns && plain != nullptr && StringStore::ShownLength(plain->GetTextContent()) != 0;
+    if (!hasRuns && plain != nullptr) {
+        length = plain->GetTextContent().size();
+        shows = StringStore::ShownLength(plain->GetTextContent()) != 0;
+    }
+    strings.CountText(length);
+    return shows;
 }
 
 // A nested item would shift the indexes of all the later ones.

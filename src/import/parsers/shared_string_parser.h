@@ -28,8 +28,9 @@ private:
 // An item that was kept whole, as the inline string of a cell is.
 StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook);
 
-// Whether ReadStringItem would give the item any text, found without keeping it.
-bool HasShownText(const DOM::Element& item);
+// Whether ReadStringItem would give the item any text, found without keeping it; the text counts
+// toward the store's limit as it would.
+bool HasShownText(const DOM::Element& item, StringStore& strings);
 
 // Reads each item run by run, so that an item of many runs costs no more than its text and a small
 // record for each run.

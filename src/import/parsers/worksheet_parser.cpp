@@ -188,7 +188,7 @@ bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
         if (rowFails_) return true;
         if (!ReadsPastTable()) {
             AddShownText(ReadStringItem(grandchild, workbook_));
-        } else if (HasShownText(grandchild)) {
+        } else if (HasShownText(grandchild, workbook_.strings)) {
             rowCells_.back().showsInlineString = true;
         }
         return true;
@@ -664,7 +664,10 @@ StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
 bool WorksheetParser::ShowsValue(std::u16string_view text, const CellAttributes& attributes) const {
     return ReadValueText(
         text, attributes,
-        [](std::u16string_view made) { return StringStore::ShownLength(made) != 0; },
+        [this](std::u16string_view made) {
+            workbook_.strings.CountText(made.size());
+            return StringStore::ShownLength(made) != 0;
+        },
         [](const StringItem* shared) { return shared != nullptr && !shared->text().empty(); });
 }
 

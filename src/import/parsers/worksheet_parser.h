@@ -117,6 +117,8 @@ private:
     auto ReadValueText(std::u16string_view text, const CellAttributes& attributes, Made made,
                        Shared shared) const;
     StringItem ReadCellValue(std::u16string_view text, const CellAttributes& attributes);
+    // Whether the value shows something, found without keeping its text, which counts toward the
+    // store's limit as it would.
     bool ShowsValue(std::u16string_view text, const CellAttributes& attributes) const;
     // Whether the row's cells lie past any table: the newest beyond the widest one, or all once
     // the sheet is too wide for any. There only what decides the import's code is read.
