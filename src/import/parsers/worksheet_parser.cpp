@@ -442,8 +442,14 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
             return true;
         }
         ReadCellPastTable(element, cell);
-        // No table shows its format.
-        cell = RowCell(CellAttributes{.reference = cell.attributes.reference});
+        // No table shows its format, and its place is all that it gives the row, as a reference
+        // that the next such cell follows.
+        A1Reference place = cell.attributes.reference;
+        if (openPlace_.column <= INT32_MAX && openPlace_.row <= INT32_MAX) {
+            place = {static_cast<std::int32_t>(openPlace_.column),
+                     static_cast<std::int32_t>(openPlace_.row)};
+        }
+        cell = RowCell(CellAttributes{.reference = place});
         cell.held = false;
     } else if (element.GetChildElements() == nullptr) {
         cell.held = false;
