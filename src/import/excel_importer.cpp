@@ -132,7 +132,7 @@ void ExcelImporter::ReadWorkbook(bool namesOnly) {
 // A part that several links name is read once, and they share its books.
 void ExcelImporter::ReadExternalLinks() {
     std::unordered_map<std::u16string_view, std::size_t> partsRead;
-    for (const std::u16string_view path : externalLinkPaths_) {
+    for (const auto& [path, count] : externalLinkPaths_) {
         const auto [part, isNew] = partsRead.try_emplace(path);
         if (isNew) {
             const Relationships relationships = ReadPartRelationships(path);
@@ -141,7 +141,7 @@ void ExcelImporter::ReadExternalLinks() {
             ParsePart(path, parser, Presence::Required);
             part->second = workbook_.externalBooks.AddPart(std::move(books));
         }
-        workbook_.externalBooks.AddLink(part->second);
+        workbook_.externalBooks.AddLinks(part->second, count);
     }
 }
 

@@ -49,6 +49,8 @@ TEST(PackageStructure, OtherSpellingsGiveTheSameDocument) {
         Rewritten({{".rels", ".links"}}, {{"Extension=\"rels\"", "Extension=\"links\""}}),
         Rewritten({},
                   {{"\"worksheets/", "\"../xl/./worksheets/"}, {"\"theme.xml", "\"/xl/theme.xml"}}),
+        // The theme is found by its type, although its id names the sheet.
+        Rewritten({}, {{"Id=\"theme\"", "Id=\"sheet\""}}),
     };
     const std::string expected = Import(kFull.Package()).block;
     for (const std::string& package : kPackages) {
@@ -78,12 +80,12 @@ TEST(PackageStructure, LinksThatNameOnePartShareItsBooks) {
     std::string& workbook = FindMember(parts, "xl/workbook.xml").content;
     workbook = ReplaceAll(workbook, "<externalReference r:id=\"link\"/>",
                           "<externalReference r:id='link'/><externalReference r:id='two'/>"
-                          "<externalReference r:id='link'/><externalReference r:id='two'/>");
+                          "<externalReference r:id='two'/><externalReference r:id='link'/>");
 
     const std::vector<Host::Cell> row = Import(Zip(parts)).Read().rows.at(0);
     const char16_t* const kFormulas[] = {
         u"'[0]S'!R1C1",      u"'[a.xlsx]S'!R1C1", u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1",
-        u"'[a.xlsx]S'!R1C1", u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1",
+        u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1", u"'[a.xlsx]S'!R1C1",
     };
     ASSERT_EQ(row.size(), std::size(kFormulas));
     for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(row[i].formula, kFormulas[i]) << i;

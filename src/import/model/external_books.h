@@ -14,20 +14,22 @@ class ExternalBooks {
 public:
     // The books of one part, for the links that name it. Answers the part's number.
     std::size_t AddPart(std::vector<std::u16string> books);
-    // The next link, to a part added before.
-    void AddLink(std::size_t part);
+    // The next links, to a part added before.
+    void AddLinks(std::size_t part, std::uint64_t count);
 
     // Null for a number outside the list.
     const std::u16string* Find(std::int64_t number) const;
 
 private:
-    struct Link {
-        std::uint64_t firstIndex;  // of its first book in the list
+    // Links to one part side by side, each of which gives the list the part's books again.
+    struct Links {
+        std::uint64_t firstIndex;  // of the first one's first book in the list
         std::size_t part;
+        std::uint64_t count = 1;
     };
 
     std::vector<std::vector<std::u16string>> parts_;
-    std::vector<Link> links_;  // only those with books
+    std::vector<Links> links_;  // only those with books
     std::uint64_t size_ = 0;
 };
 

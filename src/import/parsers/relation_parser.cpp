@@ -40,9 +40,12 @@ bool IsOfficeDocument(RelationshipTypeId type) {
 
 bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/theme"); }
 
+// One whose id and type both come earlier is found neither by its id nor by its type.
 void Relationships::Add(std::u16string_view id, const Relationship& relationship) {
+    const bool newId = !positionById_.contains(id);
+    if (!types_.insert(relationship.type).second && !newId) return;
     list_.push_back({relationship.type, texts_.CopyText(relationship.target), relationship.mode});
-    positionById_.try_emplace(texts_.CopyText(id), list_.size() - 1);
+    if (newId) positionById_.emplace(texts_.CopyText(id), list_.size() - 1);
 }
 
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "text/arena.h"
@@ -43,6 +44,7 @@ private:
     Arena texts_;
     std::vector<Relationship> list_;
     std::map<std::u16string_view, std::size_t> positionById_;
+    std::unordered_set<RelationshipTypeId> types_;  // of the list
 };
 
 namespace Parsers {

@@ -7,6 +7,18 @@
 
 namespace TextFilters::Import::Parsers {
 
+namespace {
+
+void AddLinks(std::vector<LinkedParts>& list, const LinkedParts& links) {
+    if (!list.empty() && list.back().path == links.path) {
+        list.back().count += links.count;
+    } else {
+        list.push_back(links);
+    }
+}
+
+}  // namespace
+
 bool WorkbookParser::IsFragmentRoot(ElementId id) const {
     return id == ElementId::sheets || id == ElementId::externalReferences;
 }
@@ -18,7 +30,7 @@ void WorkbookParser::ProcessFragment(const DOM::Element& root) {
     for (SheetEntry& entry : readSheets_) sheets_.push_back(std::move(entry));
     names_.merge(readNames_);
     if (externalLinks_ != nullptr) {
-        externalLinks_->insert(externalLinks_->end(), readLinks_.begin(), readLinks_.end());
+        for (const LinkedParts& links : readLinks_) AddLinks(*externalLinks_, links);
     }
     ForgetEntries();
 }
@@ -43,7 +55,7 @@ bool WorkbookParser::ProcessChild(const DOM::Element& root, const DOM::Element& 
                child.id() == ElementId::externalReference && externalLinks_ != nullptr &&
                failure_ == nullptr) {
         try {
-            readLinks_.push_back(relationships_.GetRelationshipTarget(child).value_or(u""));
+            AddLinks(readLinks_, {relationships_.GetRelationshipTarget(child).value_or(u"")});
         } catch (const FilterError&) {
             failure_ = std::current_exception();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -16,13 +17,20 @@ struct SheetEntry {
     std::u16string_view partPath;  // in the relationships of the workbook; empty without one
 };
 
+// The external-link parts that the workbook's references name, in their order. References side by
+// side that name one part are held once, with how many they are.
+struct LinkedParts {
+    std::u16string_view path;  // in the relationships of the workbook
+    std::uint64_t count = 1;
+};
+
 namespace Parsers {
 
 // Lists the sheets, hidden ones too, and the external-link parts unless `externalLinks` is null.
 class WorkbookParser final : public DomFragmentParser {
 public:
     WorkbookParser(const Relationships& relationships, std::vector<SheetEntry>& sheets,
-                   std::vector<std::u16string_view>* externalLinks)
+                   std::vector<LinkedParts>* externalLinks)
         : DomFragmentParser(kSpreadsheetMl),
           relationships_(relationships),
           sheets_(sheets),
@@ -38,11 +46,11 @@ private:
 
     const Relationships& relationships_;
     std::vector<SheetEntry>& sheets_;
-    std::vector<std::u16string_view>* externalLinks_;
+    std::vector<LinkedParts>* externalLinks_;
 
     // What the entries of the list being read gave, until the list ends; it may end unread.
     std::vector<SheetEntry> readSheets_;
-    std::vector<std::u16string_view> readLinks_;
+    std::vector<LinkedParts> readLinks_;
     std::exception_ptr failure_;  // of an entry that names no relationship
     // For an import, which takes the first sheet of a name, a later one of that name is not kept.
     std::unordered_set<std::u16string> names_;
