@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "import/model/fonts.h"
+#include "import/model/record_table.h"
 
 namespace TextFilters::Import {
 
@@ -22,26 +21,25 @@ struct ColumnFormat {
 class ColumnFormatList {
 public:
     void push_back(const ColumnFormat& format) {
-        if (ranges_.insert({format.firstColumn, format.lastColumn}).second) {
-            formats_.push_back(format);
-        }
+        const std::size_t before = ranges_.size();
+        ranges_.FindOrAdd({format.firstColumn, format.lastColumn});
+        if (ranges_.size() != before) formats_.push_back(format);
     }
     void clear() {
         formats_.clear();
-        ranges_.clear();
+        ranges_.Clear();
     }
     auto begin() const { return formats_.begin(); }
     auto end() const { return formats_.end(); }
 
 private:
-    struct RangeHash {
-        std::size_t operator()(const std::pair<std::size_t, std::size_t>& range) const {
-            return range.first * 0x9E3779B97F4A7C15 ^ range.second;
-        }
+    struct Range {
+        std::uint64_t first;
+        std::uint64_t last;
     };
 
     std::vector<ColumnFormat> formats_;
-    std::unordered_set<std::pair<std::size_t, std::size_t>, RangeHash> ranges_;
+    RecordTable<Range> ranges_;
 };
 
 class ColumnWidths {

@@ -83,12 +83,11 @@ void ImportedDocument::AddMergedRange(const A1Range& range, std::uint64_t count)
     if (!ordered || range.first == range.last || !Contains(range.first) || !Contains(range.last)) {
         return;
     }
-    const auto [found, added] = mergeIndexes_.try_emplace(range, mergedRanges_.size());
-    if (added) {
-        mergedRanges_.push_back(range);
+    const std::uint32_t number = mergedRanges_.FindOrAdd(range);
+    if (number > mergeCounts_.size()) {
         mergeCounts_.push_back(count);
     } else {
-        mergeCounts_[found->second] += count;
+        mergeCounts_[number - 1] += count;
     }
 }
 
@@ -112,7 +111,7 @@ void ImportedDocument::Finish() {
     }
     rowCount_ = std::max(rowCount_, extendedRows_);
     columnCount_ = std::max(columnCount_, extendedColumns_);
-    for (const A1Range& range : mergedRanges_) {
+    for (const A1Range& range : mergedRanges_.records()) {
         rowCount_ = std::max(rowCount_, PlaceOf(range.last.row) + 1);
     }
     if (columnCount_ == 0) rowCount_ = 0;  // Rows without cells are no table.
@@ -122,7 +121,7 @@ std::uint64_t ImportedDocument::CoveredCellLimit() const {
     const std::uint64_t all = rowCount_ * columnCount_;
     std::uint64_t covered = 0;
     for (std::size_t i = 0; i < mergedRanges_.size(); ++i) {
-        const auto& [first, last] = mergedRanges_[i];
+        const auto& [first, last] = mergedRanges_.records()[i];
         const std::uint64_t area =
             (PlaceOf(last.row - first.row) + 1) * (PlaceOf(last.column - first.column) + 1);
         // As many times as it was merged, each time no further than all.

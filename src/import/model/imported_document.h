@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "import/model/column_widths.h"
+#include "import/model/record_table.h"
 #include "import/model/workbook.h"
 #include "text/a1_reference.h"
 #include "text/arena.h"
@@ -161,9 +162,8 @@ private:
     std::map<const Cell*, std::vector<StringItem>> laterTexts_;
     std::deque<HashedString> formulas_;
     std::vector<RowHeights> rowHeights_;
-    std::vector<A1Range> mergedRanges_;       // distinct
+    RecordTable<A1Range> mergedRanges_;
     std::vector<std::uint64_t> mergeCounts_;  // how often each was merged
-    std::unordered_map<A1Range, std::size_t, A1RangeHash> mergeIndexes_;
     std::map<std::pair<std::size_t, std::size_t>, std::u16string_view>
         hyperlinks_;  // by row, column
 };

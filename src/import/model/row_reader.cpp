@@ -57,7 +57,7 @@ std::span<const std::uint16_t> MergeFlagSweep::ApplyMergedCellFlags(std::size_t 
 
 RowReader::RowReader(const ImportedDocument& document)
     : document_(document),
-      merges_(document.mergedRanges_, document.columnCount()),
+      merges_(document.mergedRanges_.records(), document.columnCount()),
       cell_(document.cells_.begin()),
       hyperlink_(document.hyperlinks_.begin()),
       heights_(document.rowHeights_.begin()) {}

@@ -129,10 +129,10 @@ void WorksheetParser::OnSectionStart(const DOM::Element& element) {
         case ElementId::hyperlinks:
             // A list that ended unread left what its children gave.
             columns_.clear();
-            merges_.clear();
-            mergeIndexes_.clear();
-            hyperlinks_.clear();
-            hyperlinkIndexes_.clear();
+            merges_.Clear();
+            mergeCounts_.clear();
+            linkedCells_.Clear();
+            linkTargets_.clear();
             return BeginFragment(element);
         case ElementId::sheetData: state_ = State::SheetData; return;
         default: return;
@@ -217,13 +217,17 @@ void WorksheetParser::AddListItems(ElementId list) {
         for (const ColumnFormat& format : columns_) document_.columnWidths.Add(format);
         columns_ = {};
     } else if (list == ElementId::mergeCells) {
-        for (const auto& [range, count] : merges_) document_.AddMergedRange(range, count);
+        for (std::size_t i = 0; i < merges_.size(); ++i) {
+            document_.AddMergedRange(merges_.records()[i], mergeCounts_[i]);
+        }
         merges_ = {};
-        mergeIndexes_ = {};
+        mergeCounts_ = {};
     } else {
-        for (const auto& [cell, target] : hyperlinks_) document_.SetHyperlink(cell, target);
-        hyperlinks_ = {};
-        hyperlinkIndexes_ = {};
+        for (std::size_t i = 0; i < linkedCells_.size(); ++i) {
+            document_.SetHyperlink(linkedCells_.records()[i], linkTargets_[i]);
+        }
+        linkedCells_ = {};
+        linkTargets_ = {};
     }
 }
 
@@ -679,11 +683,11 @@ bool WorksheetParser::ShowsValue(std::u16string_view text, const CellAttributes&
 
 void WorksheetParser::ReadMergeCell(const DOM::Element& merge) {
     if (const auto range = ParseAttribute(merge, AttributeId::ref, ParseCellRange)) {
-        const auto [found, added] = mergeIndexes_.try_emplace(*range, merges_.size());
-        if (added) {
-            merges_.emplace_back(*range, 1);
+        const std::uint32_t number = merges_.FindOrAdd(*range);
+        if (number > mergeCounts_.size()) {
+            mergeCounts_.push_back(1);
         } else {
-            ++merges_[found->second].second;
+            ++mergeCounts_[number - 1];
         }
     }
 }
@@ -698,11 +702,11 @@ void WorksheetParser::ReadHyperlink(const DOM::Element& link) {
         !relationship->target.empty()) {
         // Of two links on one cell, the later one holds.
         const A1Reference cell = ParseCellReference(ends.front());
-        const auto [found, added] = hyperlinkIndexes_.try_emplace(cell, hyperlinks_.size());
-        if (added) {
-            hyperlinks_.push_back({cell, relationship->target});
+        const std::uint32_t number = linkedCells_.FindOrAdd(cell);
+        if (number > linkTargets_.size()) {
+            linkTargets_.push_back(relationship->target);
         } else {
-            hyperlinks_[found->second].target = relationship->target;
+            linkTargets_[number - 1] = relationship->target;
         }
     }
 }

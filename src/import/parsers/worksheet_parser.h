@@ -73,11 +73,6 @@ private:
         CellValueText text_;
     };
 
-    struct Hyperlink {
-        A1Reference cell;
-        std::u16string_view target;  // borrowed from the relationships
-    };
-
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
@@ -138,10 +133,11 @@ private:
 
     // What the children of a list gave, until the list ends.
     ColumnFormatList columns_;
-    std::vector<std::pair<A1Range, std::uint64_t>> merges_;  // distinct, with their counts
-    std::unordered_map<A1Range, std::size_t, A1RangeHash> mergeIndexes_;
-    std::vector<Hyperlink> hyperlinks_;  // one for each cell
-    std::unordered_map<A1Reference, std::size_t, A1ReferenceHash> hyperlinkIndexes_;
+    RecordTable<A1Range> merges_;
+    std::vector<std::uint64_t> mergeCounts_;  // of merges_, by their numbers
+    RecordTable<A1Reference> linkedCells_;
+    std::vector<std::u16string_view>
+        linkTargets_;  // of linkedCells_, borrowed from the relationships
 
     // Of the row being read.
     std::vector<RowCell> rowCells_;
