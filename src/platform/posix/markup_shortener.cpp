@@ -1,0 +1,427 @@
+#include "platform/posix/markup_shortener.h"
+
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+
+namespace TextFilters::Platform {
+namespace {
+
+using Table = std::array<bool, 256>;
+
+template <class Predicate>
+constexpr Table MakeTable(Predicate predicate) {
+    Table table{};
+    for (unsigned c = 0; c < 256; ++c) table[c] = predicate(c);
+    return table;
+}
+
+constexpr bool IsPrintable(unsigned c) { return c >= 0x20 && c < 0x7F; }
+
+// What a run of a name may hold and stay valid however much of it goes.
+constexpr Table kNameRun = MakeTable([](unsigned c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+});
+// What else a name may hold; the reader judges it.
+constexpr Table kNameByte =
+    MakeTable([](unsigned c) { return kNameRun[c] || c == ':' || c >= 0x80; });
+constexpr Table kSpace =
+    MakeTable([](unsigned c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+constexpr Table kValuePlain = MakeTable(
+    [](unsigned c) { return IsPrintable(c) && c != '"' && c != '\'' && c != '<' && c != '&'; });
+constexpr Table kCommentPlain = MakeTable([](unsigned c) { return IsPrintable(c) && c != '-'; });
+constexpr Table kInstructionPlain =
+    MakeTable([](unsigned c) { return IsPrintable(c) && c != '?'; });
+
+// Two polynomial hashes modulo 2^61 - 1 at points drawn once for each process: two different runs
+// of n characters get the same hash with a chance below (n / 2^61)^2, which no document can steer.
+constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+
+struct HashPoints {
+    std::uint64_t point[2];
+};
+
+const HashPoints& Points() {
+    static const HashPoints points = [] {
+        std::random_device device;
+        HashPoints drawn{};
+        for (std::uint64_t& point : drawn.point) {
+            point = ((std::uint64_t{device()} << 32 | device()) % (kPrime - 256)) + 256;
+        }
+        return drawn;
+    }();
+    return points;
+}
+
+__extension__ using Wide = unsigned __int128;
+
+std::uint64_t HashStep(std::uint64_t hash, std::uint64_t point, unsigned char byte) {
+    const Wide product = static_cast<Wide>(hash) * point;
+    std::uint64_t folded = static_cast<std::uint64_t>(product & kPrime) +
+                           static_cast<std::uint64_t>(product >> 61) + byte + 1;
+    while (folded >= kPrime) folded -= kPrime;
+    return folded;
+}
+
+constexpr std::string_view kCdataOpen = "CDATA[";
+
+}  // namespace
+
+MarkupShortener::MarkupShortener(SaxSource& source, const SaxHandler& handler)
+    : source_(source), handler_(handler) {}
+
+std::size_t MarkupShortener::Owed() const { return hashing_ ? kHashDigits : heldBackSize_; }
+
+// The bytes are read into the buffer past what is owed, and shortened where they are: what is
+// written then never passes what is read.
+std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
+    if (ended_) return 0;
+    auto* const data = reinterpret_cast<unsigned char*>(buffer.data());
+    for (;;) {
+        const std::size_t owed = Owed();
+        if (buffer.size() <= kHashDigits) throw std::length_error("A buffer too small");
+        const std::size_t read = source_.Read(buffer.subspan(owed));
+        if (read == 0) {
+            // The document ends within a name, which is an error that the name's end shows alike.
+            out_ = data;
+            EndName();
+            ended_ = true;
+            return static_cast<std::size_t>(out_ - data);
+        }
+        const std::size_t written = Filter(data, owed, owed + read);
+        if (written != 0) return written;
+    }
+}
+
+std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std::size_t end) {
+    out_ = data;
+    std::size_t read = begin;
+    // A 0 beside the first character, or a byte order mark of UTF-16.
+    for (; seen_ < 2 && read < end; ++seen_) {
+        const unsigned char byte = data[read++];
+        if (byte == 0 || (seen_ == 0 && (byte == 0xFE || byte == 0xFF))) {
+            state_ = State::PassThrough;
+        }
+        Take(byte);
+    }
+    while (read < end) {
+        if (state_ == State::Content || state_ == State::PassThrough) {
+            TakeContent(data, read, end);
+            continue;
+        }
+        Take(data[read++]);
+    }
+    return static_cast<std::size_t>(out_ - data);
+}
+
+// Character data and whatever passes unchanged, up to the next tag.
+void MarkupShortener::TakeContent(unsigned char* data, std::size_t& read, std::size_t end) {
+    const unsigned char* const from = data + read;
+    std::size_t length = end - read;
+    if (state_ == State::Content) {
+        if (const void* open = std::memchr(from, '<', length)) {
+            length = static_cast<std::size_t>(static_cast<const unsigned char*>(open) - from);
+        }
+    }
+    if (out_ != from) std::memmove(out_, from, length);
+    out_ += length;
+    read += length;
+    if (read < end && state_ == State::Content) Take(data[read++]);
+}
+
+void MarkupShortener::Refuse(unsigned char byte) {
+    EndName();
+    state_ = State::PassThrough;
+    Put(byte);
+}
+
+void MarkupShortener::BeginName(State next) {
+    state_ = next;
+    run_ = 0;
+    name_.clear();
+    keepName_ = next == State::AttributeName || next == State::Target;
+}
+
+void MarkupShortener::TakeNameByte(unsigned char byte) {
+    if (!kNameRun[byte]) {
+        EndName();
+        Keep(byte);
+        return;
+    }
+    if (run_ < kNamePrefix) {
+        Keep(byte);
+    } else if (run_ < kLongestName) {
+        heldBack_[heldBackSize_++] = byte;
+    } else if (!hashing_) {
+        hashing_ = true;
+        const HashPoints& points = Points();
+        for (int k = 0; k < 2; ++k) {
+            std::uint64_t hash = 0;
+            for (std::size_t i = 0; i < heldBackSize_; ++i) {
+                hash = HashStep(hash, points.point[k], heldBack_[i]);
+            }
+            hashes_[k] = HashStep(hash, points.point[k], byte);
+        }
+        heldBackSize_ = 0;
+    } else {
+        const HashPoints& points = Points();
+        hashes_[0] = HashStep(hashes_[0], points.point[0], byte);
+        hashes_[1] = HashStep(hashes_[1], points.point[1], byte);
+    }
+    ++run_;
+}
+
+// The end of a run in a name: what was held back, or the hash that stands for it.
+void MarkupShortener::EndName() {
+    if (hashing_) {
+        constexpr char kDigits[] = "0123456789abcdef";
+        for (const std::uint64_t hash : hashes_) {
+            for (int shift = 60; shift >= 0; shift -= 4) Keep(kDigits[(hash >> shift) & 0xF]);
+        }
+        hashing_ = false;
+    } else {
+        for (std::size_t i = 0; i < heldBackSize_; ++i) Keep(heldBack_[i]);
+    }
+    heldBackSize_ = 0;
+    run_ = 0;
+}
+
+void MarkupShortener::TakeSpace(unsigned char byte) {
+    if (run_ < kKeptRun) Put(byte);
+    ++run_;
+}
+
+void MarkupShortener::TakeRun(unsigned char byte, const bool* plain) {
+    if (!plain[byte]) {
+        run_ = 0;
+        Put(byte);
+    } else if (run_ < kKeptRun) {
+        ++run_;
+        Put(byte);
+    }
+}
+
+// Expat reports no attribute that declares a namespace, and it reads its value.
+bool MarkupShortener::ValueIsWanted() const {
+    if (name_.size() > kLongestLookedUpName || name_.starts_with("xmlns")) return true;
+    const std::size_t colon = name_.find(':');
+    if (colon != std::string::npos && name_.find(':', colon + 1) != std::string::npos) return true;
+    const std::string_view local =
+        std::string_view(name_).substr(colon == std::string::npos ? 0 : colon + 1);
+    std::u16string wide;
+    wide.reserve(local.size());
+    for (const char c : local) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+        wide.push_back(static_cast<char16_t>(c));
+    }
+    return handler_.WantsAttribute({{}, wide});
+}
+
+void MarkupShortener::TakeValueByte(unsigned char byte) {
+    if (byte == quote_) {
+        state_ = State::AfterValue;
+        Put(byte);
+    } else if (byte == '&') {
+        state_ = State::Reference;
+        Put(byte);
+    } else if (byte == '<') {
+        Refuse(byte);
+    } else if (!kValuePlain[byte]) {
+        run_ = 0;
+        Put(byte);
+    } else if (run_ < kKeptRun) {
+        ++run_;
+        Put(byte);
+    } else {
+        if (wanted_ == Wanted::Unknown) wanted_ = ValueIsWanted() ? Wanted::Yes : Wanted::No;
+        if (wanted_ == Wanted::Yes) Put(byte);
+    }
+}
+
+void MarkupShortener::Take(unsigned char byte) {
+    switch (state_) {
+        case State::Content:
+            Put(byte);
+            if (byte == '<') state_ = State::Open;
+            return;
+        case State::Open:
+            if (kNameByte[byte]) {
+                BeginName(State::StartName);
+                return TakeNameByte(byte);
+            }
+            Put(byte);
+            if (byte == '/') {
+                BeginName(State::EndName);
+            } else if (byte == '!') {
+                state_ = State::Bang;
+            } else if (byte == '?') {
+                BeginName(State::Target);
+            } else {
+                state_ = State::PassThrough;
+            }
+            return;
+        case State::StartName:
+        case State::AttributeName:
+        case State::EndName:
+        case State::Target:
+            if (kNameByte[byte]) return TakeNameByte(byte);
+            EndName();
+            keepName_ = false;
+            if (state_ == State::Target) {
+                if (name_ == "xml") {
+                    state_ = byte == '?' ? State::DeclarationEnd : State::Declaration;
+                    return Put(byte);
+                }
+                state_ = byte == '?' ? State::InstructionEnd : State::Instruction;
+                if (kSpace[byte] || byte == '?') return Put(byte);
+                return Refuse(byte);
+            }
+            if (state_ == State::AttributeName) {
+                run_ = 0;
+                if (byte == '=') {
+                    state_ = State::BeforeValue;
+                    return Put(byte);
+                }
+                state_ = State::BeforeEquals;
+                if (kSpace[byte]) return TakeSpace(byte);
+                return Refuse(byte);
+            }
+            if (state_ == State::EndName) {
+                if (byte == '>') {
+                    state_ = State::Content;
+                    return Put(byte);
+                }
+                state_ = State::EndSpace;
+                if (kSpace[byte]) return TakeSpace(byte);
+                return Refuse(byte);
+            }
+            state_ = State::AfterValue;
+            [[fallthrough]];
+        case State::AfterValue:
+        case State::TagSpace:
+            if (kSpace[byte]) {
+                if (state_ == State::AfterValue) run_ = 0;
+                state_ = State::TagSpace;
+                return TakeSpace(byte);
+            }
+            if (byte == '>') {
+                state_ = State::Content;
+                return Put(byte);
+            }
+            if (byte == '/') {
+                state_ = State::EmptyEnd;
+                return Put(byte);
+            }
+            if (state_ == State::TagSpace && kNameByte[byte]) {
+                BeginName(State::AttributeName);
+                return TakeNameByte(byte);
+            }
+            return Refuse(byte);
+        case State::BeforeEquals:
+            if (kSpace[byte]) return TakeSpace(byte);
+            if (byte != '=') return Refuse(byte);
+            state_ = State::BeforeValue;
+            run_ = 0;
+            return Put(byte);
+        case State::BeforeValue:
+            if (kSpace[byte]) return TakeSpace(byte);
+            if (byte != '"' && byte != '\'') return Refuse(byte);
+            state_ = State::Value;
+            quote_ = byte;
+            wanted_ = Wanted::Unknown;
+            run_ = 0;
+            return Put(byte);
+        case State::Value: return TakeValueByte(byte);
+        case State::Reference:
+            if (byte == ';') {
+                state_ = State::Value;
+                run_ = 0;
+                return Put(byte);
+            }
+            if (kNameByte[byte] || byte == '#') return Put(byte);
+            return Refuse(byte);
+        case State::EmptyEnd:
+            if (byte != '>') return Refuse(byte);
+            state_ = State::Content;
+            return Put(byte);
+        case State::EndSpace:
+            if (kSpace[byte]) return TakeSpace(byte);
+            if (byte != '>') return Refuse(byte);
+            state_ = State::Content;
+            return Put(byte);
+        case State::Bang:
+            Put(byte);
+            if (byte == '-') {
+                state_ = State::BangDash;
+            } else if (byte == '[') {
+                state_ = State::CdataOpen;
+                cdataMatched_ = 0;
+            } else {
+                state_ = State::PassThrough;  // a document type declaration, or wrong
+            }
+            return;
+        case State::BangDash:
+            Put(byte);
+            state_ = byte == '-' ? State::Comment : State::PassThrough;
+            run_ = 0;
+            return;
+        case State::CdataOpen:
+            Put(byte);
+            if (byte != static_cast<unsigned char>(kCdataOpen[cdataMatched_])) {
+                state_ = State::PassThrough;
+            } else if (++cdataMatched_ == kCdataOpen.size()) {
+                state_ = State::Cdata;
+            }
+            return;
+        case State::Cdata:
+        case State::CdataBracket:
+        case State::CdataBrackets:
+            Put(byte);
+            if (byte == ']') {
+                state_ = state_ == State::Cdata ? State::CdataBracket : State::CdataBrackets;
+            } else {
+                state_ =
+                    state_ == State::CdataBrackets && byte == '>' ? State::Content : State::Cdata;
+            }
+            return;
+        case State::Comment:
+            if (byte == '-') state_ = State::CommentDash;
+            return TakeRun(byte, kCommentPlain.data());
+        case State::CommentDash:
+            if (byte == '-') {
+                state_ = State::CommentDashes;
+                return Put(byte);
+            }
+            state_ = State::Comment;
+            return TakeRun(byte, kCommentPlain.data());
+        case State::CommentDashes:
+            Put(byte);
+            state_ = byte == '>' ? State::Content : State::PassThrough;  // "--" within is wrong
+            return;
+        case State::Instruction:
+            if (byte == '?') state_ = State::InstructionEnd;
+            return TakeRun(byte, kInstructionPlain.data());
+        case State::InstructionEnd:
+            if (byte == '>') {
+                state_ = State::Content;
+                return Put(byte);
+            }
+            if (byte != '?') state_ = State::Instruction;
+            return TakeRun(byte, kInstructionPlain.data());
+        case State::Declaration:
+        case State::DeclarationEnd:
+            Put(byte);
+            if (byte == '?') {
+                state_ = State::DeclarationEnd;
+            } else {
+                state_ = state_ == State::DeclarationEnd && byte == '>' ? State::Content
+                                                                        : State::Declaration;
+            }
+            return;
+        case State::PassThrough: return Put(byte);
+    }
+}
+
+}  // namespace TextFilters::Platform
