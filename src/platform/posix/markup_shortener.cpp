@@ -107,7 +107,7 @@ std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std:
         Take(byte);
     }
     while (read < end) {
-        if (state_ == State::Content || state_ == State::PassThrough) {
+        if (state_ == State::Content || state_ == State::Cdata || state_ == State::PassThrough) {
             TakeContent(data, read, end);
             continue;
         }
@@ -116,19 +116,19 @@ std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std:
     return static_cast<std::size_t>(out_ - data);
 }
 
-// Character data and whatever passes unchanged, up to the next tag.
+// Character data and whatever passes unchanged, up to the next byte that may end it.
 void MarkupShortener::TakeContent(unsigned char* data, std::size_t& read, std::size_t end) {
     const unsigned char* const from = data + read;
     std::size_t length = end - read;
-    if (state_ == State::Content) {
-        if (const void* open = std::memchr(from, '<', length)) {
-            length = static_cast<std::size_t>(static_cast<const unsigned char*>(open) - from);
+    if (state_ != State::PassThrough) {
+        if (const void* next = std::memchr(from, state_ == State::Content ? '<' : ']', length)) {
+            length = static_cast<std::size_t>(static_cast<const unsigned char*>(next) - from);
         }
     }
     if (out_ != from) std::memmove(out_, from, length);
     out_ += length;
     read += length;
-    if (read < end && state_ == State::Content) Take(data[read++]);
+    if (read < end && state_ != State::PassThrough) Take(data[read++]);
 }
 
 void MarkupShortener::Refuse(unsigned char byte) {
