@@ -1,9 +1,14 @@
 #include "platform/posix/markup_shortener.h"
 
+#include <bit>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace TextFilters::Platform {
 namespace {
@@ -27,6 +32,7 @@ constexpr Table kNameRun = MakeTable([](unsigned c) {
 // What else a name may hold; the reader judges it.
 constexpr Table kNameByte =
     MakeTable([](unsigned c) { return kNameRun[c] || c == ':' || c >= 0x80; });
+constexpr Table kTagStart = MakeTable([](unsigned c) { return kNameByte[c] || c == '/'; });
 constexpr Table kSpace =
     MakeTable([](unsigned c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 constexpr Table kValuePlain = MakeTable(
@@ -66,6 +72,26 @@ std::uint64_t HashStep(std::uint64_t hash, std::uint64_t point, unsigned char by
 }
 
 constexpr std::string_view kCdataOpen = "CDATA[";
+
+// Where the first '<' of the kKeptRun bytes at `bytes` is; kKeptRun without one.
+std::size_t FindOpen(const unsigned char* bytes) {
+    static_assert(MarkupShortener::kKeptRun % 16 == 0);
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi8('<');
+    for (std::size_t at = 0; at < MarkupShortener::kKeptRun; at += 16) {
+        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(piece, open))) {
+            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+        }
+    }
+    return MarkupShortener::kKeptRun;
+#else
+    const void* found = std::memchr(bytes, '<', MarkupShortener::kKeptRun);
+    return found == nullptr
+               ? MarkupShortener::kKeptRun
+               : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+#endif
+}
 
 }  // namespace
 
@@ -125,10 +151,24 @@ void MarkupShortener::TakeContent(unsigned char* data, std::size_t& read, std::s
             length = static_cast<std::size_t>(static_cast<const unsigned char*>(next) - from);
         }
     }
+    if (state_ == State::Content) length += ShortTags(from + length, data + end);
     if (out_ != from) std::memmove(out_, from, length);
     out_ += length;
     read += length;
     if (read < end && state_ != State::PassThrough) Take(data[read++]);
+}
+
+// Nearly every tag and the text after it are short, and so is what an end tag or a start tag
+// becomes, from its '<' to the next: nothing in it is shortened, and the next '<' is where a tag
+// starts again, or where the reader finds the document wrong. Those pass at once.
+std::size_t MarkupShortener::ShortTags(const unsigned char* open, const unsigned char* end) {
+    const unsigned char* const first = open;
+    while (end - open > static_cast<std::ptrdiff_t>(kKeptRun) && kTagStart[open[1]]) {
+        const std::size_t next = FindOpen(open + 1);
+        if (next == kKeptRun) break;
+        open += 1 + next;
+    }
+    return static_cast<std::size_t>(open - first);
 }
 
 void MarkupShortener::Refuse(unsigned char byte) {

@@ -76,6 +76,7 @@ private:
     std::size_t Filter(unsigned char* data, std::size_t begin, std::size_t end);
     void Take(unsigned char byte);
     void TakeContent(unsigned char* data, std::size_t& read, std::size_t end);
+    std::size_t ShortTags(const unsigned char* open, const unsigned char* end);
     // A byte of a name, which goes on in `next` unless it ends there.
     void TakeNameByte(unsigned char byte);
     void EndName();

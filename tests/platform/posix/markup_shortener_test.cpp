@@ -241,6 +241,11 @@ TEST(MarkupShortener, AnswersAsTheReaderAlone) {
              "<!DOCTYPE r [<!ENTITY e '" + x + "'>]><r zz='&e;" + x + "'/>",
              "<r>]]>" + x + "</r>",
              "<r zz='" + x + "'></s>",
+             // A '<' soon after a tag's own, where it is not where a tag starts.
+             "<r s=\"> <!--" + x + "--> \"/>",
+             "<r s='x>y' <?pi " + x + "?>/>",
+             "<r s='<" + x + "'/>",
+             "<r><a/ <!--" + x + "--></r>",
          }) {
         ExpectSameEvents(document);
     }
