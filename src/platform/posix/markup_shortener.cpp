@@ -286,79 +286,112 @@ void MarkupShortener::Take(unsigned char byte) {
             Put(byte);
             if (byte == '<') state_ = State::Open;
             return;
-        case State::Open:
-            if (kNameByte[byte]) {
-                BeginName(State::StartName);
-                return TakeNameByte(byte);
-            }
-            Put(byte);
-            if (byte == '/') {
-                BeginName(State::EndName);
-            } else if (byte == '!') {
-                state_ = State::Bang;
-            } else if (byte == '?') {
-                BeginName(State::Target);
-            } else {
-                state_ = State::PassThrough;
-            }
-            return;
+        case State::Open: return TakeOpen(byte);
         case State::StartName:
         case State::AttributeName:
         case State::EndName:
         case State::Target:
             if (kNameByte[byte]) return TakeNameByte(byte);
-            EndName();
-            keepName_ = false;
-            if (state_ == State::Target) {
-                if (name_ == "xml") {
-                    state_ = byte == '?' ? State::DeclarationEnd : State::Declaration;
-                    return Put(byte);
-                }
-                state_ = byte == '?' ? State::InstructionEnd : State::Instruction;
-                if (kSpace[byte] || byte == '?') return Put(byte);
-                return Refuse(byte);
-            }
-            if (state_ == State::AttributeName) {
-                run_ = 0;
-                if (byte == '=') {
-                    state_ = State::BeforeValue;
-                    return Put(byte);
-                }
-                state_ = State::BeforeEquals;
-                if (kSpace[byte]) return TakeSpace(byte);
-                return Refuse(byte);
-            }
-            if (state_ == State::EndName) {
-                if (byte == '>') {
-                    state_ = State::Content;
-                    return Put(byte);
-                }
-                state_ = State::EndSpace;
-                if (kSpace[byte]) return TakeSpace(byte);
-                return Refuse(byte);
-            }
-            state_ = State::AfterValue;
-            [[fallthrough]];
+            return TakeNameEnd(byte);
         case State::AfterValue:
-        case State::TagSpace:
-            if (kSpace[byte]) {
-                if (state_ == State::AfterValue) run_ = 0;
-                state_ = State::TagSpace;
-                return TakeSpace(byte);
+        case State::TagSpace: return TakeBetweenAttributes(byte);
+        case State::BeforeEquals:
+        case State::BeforeValue:
+        case State::Value:
+        case State::Reference:
+        case State::EmptyEnd:
+        case State::EndSpace: return TakeTagByte(byte);
+        case State::Bang:
+        case State::BangDash:
+        case State::CdataOpen:
+        case State::Cdata:
+        case State::CdataBracket:
+        case State::CdataBrackets:
+        case State::Declaration:
+        case State::DeclarationEnd: return TakePassedMarkup(byte);
+        case State::Comment:
+        case State::CommentDash:
+        case State::CommentDashes:
+        case State::Instruction:
+        case State::InstructionEnd: return TakeShortenedMarkup(byte);
+        case State::PassThrough: return Put(byte);
+    }
+}
+
+void MarkupShortener::TakeOpen(unsigned char byte) {
+    if (kNameByte[byte]) {
+        BeginName(State::StartName);
+        return TakeNameByte(byte);
+    }
+    Put(byte);
+    if (byte == '/') {
+        BeginName(State::EndName);
+    } else if (byte == '!') {
+        state_ = State::Bang;
+    } else if (byte == '?') {
+        BeginName(State::Target);
+    } else {
+        state_ = State::PassThrough;
+    }
+}
+
+// The byte after a name, which is no part of it.
+void MarkupShortener::TakeNameEnd(unsigned char byte) {
+    EndName();
+    keepName_ = false;
+    switch (state_) {
+        case State::Target:
+            if (name_ == "xml") {
+                state_ = byte == '?' ? State::DeclarationEnd : State::Declaration;
+                return Put(byte);
             }
+            state_ = byte == '?' ? State::InstructionEnd : State::Instruction;
+            if (kSpace[byte] || byte == '?') return Put(byte);
+            return Refuse(byte);
+        case State::AttributeName:
+            if (byte == '=') {
+                state_ = State::BeforeValue;
+                return Put(byte);
+            }
+            state_ = State::BeforeEquals;
+            if (kSpace[byte]) return TakeSpace(byte);
+            return Refuse(byte);
+        case State::EndName:
             if (byte == '>') {
                 state_ = State::Content;
                 return Put(byte);
             }
-            if (byte == '/') {
-                state_ = State::EmptyEnd;
-                return Put(byte);
-            }
-            if (state_ == State::TagSpace && kNameByte[byte]) {
-                BeginName(State::AttributeName);
-                return TakeNameByte(byte);
-            }
+            state_ = State::EndSpace;
+            if (kSpace[byte]) return TakeSpace(byte);
             return Refuse(byte);
+        default: state_ = State::AfterValue; return TakeBetweenAttributes(byte);
+    }
+}
+
+// After the element's name or an attribute's value, or in the blanks that follow.
+void MarkupShortener::TakeBetweenAttributes(unsigned char byte) {
+    if (kSpace[byte]) {
+        if (state_ == State::AfterValue) run_ = 0;
+        state_ = State::TagSpace;
+        return TakeSpace(byte);
+    }
+    if (byte == '>') {
+        state_ = State::Content;
+        return Put(byte);
+    }
+    if (byte == '/') {
+        state_ = State::EmptyEnd;
+        return Put(byte);
+    }
+    if (state_ == State::TagSpace && kNameByte[byte]) {
+        BeginName(State::AttributeName);
+        return TakeNameByte(byte);
+    }
+    Refuse(byte);
+}
+
+void MarkupShortener::TakeTagByte(unsigned char byte) {
+    switch (state_) {
         case State::BeforeEquals:
             if (kSpace[byte]) return TakeSpace(byte);
             if (byte != '=') return Refuse(byte);
@@ -383,16 +416,21 @@ void MarkupShortener::Take(unsigned char byte) {
             if (kNameByte[byte] || byte == '#') return Put(byte);
             return Refuse(byte);
         case State::EmptyEnd:
-            if (byte != '>') return Refuse(byte);
-            state_ = State::Content;
-            return Put(byte);
         case State::EndSpace:
-            if (kSpace[byte]) return TakeSpace(byte);
+            if (state_ == State::EndSpace && kSpace[byte]) return TakeSpace(byte);
             if (byte != '>') return Refuse(byte);
             state_ = State::Content;
             return Put(byte);
+        default: return Refuse(byte);
+    }
+}
+
+// What passes unchanged: the start of a comment or a character data section, its text, and the
+// XML declaration.
+void MarkupShortener::TakePassedMarkup(unsigned char byte) {
+    Put(byte);
+    switch (state_) {
         case State::Bang:
-            Put(byte);
             if (byte == '-') {
                 state_ = State::BangDash;
             } else if (byte == '[') {
@@ -403,12 +441,10 @@ void MarkupShortener::Take(unsigned char byte) {
             }
             return;
         case State::BangDash:
-            Put(byte);
             state_ = byte == '-' ? State::Comment : State::PassThrough;
             run_ = 0;
             return;
         case State::CdataOpen:
-            Put(byte);
             if (byte != static_cast<unsigned char>(kCdataOpen[cdataMatched_])) {
                 state_ = State::PassThrough;
             } else if (++cdataMatched_ == kCdataOpen.size()) {
@@ -418,7 +454,6 @@ void MarkupShortener::Take(unsigned char byte) {
         case State::Cdata:
         case State::CdataBracket:
         case State::CdataBrackets:
-            Put(byte);
             if (byte == ']') {
                 state_ = state_ == State::Cdata ? State::CdataBracket : State::CdataBrackets;
             } else {
@@ -426,6 +461,20 @@ void MarkupShortener::Take(unsigned char byte) {
                     state_ == State::CdataBrackets && byte == '>' ? State::Content : State::Cdata;
             }
             return;
+        default:
+            if (byte == '?') {
+                state_ = State::DeclarationEnd;
+            } else {
+                state_ = state_ == State::DeclarationEnd && byte == '>' ? State::Content
+                                                                        : State::Declaration;
+            }
+            return;
+    }
+}
+
+// Comments and processing instructions, whose plain runs are shortened.
+void MarkupShortener::TakeShortenedMarkup(unsigned char byte) {
+    switch (state_) {
         case State::Comment:
             if (byte == '-') state_ = State::CommentDash;
             return TakeRun(byte, kCommentPlain.data());
@@ -443,24 +492,13 @@ void MarkupShortener::Take(unsigned char byte) {
         case State::Instruction:
             if (byte == '?') state_ = State::InstructionEnd;
             return TakeRun(byte, kInstructionPlain.data());
-        case State::InstructionEnd:
+        default:
             if (byte == '>') {
                 state_ = State::Content;
                 return Put(byte);
             }
             if (byte != '?') state_ = State::Instruction;
             return TakeRun(byte, kInstructionPlain.data());
-        case State::Declaration:
-        case State::DeclarationEnd:
-            Put(byte);
-            if (byte == '?') {
-                state_ = State::DeclarationEnd;
-            } else {
-                state_ = state_ == State::DeclarationEnd && byte == '>' ? State::Content
-                                                                        : State::Declaration;
-            }
-            return;
-        case State::PassThrough: return Put(byte);
     }
 }
 

@@ -75,6 +75,12 @@ private:
 
     std::size_t Filter(unsigned char* data, std::size_t begin, std::size_t end);
     void Take(unsigned char byte);
+    void TakeOpen(unsigned char byte);
+    void TakeNameEnd(unsigned char byte);
+    void TakeBetweenAttributes(unsigned char byte);
+    void TakeTagByte(unsigned char byte);
+    void TakePassedMarkup(unsigned char byte);
+    void TakeShortenedMarkup(unsigned char byte);
     void TakeContent(unsigned char* data, std::size_t& read, std::size_t end);
     std::size_t ShortTags(const unsigned char* open, const unsigned char* end);
     // A byte of a name, which goes on in `next` unless it ends there.
