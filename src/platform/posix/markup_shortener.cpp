@@ -73,24 +73,21 @@ std::uint64_t HashStep(std::uint64_t hash, std::uint64_t point, unsigned char by
 
 constexpr std::string_view kCdataOpen = "CDATA[";
 
-// Where the first '<' of the kKeptRun bytes at `bytes` is; kKeptRun without one.
-std::size_t FindOpen(const unsigned char* bytes) {
-    static_assert(MarkupShortener::kKeptRun % 16 == 0);
+// Which of the 64 bytes at `bytes` are '<'.
+std::uint64_t OpenMask(const unsigned char* bytes) {
+    static_assert(MarkupShortener::kKeptRun == 64);
+    std::uint64_t mask = 0;
 #ifdef __SSE2__
     const __m128i open = _mm_set1_epi8('<');
-    for (std::size_t at = 0; at < MarkupShortener::kKeptRun; at += 16) {
+    for (unsigned at = 0; at < 64; at += 16) {
         const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        if (const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(piece, open))) {
-            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
-        }
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, open)));
+        mask |= std::uint64_t{found} << at;
     }
-    return MarkupShortener::kKeptRun;
 #else
-    const void* found = std::memchr(bytes, '<', MarkupShortener::kKeptRun);
-    return found == nullptr
-               ? MarkupShortener::kKeptRun
-               : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+    for (unsigned at = 0; at < 64; ++at) mask |= std::uint64_t{bytes[at] == '<'} << at;
 #endif
+    return mask;
 }
 
 }  // namespace
@@ -163,10 +160,22 @@ void MarkupShortener::TakeContent(unsigned char* data, std::size_t& read, std::s
 // starts again, or where the reader finds the document wrong. Those pass at once.
 std::size_t MarkupShortener::ShortTags(const unsigned char* open, const unsigned char* end) {
     const unsigned char* const first = open;
-    while (end - open > static_cast<std::ptrdiff_t>(kKeptRun) && kTagStart[open[1]]) {
-        const std::size_t next = FindOpen(open + 1);
-        if (next == kKeptRun) break;
-        open += 1 + next;
+    // Of the 128 bytes after the '<' at `open`, which are '<'. From the one at `base + after - 1`
+    // the next must come within kKeptRun bytes.
+    while (end - open > static_cast<std::ptrdiff_t>(2 * kKeptRun)) {
+        const unsigned char* const base = open + 1;
+        const std::uint64_t near = OpenMask(base);
+        const std::uint64_t far = OpenMask(base + kKeptRun);
+        std::size_t after = 0;
+        while (after <= kKeptRun) {
+            if (!kTagStart[base[after]]) return static_cast<std::size_t>(base + after - 1 - first);
+            const std::uint64_t window = after == 0          ? near
+                                         : after == kKeptRun ? far
+                                                             : near >> after | far << (64 - after);
+            if (window == 0) return static_cast<std::size_t>(base + after - 1 - first);
+            after += static_cast<std::size_t>(std::countr_zero(window)) + 1;
+        }
+        open = base + after - 1;
     }
     return static_cast<std::size_t>(open - first);
 }
