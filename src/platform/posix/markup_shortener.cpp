@@ -22,7 +22,10 @@ constexpr Table MakeTable(Predicate predicate) {
     return table;
 }
 
-constexpr bool IsPrintable(unsigned c) { return c >= 0x20 && c < 0x7F; }
+// Line ends and tabs in a comment, an instruction or a value read as any other character does.
+constexpr bool IsPrintable(unsigned c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+}
 
 // What a run of a name may hold and stay valid however much of it goes.
 constexpr Table kNameRun = MakeTable([](unsigned c) {
@@ -95,7 +98,10 @@ std::uint64_t OpenMask(const unsigned char* bytes) {
 MarkupShortener::MarkupShortener(SaxSource& source, const SaxHandler& handler)
     : source_(source), handler_(handler) {}
 
-std::size_t MarkupShortener::Owed() const { return hashing_ ? kHashDigits : heldBackSize_; }
+std::size_t MarkupShortener::Owed() const {
+    if (state_ == State::CommentDash || state_ == State::InstructionEnd) return 1;
+    return hashing_ ? kHashDigits : heldBackSize_;
+}
 
 // The bytes are read into the buffer past what is owed, and shortened where they are: what is
 // written then never passes what is read.
@@ -110,6 +116,8 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
             // The document ends within a name, which is an error that the name's end shows alike.
             out_ = data;
             EndName();
+            if (state_ == State::CommentDash) Put('-');
+            if (state_ == State::InstructionEnd) Put('?');
             ended_ = true;
             return static_cast<std::size_t>(out_ - data);
         }
@@ -246,7 +254,13 @@ void MarkupShortener::TakeRun(unsigned char byte, const bool* plain) {
     if (!plain[byte]) {
         run_ = 0;
         Put(byte);
-    } else if (run_ < kKeptRun) {
+    } else {
+        TakePlain(byte);
+    }
+}
+
+void MarkupShortener::TakePlain(unsigned char byte) {
+    if (run_ < kKeptRun) {
         ++run_;
         Put(byte);
     }
@@ -315,9 +329,9 @@ void MarkupShortener::Take(unsigned char byte) {
         case State::CdataOpen:
         case State::Cdata:
         case State::CdataBracket:
-        case State::CdataBrackets:
+        case State::CdataBrackets: return TakePassedMarkup(byte);
         case State::Declaration:
-        case State::DeclarationEnd: return TakePassedMarkup(byte);
+        case State::DeclarationEnd: return TakeDeclaration(byte);
         case State::Comment:
         case State::CommentDash:
         case State::CommentDashes:
@@ -354,8 +368,12 @@ void MarkupShortener::TakeNameEnd(unsigned char byte) {
                 state_ = byte == '?' ? State::DeclarationEnd : State::Declaration;
                 return Put(byte);
             }
-            state_ = byte == '?' ? State::InstructionEnd : State::Instruction;
-            if (kSpace[byte] || byte == '?') return Put(byte);
+            if (byte == '?') {
+                state_ = State::InstructionEnd;  // held, as within
+                return;
+            }
+            state_ = State::Instruction;
+            if (kSpace[byte]) return Put(byte);
             return Refuse(byte);
         case State::AttributeName:
             if (byte == '=') {
@@ -470,45 +488,74 @@ void MarkupShortener::TakePassedMarkup(unsigned char byte) {
                     state_ == State::CdataBrackets && byte == '>' ? State::Content : State::Cdata;
             }
             return;
-        default:
-            if (byte == '?') {
-                state_ = State::DeclarationEnd;
-            } else {
-                state_ = state_ == State::DeclarationEnd && byte == '>' ? State::Content
-                                                                        : State::Declaration;
-            }
-            return;
+        default: return;
     }
 }
 
-// Comments and processing instructions, whose plain runs are shortened.
+// The XML declaration, of which only the blanks are shortened.
+void MarkupShortener::TakeDeclaration(unsigned char byte) {
+    if (byte == '?') {
+        state_ = State::DeclarationEnd;
+    } else if (state_ == State::DeclarationEnd && byte == '>') {
+        state_ = State::Content;
+    } else {
+        state_ = State::Declaration;
+        if (kSpace[byte]) return TakeSpace(byte);
+    }
+    run_ = 0;
+    Put(byte);
+}
+
+// Comments and processing instructions, whose plain runs are shortened. A '-' of a comment or a
+// '?' of an instruction waits for the byte after it: with a plain one, it is as plain.
 void MarkupShortener::TakeShortenedMarkup(unsigned char byte) {
     switch (state_) {
         case State::Comment:
-            if (byte == '-') state_ = State::CommentDash;
+            if (byte == '-') {
+                state_ = State::CommentDash;
+                return;
+            }
             return TakeRun(byte, kCommentPlain.data());
         case State::CommentDash:
             if (byte == '-') {
                 state_ = State::CommentDashes;
+                Put('-');
                 return Put(byte);
             }
             state_ = State::Comment;
-            return TakeRun(byte, kCommentPlain.data());
+            return TakePair('-', byte, kCommentPlain.data());
         case State::CommentDashes:
             Put(byte);
             state_ = byte == '>' ? State::Content : State::PassThrough;  // "--" within is wrong
             return;
         case State::Instruction:
-            if (byte == '?') state_ = State::InstructionEnd;
+            if (byte == '?') {
+                state_ = State::InstructionEnd;
+                return;
+            }
             return TakeRun(byte, kInstructionPlain.data());
         default:
             if (byte == '>') {
                 state_ = State::Content;
+                Put('?');
                 return Put(byte);
             }
-            if (byte != '?') state_ = State::Instruction;
-            return TakeRun(byte, kInstructionPlain.data());
+            if (byte == '?') return TakePlain('?');  // the one held, as this one is now
+            state_ = State::Instruction;
+            return TakePair('?', byte, kInstructionPlain.data());
     }
+}
+
+void MarkupShortener::TakePair(unsigned char mark, unsigned char byte, const bool* plain) {
+    if (!plain[byte]) {
+        run_ = 0;
+    } else if (run_ >= kKeptRun) {
+        return;
+    } else {
+        run_ += 2;
+    }
+    Put(mark);
+    Put(byte);
 }
 
 }  // namespace TextFilters::Platform

@@ -80,6 +80,7 @@ private:
     void TakeBetweenAttributes(unsigned char byte);
     void TakeTagByte(unsigned char byte);
     void TakePassedMarkup(unsigned char byte);
+    void TakeDeclaration(unsigned char byte);
     void TakeShortenedMarkup(unsigned char byte);
     void TakeContent(unsigned char* data, std::size_t& read, std::size_t end);
     std::size_t ShortTags(const unsigned char* open, const unsigned char* end);
@@ -89,6 +90,8 @@ private:
     void BeginName(State next);
     void TakeSpace(unsigned char byte);
     void TakeRun(unsigned char byte, const bool* plain);
+    void TakePlain(unsigned char byte);
+    void TakePair(unsigned char mark, unsigned char byte, const bool* plain);
     void TakeValueByte(unsigned char byte);
     bool ValueIsWanted() const;
     void Refuse(unsigned char byte);

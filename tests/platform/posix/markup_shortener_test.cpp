@@ -152,6 +152,11 @@ TEST(MarkupShortener, ShortensWhatNoReaderReads) {
              "<a " + name + "='1'/>",
              "<" + name + ":a xmlns:" + name + "='u'/>",
              "<?" + name + "?><a/>",
+             "<?xml version='1.0'" + spaces + "?><a/>",
+             "<a><!--" + Repeat("-x", 50'000) + "--></a>",
+             "<a><?pi " + Repeat("?x", 50'000) + "?></a>",
+             "<a><?pi " + Repeat("?", 100'000) + "?></a>",
+             "<a zz='" + Repeat("\t\r\n", 30'000) + "'/>",
          }) {
         EXPECT_LT(ShortenedSize(document), 5000u) << document.substr(0, 30);
         ExpectSameEvents(document);
@@ -167,7 +172,6 @@ TEST(MarkupShortener, KeepsWhatAReaderReads) {
              "<a xmlns=\"" + big + "\"/>",
              "<a>" + big + "</a>",
              "<a><![CDATA[" + big + "]]></a>",
-             "<?xml version='1.0'" + std::string(10'000, ' ') + "?><a/>",
              "<a><!DOCTYPE " + big + "></a>",
          }) {
         EXPECT_GT(ShortenedSize(document), 10'000u) << document.substr(0, 30);
@@ -223,6 +227,25 @@ TEST(MarkupShortener, AnswersAsTheReaderAlone) {
              "<r><?pi" + x + "?></r>",
              "<r><?" + a + " " + x + "?></r>",
              "<r><?pi " + x,
+             "<r><!--" + Repeat("-x", 3000) + "--></r>",
+             "<r><!--" + Repeat("-x", 3000) + "--->",
+             "<r><!--" + Repeat("x-", 3000) + "-></r>",
+             "<r><!--" + Repeat("-x", 3000) + "-\xC3\xA9-\x01--></r>",
+             "<r><!--" + Repeat("-x", 3000) + "-",
+             "<r><?pi " + Repeat("?", 5000) + "></r>",
+             "<r><?pi " + Repeat("?", 5000) + "?></r>",
+             "<r><?pi " + Repeat("?x", 3000) + "?></r>",
+             "<r><?pi?" + Repeat("?x", 3000) + "?" + x +
+                 "?"
+                 "?></r>",
+             "<r><?pi " + Repeat("?x", 3000) + "?\xFF?></r>",
+             "<r><?pi " + Repeat("?x", 3000) + "?",
+             "<r zz='" + Repeat("\t\r\n", 2000) + "'/>",
+             "<r s='" + Repeat("\t\r\n", 2000) + "'/>",
+             "<?xml version='1.0'" + std::string(5000, ' ') + "encoding='UTF-8'?><r/>",
+             "<?xml version='1.0" + std::string(5000, ' ') + "'?><r/>",
+             "<?xml version='1.0'" + std::string(5000, '\n') + "?" + std::string(5000, ' ') +
+                 "><r/>",
              "<!--" + x + "--><r/><!--" + x + "-->",
              // White space in tags.
              "<r" + std::string(5000, '\n') + "s='1'" + std::string(5000, '\t') + "></r" +
