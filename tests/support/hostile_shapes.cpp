@@ -306,6 +306,14 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        return SheetData(
                            Row("<c><v>1</v><!--" + std::string(n * 25, 'x') + "--></c>"));
                    }),
+        SheetShape(
+            "LongDashedComment", 0,
+            [=] { return SheetData(Row("<c><v>1</v><!--" + Repeat("-x", n * 12) + "--></c>")); }),
+        SheetShape("LongUnknownAttributeOfLineEnds", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c zz=\"" + Repeat("\r\n", n * 12) + "\"><v>1</v></c>"));
+                   }),
         SheetShape("LongProcessingInstruction", 0,
                    [=] {
                        return SheetData(
