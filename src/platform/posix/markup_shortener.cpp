@@ -100,6 +100,7 @@ MarkupShortener::MarkupShortener(SaxSource& source, const SaxHandler& handler)
 
 std::size_t MarkupShortener::Owed() const {
     if (state_ == State::CommentDash || state_ == State::InstructionEnd) return 1;
+    if (state_ == State::Reference) return referenceSize_;
     return hashing_ ? kHashDigits : heldBackSize_;
 }
 
@@ -118,6 +119,7 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
             EndName();
             if (state_ == State::CommentDash) Put('-');
             if (state_ == State::InstructionEnd) Put('?');
+            if (state_ == State::Reference) PassReference();
             ended_ = true;
             return static_cast<std::size_t>(out_ - data);
         }
@@ -288,7 +290,8 @@ void MarkupShortener::TakeValueByte(unsigned char byte) {
         Put(byte);
     } else if (byte == '&') {
         state_ = State::Reference;
-        Put(byte);
+        reference_[0] = byte;
+        referenceSize_ = 1;
     } else if (byte == '<') {
         Refuse(byte);
     } else if (!kValuePlain[byte]) {
@@ -297,10 +300,83 @@ void MarkupShortener::TakeValueByte(unsigned char byte) {
     } else if (run_ < kKeptRun) {
         ++run_;
         Put(byte);
-    } else {
-        if (wanted_ == Wanted::Unknown) wanted_ = ValueIsWanted() ? Wanted::Yes : Wanted::No;
-        if (wanted_ == Wanted::Yes) Put(byte);
+    } else if (Wants()) {
+        Put(byte);
     }
+}
+
+bool MarkupShortener::Wants() {
+    if (wanted_ == Wanted::Unknown) wanted_ = ValueIsWanted() ? Wanted::Yes : Wanted::No;
+    return wanted_ == Wanted::Yes;
+}
+
+// A reference in a value is held until its end. One that stands for a character reads as a plain
+// character does; the others are passed on as they are, and of one too long to hold only its
+// beginning. Of the zeros that begin a number, one is enough.
+void MarkupShortener::TakeReferenceByte(unsigned char byte) {
+    if (referenceSize_ == 0) {  // too long for any entity or character: wrong however long
+        if (byte == ';') state_ = State::Value;
+        if (kNameRun[byte]) return;
+        if (byte == ';' || kNameByte[byte] || byte == '#') return Put(byte);
+        return Refuse(byte);
+    }
+    if (byte == ';') {
+        state_ = State::Value;
+        const bool plain = StandsForCharacter();
+        if (plain && run_ >= kKeptRun && !Wants()) {
+            referenceSize_ = 0;
+            return;
+        }
+        PassReference();
+        run_ = plain ? run_ + 1 : 0;
+        return Put(byte);
+    }
+    if (!kNameByte[byte] && byte != '#') {
+        PassReference();
+        return Refuse(byte);
+    }
+    const std::string_view held(reinterpret_cast<const char*>(reference_.data()), referenceSize_);
+    if (byte == '0' && (held.ends_with("&#0") || held.ends_with("&#x0"))) return;
+    if (referenceSize_ == reference_.size()) {
+        PassReference();
+        return Put(byte);
+    }
+    reference_[referenceSize_++] = byte;
+}
+
+void MarkupShortener::PassReference() {
+    for (std::size_t i = 0; i < referenceSize_; ++i) Put(reference_[i]);
+    referenceSize_ = 0;
+}
+
+// Whether the reference held, without its ';', is one of the five entities or a character.
+bool MarkupShortener::StandsForCharacter() const {
+    const std::string_view held(reinterpret_cast<const char*>(reference_.data()) + 1,
+                                referenceSize_ - 1);
+    if (held == "amp" || held == "lt" || held == "gt" || held == "quot" || held == "apos") {
+        return true;
+    }
+    if (!held.starts_with('#')) return false;
+    const bool hex = held.starts_with("#x");
+    const std::string_view digits = held.substr(hex ? 2 : 1);
+    if (digits.empty()) return false;
+    std::uint32_t code = 0;
+    for (const char c : digits) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        code = code * (hex ? 16 : 10) + digit;
+        if (code > 0x10FFFF) return false;
+    }
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
 }
 
 void MarkupShortener::Take(unsigned char byte) {
@@ -434,14 +510,7 @@ void MarkupShortener::TakeTagByte(unsigned char byte) {
             run_ = 0;
             return Put(byte);
         case State::Value: return TakeValueByte(byte);
-        case State::Reference:
-            if (byte == ';') {
-                state_ = State::Value;
-                run_ = 0;
-                return Put(byte);
-            }
-            if (kNameByte[byte] || byte == '#') return Put(byte);
-            return Refuse(byte);
+        case State::Reference: return TakeReferenceByte(byte);
         case State::EmptyEnd:
         case State::EndSpace:
             if (state_ == State::EndSpace && kSpace[byte]) return TakeSpace(byte);

@@ -94,6 +94,10 @@ private:
     void TakePair(unsigned char mark, unsigned char byte, const bool* plain);
     void TakeValueByte(unsigned char byte);
     bool ValueIsWanted() const;
+    bool Wants();
+    void TakeReferenceByte(unsigned char byte);
+    void PassReference();
+    bool StandsForCharacter() const;
     void Refuse(unsigned char byte);
     void Put(unsigned char byte) { *out_++ = byte; }
     void Keep(unsigned char byte) {
@@ -113,6 +117,9 @@ private:
     unsigned char quote_ = 0;
     Wanted wanted_ = Wanted::Unknown;
     bool ended_ = false;
+    // A reference in a value, from its '&'.
+    std::array<unsigned char, 16> reference_{};
+    std::size_t referenceSize_ = 0;
     // The name being read, for the attribute's value or the instruction's target.
     std::string name_;
     bool keepName_ = false;
