@@ -76,21 +76,34 @@ std::uint64_t HashStep(std::uint64_t hash, std::uint64_t point, unsigned char by
 
 constexpr std::string_view kCdataOpen = "CDATA[";
 
-// Which of the 64 bytes at `bytes` are '<'.
-std::uint64_t OpenMask(const unsigned char* bytes) {
+// Which of the 64 bytes at `bytes` are '<', and which are '!' or '?'.
+struct Marks {
+    std::uint64_t open = 0;
+    std::uint64_t bangOrQuestion = 0;
+};
+
+Marks MarksOf(const unsigned char* bytes) {
     static_assert(MarkupShortener::kKeptRun == 64);
-    std::uint64_t mask = 0;
+    Marks marks;
 #ifdef __SSE2__
     const __m128i open = _mm_set1_epi8('<');
+    const __m128i bang = _mm_set1_epi8('!');
+    const __m128i question = _mm_set1_epi8('?');
     for (unsigned at = 0; at < 64; at += 16) {
         const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, open)));
-        mask |= std::uint64_t{found} << at;
+        const auto opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, open)));
+        const auto others = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(piece, bang), _mm_cmpeq_epi8(piece, question))));
+        marks.open |= std::uint64_t{opens} << at;
+        marks.bangOrQuestion |= std::uint64_t{others} << at;
     }
 #else
-    for (unsigned at = 0; at < 64; ++at) mask |= std::uint64_t{bytes[at] == '<'} << at;
+    for (unsigned at = 0; at < 64; ++at) {
+        marks.open |= std::uint64_t{bytes[at] == '<'} << at;
+        marks.bangOrQuestion |= std::uint64_t{bytes[at] == '!' || bytes[at] == '?'} << at;
+    }
 #endif
-    return mask;
+    return marks;
 }
 
 }  // namespace
@@ -165,27 +178,23 @@ void MarkupShortener::TakeContent(unsigned char* data, std::size_t& read, std::s
     if (read < end && state_ != State::PassThrough) Take(data[read++]);
 }
 
-// Nearly every tag and the text after it are short, and so is what an end tag or a start tag
-// becomes, from its '<' to the next: nothing in it is shortened, and the next '<' is where a tag
-// starts again, or where the reader finds the document wrong. Those pass at once.
+// Nearly every tag and the text after it are short, from its '<' to the next: nothing in them is
+// shortened, and after an end tag or a start tag the next '<' is where a tag starts again, or
+// where the reader finds the document wrong. Those pass at once.
 std::size_t MarkupShortener::ShortTags(const unsigned char* open, const unsigned char* end) {
     const unsigned char* const first = open;
-    // Of the 128 bytes after the '<' at `open`, which are '<'. From the one at `base + after - 1`
-    // the next must come within kKeptRun bytes.
-    while (end - open > static_cast<std::ptrdiff_t>(2 * kKeptRun)) {
-        const unsigned char* const base = open + 1;
-        const std::uint64_t near = OpenMask(base);
-        const std::uint64_t far = OpenMask(base + kKeptRun);
-        std::size_t after = 0;
-        while (after <= kKeptRun) {
-            if (!kTagStart[base[after]]) return static_cast<std::size_t>(base + after - 1 - first);
-            const std::uint64_t window = after == 0          ? near
-                                         : after == kKeptRun ? far
-                                                             : near >> after | far << (64 - after);
-            if (window == 0) return static_cast<std::size_t>(base + after - 1 - first);
-            after += static_cast<std::size_t>(std::countr_zero(window)) + 1;
+    while (end - open > static_cast<std::ptrdiff_t>(kKeptRun) && kTagStart[open[1]]) {
+        const Marks marks = MarksOf(open + 1);
+        if (marks.open == 0) break;
+        // Where each half of the 64 bytes has a '<', each of them comes within 64 bytes of the one
+        // before. Where none but the last is followed by '!' or '?', each starts a tag or makes
+        // the document wrong; the one that follows the last is read next.
+        const bool halves = (marks.open & 0xFFFF'FFFF) != 0 && (marks.open >> 32) != 0;
+        if (halves && (marks.open & marks.bangOrQuestion >> 1) == 0) {
+            open += 64 - std::countl_zero(marks.open);
+        } else {
+            open += 1 + std::countr_zero(marks.open);
         }
-        open = base + after - 1;
     }
     return static_cast<std::size_t>(open - first);
 }

@@ -312,7 +312,8 @@ TEST(MarkupShortener, AnswersAsTheReaderAlone) {
 // Random documents, well-formed and not, made of the tokens that the shortener changes.
 class DocumentMaker {
 public:
-    explicit DocumentMaker(unsigned seed) : random_(seed) {}
+    // A dense document has mostly short tags side by side, with now and then a long token.
+    DocumentMaker(unsigned seed, bool dense) : random_(seed), dense_(dense) {}
 
     std::string Make() {
         std::string document;
@@ -344,7 +345,8 @@ private:
         const std::size_t count = Chance(3) ? 1 + Below(3) : 1 + Below(20);
         for (std::size_t i = 0; i < count; ++i) {
             if (Chance(2)) {
-                run += std::string(Chance(3) ? 1 + Below(100) : 50 + Below(3000), 'x');
+                const bool long_ = dense_ ? Chance(30) : !Chance(3);
+                run += std::string(long_ ? 50 + Below(3000) : 1 + Below(dense_ ? 8 : 100), 'x');
             } else {
                 run += Pick(wrong ? pieces : clean);
             }
@@ -356,7 +358,7 @@ private:
         static const std::vector<std::string> names = {"a",   "b",   "s",         "r",     "val",
                                                        "p:a", "p:s", "q:s",       "xml:s", "x:a",
                                                        "zz",  "1a",  "a\xC3\xA9", ":a"};
-        if (Chance(6)) {
+        if (Chance(dense_ ? 40 : 6)) {
             // Long names that differ at their end, or where they are cut.
             std::string name(2000 + Below(80) * (Chance(2) ? 1 : 50), 'n');
             name += static_cast<char>('a' + Below(2));
@@ -367,7 +369,7 @@ private:
 
     std::string Space() {
         static const std::vector<std::string> spaces = {" ", "\n", "\t", "\r\n", "  "};
-        if (Chance(8)) return std::string(10 + Below(500), ' ');
+        if (Chance(dense_ ? 40 : 8)) return std::string(10 + Below(500), ' ');
         return Pick(spaces);
     }
 
@@ -397,7 +399,7 @@ private:
             return;
         }
         document += ">";
-        for (std::size_t count = Below(5); count > 0; --count) {
+        for (std::size_t count = Below(dense_ ? 12 : 5); count > 0; --count) {
             switch (Below(5)) {
                 case 0: Element(document, depth + 1); break;
                 case 1: document += Misc(); break;
@@ -420,24 +422,29 @@ private:
     }
 
     std::mt19937 random_;
+    bool dense_;
 };
 
 TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDocuments) {
-    DocumentMaker maker(2027);
-    std::size_t wellFormed = 0;
-    std::size_t shortened = 0;
-    for (int i = 0; i < 1500; ++i) {
-        const std::string document = maker.Make();
-        const std::string asIs = Events(document, false, 1 << 16);
-        wellFormed += asIs.ends_with(" well-formed");
-        shortened += ShortenedSize(document) < document.size();
-        ASSERT_EQ(Events(document, true, 1 + static_cast<std::size_t>(i) % 300), asIs)
-            << "document " << i << ": " << document.substr(0, 400);
+    for (const bool dense : {false, true}) {
+        DocumentMaker maker(2027, dense);
+        std::size_t wellFormed = 0;
+        std::size_t shortened = 0;
+        for (int i = 0; i < 1500; ++i) {
+            const std::string document = maker.Make();
+            const std::string asIs = Events(document, false, 1 << 16);
+            wellFormed += asIs.ends_with(" well-formed");
+            shortened += ShortenedSize(document) < document.size();
+            // Pieces long enough for many short tags in a row, or short enough to cut many tokens.
+            const auto piece = static_cast<std::size_t>(dense ? 200 + i * 7 : 1 + i % 300);
+            ASSERT_EQ(Events(document, true, piece), asIs)
+                << "document " << i << ": " << document.substr(0, 400);
+        }
+        // Both kinds are well represented, and many are shortened.
+        EXPECT_GT(wellFormed, dense ? 150u : 250u) << wellFormed;
+        EXPECT_LT(wellFormed, 1250u) << wellFormed;
+        EXPECT_GT(shortened, dense ? 300u : 900u) << shortened;
     }
-    // Both kinds are well represented, and most are shortened.
-    EXPECT_GT(wellFormed, 250u) << wellFormed;
-    EXPECT_LT(wellFormed, 1250u) << wellFormed;
-    EXPECT_GT(shortened, 900u) << shortened;
 }
 
 }  // namespace
