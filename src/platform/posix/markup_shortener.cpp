@@ -186,11 +186,10 @@ std::size_t MarkupShortener::ShortTags(const unsigned char* open, const unsigned
     while (end - open > static_cast<std::ptrdiff_t>(kKeptRun) && kTagStart[open[1]]) {
         const Marks marks = MarksOf(open + 1);
         if (marks.open == 0) break;
-        // Where each half of the 64 bytes has a '<', each of them comes within 64 bytes of the one
-        // before. Where none but the last is followed by '!' or '?', each starts a tag or makes
-        // the document wrong; the one that follows the last is read next.
-        const bool halves = (marks.open & 0xFFFF'FFFF) != 0 && (marks.open >> 32) != 0;
-        if (halves && (marks.open & marks.bangOrQuestion >> 1) == 0) {
+        // Each '<' of the 64 bytes comes within 64 bytes of the one before. Where none but the
+        // last is followed by '!' or '?', each starts a tag or makes the document wrong; what
+        // follows the last is read next.
+        if ((marks.open & marks.bangOrQuestion >> 1) == 0) {
             open += 64 - std::countl_zero(marks.open);
         } else {
             open += 1 + std::countr_zero(marks.open);

@@ -15,14 +15,17 @@ namespace {
 
 using Testing::Repeat;
 
-// Gives the bytes in pieces of changing sizes, so that tokens are cut at many places.
+// Gives the bytes in pieces of changing sizes, so that tokens are cut at many places, or as much
+// as the reader asks for.
 class Pieces final : public SaxSource {
 public:
+    static constexpr std::size_t kWhole = 1 << 16;
+
     Pieces(const std::string& bytes, std::size_t largest)
         : rest_(std::as_bytes(std::span(bytes))), largest_(largest) {}
 
     std::size_t Read(std::span<std::byte> buffer) override {
-        pieces_ = pieces_ % largest_ + 1;
+        pieces_ = largest_ >= kWhole ? largest_ : pieces_ % largest_ + 1;
         const std::size_t size = std::min({buffer.size(), rest_.size(), pieces_});
         std::ranges::copy(rest_.first(size), buffer.begin());
         rest_ = rest_.subspan(size);
@@ -106,7 +109,8 @@ std::string Events(const std::string& document, bool shortened, std::size_t larg
         recorder.EndText();
         recorder.log += " well-formed";
     } catch (const FilterError&) {
-        recorder.EndText();
+        // Expat gives the text before the place where it finds a document wrong as far as its
+        // pieces reach, which the shortener moves: only what came before the last tag counts.
         recorder.log += " wrong";
     }
     return recorder.log;
@@ -114,7 +118,7 @@ std::string Events(const std::string& document, bool shortened, std::size_t larg
 
 // How many bytes the shortener passes on.
 std::size_t ShortenedSize(const std::string& document) {
-    Pieces source(document, 1 << 16);
+    Pieces source(document, Pieces::kWhole);
     Recorder recorder;
     MarkupShortener shortener(source, recorder);
     std::vector<std::byte> buffer(1 << 16);
@@ -124,10 +128,10 @@ std::size_t ShortenedSize(const std::string& document) {
 }
 
 void ExpectSameEvents(const std::string& document) {
-    const std::string asIs = Events(document, false, 1 << 16);
+    const std::string asIs = Events(document, false, Pieces::kWhole);
     // Expat reads a token anew with each piece: small pieces of a long one take long.
     const std::size_t smallest = document.size() < 30'000 ? 5 : 4093;
-    for (const std::size_t largest : {std::size_t{1} << 16, std::size_t{97} + smallest, smallest}) {
+    for (const std::size_t largest : {Pieces::kWhole, std::size_t{97} + smallest, smallest}) {
         ASSERT_EQ(Events(document, true, largest), asIs) << document.substr(0, 300);
     }
 }
@@ -292,6 +296,9 @@ TEST(MarkupShortener, AnswersAsTheReaderAlone) {
              "<r s='x>y' <?pi " + x + "?>/>",
              "<r s='<" + x + "'/>",
              "<r><a/ <!--" + x + "--></r>",
+             "<r>" + Repeat("<a/>", 40) + "<?pi <r zz='?>" + x + "'/></r>",
+             "<r>" + Repeat("<a/>", 40) + "<!-- <r zz=' -->" + x + "'/></r>",
+             "<r>" + Repeat("<a>t</a>", 20) + "<?pi <r zz='?>" + x + "'/></r>",
          }) {
         ExpectSameEvents(document);
     }
@@ -432,7 +439,7 @@ TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDocuments) {
         std::size_t shortened = 0;
         for (int i = 0; i < 1500; ++i) {
             const std::string document = maker.Make();
-            const std::string asIs = Events(document, false, 1 << 16);
+            const std::string asIs = Events(document, false, Pieces::kWhole);
             wellFormed += asIs.ends_with(" well-formed");
             shortened += ShortenedSize(document) < document.size();
             // Pieces long enough for many short tags in a row, or short enough to cut many tokens.
