@@ -15,14 +15,17 @@ namespace TextFilters::Platform {
 
 // Passes the bytes of a document on, shortened where that changes neither an event nor whether the
 // document is well-formed:
-// - In a comment, a processing instruction, the white space of a tag and the value of an attribute
-//   that the handler does not want, a run of plain characters that could neither end the token nor
-//   make it wrong keeps its first kKeptRun characters; every other byte is kept.
+// - In a comment, a processing instruction, the blanks of a tag or of the XML declaration, and the
+//   value of an attribute that the handler does not want, a run of plain characters that could
+//   neither end the token nor make it wrong keeps its first kKeptRun characters; every other byte
+//   is kept. A '-' of a comment or a '?' of an instruction before a plain character, and in such
+//   a value a reference that stands for a character, count as plain.
 // - A run of more than kLongestName letters, digits, '.', '_' and '-' in a name keeps its first
 //   characters and ends in a hash of the rest, kLongestName + 1 characters in all, so that equal
 //   names stay equal and different ones different.
+// - Of the zeros that begin the number of a character reference in a value, one is kept.
 // A document in UTF-16 passes unchanged; so does the rest of a document from the first byte that
-// makes it wrong or that starts a document type declaration. The XML declaration passes unchanged.
+// makes it wrong or that starts a document type declaration.
 class MarkupShortener final : public SaxSource {
 public:
     static constexpr std::size_t kKeptRun = 64;
