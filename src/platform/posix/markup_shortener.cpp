@@ -40,6 +40,8 @@ constexpr Table kSpace =
     MakeTable([](unsigned c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 constexpr Table kValuePlain = MakeTable(
     [](unsigned c) { return IsPrintable(c) && c != '"' && c != '\'' && c != '<' && c != '&'; });
+constexpr Table kValueStop =
+    MakeTable([](unsigned c) { return c == '"' || c == '\'' || c == '<' || c == '&'; });
 constexpr Table kCommentPlain = MakeTable([](unsigned c) { return IsPrintable(c) && c != '-'; });
 constexpr Table kInstructionPlain =
     MakeTable([](unsigned c) { return IsPrintable(c) && c != '?'; });
@@ -156,6 +158,14 @@ std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std:
         if (state_ == State::Content || state_ == State::Cdata || state_ == State::PassThrough) {
             TakeContent(data, read, end);
             continue;
+        }
+        if (state_ == State::Value && wanted_ == Wanted::Yes) {
+            // A value that is read passes whole, up to its end or its next reference.
+            const std::size_t from = read;
+            while (read < end && !kValueStop[data[read]]) ++read;
+            if (out_ != data + from) std::memmove(out_, data + from, read - from);
+            out_ += read - from;
+            if (read == end) break;
         }
         Take(data[read++]);
     }
