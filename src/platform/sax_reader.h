@@ -25,8 +25,10 @@ class SaxHandler {
 public:
     // Whether StartElement is to have an attribute of this name. It is asked only of a long value
     // and of the attributes of a tag past the first few, before the value is read, where what is
-    // not wanted then costs nothing more.
+    // not wanted then costs nothing more. It may be asked before the namespace is known, with the
+    // local name alone: the answer must not depend on the namespace.
     virtual bool WantsAttribute(const SaxName& name) const = 0;
+    // A name of thousands of characters may be given shortened, the same way wherever it occurs.
     virtual void StartElement(const SaxName& name, SAXAttrList attributes) = 0;
     virtual void EndElement() = 0;
     // The character data of one run may come in several pieces. It is given only while

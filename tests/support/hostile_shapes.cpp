@@ -315,6 +315,61 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                            Row("<c " + std::string(n * 25, 'z') + "=\"1\"><v>1</v></c>"));
                    }),
         SheetShape("ManyUnknownAttributes", 0, [=] { return ManyAttributes(n); }),
+        SheetShape("ManyMediumUnknownAttributes", 0,
+                   [=] {
+                       std::string cell = "<c";
+                       const std::string value = "=\"" + std::string(1000, 'x') + "\"";
+                       for (std::size_t i = 0; i < n / 40; ++i) {
+                           cell += " a" + std::to_string(i) + value;
+                       }
+                       return SheetData(Row(cell + "><v>1</v></c>"));
+                   }),
+        SheetShape("LongNamespace", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c xmlns:p=\"" + std::string(n * 25, 'x') + "\"><v>1</v></c>"));
+                   }),
+        // Long tokens of other kinds, in places that no reader reads.
+        SheetShape(
+            "LongElementName", kLongNameCode,
+            [=] { return SheetData(Row("<c><v>1</v><" + std::string(n * 25, 'z') + "/></c>")); }),
+        SheetShape("LongNamespacePrefix", kLongNameCode,
+                   [=] {
+                       const std::string prefix(n * 25, 'p');
+                       return SheetData(Row("<c><v>1</v><" + prefix + ":z xmlns:" + prefix +
+                                            "=\"urn:z\"/></c>"));
+                   }),
+        SheetShape(
+            "LongWhiteSpaceInTag", 0,
+            [=] { return SheetData(Row("<c" + std::string(n * 25, ' ') + "><v>1</v></c>")); }),
+        SheetShape("LongComment", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c><v>1</v><!--" + std::string(n * 25, 'x') + "--></c>"));
+                   }),
+        SheetShape(
+            "LongDashedComment", 0,
+            [=] { return SheetData(Row("<c><v>1</v><!--" + Repeat("-x", n * 12) + "--></c>")); }),
+        SheetShape("LongUnknownAttributeOfLineEnds", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c zz=\"" + Repeat("\r\n", n * 12) + "\"><v>1</v></c>"));
+                   }),
+        SheetShape("LongProcessingInstruction", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c><v>1</v><?zz " + std::string(n * 25, 'x') + "?></c>"));
+                   }),
+        SheetShape("LongCharacterData", 0,
+                   [=] {
+                       return SheetData(Row("<c><v>1</v><zz><![CDATA[" + std::string(n * 25, 'x') +
+                                            "]]></zz></c>"));
+                   }),
+        SheetShape("LongText", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c><v>1</v><zz>" + std::string(n * 25, 'x') + "</zz></c>"));
+                   }),
     };
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/markup_shortener.h"
 #include "platform/posix/utf8.h"
 #include "platform/result_codes.h"
 
@@ -234,7 +235,12 @@ private:
 SaxRuntime::SaxRuntime() = default;
 SaxRuntime::~SaxRuntime() = default;
 
-void ReadXml(SaxSource& source, SaxHandler& handler) { ExpatReader(handler).Read(source); }
+void ReadXml(SaxSource& source, SaxHandler& handler) {
+    MarkupShortener shortened(source, handler);
+    ExpatReader(handler).Read(shortened);
+}
+
+void ReadXmlAsIs(SaxSource& source, SaxHandler& handler) { ExpatReader(handler).Read(source); }
 
 bool ReaderRefusesDocumentTypes() { return true; }
 

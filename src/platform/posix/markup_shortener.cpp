@@ -1,0 +1,648 @@
+#include "platform/posix/markup_shortener.h"
+
+#include <bit>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace TextFilters::Platform {
+namespace {
+
+using Table = std::array<bool, 256>;
+
+template <class Predicate>
+constexpr Table MakeTable(Predicate predicate) {
+    Table table{};
+    for (unsigned c = 0; c < 256; ++c) table[c] = predicate(c);
+    return table;
+}
+
+// Line ends and tabs in a comment, an instruction or a value read as any other character does.
+constexpr bool IsPrintable(unsigned c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+}
+
+// What a run of a name may hold and stay valid however much of it goes.
+constexpr Table kNameRun = MakeTable([](unsigned c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+});
+// What else a name may hold; the reader judges it.
+constexpr Table kNameByte =
+    MakeTable([](unsigned c) { return kNameRun[c] || c == ':' || c >= 0x80; });
+constexpr Table kTagStart = MakeTable([](unsigned c) { return kNameByte[c] || c == '/'; });
+constexpr Table kSpace =
+    MakeTable([](unsigned c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+constexpr Table kValuePlain = MakeTable(
+    [](unsigned c) { return IsPrintable(c) && c != '"' && c != '\'' && c != '<' && c != '&'; });
+constexpr Table kValueStop =
+    MakeTable([](unsigned c) { return c == '"' || c == '\'' || c == '<' || c == '&'; });
+constexpr Table kCommentPlain = MakeTable([](unsigned c) { return IsPrintable(c) && c != '-'; });
+constexpr Table kInstructionPlain =
+    MakeTable([](unsigned c) { return IsPrintable(c) && c != '?'; });
+
+// Two polynomial hashes modulo 2^61 - 1 at points drawn once for each process: two different runs
+// of n characters get the same hash with a chance below (n / 2^61)^2, which no document can steer.
+constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+
+struct HashPoints {
+    std::uint64_t point[2];
+};
+
+const HashPoints& Points() {
+    static const HashPoints points = [] {
+        std::random_device device;
+        HashPoints drawn{};
+        for (std::uint64_t& point : drawn.point) {
+            point = ((std::uint64_t{device()} << 32 | device()) % (kPrime - 256)) + 256;
+        }
+        return drawn;
+    }();
+    return points;
+}
+
+__extension__ using Wide = unsigned __int128;
+
+std::uint64_t HashStep(std::uint64_t hash, std::uint64_t point, unsigned char byte) {
+    const Wide product = static_cast<Wide>(hash) * point;
+    std::uint64_t folded = static_cast<std::uint64_t>(product & kPrime) +
+                           static_cast<std::uint64_t>(product >> 61) + byte + 1;
+    while (folded >= kPrime) folded -= kPrime;
+    return folded;
+}
+
+constexpr std::string_view kCdataOpen = "CDATA[";
+
+// Which of the 64 bytes at `bytes` are '<', and which are '!' or '?'.
+struct Marks {
+    std::uint64_t open = 0;
+    std::uint64_t bangOrQuestion = 0;
+};
+
+Marks MarksOf(const unsigned char* bytes) {
+    static_assert(MarkupShortener::kKeptRun == 64);
+    Marks marks;
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i bang = _mm_set1_epi8('!');
+    const __m128i question = _mm_set1_epi8('?');
+    for (unsigned at = 0; at < 64; at += 16) {
+        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const auto opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, open)));
+        const auto others = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(piece, bang), _mm_cmpeq_epi8(piece, question))));
+        marks.open |= std::uint64_t{opens} << at;
+        marks.bangOrQuestion |= std::uint64_t{others} << at;
+    }
+#else
+    for (unsigned at = 0; at < 64; ++at) {
+        marks.open |= std::uint64_t{bytes[at] == '<'} << at;
+        marks.bangOrQuestion |= std::uint64_t{bytes[at] == '!' || bytes[at] == '?'} << at;
+    }
+#endif
+    return marks;
+}
+
+}  // namespace
+
+MarkupShortener::MarkupShortener(SaxSource& source, const SaxHandler& handler)
+    : source_(source), handler_(handler) {}
+
+std::size_t MarkupShortener::Owed() const {
+    if (state_ == State::CommentDash || state_ == State::InstructionEnd) return 1;
+    if (state_ == State::Reference) return referenceSize_;
+    return hashing_ ? kHashDigits : heldBackSize_;
+}
+
+// The bytes are read into the buffer past what is owed, and shortened where they are: what is
+// written then never passes what is read.
+std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
+    if (ended_) return 0;
+    auto* const data = reinterpret_cast<unsigned char*>(buffer.data());
+    for (;;) {
+        const std::size_t owed = Owed();
+        if (buffer.size() <= kHashDigits) throw std::length_error("A buffer too small");
+        const std::size_t read = source_.Read(buffer.subspan(owed));
+        if (read == 0) {
+            // The document ends within a name, which is an error that the name's end shows alike.
+            out_ = data;
+            EndName();
+            if (state_ == State::CommentDash) Put('-');
+            if (state_ == State::InstructionEnd) Put('?');
+            if (state_ == State::Reference) PassReference();
+            ended_ = true;
+            return static_cast<std::size_t>(out_ - data);
+        }
+        const std::size_t written = Filter(data, owed, owed + read);
+        if (written != 0) return written;
+    }
+}
+
+std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std::size_t end) {
+    out_ = data;
+    std::size_t read = begin;
+    // A 0 beside the first character, or a byte order mark of UTF-16.
+    for (; seen_ < 2 && read < end; ++seen_) {
+        const unsigned char byte = data[read++];
+        if (byte == 0 || (seen_ == 0 && (byte == 0xFE || byte == 0xFF))) {
+            state_ = State::PassThrough;
+        }
+        Take(byte);
+    }
+    while (read < end) {
+        if (state_ == State::Content || state_ == State::Cdata || state_ == State::PassThrough) {
+            TakeContent(data, read, end);
+            continue;
+        }
+        if (state_ == State::Value && wanted_ == Wanted::Yes) {
+            // A value that is read passes whole, up to its end or its next reference.
+            const std::size_t from = read;
+            while (read < end && !kValueStop[data[read]]) ++read;
+            if (out_ != data + from) std::memmove(out_, data + from, read - from);
+            out_ += read - from;
+            if (read == end) break;
+        }
+        Take(data[read++]);
+    }
+    return static_cast<std::size_t>(out_ - data);
+}
+
+// Character data and whatever passes unchanged, up to the next byte that may end it.
+void MarkupShortener::TakeContent(unsigned char* data, std::size_t& read, std::size_t end) {
+    const unsigned char* const from = data + read;
+    std::size_t length = end - read;
+    if (state_ != State::PassThrough) {
+        if (const void* next = std::memchr(from, state_ == State::Content ? '<' : ']', length)) {
+            length = static_cast<std::size_t>(static_cast<const unsigned char*>(next) - from);
+        }
+    }
+    if (state_ == State::Content) length += ShortTags(from + length, data + end);
+    if (out_ != from) std::memmove(out_, from, length);
+    out_ += length;
+    read += length;
+    if (read < end && state_ != State::PassThrough) Take(data[read++]);
+}
+
+// Nearly every tag and the text after it are short, from its '<' to the next: nothing in them is
+// shortened, and after an end tag or a start tag the next '<' is where a tag starts again, or
+// where the reader finds the document wrong. Those pass at once.
+std::size_t MarkupShortener::ShortTags(const unsigned char* open, const unsigned char* end) {
+    const unsigned char* const first = open;
+    while (end - open > static_cast<std::ptrdiff_t>(kKeptRun) && kTagStart[open[1]]) {
+        const Marks marks = MarksOf(open + 1);
+        if (marks.open == 0) break;
+        // Each '<' of the 64 bytes comes within 64 bytes of the one before. Where none but the
+        // last is followed by '!' or '?', each starts a tag or makes the document wrong; what
+        // follows the last is read next.
+        if ((marks.open & marks.bangOrQuestion >> 1) == 0) {
+            open += 64 - std::countl_zero(marks.open);
+        } else {
+            open += 1 + std::countr_zero(marks.open);
+        }
+    }
+    return static_cast<std::size_t>(open - first);
+}
+
+void MarkupShortener::Refuse(unsigned char byte) {
+    EndName();
+    state_ = State::PassThrough;
+    Put(byte);
+}
+
+void MarkupShortener::BeginName(State next) {
+    state_ = next;
+    run_ = 0;
+    name_.clear();
+    keepName_ = next == State::AttributeName || next == State::Target;
+}
+
+void MarkupShortener::TakeNameByte(unsigned char byte) {
+    if (!kNameRun[byte]) {
+        EndName();
+        Keep(byte);
+        return;
+    }
+    if (run_ < kNamePrefix) {
+        Keep(byte);
+    } else if (run_ < kLongestName) {
+        heldBack_[heldBackSize_++] = byte;
+    } else if (!hashing_) {
+        hashing_ = true;
+        const HashPoints& points = Points();
+        for (int k = 0; k < 2; ++k) {
+            std::uint64_t hash = 0;
+            for (std::size_t i = 0; i < heldBackSize_; ++i) {
+                hash = HashStep(hash, points.point[k], heldBack_[i]);
+            }
+            hashes_[k] = HashStep(hash, points.point[k], byte);
+        }
+        heldBackSize_ = 0;
+    } else {
+        const HashPoints& points = Points();
+        hashes_[0] = HashStep(hashes_[0], points.point[0], byte);
+        hashes_[1] = HashStep(hashes_[1], points.point[1], byte);
+    }
+    ++run_;
+}
+
+// The end of a run in a name: what was held back, or the hash that stands for it.
+void MarkupShortener::EndName() {
+    if (hashing_) {
+        constexpr char kDigits[] = "0123456789abcdef";
+        for (const std::uint64_t hash : hashes_) {
+            for (int shift = 60; shift >= 0; shift -= 4) Keep(kDigits[(hash >> shift) & 0xF]);
+        }
+        hashing_ = false;
+    } else {
+        for (std::size_t i = 0; i < heldBackSize_; ++i) Keep(heldBack_[i]);
+    }
+    heldBackSize_ = 0;
+    run_ = 0;
+}
+
+void MarkupShortener::TakeSpace(unsigned char byte) {
+    if (run_ < kKeptRun) Put(byte);
+    ++run_;
+}
+
+void MarkupShortener::TakeRun(unsigned char byte, const bool* plain) {
+    if (!plain[byte]) {
+        run_ = 0;
+        Put(byte);
+    } else {
+        TakePlain(byte);
+    }
+}
+
+void MarkupShortener::TakePlain(unsigned char byte) {
+    if (run_ < kKeptRun) {
+        ++run_;
+        Put(byte);
+    }
+}
+
+// Expat reports no attribute that declares a namespace, and it reads its value.
+bool MarkupShortener::ValueIsWanted() const {
+    if (name_.size() > kLongestLookedUpName || name_.starts_with("xmlns")) return true;
+    const std::size_t colon = name_.find(':');
+    if (colon != std::string::npos && name_.find(':', colon + 1) != std::string::npos) return true;
+    const std::string_view local =
+        std::string_view(name_).substr(colon == std::string::npos ? 0 : colon + 1);
+    std::u16string wide;
+    wide.reserve(local.size());
+    for (const char c : local) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+        wide.push_back(static_cast<char16_t>(c));
+    }
+    return handler_.WantsAttribute({{}, wide});
+}
+
+void MarkupShortener::TakeValueByte(unsigned char byte) {
+    if (byte == quote_) {
+        state_ = State::AfterValue;
+        Put(byte);
+    } else if (byte == '&') {
+        state_ = State::Reference;
+        reference_[0] = byte;
+        referenceSize_ = 1;
+    } else if (byte == '<') {
+        Refuse(byte);
+    } else if (!kValuePlain[byte]) {
+        run_ = 0;
+        Put(byte);
+    } else if (run_ < kKeptRun) {
+        ++run_;
+        Put(byte);
+    } else if (Wants()) {
+        Put(byte);
+    }
+}
+
+bool MarkupShortener::Wants() {
+    if (wanted_ == Wanted::Unknown) wanted_ = ValueIsWanted() ? Wanted::Yes : Wanted::No;
+    return wanted_ == Wanted::Yes;
+}
+
+// A reference in a value is held until its end. One that stands for a character reads as a plain
+// character does; the others are passed on as they are, and of one too long to hold only its
+// beginning. Of the zeros that begin a number, one is enough.
+void MarkupShortener::TakeReferenceByte(unsigned char byte) {
+    if (referenceSize_ == 0) {  // too long for any entity or character: wrong however long
+        if (byte == ';') state_ = State::Value;
+        if (kNameRun[byte]) return;
+        if (byte == ';' || kNameByte[byte] || byte == '#') return Put(byte);
+        return Refuse(byte);
+    }
+    if (byte == ';') {
+        state_ = State::Value;
+        const bool plain = StandsForCharacter();
+        if (plain && run_ >= kKeptRun && !Wants()) {
+            referenceSize_ = 0;
+            return;
+        }
+        PassReference();
+        run_ = plain ? run_ + 1 : 0;
+        return Put(byte);
+    }
+    if (!kNameByte[byte] && byte != '#') {
+        PassReference();
+        return Refuse(byte);
+    }
+    const std::string_view held(reinterpret_cast<const char*>(reference_.data()), referenceSize_);
+    if (byte == '0' && (held.ends_with("&#0") || held.ends_with("&#x0"))) return;
+    if (referenceSize_ == reference_.size()) {
+        PassReference();
+        return Put(byte);
+    }
+    reference_[referenceSize_++] = byte;
+}
+
+void MarkupShortener::PassReference() {
+    for (std::size_t i = 0; i < referenceSize_; ++i) Put(reference_[i]);
+    referenceSize_ = 0;
+}
+
+// Whether the reference held, without its ';', is one of the five entities or a character.
+bool MarkupShortener::StandsForCharacter() const {
+    const std::string_view held(reinterpret_cast<const char*>(reference_.data()) + 1,
+                                referenceSize_ - 1);
+    if (held == "amp" || held == "lt" || held == "gt" || held == "quot" || held == "apos") {
+        return true;
+    }
+    if (!held.starts_with('#')) return false;
+    const bool hex = held.starts_with("#x");
+    const std::string_view digits = held.substr(hex ? 2 : 1);
+    if (digits.empty()) return false;
+    std::uint32_t code = 0;
+    for (const char c : digits) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        code = code * (hex ? 16 : 10) + digit;
+        if (code > 0x10FFFF) return false;
+    }
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
+}
+
+void MarkupShortener::Take(unsigned char byte) {
+    switch (state_) {
+        case State::Content:
+            Put(byte);
+            if (byte == '<') state_ = State::Open;
+            return;
+        case State::Open: return TakeOpen(byte);
+        case State::StartName:
+        case State::AttributeName:
+        case State::EndName:
+        case State::Target:
+            if (kNameByte[byte]) return TakeNameByte(byte);
+            return TakeNameEnd(byte);
+        case State::AfterValue:
+        case State::TagSpace: return TakeBetweenAttributes(byte);
+        case State::BeforeEquals:
+        case State::BeforeValue:
+        case State::Value:
+        case State::Reference:
+        case State::EmptyEnd:
+        case State::EndSpace: return TakeTagByte(byte);
+        case State::Bang:
+        case State::BangDash:
+        case State::CdataOpen:
+        case State::Cdata:
+        case State::CdataBracket:
+        case State::CdataBrackets: return TakePassedMarkup(byte);
+        case State::Declaration:
+        case State::DeclarationEnd: return TakeDeclaration(byte);
+        case State::Comment:
+        case State::CommentDash:
+        case State::CommentDashes:
+        case State::Instruction:
+        case State::InstructionEnd: return TakeShortenedMarkup(byte);
+        case State::PassThrough: return Put(byte);
+    }
+}
+
+void MarkupShortener::TakeOpen(unsigned char byte) {
+    if (kNameByte[byte]) {
+        BeginName(State::StartName);
+        return TakeNameByte(byte);
+    }
+    Put(byte);
+    if (byte == '/') {
+        BeginName(State::EndName);
+    } else if (byte == '!') {
+        state_ = State::Bang;
+    } else if (byte == '?') {
+        BeginName(State::Target);
+    } else {
+        state_ = State::PassThrough;
+    }
+}
+
+// The byte after a name, which is no part of it.
+void MarkupShortener::TakeNameEnd(unsigned char byte) {
+    EndName();
+    keepName_ = false;
+    switch (state_) {
+        case State::Target:
+            if (name_ == "xml") {
+                state_ = byte == '?' ? State::DeclarationEnd : State::Declaration;
+                return Put(byte);
+            }
+            if (byte == '?') {
+                state_ = State::InstructionEnd;  // held, as within
+                return;
+            }
+            state_ = State::Instruction;
+            if (kSpace[byte]) return Put(byte);
+            return Refuse(byte);
+        case State::AttributeName:
+            if (byte == '=') {
+                state_ = State::BeforeValue;
+                return Put(byte);
+            }
+            state_ = State::BeforeEquals;
+            if (kSpace[byte]) return TakeSpace(byte);
+            return Refuse(byte);
+        case State::EndName:
+            if (byte == '>') {
+                state_ = State::Content;
+                return Put(byte);
+            }
+            state_ = State::EndSpace;
+            if (kSpace[byte]) return TakeSpace(byte);
+            return Refuse(byte);
+        default: state_ = State::AfterValue; return TakeBetweenAttributes(byte);
+    }
+}
+
+// After the element's name or an attribute's value, or in the blanks that follow.
+void MarkupShortener::TakeBetweenAttributes(unsigned char byte) {
+    if (kSpace[byte]) {
+        if (state_ == State::AfterValue) run_ = 0;
+        state_ = State::TagSpace;
+        return TakeSpace(byte);
+    }
+    if (byte == '>') {
+        state_ = State::Content;
+        return Put(byte);
+    }
+    if (byte == '/') {
+        state_ = State::EmptyEnd;
+        return Put(byte);
+    }
+    if (state_ == State::TagSpace && kNameByte[byte]) {
+        BeginName(State::AttributeName);
+        return TakeNameByte(byte);
+    }
+    Refuse(byte);
+}
+
+void MarkupShortener::TakeTagByte(unsigned char byte) {
+    switch (state_) {
+        case State::BeforeEquals:
+            if (kSpace[byte]) return TakeSpace(byte);
+            if (byte != '=') return Refuse(byte);
+            state_ = State::BeforeValue;
+            run_ = 0;
+            return Put(byte);
+        case State::BeforeValue:
+            if (kSpace[byte]) return TakeSpace(byte);
+            if (byte != '"' && byte != '\'') return Refuse(byte);
+            state_ = State::Value;
+            quote_ = byte;
+            wanted_ = Wanted::Unknown;
+            run_ = 0;
+            return Put(byte);
+        case State::Value: return TakeValueByte(byte);
+        case State::Reference: return TakeReferenceByte(byte);
+        case State::EmptyEnd:
+        case State::EndSpace:
+            if (state_ == State::EndSpace && kSpace[byte]) return TakeSpace(byte);
+            if (byte != '>') return Refuse(byte);
+            state_ = State::Content;
+            return Put(byte);
+        default: return Refuse(byte);
+    }
+}
+
+// What passes unchanged: the start of a comment or a character data section, its text, and the
+// XML declaration.
+void MarkupShortener::TakePassedMarkup(unsigned char byte) {
+    Put(byte);
+    switch (state_) {
+        case State::Bang:
+            if (byte == '-') {
+                state_ = State::BangDash;
+            } else if (byte == '[') {
+                state_ = State::CdataOpen;
+                cdataMatched_ = 0;
+            } else {
+                state_ = State::PassThrough;  // a document type declaration, or wrong
+            }
+            return;
+        case State::BangDash:
+            state_ = byte == '-' ? State::Comment : State::PassThrough;
+            run_ = 0;
+            return;
+        case State::CdataOpen:
+            if (byte != static_cast<unsigned char>(kCdataOpen[cdataMatched_])) {
+                state_ = State::PassThrough;
+            } else if (++cdataMatched_ == kCdataOpen.size()) {
+                state_ = State::Cdata;
+            }
+            return;
+        case State::Cdata:
+        case State::CdataBracket:
+        case State::CdataBrackets:
+            if (byte == ']') {
+                state_ = state_ == State::Cdata ? State::CdataBracket : State::CdataBrackets;
+            } else {
+                state_ =
+                    state_ == State::CdataBrackets && byte == '>' ? State::Content : State::Cdata;
+            }
+            return;
+        default: return;
+    }
+}
+
+// The XML declaration, of which only the blanks are shortened.
+void MarkupShortener::TakeDeclaration(unsigned char byte) {
+    if (byte == '?') {
+        state_ = State::DeclarationEnd;
+    } else if (state_ == State::DeclarationEnd && byte == '>') {
+        state_ = State::Content;
+    } else {
+        state_ = State::Declaration;
+        if (kSpace[byte]) return TakeSpace(byte);
+    }
+    run_ = 0;
+    Put(byte);
+}
+
+// Comments and processing instructions, whose plain runs are shortened. A '-' of a comment or a
+// '?' of an instruction waits for the byte after it: with a plain one, it is as plain.
+void MarkupShortener::TakeShortenedMarkup(unsigned char byte) {
+    switch (state_) {
+        case State::Comment:
+            if (byte == '-') {
+                state_ = State::CommentDash;
+                return;
+            }
+            return TakeRun(byte, kCommentPlain.data());
+        case State::CommentDash:
+            if (byte == '-') {
+                state_ = State::CommentDashes;
+                Put('-');
+                return Put(byte);
+            }
+            state_ = State::Comment;
+            return TakePair('-', byte, kCommentPlain.data());
+        case State::CommentDashes:
+            Put(byte);
+            state_ = byte == '>' ? State::Content : State::PassThrough;  // "--" within is wrong
+            return;
+        case State::Instruction:
+            if (byte == '?') {
+                state_ = State::InstructionEnd;
+                return;
+            }
+            return TakeRun(byte, kInstructionPlain.data());
+        default:
+            if (byte == '>') {
+                state_ = State::Content;
+                Put('?');
+                return Put(byte);
+            }
+            if (byte == '?') return TakePlain('?');  // the one held, as this one is now
+            state_ = State::Instruction;
+            return TakePair('?', byte, kInstructionPlain.data());
+    }
+}
+
+void MarkupShortener::TakePair(unsigned char mark, unsigned char byte, const bool* plain) {
+    if (!plain[byte]) {
+        run_ = 0;
+    } else if (run_ >= kKeptRun) {
+        return;
+    } else {
+        run_ += 2;
+    }
+    Put(mark);
+    Put(byte);
+}
+
+}  // namespace TextFilters::Platform

@@ -1,0 +1,139 @@
+// Shortens the markup that no reader reads before Expat sees it. Expat holds each token whole, a
+// start tag with all its attributes, a comment or a processing instruction, and copies the values
+// of attributes into a pool of its own: a file of a few KB could make it hold gigabytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/sax_reader.h"
+
+namespace TextFilters::Platform {
+
+// Passes the bytes of a document on, shortened where that changes neither an event nor whether the
+// document is well-formed:
+// - In a comment, a processing instruction, the blanks of a tag or of the XML declaration, and the
+//   value of an attribute that the handler does not want, a run of plain characters that could
+//   neither end the token nor make it wrong keeps its first kKeptRun characters; every other byte
+//   is kept. A '-' of a comment or a '?' of an instruction before a plain character, and in such
+//   a value a reference that stands for a character, count as plain.
+// - A run of more than kLongestName letters, digits, '.', '_' and '-' in a name keeps its first
+//   characters and ends in a hash of the rest, kLongestName + 1 characters in all, so that equal
+//   names stay equal and different ones different.
+// - Of the zeros that begin the number of a character reference in a value, one is kept.
+// A document in UTF-16 passes unchanged; so does the rest of a document from the first byte that
+// makes it wrong or that starts a document type declaration.
+class MarkupShortener final : public SaxSource {
+public:
+    static constexpr std::size_t kKeptRun = 64;
+    static constexpr std::size_t kLongestName = 2048;
+
+    MarkupShortener(SaxSource& source, const SaxHandler& handler);
+
+    std::size_t Read(std::span<std::byte> buffer) override;
+
+private:
+    enum class State : std::uint8_t {
+        Content,
+        Open,
+        StartName,
+        TagSpace,
+        AttributeName,
+        BeforeEquals,
+        BeforeValue,
+        Value,
+        Reference,
+        AfterValue,
+        EmptyEnd,
+        EndName,
+        EndSpace,
+        Bang,
+        BangDash,
+        CdataOpen,
+        Cdata,
+        CdataBracket,
+        CdataBrackets,
+        Comment,
+        CommentDash,
+        CommentDashes,
+        Target,
+        Instruction,
+        InstructionEnd,
+        Declaration,
+        DeclarationEnd,
+        PassThrough
+    };
+    enum class Wanted : std::uint8_t { Unknown, Yes, No };
+
+    static constexpr std::size_t kHashDigits = 32;
+    static constexpr std::size_t kNamePrefix = kLongestName + 1 - kHashDigits;
+    // Past the first kNamePrefix characters of a long run, the next ones are held back until the
+    // run is known to be short; then they are written, or else the hash in their place.
+    static constexpr std::size_t kHeldBack = kLongestName - kNamePrefix;
+    // Past this, a name is not looked up: it is taken as wanted.
+    static constexpr std::size_t kLongestLookedUpName = 4096;
+
+    std::size_t Filter(unsigned char* data, std::size_t begin, std::size_t end);
+    void Take(unsigned char byte);
+    void TakeOpen(unsigned char byte);
+    void TakeNameEnd(unsigned char byte);
+    void TakeBetweenAttributes(unsigned char byte);
+    void TakeTagByte(unsigned char byte);
+    void TakePassedMarkup(unsigned char byte);
+    void TakeDeclaration(unsigned char byte);
+    void TakeShortenedMarkup(unsigned char byte);
+    void TakeContent(unsigned char* data, std::size_t& read, std::size_t end);
+    std::size_t ShortTags(const unsigned char* open, const unsigned char* end);
+    // A byte of a name, which goes on in `next` unless it ends there.
+    void TakeNameByte(unsigned char byte);
+    void EndName();
+    void BeginName(State next);
+    void TakeSpace(unsigned char byte);
+    void TakeRun(unsigned char byte, const bool* plain);
+    void TakePlain(unsigned char byte);
+    void TakePair(unsigned char mark, unsigned char byte, const bool* plain);
+    void TakeValueByte(unsigned char byte);
+    bool ValueIsWanted() const;
+    bool Wants();
+    void TakeReferenceByte(unsigned char byte);
+    void PassReference();
+    bool StandsForCharacter() const;
+    void Refuse(unsigned char byte);
+    void Put(unsigned char byte) { *out_++ = byte; }
+    void Keep(unsigned char byte) {
+        if (keepName_ && name_.size() < kLongestLookedUpName + 1)
+            name_.push_back(static_cast<char>(byte));
+        Put(byte);
+    }
+    std::size_t Owed() const;
+
+    SaxSource& source_;
+    const SaxHandler& handler_;
+    unsigned char* out_ = nullptr;
+    State state_ = State::Content;
+    std::size_t seen_ = 0;  // of the first two bytes, which tell UTF-16
+    std::size_t run_ = 0;   // plain characters in a row
+    std::size_t cdataMatched_ = 0;
+    unsigned char quote_ = 0;
+    Wanted wanted_ = Wanted::Unknown;
+    bool ended_ = false;
+    // A reference in a value, from its '&'.
+    std::array<unsigned char, 16> reference_{};
+    std::size_t referenceSize_ = 0;
+    // The name being read, for the attribute's value or the instruction's target.
+    std::string name_;
+    bool keepName_ = false;
+    // A long run in a name.
+    std::array<unsigned char, kHeldBack> heldBack_{};
+    std::size_t heldBackSize_ = 0;
+    bool hashing_ = false;
+    std::uint64_t hashes_[2] = {};
+};
+
+// Reads the bytes as they are, without shortening: what ReadXml must answer alike.
+void ReadXmlAsIs(SaxSource& source, SaxHandler& handler);
+
+}  // namespace TextFilters::Platform

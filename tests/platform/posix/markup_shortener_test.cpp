@@ -1,0 +1,458 @@
+#include "platform/posix/markup_shortener.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/result_codes.h"
+#include "support/workbook_builder.h"
+
+namespace TextFilters::Platform {
+namespace {
+
+using Testing::Repeat;
+
+// Gives the bytes in pieces of changing sizes, so that tokens are cut at many places, or as much
+// as the reader asks for.
+class Pieces final : public SaxSource {
+public:
+    static constexpr std::size_t kWhole = 1 << 16;
+
+    Pieces(const std::string& bytes, std::size_t largest)
+        : rest_(std::as_bytes(std::span(bytes))), largest_(largest) {}
+
+    std::size_t Read(std::span<std::byte> buffer) override {
+        pieces_ = largest_ >= kWhole ? largest_ : pieces_ % largest_ + 1;
+        const std::size_t size = std::min({buffer.size(), rest_.size(), pieces_});
+        std::ranges::copy(rest_.first(size), buffer.begin());
+        rest_ = rest_.subspan(size);
+        return size;
+    }
+
+private:
+    std::span<const std::byte> rest_;
+    std::size_t largest_;
+    std::size_t pieces_ = 0;
+};
+
+std::string Narrow(std::u16string_view text) {
+    std::string narrow;
+    for (const char16_t c : text) {
+        if (c < 0x80) {
+            narrow.push_back(static_cast<char>(c));
+        } else {
+            narrow += "\\u" + std::to_string(static_cast<unsigned>(c)) + ";";
+        }
+    }
+    return narrow;
+}
+
+// Writes down what a handler can rely on: the names, the attributes that it wants, the texts, and
+// whether the document is well-formed. A name longer than the shortener's longest is written as
+// its beginning, since it reaches the handler shortened.
+class Recorder final : public SaxHandler {
+public:
+    std::string log;
+
+    bool WantsAttribute(const SaxName& name) const override {
+        return name.localName == u"s" || name.localName == u"r" || name.localName == u"val";
+    }
+
+    void StartElement(const SaxName& name, SAXAttrList attributes) override {
+        EndText();
+        log += "<" + Name(name);
+        for (const SaxAttribute& attribute : attributes) {
+            if (!WantsAttribute(attribute.name)) continue;
+            log += " " + Name(attribute.name) + "=" + Narrow(attribute.value);
+        }
+        log += ">";
+    }
+
+    void EndElement() override {
+        EndText();
+        log += "</>";
+    }
+
+    void Characters(std::u16string_view text) override { text_ += text; }
+    bool WantsCharacters() const override { return true; }
+
+    void EndText() {
+        if (!text_.empty()) log += "[" + Narrow(text_) + "]";
+        text_.clear();
+    }
+
+private:
+    static std::string Name(const SaxName& name) {
+        std::string local = Narrow(name.localName);
+        if (local.size() > MarkupShortener::kLongestName) {
+            local = local.substr(0, MarkupShortener::kLongestName - 40) + "...";
+        }
+        return "{" + Narrow(name.uri) + "}" + local;
+    }
+
+    std::u16string text_;
+};
+
+std::string Events(const std::string& document, bool shortened, std::size_t largestPiece) {
+    const SaxRuntime runtime;
+    Pieces source(document, largestPiece);
+    Recorder recorder;
+    try {
+        if (shortened) {
+            ReadXml(source, recorder);
+        } else {
+            ReadXmlAsIs(source, recorder);
+        }
+        recorder.EndText();
+        recorder.log += " well-formed";
+    } catch (const FilterError&) {
+        // Expat gives the text before the place where it finds a document wrong as far as its
+        // pieces reach, which the shortener moves: only what came before the last tag counts.
+        recorder.log += " wrong";
+    }
+    return recorder.log;
+}
+
+// How many bytes the shortener passes on.
+std::size_t ShortenedSize(const std::string& document) {
+    Pieces source(document, Pieces::kWhole);
+    Recorder recorder;
+    MarkupShortener shortener(source, recorder);
+    std::vector<std::byte> buffer(1 << 16);
+    std::size_t size = 0;
+    while (const std::size_t read = shortener.Read(buffer)) size += read;
+    return size;
+}
+
+void ExpectSameEvents(const std::string& document) {
+    const std::string asIs = Events(document, false, Pieces::kWhole);
+    // Expat reads a token anew with each piece: small pieces of a long one take long.
+    const std::size_t smallest = document.size() < 30'000 ? 5 : 4093;
+    for (const std::size_t largest : {Pieces::kWhole, std::size_t{97} + smallest, smallest}) {
+        ASSERT_EQ(Events(document, true, largest), asIs) << document.substr(0, 300);
+    }
+}
+
+std::string LongName(char last) { return std::string(3000, 'n') + last; }
+
+const std::string kLongValue = "-" + Repeat("ab cd.ef", 500) + "-";
+
+TEST(MarkupShortener, ShortensWhatNoReaderReads) {
+    const std::string big(100'000, 'x');
+    const std::string spaces(100'000, ' ');
+    const std::string name(100'000, 'n');
+    for (const std::string& document : {
+             "<a zz=\"" + big + "\"/>",
+             "<a zz='" + Repeat("-x?>", 25'000) + "'/>",
+             "<a" + spaces + "b='1'" + spaces + "/>",
+             "<a" + spaces + "/>",
+             "<a></a" + spaces + ">",
+             "<a><!--" + big + "--></a>",
+             "<a><?pi " + big + "?></a>",
+             "<" + name + "/>",
+             "<a " + name + "='1'/>",
+             "<" + name + ":a xmlns:" + name + "='u'/>",
+             "<?" + name + "?><a/>",
+             "<?xml version='1.0'" + spaces + "?><a/>",
+             "<a><!--" + Repeat("-x", 50'000) + "--></a>",
+             "<a><?pi " + Repeat("?x", 50'000) + "?></a>",
+             "<a><?pi " + Repeat("?", 100'000) + "?></a>",
+             "<a zz='" + Repeat("\t\r\n", 30'000) + "'/>",
+             "<a zz='" + Repeat("&amp;&#65;&#x10FFFF;", 10'000) + "'/>",
+             "<a zz='&#" + std::string(100'000, '0') + "65;'/>",
+             "<a s='&#x" + std::string(100'000, '0') + "41;'/>",
+             "<a zz='&" + name + ";'/>",
+         }) {
+        EXPECT_LT(ShortenedSize(document), 5000u) << document.substr(0, 30);
+        ExpectSameEvents(document);
+    }
+}
+
+TEST(MarkupShortener, KeepsWhatAReaderReads) {
+    const std::string big(100'000, 'x');
+    for (const std::string& document : {
+             "<a s=\"" + big + "\"/>",
+             "<a p:val=\"" + big + "\" xmlns:p='u'/>",
+             "<a xmlns:p=\"" + big + "\"/>",
+             "<a xmlns=\"" + big + "\"/>",
+             "<a>" + big + "</a>",
+             "<a><![CDATA[" + big + "]]></a>",
+             "<a><!DOCTYPE " + big + "></a>",
+         }) {
+        EXPECT_GT(ShortenedSize(document), 10'000u) << document.substr(0, 30);
+        ExpectSameEvents(document);
+    }
+}
+
+TEST(MarkupShortener, AnswersAsTheReaderAlone) {
+    const std::string a = LongName('a');
+    const std::string b = LongName('b');
+    const std::string x(5000, 'x');
+    for (const std::string& document : {
+             // Names that are equal or not past what is kept of them.
+             "<" + a + "></" + a + ">",
+             "<" + a + "></" + b + ">",
+             "<r " + a + "='1' " + a + "='2'/>",
+             "<r " + a + "='1' " + b + "='2'/>",
+             "<" + a + ":r xmlns:" + a + "='u'/>",
+             "<" + a + ":r xmlns:" + b + "='u'/>",
+             "<r xmlns:p='u' xmlns:q='u' p:" + a + "='1' q:" + a + "='2'/>",
+             "<" + std::string(2048, 'n') + "></" + std::string(2049, 'n') + ">",
+             "<" + std::string(2049, 'n') + "></" + std::string(2049, 'n') + ">",
+             "<" + std::string(2017, 'n') + Repeat("0", 32) + "></" + std::string(2049, 'n') + ">",
+             "<" + a + "\xC3\xA9" + b + "/>",
+             "<" + a + "!/>",
+             "<" + a,
+             // Values of attributes that no reader reads.
+             "<r zz='" + x + "&amp;" + x + "&#65;" + x + "&#x41;'/>",
+             "<r zz='" + x + "&" + x + ";'/>",
+             "<r zz='" + x + "&#" + std::string(5000, '0') + "65;'/>",
+             "<r zz='" + x + "<'/>",
+             "<r zz='" + x + "\x01'/>",
+             "<r zz='" + x + "\xFF" + x + "'/>",
+             "<r zz='" + x + "\xC3" + x + "'/>",
+             "<r zz='" + x + "\r\n\t" + x + "'/>",
+             "<r zz=\"" + x + "'" + x + "\"/>",
+             "<r zz='" + x + "'zz='1'/>",
+             "<r zz='" + x + "' zz='1'/>",
+             "<r zz='" + x + "'",
+             "<r zz='" + x,
+             "<r zz=" + x + "/>",
+             "<r xml:zz='" + x + "'/>",
+             "<r p:zz='" + x + "'/>",
+             // Comments and processing instructions.
+             "<r><!--" + x + "-" + x + "--></r>",
+             "<r><!--" + x + "--" + x + "--></r>",
+             "<r><!--" + x + "---></r>",
+             "<r><!--" + x + "\x02--></r>",
+             "<r><!--" + x,
+             "<r><?pi " + x + "?" + x + "?></r>",
+             "<r><?xml " + x + "?></r>",
+             "<r><?XmL " + x + "?></r>",
+             "<r><?pi" + x + "?></r>",
+             "<r><?" + a + " " + x + "?></r>",
+             "<r><?pi " + x,
+             "<r><!--" + Repeat("-x", 3000) + "--></r>",
+             "<r><!--" + Repeat("-x", 3000) + "--->",
+             "<r><!--" + Repeat("x-", 3000) + "-></r>",
+             "<r><!--" + Repeat("-x", 3000) + "-\xC3\xA9-\x01--></r>",
+             "<r><!--" + Repeat("-x", 3000) + "-",
+             "<r><!--" + x + "\xC3-x\xA9--></r>",
+             "<r><?pi " + x + "\xC3?x\xA9?></r>",
+             "<r zz='" + x + "\xC3\t\xA9'/>",
+             "<r><?pi " + Repeat("?", 5000) + "></r>",
+             "<r><?pi " + Repeat("?", 5000) + "?></r>",
+             "<r><?pi " + Repeat("?x", 3000) + "?></r>",
+             "<r><?pi?" + Repeat("?x", 3000) + "?" + x +
+                 "?"
+                 "?></r>",
+             "<r><?pi " + Repeat("?x", 3000) + "?\xFF?></r>",
+             "<r><?pi " + Repeat("?x", 3000) + "?",
+             "<r zz='" + Repeat("\t\r\n", 2000) + "'/>",
+             "<r zz='" + Repeat("&amp;&lt;&gt;&quot;&apos;&#65;&#x41;", 500) + "\xC3&amp;\xA9'/>",
+             "<r zz='" + x + "\xC3&amp;\xA9'/>",
+             "<r zz='" + x + "&#0000000065;&#x000000041;&#X41;&#x;&#;&#0;&#00;'/>",
+             "<r zz='" + x + "&#xD800;'/>",
+             "<r zz='" + x + "&#xFFFE;'/>",
+             "<r zz='" + x + "&#1114112;'/>",
+             "<r zz='" + x + "&#8;'/>",
+             "<r zz='" + x + "&foo;'/>",
+             "<r zz='" + x + "&" + x + "\xC3\xA9;'/>",
+             "<r zz='" + x + "&#" + std::string(5000, '1') + ";'/>",
+             "<r zz='" + x + "&#x" + std::string(5000, '0') + "41;'/>",
+             "<r zz='" + x + "&#x" + std::string(5000, '0') + "'/>",
+             "<r zz='" + x + "&amp'/>",
+             "<r zz='" + x + "&a:b;'/>",
+             "<r zz='" + x + "&#65",
+             "<r s='" + x + "&#0000000065;&#x000000041;&amp;" + x + "'/>",
+             "<r s='" + Repeat("\t\r\n", 2000) + "'/>",
+             "<?xml version='1.0'" + std::string(5000, ' ') + "encoding='UTF-8'?><r/>",
+             "<?xml version='1.0" + std::string(5000, ' ') + "'?><r/>",
+             "<?xml version='1.0'" + std::string(5000, '\n') + "?" + std::string(5000, ' ') +
+                 "><r/>",
+             "<!--" + x + "--><r/><!--" + x + "-->",
+             // White space in tags.
+             "<r" + std::string(5000, '\n') + "s='1'" + std::string(5000, '\t') + "></r" +
+                 std::string(5000, ' ') + ">",
+             "<r s" + std::string(5000, ' ') + "=" + std::string(5000, ' ') + "'1'/>",
+             "<r" + std::string(5000, ' ') + "/" + std::string(5000, ' ') + ">",
+             "<r" + std::string(5000, ' ') + "<",
+             // Declarations, character data and other encodings.
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r zz='" + x + "'/>",
+             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r zz='" + x + "\xE9" + x + "'/>",
+             "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r zz='" + x + "'/>",
+             "\xEF\xBB\xBF<r zz='" + x + "'/>",
+             "<r><![CDATA[" + x + "]]" + x + "]]></r>",
+             "<r><![CDATA[" + x + "]]></r><!-- " + x + "-->",
+             "<r><![CDAT[" + x + "]]></r>",
+             "<!DOCTYPE r [<!ENTITY e '" + x + "'>]><r zz='&e;" + x + "'/>",
+             "<r>]]>" + x + "</r>",
+             "<r zz='" + x + "'></s>",
+             // A '<' soon after a tag's own, where it is not where a tag starts.
+             "<r s=\"> <!--" + x + "--> \"/>",
+             "<r s='x>y' <?pi " + x + "?>/>",
+             "<r s='<" + x + "'/>",
+             "<r><a/ <!--" + x + "--></r>",
+             "<r>" + Repeat("<a/>", 40) + "<?pi <r zz='?>" + x + "'/></r>",
+             "<r>" + Repeat("<a/>", 40) + "<!-- <r zz=' -->" + x + "'/></r>",
+             "<r>" + Repeat("<a>t</a>", 20) + "<?pi <r zz='?>" + x + "'/></r>",
+         }) {
+        ExpectSameEvents(document);
+    }
+    // UTF-16 of either order, with its mark and without.
+    for (const std::string& head :
+         {std::string("\xFF\xFE", 2), std::string("\xFE\xFF", 2), std::string()}) {
+        for (const bool big : {false, true}) {
+            if (head.size() == 2 && (head[0] == '\xFE') != big) continue;
+            std::string document = head;
+            for (const char c : "<r zz='" + x + "'/>") {
+                document += big ? std::string{'\0', c} : std::string{c, '\0'};
+            }
+            ExpectSameEvents(document);
+        }
+    }
+}
+
+// Random documents, well-formed and not, made of the tokens that the shortener changes.
+class DocumentMaker {
+public:
+    // A dense document has mostly short tags side by side, with now and then a long token.
+    DocumentMaker(unsigned seed, bool dense) : random_(seed), dense_(dense) {}
+
+    std::string Make() {
+        std::string document;
+        if (Chance(4)) document += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        if (Chance(4)) document += Misc();
+        Element(document, 0);
+        if (Chance(4)) document += Misc();
+        if (Chance(3)) Mutate(document);
+        return document;
+    }
+
+private:
+    bool Chance(unsigned in) { return random_() % in == 0; }
+    std::size_t Below(std::size_t limit) { return random_() % limit; }
+
+    template <class T>
+    const T& Pick(const std::vector<T>& items) {
+        return items[Below(items.size())];
+    }
+
+    std::string Run() {
+        static const std::vector<std::string> clean = {"x",    "ab",    " ",     "\t",      ">",
+                                                       "\r\n", "&amp;", "&#65;", "\xC3\xA9"};
+        static const std::vector<std::string> pieces = {
+            "x",  "ab",    " ",     "-",      "--",  "?",        ">",    "\t", "\r\n", "'",
+            "\"", "&amp;", "&#65;", "&#x41;", "&e;", "\xC3\xA9", "\xFF", "<",  "]]>",  "\x01"};
+        std::string run;
+        const bool wrong = Chance(4);
+        const std::size_t count = Chance(3) ? 1 + Below(3) : 1 + Below(20);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (Chance(2)) {
+                const bool long_ = dense_ ? Chance(30) : !Chance(3);
+                run += std::string(long_ ? 50 + Below(3000) : 1 + Below(dense_ ? 8 : 100), 'x');
+            } else {
+                run += Pick(wrong ? pieces : clean);
+            }
+        }
+        return run;
+    }
+
+    std::string Name() {
+        static const std::vector<std::string> names = {"a",   "b",   "s",         "r",     "val",
+                                                       "p:a", "p:s", "q:s",       "xml:s", "x:a",
+                                                       "zz",  "1a",  "a\xC3\xA9", ":a"};
+        if (Chance(dense_ ? 40 : 6)) {
+            // Long names that differ at their end, or where they are cut.
+            std::string name(2000 + Below(80) * (Chance(2) ? 1 : 50), 'n');
+            name += static_cast<char>('a' + Below(2));
+            return Chance(2) ? "p:" + name : name;
+        }
+        return Pick(names);
+    }
+
+    std::string Space() {
+        static const std::vector<std::string> spaces = {" ", "\n", "\t", "\r\n", "  "};
+        if (Chance(dense_ ? 40 : 8)) return std::string(10 + Below(500), ' ');
+        return Pick(spaces);
+    }
+
+    std::string Misc() {
+        switch (Below(3)) {
+            case 0: return "<!--" + Run() + "-->";
+            case 1: return "<?" + (Chance(3) ? Name() : std::string("pi")) + " " + Run() + "?>";
+            default: return Space();
+        }
+    }
+
+    void Element(std::string& document, int depth) {
+        const std::string name = Name();
+        document += "<" + name;
+        if (depth == 0 || Chance(3)) document += " xmlns:p='urn:p'";
+        if (Chance(6)) document += " xmlns:q=\"urn:p\"";
+        if (Chance(6)) document += " xmlns='" + Run() + "'";
+        for (std::size_t count = Below(4); count > 0; --count) {
+            document +=
+                Space() + Name() + (Chance(8) ? Space() : "") + "=" + (Chance(8) ? Space() : "");
+            const char quote = Chance(2) ? '"' : '\'';
+            document += quote + Run() + quote;
+        }
+        if (Chance(4)) document += Space();
+        if (depth > 3 || Chance(4)) {
+            document += "/>";
+            return;
+        }
+        document += ">";
+        for (std::size_t count = Below(dense_ ? 12 : 5); count > 0; --count) {
+            switch (Below(5)) {
+                case 0: Element(document, depth + 1); break;
+                case 1: document += Misc(); break;
+                case 2: document += "<![CDATA[" + Run() + "]]>"; break;
+                default: document += Chance(2) ? "text" : Run(); break;
+            }
+        }
+        document += "</" + (Chance(10) ? Name() : name) + (Chance(4) ? Space() : "") + ">";
+    }
+
+    void Mutate(std::string& document) {
+        static const std::vector<std::string> bytes = {"<", ">", "'", "\"", "-",    "?", "&",
+                                                       "=", "/", " ", "!",  "\xC3", ":"};
+        const std::size_t at = Below(document.size() + 1);
+        if (Chance(2) && at < document.size()) {
+            document.erase(at, 1);
+        } else {
+            document.insert(at, Pick(bytes));
+        }
+    }
+
+    std::mt19937 random_;
+    bool dense_;
+};
+
+TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDocuments) {
+    for (const bool dense : {false, true}) {
+        DocumentMaker maker(2027, dense);
+        std::size_t wellFormed = 0;
+        std::size_t shortened = 0;
+        for (int i = 0; i < 1500; ++i) {
+            const std::string document = maker.Make();
+            const std::string asIs = Events(document, false, Pieces::kWhole);
+            wellFormed += asIs.ends_with(" well-formed");
+            shortened += ShortenedSize(document) < document.size();
+            // Pieces long enough for many short tags in a row, or short enough to cut many tokens.
+            const auto piece = static_cast<std::size_t>(dense ? 200 + i * 7 : 1 + i % 300);
+            ASSERT_EQ(Events(document, true, piece), asIs)
+                << "document " << i << ": " << document.substr(0, 400);
+        }
+        // Both kinds are well represented, and many are shortened.
+        EXPECT_GT(wellFormed, dense ? 150u : 250u) << wellFormed;
+        EXPECT_LT(wellFormed, 1250u) << wellFormed;
+        EXPECT_GT(shortened, dense ? 300u : 900u) << shortened;
+    }
+}
+
+}  // namespace
+}  // namespace TextFilters::Platform
