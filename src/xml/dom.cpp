@@ -81,9 +81,10 @@ void Fragment::DropChildren() {
     root_->firstChild_ = lastChild_ = nullptr;
 }
 
-void Fragment::DropNewestChild() {
+void Fragment::DropNewestChild(bool keepParentText) {
     NewestChild& newest = newestChildren_[openElements_ - 1];
-    text_.resize(lastChild_->textBegin_);
+    const std::size_t kept = keepParentText ? current_->keptTextEnd_ : 0;
+    text_.resize(std::clamp(kept, lastChild_->textBegin_, text_.size()));
     lastChild_ = std::exchange(newest.before, nullptr);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;

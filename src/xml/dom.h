@@ -39,6 +39,8 @@ public:
 
     ElementId id() const { return id_; }
     NamespaceId namespaceId() const { return namespaceId_; }
+    // In a Fragment, null for the root.
+    const Element* parent() const { return parent_; }
 
     // Those with known names, in document order.
     std::span<const Attribute> GetAttributes() const { return attributes_; }
@@ -177,13 +179,10 @@ public:
     void DropChildren();
 
     // Drops the newest child of the current element, all below it and its text, and keeps those
-    // before it. Needs a child that has been closed since it was appended, with nothing appended
-    // after it.
-    void DropNewestChild();
-
-    // Whether a child of the root is the current element: after CloseElement, whether it closed a
-    // grandchild of the root.
-    bool AtChildOfRoot() const { return current_ != nullptr && current_->parent_ == root_; }
+    // before it; with `keepParentText`, the text below it that the current element keeps stays the
+    // current element's. Needs a child that has been closed since it was appended, with nothing
+    // appended after it.
+    void DropNewestChild(bool keepParentText = false);
 
 private:
     // Where the newest child of an element begins: after `before`, at `begin` in `arena_`.

@@ -134,8 +134,9 @@ auto StyleParser::KeepingOf(const DOM::Element& element) -> Keeping {
     return {};
 }
 
-bool StyleParser::ProcessGrandchild(const DOM::Element& item, const DOM::Element& child) {
-    ReadItemChild(item, child);
+bool StyleParser::ProcessDescendant(const DOM::Element& parent, const DOM::Element& element) {
+    if (OpenElements() != 2) return false;
+    ReadItemChild(parent, element);
     return true;
 }
 

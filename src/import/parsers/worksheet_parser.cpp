@@ -181,8 +181,9 @@ bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element&
 // The children of a list's items are not read. Of a cell's children, an inline string is read as
 // it ends, as its text does not depend on the rest of the row, and a formula that took the place of
 // an earlier one is looked at.
-bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
+bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
                                         const DOM::Element& grandchild) {
+    if (OpenElements() != 2) return false;
     if (FragmentRoot()->id() != ElementId::row) return true;
     if (grandchild.id() == ElementId::is) {
         if (rowFails_) return true;
