@@ -51,6 +51,7 @@ private:
 
     void ReadNumberFormat(const DOM::Element& format);
     void ReadItemChild(const DOM::Element& item, const DOM::Element& child);
+    bool IsReadBelowItemChild(const DOM::Element& parent, const DOM::Element& element) const;
     std::optional<Color> ReadPatternFill(const DOM::Element& pattern) const;
     void ReadBorderLine(const DOM::Element& line, BorderDefinition& definition) const;
     void ReadCellStyle(const DOM::Element& style);
