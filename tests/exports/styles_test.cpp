@@ -325,6 +325,42 @@ TEST(Styles, AnItemIsItsRunsOrElseItsFirstText) {
     }
 }
 
+// Of a string item, the elements below its children that are not read, and those that are read
+// once but for the one that is used, change nothing: each padded item shows as the plain one does,
+// inline and from the shared strings.
+TEST(Styles, WhatAStringItemDoesNotReadChangesNothing) {
+    const std::pair<std::string, std::string> kCases[] = {
+        {"<r><rPr><b/><sz val='14'/></rPr><t>a</t></r>",
+         "<r><rPr><b val='0'/><i/><b><i/></b><zz/><sz val='bad'/><sz val='30'/><i val='0'/>" +
+             Repeat("<sz val='14'/>", 3) +
+             "<b val='1'/><i val='x'/></rPr><t>a</t><t>x</t><rPr><i/></rPr></r>"},
+        {"<r><rPr><rFont val='Arial'/><color "
+         "rgb='FF00FF00'/></rPr><t>a</t></r><r><rPr/><t>b</t></r>",
+         "<r><rPr><name val='Courier'/><rFont val='Arial'/><color rgb='FFFF0000'/><color "
+         "rgb='FF00FF00'><b/></color><color/></rPr><t>a</t></r><r><rPr/><rPr><b/></rPr><t>b</t>"
+         "</r>"},
+        {"<r><t>ab</t></r>", "<r><t>a<r/><b>b</b></t><t>x</t><zz/><t>y</t></r>"},
+        {"<t>ab</t>", "<t>a<r/><r><t>b</t></r></t><t>c</t><rPh><t>p</t><t>q</t></rPh>"},
+    };
+    const auto import = [](const std::string& item) {
+        return Import(Workbook{
+            .sheet = SheetData(Row("<c t='inlineStr'><is>" + item +
+                                   "</is></c><c t='s'><v>1</v></c><c t='s'><v>2</v></c>")),
+            .styles = kArialNormal,
+            .sharedStrings = "<si><t>before</t></si><si>" + item + "</si><si><t>after</t></si>"}
+                          .Package());
+    };
+    for (const auto& [plain, padded] : kCases) {
+        SCOPED_TRACE(padded);
+        const Imported expected = import(plain);
+        EXPECT_EQ(expected.code, 0);
+        EXPECT_NE(expected.block, import("<t>x</t>").block);
+        EXPECT_EQ(import(padded).block, expected.block);
+    }
+    // An item inside an item fails, however deep it lies.
+    EXPECT_EQ(import("<r><rPr><b><si/></b></rPr><t>a</t></r>").code, 9);
+}
+
 const Workbook kMeasured = {
     .sheet =
         R"(<sheetFormatPr baseColWidth="10" defaultRowHeight="30"/><cols><col min="1" max="1" width="8.43"/><col min="1" max="2" width="5" style="1"/><col max="3" width="1"/></cols>)" +

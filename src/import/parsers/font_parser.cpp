@@ -81,6 +81,13 @@ std::optional<Property> PropertyOf(const DOM::Element& property, const ThemeColo
     return ReadProperty(property, theme, scratch);
 }
 
+bool Replaces(const DOM::Element& property, const DOM::Element* before,
+              const ThemeColorList& theme) {
+    if (before == nullptr) return false;
+    const std::optional<Property> set = PropertyOf(property, theme);
+    return set && set == PropertyOf(*before, theme);
+}
+
 FontId ReadFont(const DOM::Element& element, Workbook& workbook) {
     QZLogFont font = workbook.fonts.MakeDefaultLogFont();
     for (const DOM::Element& property : element.GetChildElements()) {
