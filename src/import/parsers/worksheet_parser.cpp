@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formulas/literals.h"
+#include "import/parsers/font_parser.h"
 #include "import/parsers/list_index.h"
 #include "import/parsers/page_setup_reader.h"
 #include "import/parsers/shared_string_parser.h"
@@ -314,9 +315,17 @@ auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keep
                 return {};
             }
             return {Keeping::Kind::Dropped};
-        case ElementId::f:
-        case ElementId::t: return {Keeping::Kind::Dropped};
-        default: return {};
+        // The properties of a run's font are read from their attributes, and of those that set
+        // the same, the last one holds.
+        case ElementId::rPr:
+            if (!FontParser::PropertyOf(element, workbook_.themeColors)) {
+                return {Keeping::Kind::Dropped};
+            }
+            if (FontParser::Replaces(element, NewestChild(), workbook_.themeColors)) {
+                DropNewestChild();
+            }
+            return {};
+        default: return {Keeping::Kind::Dropped};
     }
 }
 
