@@ -179,13 +179,13 @@ bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element&
     }
 }
 
-// The children of a list's items are not read. Of a cell's children, an inline string is read as
+// Nothing below a list's items is read. Of a cell's children, an inline string is read as
 // it ends, as its text does not depend on the rest of the row, and a formula that took the place of
 // an earlier one is looked at.
 bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
                                         const DOM::Element& grandchild) {
-    if (OpenElements() != 2) return false;
     if (FragmentRoot()->id() != ElementId::row) return true;
+    if (OpenElements() != 2) return false;
     if (grandchild.id() == ElementId::is) {
         if (rowFails_) return true;
         if (!ReadsPastTable()) {
