@@ -184,11 +184,18 @@ public:
     // appended after it.
     void DropNewestChild(bool keepParentText = false);
 
+    // Drops a child of the current element, which has ended, and keeps the others in their order.
+    // Unless it is the newest, the children of the current element must have neither children
+    // nor text, as the others are made anew.
+    void DropChild(const Element& child);
+
 private:
-    // Where the newest child of an element begins: after `before`, at `begin` in `arena_`.
+    // Where the newest child of an element begins: after `before`, at `begin` in `arena_`; and
+    // where its first child begins.
     struct NewestChild {
         Element* before = nullptr;
         Arena::Mark begin{};
+        Arena::Mark first{};
     };
 
     Arena rootArena_;  // apart, so that the children can go while the root stays

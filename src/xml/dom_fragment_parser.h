@@ -89,6 +89,10 @@ protected:
     // before it.
     void DropNewestChild() { fragment_.DropNewestChild(); }
 
+    // For KeepingOf: drops a child of the current element, which has ended, and keeps the others;
+    // unless it is the newest, all of them must be without children and text.
+    void DropChild(const DOM::Element& child) { fragment_.DropChild(child); }
+
     // For ProcessDescendant: keeps an element without children, and with this text, as the newest
     // child of the current element.
     void KeepLeaf(const DOM::Element& element, std::u16string_view text) {

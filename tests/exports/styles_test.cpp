@@ -86,6 +86,10 @@ TEST(Styles, DescendantsThatAreNotReadChangeNothing) {
              "rgb='FF000000'><b/></fgColor><bgColor rgb='FF000000'/><zz/><fgColor "
              "rgb='FF123456'/><bgColor rgb='FF654321'><b/></bgColor><b/></patternFill></fill>"
              "</fills>"},
+        {"<fills><fill><patternFill patternType='gray125'><bgColor rgb='FF654321'/><fgColor "
+         "rgb='FF123456'/></patternFill></fill></fills>",
+         "<fills><fill><patternFill patternType='gray125'><fgColor rgb='FF000000'/><bgColor "
+         "rgb='FF654321'/><fgColor rgb='FF123456'/></patternFill></fill></fills>"},
         {"<fills><fill><patternFill patternType='gray125'/></fill></fills>",
          "<fills><fill><patternFill patternType='gray125'><fgColor rgb='FF000000'/><fgColor "
          "rgb='bad'/><bgColor><bgColor rgb='FF000000'/></bgColor><bgColor/></patternFill></fill>"
@@ -339,6 +343,8 @@ TEST(Styles, WhatAStringItemDoesNotReadChangesNothing) {
          "<r><rPr><name val='Courier'/><rFont val='Arial'/><color rgb='FFFF0000'/><color "
          "rgb='FF00FF00'><b/></color><color/></rPr><t>a</t></r><r><rPr/><rPr><b/></rPr><t>b</t>"
          "</r>"},
+        {"<r><rPr><b/><u/><i val='0'/></rPr><t>a</t></r>",
+         "<r><rPr><i/><b/><u/><i val='0'/></rPr><t>a</t></r>"},
         {"<r><t>ab</t></r>", "<r><t>a<r/><b>b</b></t><t>x</t><zz/><t>y</t></r>"},
         {"<t>ab</t>", "<t>a<r/><r><t>b</t></r></t><t>c</t><rPh><t>p</t><t>q</t></rPh>"},
     };

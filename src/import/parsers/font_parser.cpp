@@ -81,11 +81,14 @@ std::optional<Property> PropertyOf(const DOM::Element& property, const ThemeColo
     return ReadProperty(property, theme, scratch);
 }
 
-bool Replaces(const DOM::Element& property, const DOM::Element* before,
-              const ThemeColorList& theme) {
-    if (before == nullptr) return false;
+const DOM::Element* FindReplaced(const DOM::Element& property, const DOM::Element& font,
+                                 const ThemeColorList& theme) {
     const std::optional<Property> set = PropertyOf(property, theme);
-    return set && set == PropertyOf(*before, theme);
+    if (!set) return nullptr;
+    for (const DOM::Element& kept : font.GetChildElements()) {
+        if (PropertyOf(kept, theme) == set) return &kept;
+    }
+    return nullptr;
 }
 
 FontId ReadFont(const DOM::Element& element, Workbook& workbook) {

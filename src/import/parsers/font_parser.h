@@ -32,9 +32,9 @@ std::optional<Property> ReadProperty(const DOM::Element& property, const ThemeCo
 // What ReadProperty would set.
 std::optional<Property> PropertyOf(const DOM::Element& property, const ThemeColorList& theme);
 
-// For a font that keeps its children until it is read: whether `property`, as it starts, takes the
-// place of `before`, the newest child kept, which is so where both set the same.
-bool Replaces(const DOM::Element& property, const DOM::Element* before,
-              const ThemeColorList& theme);
+// For a font that keeps its children until it is read: the child kept that `property`, as it
+// starts, takes the place of, as it sets the same; null if none does.
+const DOM::Element* FindReplaced(const DOM::Element& property, const DOM::Element& font,
+                                 const ThemeColorList& theme);
 
 }  // namespace TextFilters::Import::Parsers::FontParser

@@ -71,12 +71,13 @@ bool IsRunFont(const DOM::Element& element) {
 }  // namespace
 
 // A nested item would shift the indexes of all the later ones. Of the properties of a run, one that
-// sets what the one before it set takes its place.
+// sets what one kept sets takes its place, so that a run keeps one of each kind.
 auto SharedStringParser::KeepingOf(const DOM::Element& element) -> Keeping {
     if (IsFragmentRoot(element.id())) throw FilterError(FilterResultCode::GeneralFailure);
-    if (OpenElements() == 3 && IsRunFont(*CurrentElement()) &&
-        FontParser::Replaces(element, NewestChild(), workbook_.themeColors)) {
-        DropNewestChild();
+    if (OpenElements() == 3 && IsRunFont(*CurrentElement())) {
+        const DOM::Element* replaced =
+            FontParser::FindReplaced(element, *CurrentElement(), workbook_.themeColors);
+        if (replaced != nullptr) DropChild(*replaced);
     }
     return {};
 }

@@ -119,11 +119,12 @@ bool StyleParser::ProcessChild(const DOM::Element& section, const DOM::Element& 
 
 // An item of a section is read as it starts and then child by child. Below its children, a colour
 // of a kind that a pattern or a border's line has already kept takes the place of the earlier one,
-// as the last one holds.
+// as the last one holds, so that they keep one of each kind.
 auto StyleParser::KeepingOf(const DOM::Element& element) -> Keeping {
     if (OpenElements() == 3 && IsReadBelowItemChild(*CurrentElement(), element)) {
-        const DOM::Element* before = NewestChild();
-        if (before != nullptr && before->id() == element.id()) DropNewestChild();
+        if (const DOM::Element* before = CurrentElement()->FindChild(element.id())) {
+            DropChild(*before);
+        }
         return {};
     }
     if (OpenElements() != 1) return {};

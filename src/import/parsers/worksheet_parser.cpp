@@ -321,8 +321,9 @@ auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keep
             if (!FontParser::PropertyOf(element, workbook_.themeColors)) {
                 return {Keeping::Kind::Dropped};
             }
-            if (FontParser::Replaces(element, NewestChild(), workbook_.themeColors)) {
-                DropNewestChild();
+            if (const DOM::Element* replaced =
+                    FontParser::FindReplaced(element, parent, workbook_.themeColors)) {
+                DropChild(*replaced);
             }
             return {};
         default: return {Keeping::Kind::Dropped};
