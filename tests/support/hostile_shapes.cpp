@@ -210,6 +210,13 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                Repeat("<fgColor rgb=\"FF000000\"/>", n) +
                                "</patternFill></fill></fills>";
                     }),
+        StylesShape("PatternOfAlternatingColors",
+                    [=] {
+                        return "<fills><fill><patternFill patternType=\"solid\">" +
+                               Repeat("<fgColor rgb=\"FF000000\"/><bgColor rgb=\"FF000000\"/>",
+                                      n / 2) +
+                               "</patternFill></fill></fills>";
+                    }),
         StylesShape("GradientOfManyStops",
                     [=] {
                         return "<fills><fill><gradientFill>" +
@@ -251,6 +258,14 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                                    "</rPr><t>x</t></r></si>"}
                       .Package();
               }),
+        Shape("RunOfAlternatingProperties", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = "<si><r><rPr>" +
+                                                   Repeat("<b/><i/><sz val=\"9\"/>", n / 3) +
+                                                   "</rPr><t>x</t></r></si>"}
+                      .Package();
+              }),
         Shape("RunOfManyTexts", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
@@ -266,6 +281,12 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
         SheetShape("InlineRunOfManyProperties", 0,
                    [=] {
                        return SheetData(Row("<c t=\"inlineStr\"><is><r><rPr>" + Repeat("<b/>", n) +
+                                            "</rPr><t>x</t></r></is></c>"));
+                   }),
+        SheetShape("InlineRunOfAlternatingProperties", 0,
+                   [=] {
+                       return SheetData(Row("<c t=\"inlineStr\"><is><r><rPr>" +
+                                            Repeat("<b/><i/><sz val=\"9\"/>", n / 3) +
                                             "</rPr><t>x</t></r></is></c>"));
                    }),
         SheetShape("ColumnOfManyGrandchildren", 0,
