@@ -1,6 +1,7 @@
 #include "xml/dom.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <utility>
 
@@ -32,7 +33,10 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
     Arena& arena = current_ != nullptr ? arena_ : rootArena_;
     if (current_ != nullptr) {
         if (newestChildren_.size() < openElements_) newestChildren_.resize(openElements_);
-        newestChildren_[openElements_ - 1] = {lastChild_, arena_.GetMark()};
+        NewestChild& newest = newestChildren_[openElements_ - 1];
+        newest.before = lastChild_;
+        newest.begin = arena_.GetMark();
+        if (lastChild_ == nullptr) newest.first = newest.begin;
     }
     const std::span attributes(arena.Allocate<Attribute>(element.attributes_.size()),
                                element.attributes_.size());
@@ -81,9 +85,10 @@ void Fragment::DropChildren() {
     root_->firstChild_ = lastChild_ = nullptr;
 }
 
-void Fragment::DropNewestChild() {
+void Fragment::DropNewestChild(bool keepParentText) {
     NewestChild& newest = newestChildren_[openElements_ - 1];
-    text_.resize(lastChild_->textBegin_);
+    const std::size_t kept = keepParentText ? current_->keptTextEnd_ : 0;
+    text_.resize(std::clamp(kept, lastChild_->textBegin_, text_.size()));
     lastChild_ = std::exchange(newest.before, nullptr);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;
@@ -91,6 +96,37 @@ void Fragment::DropNewestChild() {
         current_->firstChild_ = nullptr;
     }
     arena_.Rewind(newest.begin);
+}
+
+void Fragment::DropChild(const Element& child) {
+    if (&child == lastChild_) return DropNewestChild();
+    // The others, apart from the storage that they go back to.
+    struct Leaf {
+        ElementId id;
+        NamespaceId namespaceId;
+        std::vector<Attribute> attributes;
+        std::vector<std::u16string> values;
+    };
+    std::vector<Leaf> others;
+    for (const Element* sibling = current_->firstChild_; sibling != nullptr;
+         sibling = sibling->nextSibling_) {
+        assert(sibling->firstChild_ == nullptr && sibling->textBegin_ == sibling->textEnd_);
+        if (sibling == &child) continue;
+        Leaf& leaf = others.emplace_back(Leaf{sibling->id_, sibling->namespaceId_, {}, {}});
+        for (const Attribute& attribute : sibling->attributes_) {
+            leaf.attributes.push_back(attribute);
+            leaf.values.emplace_back(attribute.value);
+        }
+    }
+    arena_.Rewind(newestChildren_[openElements_ - 1].first);
+    current_->firstChild_ = lastChild_ = nullptr;
+    for (Leaf& leaf : others) {
+        for (std::size_t i = 0; i < leaf.attributes.size(); ++i) {
+            leaf.attributes[i].value = leaf.values[i];
+        }
+        AppendChild(Element(leaf.id, leaf.namespaceId, leaf.attributes));
+        CloseElement();
+    }
 }
 
 }  // namespace TextFilters::Import::DOM

@@ -39,6 +39,8 @@ public:
 
     ElementId id() const { return id_; }
     NamespaceId namespaceId() const { return namespaceId_; }
+    // In a Fragment, null for the root.
+    const Element* parent() const { return parent_; }
 
     // Those with known names, in document order.
     std::span<const Attribute> GetAttributes() const { return attributes_; }
@@ -177,19 +179,23 @@ public:
     void DropChildren();
 
     // Drops the newest child of the current element, all below it and its text, and keeps those
-    // before it. Needs a child that has been closed since it was appended, with nothing appended
-    // after it.
-    void DropNewestChild();
+    // before it; with `keepParentText`, the text below it that the current element keeps stays the
+    // current element's. Needs a child that has been closed since it was appended, with nothing
+    // appended after it.
+    void DropNewestChild(bool keepParentText = false);
 
-    // Whether a child of the root is the current element: after CloseElement, whether it closed a
-    // grandchild of the root.
-    bool AtChildOfRoot() const { return current_ != nullptr && current_->parent_ == root_; }
+    // Drops a child of the current element, which has ended, and keeps the others in their order.
+    // Unless it is the newest, the children of the current element must have neither children
+    // nor text, as the others are made anew.
+    void DropChild(const Element& child);
 
 private:
-    // Where the newest child of an element begins: after `before`, at `begin` in `arena_`.
+    // Where the newest child of an element begins: after `before`, at `begin` in `arena_`; and
+    // where its first child begins.
     struct NewestChild {
         Element* before = nullptr;
         Arena::Mark begin{};
+        Arena::Mark first{};
     };
 
     Arena rootArena_;  // apart, so that the children can go while the root stays

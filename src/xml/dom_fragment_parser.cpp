@@ -49,9 +49,8 @@ void DomFragmentParser::HandleEndElement(ElementId id) {
         if (!IsFragmentRoot(id)) {
             if (fragment_.AtRoot()) {
                 if (ProcessChild(*fragment_.root(), closed)) fragment_.DropChildren();
-            } else if (fragment_.AtChildOfRoot() &&
-                       ProcessGrandchild(*fragment_.current(), closed)) {
-                fragment_.DropNewestChild();
+            } else if (ProcessDescendant(*fragment_.current(), closed)) {
+                fragment_.DropNewestChild(/*keepParentText=*/true);
             }
             return;
         }

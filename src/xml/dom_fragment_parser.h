@@ -56,11 +56,15 @@ protected:
         return false;
     }
 
-    // Called as each grandchild of the root ends, for a child of the root that reads its children
-    // one by one. Answers whether the grandchild has been read, so that it goes with its subtree
-    // and its text; the child then sees only those that had not been.
-    virtual bool ProcessGrandchild(const DOM::Element& /*child*/,
-                                   const DOM::Element& /*grandchild*/) {
+    // Called as each element below a child of the root ends, with the element that it is a child
+    // of, which is then CurrentElement(); OpenElements() counts that one and those above it, so it
+    // is 2 for a grandchild of the root. Answers whether the element has been read, or is not read
+    // at all, so that it goes with its subtree and the text that only they keep; its parent then
+    // sees only those that had not gone. A parser reads the children of a child of the root one by
+    // one here, and keeps of deeper elements only those that it reads, so that no element holds a
+    // long list of children that it does not need.
+    virtual bool ProcessDescendant(const DOM::Element& /*parent*/,
+                                   const DOM::Element& /*element*/) {
         return false;
     }
 
@@ -80,12 +84,16 @@ protected:
 
     void BeginFragment(const DOM::Element& root) { fragment_.AppendChild(root, TextToKeep(root)); }
 
-    // For ProcessChild and ProcessGrandchild, which then answer false, and for KeepingOf: drops
+    // For ProcessChild and ProcessDescendant, which then answer false, and for KeepingOf: drops
     // the newest child of the current element, which has ended, with all below it, and keeps those
     // before it.
     void DropNewestChild() { fragment_.DropNewestChild(); }
 
-    // For ProcessGrandchild: keeps an element without children, and with this text, as the newest
+    // For KeepingOf: drops a child of the current element, which has ended, and keeps the others;
+    // unless it is the newest, all of them must be without children and text.
+    void DropChild(const DOM::Element& child) { fragment_.DropChild(child); }
+
+    // For ProcessDescendant: keeps an element without children, and with this text, as the newest
     // child of the current element.
     void KeepLeaf(const DOM::Element& element, std::u16string_view text) {
         fragment_.AppendChild(element, TextToKeep(element));

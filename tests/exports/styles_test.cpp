@@ -43,6 +43,96 @@ std::string Describe(const Host::Run& run) {
     return text;
 }
 
+// The block of one cell of format 0, with these styles and this colour scheme.
+Imported ImportStyled(const std::string& styles, const std::string& scheme = {}) {
+    return Import(Workbook{
+        .sheet = SheetData(Row(NumberCell("A1", "1", 0))), .styles = styles, .colorScheme = scheme}
+                      .Package());
+}
+
+// Below the children of an item, and in a theme below each colour of the scheme, the elements that
+// no reader reads, and those that a reader reads once but for the one that it uses, change nothing:
+// each padded item gives what the plain one does.
+TEST(Styles, DescendantsThatAreNotReadChangeNothing) {
+    const std::string kXf =
+        "<cellXfs><xf fontId='0' fillId='0' borderId='0' applyFill='1' applyBorder='1' "
+        "applyAlignment='1'>";
+    struct Case {
+        std::string plain;
+        std::string padded;
+    };
+    const Case kCases[] = {
+        {"<fonts><font><color rgb='FF112233'/><sz val='14'/></font></fonts>",
+         "<fonts><font><color rgb='FF112233'><sz val='30'/><b/><zz/></color><sz val='14'><i/>"
+         "</sz></font></fonts>"},
+        {"<borders><border><left style='thin'><color rgb='FF00FF00'/></left></border></borders>",
+         "<borders><border><left style='thin'><color rgb='FFFF0000'/><b/><color "
+         "rgb='FF0000FF'><b/><color rgb='FF123456'/></color><b/><color "
+         "rgb='FF00FF00'/><b/></left><diagonal><color rgb='FF0000FF'/></diagonal></border>"
+         "</borders>"},
+        // The last colour holds even when it cannot be read.
+        {"<borders><border><top style='thick'/></border></borders>",
+         "<borders><border><top style='thick'><color rgb='FF0000FF'/><color "
+         "rgb='bad'/></top></border></borders>"},
+        // A section that ends inside a line reads the colour that is still open.
+        {"<borders><border><left style='thin'><color rgb='FF00FF00'/></left></border></borders>",
+         "<borders><border><left style='thin'><color rgb='FFFF0000'/><color "
+         "rgb='FF00FF00'><borders/></color></left></border></borders>"},
+        {"<fills><fill><patternFill patternType='solid'><fgColor rgb='FF123456'/><bgColor "
+         "rgb='FF654321'/></patternFill></fill></fills>",
+         "<fills><fill><gradientFill><stop position='0'><color rgb='FF0000FF'/></stop>" +
+             Repeat("<stop><color/></stop>", 3) +
+             "</gradientFill><patternFill patternType='solid'><fgColor rgb='FFFFFFFF'/><fgColor "
+             "rgb='FF000000'><b/></fgColor><bgColor rgb='FF000000'/><zz/><fgColor "
+             "rgb='FF123456'/><bgColor rgb='FF654321'><b/></bgColor><b/></patternFill></fill>"
+             "</fills>"},
+        {"<fills><fill><patternFill patternType='gray125'><bgColor rgb='FF654321'/><fgColor "
+         "rgb='FF123456'/></patternFill></fill></fills>",
+         "<fills><fill><patternFill patternType='gray125'><fgColor rgb='FF000000'/><bgColor "
+         "rgb='FF654321'/><fgColor rgb='FF123456'/></patternFill></fill></fills>"},
+        {"<fills><fill><patternFill patternType='gray125'/></fill></fills>",
+         "<fills><fill><patternFill patternType='gray125'><fgColor rgb='FF000000'/><fgColor "
+         "rgb='bad'/><bgColor><bgColor rgb='FF000000'/></bgColor><bgColor/></patternFill></fill>"
+         "</fills>"},
+    };
+    const std::string kAlignment = "<alignment horizontal='center' vertical='top' indent='1'/>";
+    const Case kFormats[] = {
+        {kAlignment,
+         "<alignment horizontal='center' vertical='top' indent='1'><b/><alignment "
+         "horizontal='left'/></alignment><protection><b/></protection>"},
+    };
+    for (const auto& [plain, padded] : kCases) {
+        SCOPED_TRACE(padded);
+        const Imported expected = ImportStyled(plain + kXf + "</xf></cellXfs>");
+        EXPECT_NE(expected.block, ImportStyled(kXf + "</xf></cellXfs>").block);
+        EXPECT_EQ(ImportStyled(padded + kXf + "</xf></cellXfs>").block, expected.block);
+    }
+    for (const auto& [plain, padded] : kFormats) {
+        SCOPED_TRACE(padded);
+        const Imported expected = ImportStyled(kXf + plain + "</xf></cellXfs>");
+        EXPECT_NE(expected.block, ImportStyled(kXf + "</xf></cellXfs>").block);
+        EXPECT_EQ(ImportStyled(kXf + padded + "</xf></cellXfs>").block, expected.block);
+    }
+    // Of the forms of a scheme's colour, the last holds.
+    const std::string kThemed =
+        "<fonts><font><color theme='1'/></font></fonts>" + kXf + "</xf></cellXfs>";
+    const Case kSchemes[] = {
+        {"<dk1><srgbClr val='112233'/></dk1>",
+         "<dk1><sysClr val='window'/><srgbClr val='445566'><lumMod val='1'/></srgbClr><zz/>"
+         "<srgbClr val='112233'><lumMod/><lumOff/></srgbClr><lumMod/></dk1>"},
+        {"<dk1><sysClr val='odd' lastClr='EEDDCC'/></dk1>",
+         "<dk1><srgbClr val='445566'/><sysClr val='odd' lastClr='EEDDCC'><lumMod/></sysClr>"
+         "<lumMod><srgbClr val='445566'/></lumMod></dk1>"},
+    };
+    for (const auto& [plain, padded] : kSchemes) {
+        SCOPED_TRACE(padded);
+        const std::string kLight = "<lt1><srgbClr val='FFFFFF'/></lt1>";
+        const Imported expected = ImportStyled(kThemed, plain + kLight);
+        EXPECT_NE(expected.block, ImportStyled(kThemed, "<dk1/>" + kLight).block);
+        EXPECT_EQ(ImportStyled(kThemed, padded + kLight).block, expected.block);
+    }
+}
+
 TEST(Styles, Fonts) {
     const std::pair<std::string, std::string> kCases[] = {
         {"", "Calibri 220 400 0 0 0 0"},
@@ -237,6 +327,44 @@ TEST(Styles, AnItemIsItsRunsOrElseItsFirstText) {
         EXPECT_EQ(describe(cells.at(1)), runs);
         EXPECT_EQ(describe(cells.at(2)), "after");
     }
+}
+
+// Of a string item, the elements below its children that are not read, and those that are read
+// once but for the one that is used, change nothing: each padded item shows as the plain one does,
+// inline and from the shared strings.
+TEST(Styles, WhatAStringItemDoesNotReadChangesNothing) {
+    const std::pair<std::string, std::string> kCases[] = {
+        {"<r><rPr><b/><sz val='14'/></rPr><t>a</t></r>",
+         "<r><rPr><b val='0'/><i/><b><i/></b><zz/><sz val='bad'/><sz val='30'/><i val='0'/>" +
+             Repeat("<sz val='14'/>", 3) +
+             "<b val='1'/><i val='x'/></rPr><t>a</t><t>x</t><rPr><i/></rPr></r>"},
+        {"<r><rPr><rFont val='Arial'/><color "
+         "rgb='FF00FF00'/></rPr><t>a</t></r><r><rPr/><t>b</t></r>",
+         "<r><rPr><name val='Courier'/><rFont val='Arial'/><color rgb='FFFF0000'/><color "
+         "rgb='FF00FF00'><b/></color><color/></rPr><t>a</t></r><r><rPr/><rPr><b/></rPr><t>b</t>"
+         "</r>"},
+        {"<r><rPr><b/><u/><i val='0'/></rPr><t>a</t></r>",
+         "<r><rPr><i/><b/><u/><i val='0'/></rPr><t>a</t></r>"},
+        {"<r><t>ab</t></r>", "<r><t>a<r/><b>b</b></t><t>x</t><zz/><t>y</t></r>"},
+        {"<t>ab</t>", "<t>a<r/><r><t>b</t></r></t><t>c</t><rPh><t>p</t><t>q</t></rPh>"},
+    };
+    const auto import = [](const std::string& item) {
+        return Import(Workbook{
+            .sheet = SheetData(Row("<c t='inlineStr'><is>" + item +
+                                   "</is></c><c t='s'><v>1</v></c><c t='s'><v>2</v></c>")),
+            .styles = kArialNormal,
+            .sharedStrings = "<si><t>before</t></si><si>" + item + "</si><si><t>after</t></si>"}
+                          .Package());
+    };
+    for (const auto& [plain, padded] : kCases) {
+        SCOPED_TRACE(padded);
+        const Imported expected = import(plain);
+        EXPECT_EQ(expected.code, 0);
+        EXPECT_NE(expected.block, import("<t>x</t>").block);
+        EXPECT_EQ(import(padded).block, expected.block);
+    }
+    // An item inside an item fails, however deep it lies.
+    EXPECT_EQ(import("<r><rPr><b><si/></b></rPr><t>a</t></r>").code, 9);
 }
 
 const Workbook kMeasured = {

@@ -193,6 +193,120 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                         return "<borders><border>" + Repeat("<left style=\"thin\"/>", n) +
                                "</border></borders>";
                     }),
+        // One element below an item's child with many children.
+        StylesShape("BorderLineOfManyColors",
+                    [=] {
+                        return "<borders><border><left style=\"thin\">" +
+                               Repeat("<color rgb=\"FF000000\"/>", n) +
+                               "</left></border></borders>";
+                    }),
+        StylesShape("BorderLineOfManyKnownChildren",
+                    [=] {
+                        return "<borders><border><left style=\"thin\">" + Repeat("<b/>", n) +
+                               "</left></border></borders>";
+                    }),
+        StylesShape("BorderColorOfManyChildren",
+                    [=] {
+                        return "<borders><border><left style=\"thin\"><color rgb=\"FF000000\">" +
+                               Repeat("<b/>", n) + "</color></left></border></borders>";
+                    }),
+        StylesShape("PatternOfManyColors",
+                    [=] {
+                        return "<fills><fill><patternFill patternType=\"solid\">" +
+                               Repeat("<fgColor rgb=\"FF000000\"/>", n) +
+                               "</patternFill></fill></fills>";
+                    }),
+        StylesShape("PatternOfAlternatingColors",
+                    [=] {
+                        return "<fills><fill><patternFill patternType=\"solid\">" +
+                               Repeat("<fgColor rgb=\"FF000000\"/><bgColor rgb=\"FF000000\"/>",
+                                      n / 2) +
+                               "</patternFill></fill></fills>";
+                    }),
+        StylesShape("GradientOfManyStops",
+                    [=] {
+                        return "<fills><fill><gradientFill>" +
+                               Repeat("<stop position=\"0\"><color rgb=\"FF000000\"/></stop>",
+                                      n / 2) +
+                               "</gradientFill></fill></fills>";
+                    }),
+        StylesShape("FontColorOfManyChildren",
+                    [=] {
+                        return "<fonts><font><color rgb=\"FF000000\">" +
+                               Repeat("<sz val=\"1\"/>", n) + "</color></font></fonts>";
+                    }),
+        StylesShape("AlignmentOfManyChildren",
+                    [=] {
+                        return "<cellXfs><xf><alignment horizontal=\"center\">" +
+                               Repeat("<b/>", n) + "</alignment></xf></cellXfs>";
+                    }),
+        Shape("ThemeColorOfManyForms", 0,
+              [=] {
+                  return Workbook{
+                      .sheet = SheetData(Row(a1)),
+                      .colorScheme = "<dk1>" + Repeat("<srgbClr val=\"000000\"/>", n) + "</dk1>"}
+                      .Package();
+              }),
+        Shape("ThemeColorOfManyTransforms", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .colorScheme = "<dk1><srgbClr val=\"000000\">" +
+                                                 Repeat("<lumMod val=\"1\"/>", n) +
+                                                 "</srgbClr></dk1><lt1><sysClr val=\"window\">" +
+                                                 Repeat("<lumMod val=\"1\"/>", n) +
+                                                 "</sysClr></lt1>"}
+                      .Package();
+              }),
+        Shape("RunOfManyProperties", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = "<si><r><rPr>" + Repeat("<b/>", n) +
+                                                   "</rPr><t>x</t></r></si>"}
+                      .Package();
+              }),
+        Shape("RunOfAlternatingProperties", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = "<si><r><rPr>" +
+                                                   Repeat("<b/><i/><sz val=\"9\"/>", n / 3) +
+                                                   "</rPr><t>x</t></r></si>"}
+                      .Package();
+              }),
+        Shape("RunOfManyTexts", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = "<si><r>" + Repeat("<t>x</t>", n) + "</r></si>"}
+                      .Package();
+              }),
+        Shape("TextOfManyChildren", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = "<si><t>x" + Repeat("<r/>", n) + "</t></si>"}
+                      .Package();
+              }),
+        SheetShape("InlineRunOfManyProperties", 0,
+                   [=] {
+                       return SheetData(Row("<c t=\"inlineStr\"><is><r><rPr>" + Repeat("<b/>", n) +
+                                            "</rPr><t>x</t></r></is></c>"));
+                   }),
+        SheetShape("InlineRunOfAlternatingProperties", 0,
+                   [=] {
+                       return SheetData(Row("<c t=\"inlineStr\"><is><r><rPr>" +
+                                            Repeat("<b/><i/><sz val=\"9\"/>", n / 3) +
+                                            "</rPr><t>x</t></r></is></c>"));
+                   }),
+        SheetShape("ColumnOfManyGrandchildren", 0,
+                   [=] {
+                       return "<cols><col min=\"1\" max=\"1\" width=\"9\"><b>" + Repeat("<b/>", n) +
+                              "</b></col></cols>" + SheetData(Row(a1));
+                   }),
+        Shape("SheetEntryOfManyChildren", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .sheetList = R"(<sheet name="Data" r:id="sheet">)" +
+                                               Repeat("<sheet/>", n) + "</sheet>"}
+                      .Package();
+              }),
         Shape("RelationshipOfManyChildren", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row(a1)),

@@ -19,39 +19,76 @@ std::optional<std::uint8_t> ReadUnderline(const DOM::Element& element) {
 
 }  // namespace
 
-void ReadProperty(const DOM::Element& property, const ThemeColorList& theme, QZLogFont& font) {
+std::optional<Property> ReadProperty(const DOM::Element& property, const ThemeColorList& theme,
+                                     QZLogFont& font) {
     switch (property.id()) {
         case ElementId::b:
             if (const auto on = GetBooleanVal(property)) {
                 font.weight = *on ? QZLogFont::kBold : QZLogFont::kNormal;
+                return Property::Weight;
             }
             break;
         case ElementId::i:
-            if (const auto on = GetBooleanVal(property)) font.italic = *on;
+            if (const auto on = GetBooleanVal(property)) {
+                font.italic = *on;
+                return Property::Italic;
+            }
             break;
         case ElementId::strike:
-            if (const auto on = GetBooleanVal(property)) font.strikeOut = *on;
+            if (const auto on = GetBooleanVal(property)) {
+                font.strikeOut = *on;
+                return Property::StrikeOut;
+            }
             break;
         case ElementId::sz:
             if (const double points = GetDoubleVal(property).value_or(0); points > 0) {
                 font.height = SaturatingCast<std::int16_t>(-(points * kTwipsPerPoint));
+                return Property::Height;
             }
             break;
         case ElementId::u:
-            if (const auto lines = ReadUnderline(property)) font.underline = *lines;
+            if (const auto lines = ReadUnderline(property)) {
+                font.underline = *lines;
+                return Property::Underline;
+            }
             break;
         case ElementId::vertAlign:
-            if (const auto position = GetVerticalAlignVal(property)) font.verticalAlign = *position;
+            if (const auto position = GetVerticalAlignVal(property)) {
+                font.verticalAlign = *position;
+                return Property::VerticalAlign;
+            }
             break;
         case ElementId::color:
-            if (const auto color = ReadColor(property, theme)) font.color = *color;
+            if (const auto color = ReadColor(property, theme)) {
+                font.color = *color;
+                return Property::Color;
+            }
             break;
         case ElementId::name:
         case ElementId::rFont:
-            if (const auto face = GetStringVal(property)) SetFaceName(font, *face);
+            if (const auto face = GetStringVal(property)) {
+                SetFaceName(font, *face);
+                return Property::Face;
+            }
             break;
         default: break;
     }
+    return std::nullopt;
+}
+
+std::optional<Property> PropertyOf(const DOM::Element& property, const ThemeColorList& theme) {
+    QZLogFont scratch;
+    return ReadProperty(property, theme, scratch);
+}
+
+const DOM::Element* FindReplaced(const DOM::Element& property, const DOM::Element& font,
+                                 const ThemeColorList& theme) {
+    const std::optional<Property> set = PropertyOf(property, theme);
+    if (!set) return nullptr;
+    for (const DOM::Element& kept : font.GetChildElements()) {
+        if (PropertyOf(kept, theme) == set) return &kept;
+    }
+    return nullptr;
 }
 
 FontId ReadFont(const DOM::Element& element, Workbook& workbook) {

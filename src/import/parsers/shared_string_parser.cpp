@@ -65,10 +65,42 @@ bool HasShownText(const DOM::Element& item, StringStore& strings) {
     return shows;
 }
 
-// A nested item would shift the indexes of all the later ones.
+namespace {
+
+// Whether the current element, of a fragment whose root is an item, is the properties that
+// ReadChild reads of a run: the first rPr of a child r of the item.
+bool IsRunFont(const DOM::Element& element) {
+    const DOM::Element* run = element.parent();
+    return element.id() == ElementId::rPr && run != nullptr && run->id() == ElementId::r &&
+           run->FindChild(ElementId::rPr) == &element;
+}
+
+}  // namespace
+
+// A nested item would shift the indexes of all the later ones. Of the properties of a run, one that
+// sets what one kept sets takes its place, so that a run keeps one of each kind.
 auto SharedStringParser::KeepingOf(const DOM::Element& element) -> Keeping {
     if (IsFragmentRoot(element.id())) throw FilterError(FilterResultCode::GeneralFailure);
+    if (OpenElements() == 3 && IsRunFont(*CurrentElement())) {
+        const DOM::Element* replaced =
+            FontParser::FindReplaced(element, *CurrentElement(), workbook_.themeColors);
+        if (replaced != nullptr) DropChild(*replaced);
+    }
     return {};
+}
+
+// Each element is kept until it ends, so that every nested item is found. Below the children of
+// the item, ReadChild reads only the first t and rPr of a run, and of those properties the ones
+// that set something; the text of a t is read with all below it, which stays as the elements go.
+bool SharedStringParser::ProcessDescendant(const DOM::Element& parent,
+                                           const DOM::Element& element) {
+    if (OpenElements() == 2) {
+        return parent.id() != ElementId::r ||
+               (element.id() != ElementId::t && element.id() != ElementId::rPr) ||
+               parent.FindChild(element.id()) != &element;
+    }
+    return OpenElements() != 3 || !IsRunFont(parent) ||
+           !FontParser::PropertyOf(element, workbook_.themeColors);
 }
 
 // Items do not nest, so nothing can end an item unread, and each child is read as it ends.

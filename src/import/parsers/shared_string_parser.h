@@ -44,6 +44,7 @@ private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::si; }
     void ProcessFragment(const DOM::Element& item) override;
     bool ProcessChild(const DOM::Element& item, const DOM::Element& child) override;
+    bool ProcessDescendant(const DOM::Element& parent, const DOM::Element& element) override;
     std::optional<std::size_t> TextToKeep(const DOM::Element& element) override {
         return element.id() == ElementId::t ? std::optional(kShownTextToKeep) : std::nullopt;
     }

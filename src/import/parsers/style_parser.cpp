@@ -117,8 +117,16 @@ bool StyleParser::ProcessChild(const DOM::Element& section, const DOM::Element& 
     return true;
 }
 
-// An item of a section is read as it starts and then child by child.
+// An item of a section is read as it starts and then child by child. Below its children, a colour
+// of a kind that a pattern or a border's line has already kept takes the place of the earlier one,
+// as the last one holds, so that they keep one of each kind.
 auto StyleParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (OpenElements() == 3 && IsReadBelowItemChild(*CurrentElement(), element)) {
+        if (const DOM::Element* before = CurrentElement()->FindChild(element.id())) {
+            DropChild(*before);
+        }
+        return {};
+    }
     if (OpenElements() != 1) return {};
     switch (FragmentRoot()->id()) {
         case ElementId::fonts: font_ = workbook_.fonts.MakeDefaultLogFont(); break;
@@ -134,9 +142,22 @@ auto StyleParser::KeepingOf(const DOM::Element& element) -> Keeping {
     return {};
 }
 
-bool StyleParser::ProcessGrandchild(const DOM::Element& item, const DOM::Element& child) {
-    ReadItemChild(item, child);
+bool StyleParser::ProcessDescendant(const DOM::Element& parent, const DOM::Element& element) {
+    if (OpenElements() != 2) return !IsReadBelowItemChild(parent, element);
+    ReadItemChild(parent, element);
     return true;
+}
+
+// What ReadItemChild reads below the children of an item: the colours of a fill's pattern and of a
+// border's lines, from their attributes alone. `parent` is the current element.
+bool StyleParser::IsReadBelowItemChild(const DOM::Element& parent,
+                                       const DOM::Element& element) const {
+    if (OpenElements() != 3) return false;
+    const ElementId item = parent.parent()->id();
+    if (item == ElementId::fill && parent.id() == ElementId::patternFill) {
+        return element.id() == ElementId::fgColor || element.id() == ElementId::bgColor;
+    }
+    return item == ElementId::border && SideOf(parent.id()) && element.id() == ElementId::color;
 }
 
 // As the items of each kind read their children: a font every property, a fill its last pattern,

@@ -44,13 +44,14 @@ private:
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& section) override;
     bool ProcessChild(const DOM::Element& section, const DOM::Element& child) override;
-    bool ProcessGrandchild(const DOM::Element& item, const DOM::Element& child) override;
+    bool ProcessDescendant(const DOM::Element& parent, const DOM::Element& element) override;
     Keeping KeepingOf(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
     void ReadNumberFormat(const DOM::Element& format);
     void ReadItemChild(const DOM::Element& item, const DOM::Element& child);
+    bool IsReadBelowItemChild(const DOM::Element& parent, const DOM::Element& element) const;
     std::optional<Color> ReadPatternFill(const DOM::Element& pattern) const;
     void ReadBorderLine(const DOM::Element& line, BorderDefinition& definition) const;
     void ReadCellStyle(const DOM::Element& style);

@@ -40,6 +40,9 @@ std::optional<Color> ReadHexColor(const DOM::Element& element, AttributeId id) {
     return rgb ? std::optional(ColorFromRgb(*rgb)) : std::nullopt;
 }
 
+bool IsColorForm(ElementId id) { return id == ElementId::srgbClr || id == ElementId::sysClr; }
+
+// The last of its forms decides, from its attributes alone.
 std::optional<Color> ReadSchemeColor(const DOM::Element& entry) {
     std::optional<Color> color;
     for (const DOM::Element& form : entry.GetChildElements()) {
@@ -100,6 +103,17 @@ void ThemeParser::OnOuterEnd(ElementId id) {
 bool ThemeParser::ProcessChild(const DOM::Element& /*scheme*/, const DOM::Element& entry) {
     if (IsSchemeColor(entry.id())) colors_.push_back(ReadSchemeColor(entry));
     return true;
+}
+
+// An entry keeps only its last form, and that one none of its children.
+bool ThemeParser::ProcessDescendant(const DOM::Element& /*entry*/, const DOM::Element& element) {
+    return OpenElements() != 2 || !IsColorForm(element.id());
+}
+
+auto ThemeParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    const DOM::Element* before = NewestChild();
+    if (OpenElements() == 2 && IsColorForm(element.id()) && before != nullptr) DropNewestChild();
+    return {};
 }
 
 }  // namespace TextFilters::Import::Parsers

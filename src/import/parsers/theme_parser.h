@@ -22,6 +22,8 @@ private:
     }
     void ProcessFragment(const DOM::Element& /*scheme*/) override {}
     bool ProcessChild(const DOM::Element& scheme, const DOM::Element& entry) override;
+    bool ProcessDescendant(const DOM::Element& entry, const DOM::Element& element) override;
+    Keeping KeepingOf(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 

@@ -40,6 +40,11 @@ private:
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
+    // An entry is read from its attributes alone.
+    bool ProcessDescendant(const DOM::Element& /*parent*/,
+                           const DOM::Element& /*element*/) override {
+        return true;
+    }
     void OnOuterStart(const DOM::Element& element) override;
     void ReadSheet(const DOM::Element& sheet);
     void ForgetEntries();

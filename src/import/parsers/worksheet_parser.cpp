@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formulas/literals.h"
+#include "import/parsers/font_parser.h"
 #include "import/parsers/list_index.h"
 #include "import/parsers/page_setup_reader.h"
 #include "import/parsers/shared_string_parser.h"
@@ -178,12 +179,13 @@ bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element&
     }
 }
 
-// The children of a list's items are not read. Of a cell's children, an inline string is read as
+// Nothing below a list's items is read. Of a cell's children, an inline string is read as
 // it ends, as its text does not depend on the rest of the row, and a formula that took the place of
 // an earlier one is looked at.
-bool WorksheetParser::ProcessGrandchild(const DOM::Element& /*child*/,
+bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
                                         const DOM::Element& grandchild) {
     if (FragmentRoot()->id() != ElementId::row) return true;
+    if (OpenElements() != 2) return false;
     if (grandchild.id() == ElementId::is) {
         if (rowFails_) return true;
         if (!ReadsPastTable()) {
@@ -317,9 +319,18 @@ auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keep
                 return {};
             }
             return {Keeping::Kind::Dropped};
-        case ElementId::f:
-        case ElementId::t: return {Keeping::Kind::Dropped};
-        default: return {};
+        // The properties of a run's font are read from their attributes, and of those that set
+        // the same, the last one holds.
+        case ElementId::rPr:
+            if (!FontParser::PropertyOf(element, workbook_.themeColors)) {
+                return {Keeping::Kind::Dropped};
+            }
+            if (const DOM::Element* replaced =
+                    FontParser::FindReplaced(element, parent, workbook_.themeColors)) {
+                DropChild(*replaced);
+            }
+            return {};
+        default: return {Keeping::Kind::Dropped};
     }
 }
 

@@ -76,7 +76,7 @@ private:
     bool IsFragmentRoot(ElementId id) const override;
     void ProcessFragment(const DOM::Element& root) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
-    bool ProcessGrandchild(const DOM::Element& child, const DOM::Element& grandchild) override;
+    bool ProcessDescendant(const DOM::Element& parent, const DOM::Element& grandchild) override;
     Keeping KeepingOf(const DOM::Element& element) override;
     std::optional<std::size_t> TextToKeep(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
