@@ -253,7 +253,7 @@ void MarkupShortener::TakeNameByte(unsigned char byte) {
 // The end of a run in a name: what was held back, or the hash that stands for it.
 void MarkupShortener::EndName() {
     if (hashing_) {
-        constexpr char kDigits[] = "0123456789abcdef";
+        constexpr unsigned char kDigits[] = "0123456789abcdef";
         for (const std::uint64_t hash : hashes_) {
             for (int shift = 60; shift >= 0; shift -= 4) Keep(kDigits[(hash >> shift) & 0xF]);
         }
