@@ -303,6 +303,26 @@ TEST(Worksheet, FollowersPastTheWidestTableReachAsFarAsTheLastThatShows) {
     }
 }
 
+// A long plain text that several strings have is held once, and each shows its own.
+TEST(Worksheet, LongSharedStringsThatRepeatShowThemselves) {
+    const std::string a(70, 'a');
+    const std::string b = std::string(69, 'a') + "b";
+    const Workbook workbook = {
+        .sheet = SheetData(Row("<c t='s'><v>0</v></c><c t='s'><v>1</v></c><c t='s'><v>2</v></c>"
+                               "<c t='s'><v>3</v></c><c t='s'><v>4</v></c>")),
+        .sharedStrings = "<si><t>" + a + "</t></si><si><t>" + b + "</t></si><si><t>" + a +
+                         "</t></si><si><t>" + a + "\n</t></si><si><t>" + b + "</t></si>"};
+    const std::vector<Host::Cell> row = Import(workbook.Package()).Read().rows.at(0);
+    const std::u16string wideA(a.begin(), a.end());
+    const std::u16string wideB(b.begin(), b.end());
+    ASSERT_EQ(row.size(), 5);
+    EXPECT_EQ(row[0].text, wideA);
+    EXPECT_EQ(row[1].text, wideB);
+    EXPECT_EQ(row[2].text, wideA);
+    EXPECT_EQ(row[3].text, wideA + u"\v");
+    EXPECT_EQ(row[4].text, wideB);
+}
+
 TEST(Worksheet, RowHeights) {
     const std::string rows = SheetData("<row ht='30'/><row r='3' ht='30.03' customHeight='1'>" +
                                        TextCell("A4", "x") + "</row>");

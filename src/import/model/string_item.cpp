@@ -36,6 +36,21 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
 
 }  // namespace
 
+// A short text costs less than the record that would find it again.
+StringItem StringStore::MakeStringItemOnce(std::u16string_view text) {
+    constexpr std::size_t kShortestHeldOnce = 64;
+    if (text.size() < kShortestHeldOnce) return MakeStringItemFromText(text);
+    const Arena::Mark mark = arena_.GetMark();
+    StringItem item = MakeStringItemFromText(text);
+    const std::size_t before = plainTexts_.size();
+    const std::uint32_t number = plainTexts_.FindOrAdd(HashedString(item.text()));
+    if (plainTexts_.size() == before) {
+        arena_.Rewind(mark);
+        item.text_ = plainTexts_[number].text.data();
+    }
+    return item;
+}
+
 std::size_t StringStore::ShownLength(std::u16string_view text) {
     return WriteHostText<false>(text, nullptr);
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "import/model/fonts.h"
+#include "import/model/host_records.h"
+#include "import/model/record_table.h"
 #include "text/arena.h"
 
 namespace TextFilters::Import {
@@ -40,6 +42,9 @@ public:
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
     // surrogates), and with its own line break in place of each line feed.
     StringItem MakeStringItemFromText(std::u16string_view text);
+    // As MakeStringItemFromText, for the plain text of a string: the copy of a long text that it
+    // made this way before is held once, and counts as if it were kept again.
+    StringItem MakeStringItemOnce(std::u16string_view text);
     // The length of such a copy.
     static std::size_t ShownLength(std::u16string_view text);
 
@@ -78,6 +83,7 @@ private:
     Arena arena_;
     std::uint64_t totalLength_ = 0;
     std::vector<Run> runs_;
+    RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce
 
     // The item being made of runs: its text so far, the length that its runs gave before they were
     // copied, and where its runs begin.

@@ -28,7 +28,7 @@ StringItem StringItemReader::Finish() {
     if (hasRuns_) {
         item = workbook_.strings.EndRuns();
     } else if (hasText_) {
-        item = workbook_.strings.MakeStringItemFromText(text_);
+        item = workbook_.strings.MakeStringItemOnce(text_);
     }
     hasRuns_ = hasText_ = false;
     text_.clear();
