@@ -380,6 +380,13 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   .sharedStrings = Repeat("<si><t>x</t></si>", n)}
                       .Package();
               }),
+        Shape("IdenticalLongSharedStrings", 0,
+              [=] {
+                  const std::string item = "<si><t>" + std::string(1'000, 'x') + "</t></si>";
+                  return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
+                                  .sharedStrings = Repeat(item, n / 100)}
+                      .Package();
+              }),
         Shape("IdenticalRuns", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),
