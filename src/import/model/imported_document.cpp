@@ -7,7 +7,7 @@ namespace TextFilters::Import {
 
 void ImportedDocument::StartRow(const RowProperties& properties) {
     const std::size_t firstNewRow = rowCount_;
-    rowCount_ = std::max(rowCount_ + 1, PlaceOf(properties.number));
+    rowCount_ = RowsOnStart(rowCount_, properties.number);
     nextColumn_ = 0;
     if (properties.customHeight) {
         rowHeights_.push_back({firstNewRow, rowCount_, *properties.customHeight});
@@ -16,10 +16,7 @@ void ImportedDocument::StartRow(const RowProperties& properties) {
 
 Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat* format,
                                  CellValueType type) {
-    if (reference.IsComplete()) {
-        nextColumn_ = std::max(nextColumn_, PlaceOf(reference.column));
-        rowCount_ = std::max(rowCount_, PlaceOf(reference.row) + 1);
-    }
+    MoveTo(reference, rowCount_, nextColumn_);
     JoinEmptyCells();
     Cell& cell = lastCellJoined_ ? cells_.back() = Cell() : cells_.emplace_back();
     lastCellJoined_ = false;

@@ -86,6 +86,16 @@ public:
     // The rows that a row skips get its height too.
     void StartRow(const RowProperties& properties);
     Cell& NextCell(const A1Reference& reference, const CellFormat* format, CellValueType type);
+    // How StartRow and NextCell move the count of rows and the next column, for a reader that
+    // places cells ahead of the document.
+    static std::size_t RowsOnStart(std::size_t rows, std::int32_t number) {
+        return std::max(rows + 1, PlaceOf(number));
+    }
+    static void MoveTo(const A1Reference& reference, std::size_t& rows, std::size_t& nextColumn) {
+        if (!reference.IsComplete()) return;
+        nextColumn = std::max(nextColumn, PlaceOf(reference.column));
+        rows = std::max(rows, PlaceOf(reference.row) + 1);
+    }
 
     // As `count` calls of NextCell, the later ones without a reference, whose cells are to stay
     // empty. At least one.

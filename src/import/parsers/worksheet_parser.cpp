@@ -106,10 +106,9 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             rowMastersRead_ = false;
             rowFails_ = false;
             pastTable_.Clear();
-            // As ImportedDocument::StartRow will place the row.
-            const std::int32_t number =
-                ParseAttribute(element, AttributeId::r, TryParseInt).value_or(0);
-            placedRows_ = std::max(document_.rowCount() + 1, PlaceOf(number));
+            placedRows_ = ImportedDocument::RowsOnStart(
+                document_.rowCount(),
+                ParseAttribute(element, AttributeId::r, TryParseInt).value_or(0));
             nextColumn_ = 0;
             BeginFragment(element);
         }
@@ -431,10 +430,7 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
 // As ImportedDocument::NextCell places it: in the column after the one before, or further right
 // and down where its reference says so.
 void WorksheetParser::PlaceNextCell(const A1Reference& reference) {
-    if (reference.IsComplete()) {
-        nextColumn_ = std::max(nextColumn_, PlaceOf(reference.column));
-        placedRows_ = std::max(placedRows_, PlaceOf(reference.row) + 1);
-    }
+    ImportedDocument::MoveTo(reference, placedRows_, nextColumn_);
     openPlace_ = {placedRows_ - 1, nextColumn_++};
 }
 
