@@ -1,10 +1,12 @@
 #include "platform/posix/markup_shortener.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -114,9 +116,15 @@ MarkupShortener::MarkupShortener(SaxSource& source, const SaxHandler& handler)
     : source_(source), handler_(handler) {}
 
 std::size_t MarkupShortener::Owed() const {
-    if (state_ == State::CommentDash || state_ == State::InstructionEnd) return 1;
-    if (state_ == State::Reference) return referenceSize_;
-    return hashing_ ? kHashDigits : heldBackSize_;
+    std::size_t owed = 0;
+    if (InNamespace()) {
+        owed = namespaceHeld_.size() + characterSize_;
+        if (namespacePart_ == NamespacePart::Hashed)
+            owed += kNamePrefix - namespaceKept_ + kHashDigits;
+    }
+    if (state_ == State::CommentDash || state_ == State::InstructionEnd) return owed + 1;
+    if (state_ == State::Reference) return owed + referenceSize_;
+    return owed + (hashing_ ? kHashDigits : heldBackSize_);
 }
 
 // The bytes are read into the buffer past what is owed, and shortened where they are: what is
@@ -126,7 +134,7 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
     auto* const data = reinterpret_cast<unsigned char*>(buffer.data());
     for (;;) {
         const std::size_t owed = Owed();
-        if (buffer.size() <= kHashDigits) throw std::length_error("A buffer too small");
+        if (buffer.size() <= owed + kHashDigits) throw std::length_error("A buffer too small");
         const std::size_t read = source_.Read(buffer.subspan(owed));
         if (read == 0) {
             // The document ends within a name, which is an error that the name's end shows alike.
@@ -134,6 +142,7 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
             EndName();
             if (state_ == State::CommentDash) Put('-');
             if (state_ == State::InstructionEnd) Put('?');
+            if (InNamespace()) FlushNamespace();
             if (state_ == State::Reference) PassReference();
             ended_ = true;
             return static_cast<std::size_t>(out_ - data);
@@ -210,6 +219,7 @@ std::size_t MarkupShortener::ShortTags(const unsigned char* open, const unsigned
 
 void MarkupShortener::Refuse(unsigned char byte) {
     EndName();
+    if (InNamespace()) FlushNamespace();
     state_ = State::PassThrough;
     Put(byte);
 }
@@ -303,6 +313,7 @@ bool MarkupShortener::ValueIsWanted() const {
 }
 
 void MarkupShortener::TakeValueByte(unsigned char byte) {
+    if (wanted_ == Wanted::Namespace) return TakeNamespaceByte(byte);
     if (byte == quote_) {
         state_ = State::AfterValue;
         Put(byte);
@@ -339,6 +350,7 @@ void MarkupShortener::TakeReferenceByte(unsigned char byte) {
         return Refuse(byte);
     }
     if (byte == ';') {
+        if (wanted_ == Wanted::Namespace) return EndNamespaceReference();
         state_ = State::Value;
         const bool plain = StandsForCharacter();
         if (plain && run_ >= kKeptRun && !Wants()) {
@@ -363,21 +375,24 @@ void MarkupShortener::TakeReferenceByte(unsigned char byte) {
 }
 
 void MarkupShortener::PassReference() {
+    if (InNamespace()) FlushNamespace();
     for (std::size_t i = 0; i < referenceSize_; ++i) Put(reference_[i]);
     referenceSize_ = 0;
 }
 
-// Whether the reference held, without its ';', is one of the five entities or a character.
-bool MarkupShortener::StandsForCharacter() const {
+// One of the five entities, or a character of the document's.
+char32_t MarkupShortener::CharacterOf() const {
     const std::string_view held(reinterpret_cast<const char*>(reference_.data()) + 1,
                                 referenceSize_ - 1);
-    if (held == "amp" || held == "lt" || held == "gt" || held == "quot" || held == "apos") {
-        return true;
-    }
-    if (!held.starts_with('#')) return false;
+    if (held == "amp") return '&';
+    if (held == "lt") return '<';
+    if (held == "gt") return '>';
+    if (held == "quot") return '"';
+    if (held == "apos") return '\'';
+    if (!held.starts_with('#')) return kNoCharacter;
     const bool hex = held.starts_with("#x");
     const std::string_view digits = held.substr(hex ? 2 : 1);
-    if (digits.empty()) return false;
+    if (digits.empty()) return kNoCharacter;
     std::uint32_t code = 0;
     for (const char c : digits) {
         unsigned digit = 0;
@@ -388,13 +403,15 @@ bool MarkupShortener::StandsForCharacter() const {
         } else if (hex && c >= 'A' && c <= 'F') {
             digit = static_cast<unsigned>(c - 'A' + 10);
         } else {
-            return false;
+            return kNoCharacter;
         }
         code = code * (hex ? 16 : 10) + digit;
-        if (code > 0x10FFFF) return false;
+        if (code > 0x10FFFF) return kNoCharacter;
     }
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
+    const bool isCharacter = code == 0x9 || code == 0xA || code == 0xD ||
+                             (code >= 0x20 && code <= 0xD7FF) ||
+                             (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
+    return isCharacter ? code : kNoCharacter;
 }
 
 void MarkupShortener::Take(unsigned char byte) {
@@ -526,6 +543,7 @@ void MarkupShortener::TakeTagByte(unsigned char byte) {
             quote_ = byte;
             wanted_ = Wanted::Unknown;
             run_ = 0;
+            if (utf8_ && (name_ == "xmlns" || name_.starts_with("xmlns:"))) BeginNamespace();
             return Put(byte);
         case State::Value: return TakeValueByte(byte);
         case State::Reference: return TakeReferenceByte(byte);
@@ -581,6 +599,7 @@ void MarkupShortener::TakePassedMarkup(unsigned char byte) {
 
 // The XML declaration, of which only the blanks are shortened.
 void MarkupShortener::TakeDeclaration(unsigned char byte) {
+    TakeDeclarationByte(byte);
     if (byte == '?') {
         state_ = State::DeclarationEnd;
     } else if (state_ == State::DeclarationEnd && byte == '>') {
@@ -643,6 +662,182 @@ void MarkupShortener::TakePair(unsigned char mark, unsigned char byte, const boo
     }
     Put(mark);
     Put(byte);
+}
+
+// The declaration is kept, its blanks as one, as far as it names the encoding: names of namespaces
+// are read here only in UTF-8, the encoding of a document without a name for it.
+void MarkupShortener::TakeDeclarationByte(unsigned char byte) {
+    constexpr std::size_t kLongestDeclaration = 256;
+    if (state_ != State::DeclarationEnd || byte != '>') {
+        const char c = kSpace[byte] ? ' ' : static_cast<char>(byte);
+        if (c == ' ' && declaration_.ends_with(' ')) return;
+        if (declaration_.size() == kLongestDeclaration) utf8_ = false;
+        if (declaration_.size() < kLongestDeclaration) declaration_.push_back(c);
+        return;
+    }
+    const std::size_t at = declaration_.find("encoding");
+    if (at == std::string::npos) return;
+    std::string_view rest = std::string_view(declaration_).substr(at + 8);
+    const auto skipBlank = [&] {
+        if (rest.starts_with(' ')) rest.remove_prefix(1);
+    };
+    skipBlank();
+    if (!rest.starts_with('=')) return void(utf8_ = false);
+    rest.remove_prefix(1);
+    skipBlank();
+    if (rest.empty() || (rest[0] != '"' && rest[0] != '\'')) return void(utf8_ = false);
+    const std::size_t end = rest.find(rest[0], 1);
+    if (end == std::string_view::npos) return void(utf8_ = false);
+    const std::string_view name = rest.substr(1, end - 1);
+    constexpr std::string_view kUtf8 = "utf-8";
+    utf8_ = utf8_ && name.size() == kUtf8.size() &&
+            std::equal(name.begin(), name.end(), kUtf8.begin(), [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+            });
+}
+
+void MarkupShortener::BeginNamespace() {
+    wanted_ = Wanted::Namespace;
+    namespacePart_ = NamespacePart::Kept;
+    namespaceLength_ = 0;
+    namespaceKept_ = 0;
+    namespaceHashes_[0] = namespaceHashes_[1] = 0;
+    namespaceHeld_.clear();
+    characterSize_ = 0;
+    characterLength_ = 0;
+    afterCarriageReturn_ = false;
+}
+
+// A byte of a namespace's name is read as Expat reads it, or else the document is wrong: a
+// character of UTF-8 in its shortest form that XML allows, a reference, or a printable byte.
+void MarkupShortener::TakeNamespaceByte(unsigned char byte) {
+    if (characterLength_ != 0) {
+        const auto lead = static_cast<unsigned char>(character_[0]);
+        unsigned char lowest = 0x80;
+        unsigned char highest = 0xBF;
+        if (characterSize_ == 1) {
+            if (lead == 0xE0) lowest = 0xA0;
+            if (lead == 0xED) highest = 0x9F;  // no surrogates
+            if (lead == 0xF0) lowest = 0x90;
+            if (lead == 0xF4) highest = 0x8F;
+        } else if (characterSize_ == 2 && lead == 0xEF && character_[1] == '\xBF') {
+            highest = 0xBD;  // neither U+FFFE nor U+FFFF
+        }
+        if (byte < lowest || byte > highest) return Refuse(byte);
+        character_[characterSize_++] = static_cast<char>(byte);
+        if (characterSize_ < characterLength_) return;
+        const std::string_view character(character_.data(), characterSize_);
+        characterSize_ = characterLength_ = 0;
+        return TakeNamespaceCharacter(character, character);
+    }
+    const bool afterCarriageReturn = std::exchange(afterCarriageReturn_, byte == '\r');
+    if (byte == quote_) {
+        EndNamespace();
+        state_ = State::AfterValue;
+        return Put(byte);
+    }
+    if (byte == '&') {
+        state_ = State::Reference;
+        reference_[0] = byte;
+        referenceSize_ = 1;
+        return;
+    }
+    if (byte >= 0x80) {
+        characterLength_ = byte >= 0xC2 && byte <= 0xDF   ? 2
+                           : byte >= 0xE0 && byte <= 0xEF ? 3
+                           : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                          : 0;
+        if (characterLength_ == 0) return Refuse(byte);
+        character_[0] = static_cast<char>(byte);
+        characterSize_ = 1;
+        return;
+    }
+    if (byte == '<' || (byte < 0x20 && !kSpace[byte])) return Refuse(byte);
+    const char written = static_cast<char>(byte);
+    if (byte == '\n' && afterCarriageReturn) return TakeNamespaceCharacter({}, {&written, 1});
+    const char read = kSpace[byte] ? ' ' : written;
+    TakeNamespaceCharacter({&read, 1}, {&written, 1});
+}
+
+void MarkupShortener::EndNamespaceReference() {
+    state_ = State::Value;
+    const char32_t code = CharacterOf();
+    if (code == kNoCharacter) {
+        PassReference();
+        Put(';');
+        wanted_ = Wanted::Yes;  // Expat finds the document wrong here
+        return;
+    }
+    std::array<char, 17> written{};
+    std::memcpy(written.data(), reference_.data(), referenceSize_);
+    written[referenceSize_] = ';';
+    std::array<char, 4> read{};
+    std::size_t size = 0;
+    if (code < 0x80) {
+        read[size++] = static_cast<char>(code);
+    } else {
+        const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        read[size++] = static_cast<char>(kLeads[length] | code >> (6 * (length - 1)));
+        for (std::size_t shift = length - 1; shift-- > 0;) {
+            read[size++] = static_cast<char>(0x80 | ((code >> (6 * shift)) & 0x3F));
+        }
+    }
+    const std::size_t writtenSize = referenceSize_ + 1;
+    referenceSize_ = 0;
+    TakeNamespaceCharacter({read.data(), size}, {written.data(), writtenSize});
+}
+
+// The characters pass as they are written up to kNamePrefix bytes of what Expat reads; those of
+// the next kLongestName - kNamePrefix bytes wait until the name is known to be short, and the
+// rest only go into the hash.
+void MarkupShortener::TakeNamespaceCharacter(std::string_view read, std::string_view written) {
+    const HashPoints& points = Points();
+    for (const char c : read) {
+        const auto byte = static_cast<unsigned char>(c);
+        namespaceHashes_[0] = HashStep(namespaceHashes_[0], points.point[0], byte);
+        namespaceHashes_[1] = HashStep(namespaceHashes_[1], points.point[1], byte);
+    }
+    if (namespacePart_ == NamespacePart::Kept && namespaceLength_ + read.size() > kNamePrefix) {
+        namespacePart_ = NamespacePart::HeldBack;
+        namespaceKept_ = namespaceLength_;
+    }
+    namespaceLength_ += read.size();
+    switch (namespacePart_) {
+        case NamespacePart::Kept:
+            for (const char c : written) Put(static_cast<unsigned char>(c));
+            return;
+        case NamespacePart::HeldBack:
+            if (namespaceLength_ <= kLongestName) {
+                namespaceHeld_ += written;
+                return;
+            }
+            namespacePart_ = NamespacePart::Hashed;
+            namespaceHeld_.clear();
+            return;
+        case NamespacePart::Hashed: return;
+    }
+}
+
+// A long name ends in the hash of all of it, after as many 'x' as make it kLongestName + 1 bytes.
+void MarkupShortener::EndNamespace() {
+    if (namespacePart_ == NamespacePart::Hashed) {
+        for (std::size_t i = namespaceKept_; i < kNamePrefix; ++i) Put('x');
+        constexpr unsigned char kDigits[] = "0123456789abcdef";
+        for (const std::uint64_t hash : namespaceHashes_) {
+            for (int shift = 60; shift >= 0; shift -= 4) Put(kDigits[(hash >> shift) & 0xF]);
+        }
+    } else {
+        FlushNamespace();
+    }
+    wanted_ = Wanted::Unknown;
+}
+
+void MarkupShortener::FlushNamespace() {
+    for (const char c : namespaceHeld_) Put(static_cast<unsigned char>(c));
+    namespaceHeld_.clear();
+    for (std::size_t i = 0; i < characterSize_; ++i) Put(static_cast<unsigned char>(character_[i]));
+    characterSize_ = characterLength_ = 0;
 }
 
 }  // namespace TextFilters::Platform

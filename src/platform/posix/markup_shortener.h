@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/sax_reader.h"
 
@@ -24,6 +25,10 @@ namespace TextFilters::Platform {
 //   characters and ends in a hash of the rest, kLongestName + 1 characters in all, so that equal
 //   names stay equal and different ones different.
 // - Of the zeros that begin the number of a character reference in a value, one is kept.
+// - The name of a namespace that is longer than kLongestName, as Expat reads it (its references
+//   read and its line ends made blanks), keeps its first characters and ends in a hash of all of
+//   it, kLongestName + 1 bytes in all, so that equal names stay equal and different ones
+//   different. Only in a document in UTF-8, where the shortener reads its characters as Expat does.
 // A document in UTF-16 passes unchanged; so does the rest of a document from the first byte that
 // makes it wrong or that starts a document type declaration.
 class MarkupShortener final : public SaxSource {
@@ -66,7 +71,8 @@ private:
         DeclarationEnd,
         PassThrough
     };
-    enum class Wanted : std::uint8_t { Unknown, Yes, No };
+    enum class Wanted : std::uint8_t { Unknown, Yes, No, Namespace };
+    enum class NamespacePart : std::uint8_t { Kept, HeldBack, Hashed };
 
     static constexpr std::size_t kHashDigits = 32;
     static constexpr std::size_t kNamePrefix = kLongestName + 1 - kHashDigits;
@@ -100,7 +106,23 @@ private:
     bool Wants();
     void TakeReferenceByte(unsigned char byte);
     void PassReference();
-    bool StandsForCharacter() const;
+    bool StandsForCharacter() const { return CharacterOf() != kNoCharacter; }
+    // The character that the reference held stands for, without its ';'.
+    char32_t CharacterOf() const;
+    static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
+    void TakeDeclarationByte(unsigned char byte);
+    bool InNamespace() const {
+        return wanted_ == Wanted::Namespace &&
+               (state_ == State::Value || state_ == State::Reference);
+    }
+    void BeginNamespace();
+    void TakeNamespaceByte(unsigned char byte);
+    void EndNamespaceReference();
+    // A character of a namespace's name: its bytes as Expat reads them, and as they are written.
+    void TakeNamespaceCharacter(std::string_view read, std::string_view written);
+    void EndNamespace();
+    // What is held of the name, where the document turns out wrong.
+    void FlushNamespace();
     void Refuse(unsigned char byte);
     void Put(unsigned char byte) { *out_++ = byte; }
     void Keep(unsigned char byte) {
@@ -131,6 +153,21 @@ private:
     std::size_t heldBackSize_ = 0;
     bool hashing_ = false;
     std::uint64_t hashes_[2] = {};
+    // The XML declaration, as far as it tells the encoding; and whether that is UTF-8.
+    std::string declaration_;
+    bool utf8_ = true;
+    // The name of a namespace being read: how many bytes of it are read and kept, its hashes, what
+    // is held back past the kept characters, a character of several bytes until its last, and
+    // whether a carriage return came last, which makes a line feed after it nothing.
+    NamespacePart namespacePart_ = NamespacePart::Kept;
+    std::size_t namespaceLength_ = 0;
+    std::size_t namespaceKept_ = 0;
+    std::uint64_t namespaceHashes_[2] = {};
+    std::string namespaceHeld_;
+    std::array<char, 4> character_{};
+    std::size_t characterSize_ = 0;
+    std::size_t characterLength_ = 0;
+    bool afterCarriageReturn_ = false;
 };
 
 // Reads the bytes as they are, without shortening: what ReadXml must answer alike.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ std::string Narrow(std::u16string_view text) {
 
 // Writes down what a handler can rely on: the names, the attributes that it wants, the texts, and
 // whether the document is well-formed. A name longer than the shortener's longest is written as
-// its beginning, since it reaches the handler shortened.
+// its beginning, since it reaches the handler shortened, and a namespace as long as its number
+// among those, which tells which are the same.
 class Recorder final : public SaxHandler {
 public:
     std::string log;
@@ -85,15 +87,25 @@ public:
     }
 
 private:
-    static std::string Name(const SaxName& name) {
+    std::string Name(const SaxName& name) {
         std::string local = Narrow(name.localName);
         if (local.size() > MarkupShortener::kLongestName) {
             local = local.substr(0, MarkupShortener::kLongestName - 40) + "...";
         }
-        return "{" + Narrow(name.uri) + "}" + local;
+        // The shortener counts the bytes of UTF-8.
+        std::size_t bytes = 0;
+        for (const char16_t c : name.uri)
+            bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0xD800 || c >= 0xE000 ? 3 : 2;
+        if (bytes <= MarkupShortener::kLongestName) {
+            return "{" + Narrow(name.uri) + "}" + local;
+        }
+        const auto [found, added] =
+            longNamespaces_.try_emplace(std::u16string(name.uri), longNamespaces_.size());
+        return "{#" + std::to_string(found->second) + "}" + local;
     }
 
     std::u16string text_;
+    std::map<std::u16string, std::size_t> longNamespaces_;
 };
 
 std::string Events(const std::string& document, bool shortened, std::size_t largestPiece) {
@@ -165,6 +177,9 @@ TEST(MarkupShortener, ShortensWhatNoReaderReads) {
              "<a zz='&#" + std::string(100'000, '0') + "65;'/>",
              "<a s='&#x" + std::string(100'000, '0') + "41;'/>",
              "<a zz='&" + name + ";'/>",
+             "<a xmlns:p=\"" + big + "\"/>",
+             "<a xmlns=\"" + big + "\"><b/></a>",
+             "<p:a xmlns:p='" + Repeat("&#65;\r\n\xC3\xA9", 20'000) + "'/>",
          }) {
         EXPECT_LT(ShortenedSize(document), 5000u) << document.substr(0, 30);
         ExpectSameEvents(document);
@@ -176,8 +191,6 @@ TEST(MarkupShortener, KeepsWhatAReaderReads) {
     for (const std::string& document : {
              "<a s=\"" + big + "\"/>",
              "<a p:val=\"" + big + "\" xmlns:p='u'/>",
-             "<a xmlns:p=\"" + big + "\"/>",
-             "<a xmlns=\"" + big + "\"/>",
              "<a>" + big + "</a>",
              "<a><![CDATA[" + big + "]]></a>",
              "<a><!DOCTYPE " + big + "></a>",
@@ -223,6 +236,54 @@ TEST(MarkupShortener, AnswersAsTheReaderAlone) {
              "<r zz=" + x + "/>",
              "<r xml:zz='" + x + "'/>",
              "<r p:zz='" + x + "'/>",
+             // Names of namespaces, equal or not as Expat reads them.
+             "<p:r xmlns:p='" + x + "'><p:s/><q:s xmlns:q='" + x + "'/><p:s xmlns:p='" + x +
+                 "y'/></p:r>",
+             "<r xmlns:p='" + x + "&amp;' xmlns:q='" + x + "&#38;' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + x + "&amp;' xmlns:q='" + x + "&#38;x' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + x + "\r\ny' xmlns:q='" + x + " y' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + x + "\r\ny' xmlns:q='" + x + "\n\ty' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + x + "\ny' xmlns:q='" + x + "&#10;y' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + x + "\xC3\xA9' xmlns:q='" + x + "&#233;' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + x + "\xF0\x9F\x98\x80' xmlns:q='" + x +
+                 "&#x1F600;' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + x + "' xmlns:q='" + x + "x' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + std::string(2048, 'x') + "' xmlns:q='" + std::string(2049, 'x') +
+                 "' p:a='1' q:a='2'/>",
+             "<r xmlns:p='" + std::string(2017, 'x') + Repeat("0", 32) + "' xmlns:q='" +
+                 std::string(2049, 'x') + "' p:a='1' q:a='2'/>",
+             "<p:r xmlns:p='" + std::string(2016, 'x') + "\xC3\xA9" + x + "' xmlns:q='" +
+                 std::string(2016, 'x') + "&#xE9;" + x + "' p:a='1' q:a='2'><q:s/></p:r>",
+             "<p:r xmlns:p='" + std::string(2015, 'x') + "\xF0\x9F\x98\x80" + x + "' xmlns:q='" +
+                 std::string(2015, 'x') + "\xF0\x9F\x98\x81" + x + "' p:a='1' q:a='2'><q:s/></p:r>",
+             "<r xmlns:p='" + std::string(2040, 'x') + Repeat("&#65;", 40) + "'/>",
+             "<r xmlns:p='" + x + "\xC3" + x + "'/>",
+             "<r xmlns:p='" + x + "\xC0\x80'/>",
+             "<r xmlns:p='" + x + "\xE0\x9F\xBF'/>",
+             "<r xmlns:p='" + x + "\xED\xA0\x80'/>",
+             "<r xmlns:p='" + x + "\xEF\xBF\xBE'/>",
+             "<r xmlns:p='" + x + "\xEF\xBF\xBD\xEF\xB7\x90'/>",
+             "<r xmlns:p='" + x + "\xF0\x8F\xBF\xBF'/>",
+             "<r xmlns:p='" + x + "\xF4\x90\x80\x80'/>",
+             "<r xmlns:p='" + x + "\xF5\x80\x80\x80'/>",
+             "<r xmlns:p='" + x + "\x7F\x01'/>",
+             "<r xmlns:p='" + x + "&foo;" + x + "'/>",
+             "<r xmlns:p='" + x + "&#0;'/>",
+             "<r xmlns:p='" + x + "&#" + std::string(5000, '0') + "65;'/>",
+             "<r xmlns:p='" + x + "<'/>",
+             "<r xmlns:p='" + x + "\"" + x + "' xmlns:q=\"" + x + "'" + x + "\"/>",
+             "<r xmlns:p='" + x,
+             "<r xmlns:p='" + x + "\xC3",
+             "<r xmlns:p='" + x + "&amp",
+             "<r xmlns:xml='" + x + "'/>",
+             "<r xmlns:xmlns='" + x + "'/>",
+             "<r xmlns:p='' xmlns:q='" + x + "'/>",
+             "<r xmlns='" + x + "'><s xmlns=''/></r>",
+             "<?xml version='1.0' encoding='ISO-8859-1'?><r xmlns:p='" + x + "\xE9' xmlns:q='" + x +
+                 "&#233;' p:a='1' q:a='2'/>",
+             "<?xml version='1.0' encoding='utf-8'?><r xmlns:p='" + x + "\xC3\xA9' xmlns:q='" + x +
+                 "&#233;' p:a='1' q:a='2'/>",
+             "<?xml version='1.0' encoding='US-ASCII'?><r xmlns:p='" + x + "\xC3\xA9'/>",
              // Comments and processing instructions.
              "<r><!--" + x + "-" + x + "--></r>",
              "<r><!--" + x + "--" + x + "--></r>",
@@ -362,9 +423,9 @@ private:
     }
 
     std::string Name() {
-        static const std::vector<std::string> names = {"a",   "b",   "s",         "r",     "val",
-                                                       "p:a", "p:s", "q:s",       "xml:s", "x:a",
-                                                       "zz",  "1a",  "a\xC3\xA9", ":a"};
+        static const std::vector<std::string> names = {
+            "a",     "b",   "s",  "r",  "val",       "p:a", "p:s", "q:s",
+            "xml:s", "x:a", "zz", "1a", "a\xC3\xA9", ":a",  "u:a", "v:a"};
         if (Chance(dense_ ? 40 : 6)) {
             // Long names that differ at their end, or where they are cut.
             std::string name(2000 + Below(80) * (Chance(2) ? 1 : 50), 'n');
@@ -394,6 +455,11 @@ private:
         if (depth == 0 || Chance(3)) document += " xmlns:p='urn:p'";
         if (Chance(6)) document += " xmlns:q=\"urn:p\"";
         if (Chance(6)) document += " xmlns='" + Run() + "'";
+        if (Chance(6)) {
+            // Two names for namespaces that may be the same.
+            const std::string uri = Run();
+            document += " xmlns:u='" + uri + "' xmlns:v='" + (Chance(2) ? uri : Run()) + "'";
+        }
         for (std::size_t count = Below(4); count > 0; --count) {
             document +=
                 Space() + Name() + (Chance(8) ? Space() : "") + "=" + (Chance(8) ? Space() : "");
