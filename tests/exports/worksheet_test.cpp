@@ -160,10 +160,9 @@ TEST(Worksheet, EmptyCellsKeepTheirPlaceFormatAndType) {
     }
 }
 
-// One cell of the model stands for at most 65,535 empty ones, and a longer run takes several: the
-// cells after it keep their places and their format, so a table that grows past 65,535 columns
-// still fails. So it is for cells without children, with values that show nothing, and with
-// elements that show nothing.
+// A long run of empty cells keeps its length: the cells after it keep their places and their
+// format, so a table that grows past 65,535 columns still fails. So it is for cells without
+// children, with values that show nothing, and with elements that show nothing.
 TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
     for (const std::string empty : {"<c s='1'/>", "<c s='1'><v/></c>", "<c s='1'><f/></c>"}) {
         SCOPED_TRACE(empty);
@@ -175,7 +174,7 @@ TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
             Map(Import(trimmed.Package()).Read(),
                 [](const Host::Cell& cell) { return Narrow(cell.numberFormat.value_or(u"")); }),
             "0.00%|0.00%|0.00%/||/");
-        // As wide as the part of the run that a cell of 16 bits would lose past 65,535.
+        // As wide as the part of the run that 16 bits would lose past 65,535.
         const Workbook broad = {
             .sheet = SheetData(Row(run) + Row(Repeat("<c/>", 9'999) + TextCell("", "x"))),
             .styles = styles};
