@@ -160,10 +160,153 @@ TEST(Worksheet, EmptyCellsKeepTheirPlaceFormatAndType) {
     }
 }
 
-// One cell of the model stands for at most 65,535 empty ones, and a longer run takes several: the
-// cells after it keep their places and their format, so a table that grows past 65,535 columns
-// still fails. So it is for cells without children, with values that show nothing, and with
-// elements that show nothing.
+// What an empty cell shows of its format and type: its fill, the widths of its borders, whether it
+// is a value, its alignment, its number format, and a bold font.
+std::string LookOfEmpty(const Host::Cell& cell) {
+    const Host::Layout& layout = cell.layout;
+    std::string word;
+    constexpr std::uint32_t kAutomaticBackground = 0x50000000;
+    if (layout.background != kAutomaticBackground) word += std::to_string(layout.background);
+    for (const int width : layout.borderWidths) {
+        if (width != 0) word += std::to_string(width);
+    }
+    if (cell.isValue) word += 'v';
+    word += "LRCJ"[static_cast<int>(cell.alignment)];
+    if (cell.numberFormat) word += Narrow(*cell.numberFormat);
+    if (!cell.runs.empty() && cell.runs[0].font.weight > 400) word += 'b';
+    return word + Narrow(cell.text);
+}
+
+// Empty cells whose formats and types differ only in what an empty cell does not show are one
+// kind to the sheet, but each still shows all of its own: a fill, a border that its neighbours
+// share, a font or an alignment that it applies, a number format, and the type that decides
+// whether it is a value and where it aligns. A later cell that takes the table over them shows
+// them as they are, and the block is byte for byte that of the sheet in which the alike cells
+// name one format and one type.
+TEST(Worksheet, EmptyCellsThatShowAlikeAreOneKind) {
+    const std::string styles =
+        R"(<numFmts><numFmt numFmtId="164" formatCode="0.00%"/></numFmts>)"
+        R"(<fonts><font/><font><b/></font></fonts><fills><fill/><fill/><fill><patternFill )"
+        R"(patternType="solid"><fgColor rgb="FF0000FF"/></patternFill></fill></fills>)"
+        R"(<borders><border/><border><left style="thick"/></border></borders><cellXfs>)"
+        R"(<xf applyFont="0"/><xf applyFont="0" fontId="1"/>)"
+        R"(<xf applyFont="0" applyAlignment="0"><alignment horizontal="center"/></xf>)"
+        R"(<xf applyFont="0" fillId="2"/><xf applyFont="0" borderId="1"/><xf fontId="1"/>)"
+        R"(<xf applyFont="0"><alignment horizontal="center"/></xf><xf applyFont="0" )"
+        R"(numFmtId="10"/><xf applyFont="0" numFmtId="164"/></cellXfs>)";
+    const struct {
+        std::string rows;  // as the sheet has them
+        std::string same;  // with one format and type for each kind
+        const char* map;
+    } kCases[] = {
+        // Formats 1 and 2 show as 0 does, and 8 as 7.
+        {"<row><c s='1'/><c s='0'/><c s='2'/><c s='3'/><c s='1'/></row>",
+         "<row><c s='0'/><c s='0'/><c s='0'/><c s='3'/><c s='0'/></row>",
+         "vR|vR|vR|16711680vR|vR|L|L|L/L|L|L|L|L|L|L|vR1/"},
+        {"<row><c s='2'/><c s='4'/><c s='1'/><c s='5'/><c s='6'/><c s='8'/><c s='7'/></row>",
+         "<row><c s='0'/><c s='4'/><c s='0'/><c s='5'/><c s='6'/><c s='7'/><c s='7'/></row>",
+         "45vR|45vR|vR|vRb|vC|vR0.00%|vR0.00%|L/L|L|L|L|L|L|L|vR1/"},
+        // Dates show as numbers; errors and shared or inline strings as cells without a value.
+        {"<row><c t='d'/><c/><c t='e'/><c t='s'/><c t='inlineStr'/><c t='b'/><c t='str'/></row>",
+         "<row><c t='n'/><c/><c t='e'/><c t='e'/><c t='e'/><c t='b'/><c t='str'/></row>",
+         "vR|vR|L|L|L|C|vL|L/L|L|L|L|L|L|L|vR1/"},
+        // By turns, in rows alike, and where a reference skips columns.
+        {Repeat("<row><c s='1'/><c s='3'/><c s='2'/><c s='3'/><c r='F#' s='0'/></row>", 3),
+         Repeat("<row><c s='0'/><c s='3'/><c s='0'/><c s='3'/><c r='F#' s='0'/></row>", 3),
+         "vR|16711680vR|vR|16711680vR|L|vR|L|L/vR|16711680vR|vR|16711680vR|L|vR|L|L/"
+         "vR|16711680vR|vR|16711680vR|L|vR|L|L/L|L|L|L|L|L|L|vR1/"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.rows);
+        // With a number one column right of the cells and one row below them.
+        const auto imported = [&](const std::string& rows) {
+            std::string numbered;  // where "#" is the number of its row
+            std::size_t row = 0;
+            for (const char c : rows) {
+                numbered += c == '#' ? std::to_string(row) : std::string(1, c);
+                if (numbered.ends_with("<row>")) ++row;
+            }
+            const Workbook workbook = {
+                .sheet = SheetData(numbered + Row(NumberCell("H" + std::to_string(row + 1), "1"))),
+                .styles = styles};
+            return Import(workbook.Package());
+        };
+        const Imported folded = imported(test.rows);
+        EXPECT_EQ(Map(folded.Read(), LookOfEmpty), test.map);
+        EXPECT_TRUE(folded.block == imported(test.same).block);
+    }
+}
+
+// Empty cells keep their places and kinds through runs of a row whose formats come by turns, rows
+// alike, rows alike but shifted or skipped, and rows that a reference leaves within their element.
+TEST(Worksheet, EmptyCellsOfRowsAlikeAndByTurnsKeepTheirPlaces) {
+    const std::string styles =
+        R"(<fonts><font/><font><b/></font></fonts><fills><fill/><fill/><fill><patternFill )"
+        R"(patternType="solid"><fgColor rgb="FF0000FF"/></patternFill></fill></fills><cellXfs>)"
+        R"(<xf applyFont="0"/><xf applyFont="0" fillId="2"/><xf applyFont="0" numFmtId="10"/>)"
+        R"(<xf fontId="1"/></cellXfs>)";
+    constexpr const char* kWords[] = {"vR", "16711680vR", "vR0.00%", "vRb"};
+    constexpr std::size_t kColumns = 20;
+    std::mt19937 random(25);
+    const auto below = [&](std::size_t bound) { return std::size_t{random()} % bound; };
+    const auto column = [](std::size_t number) {
+        return std::string(1, static_cast<char>('A' + number));
+    };
+    for (int sheet = 0; sheet < 20; ++sheet) {
+        std::vector<std::vector<std::string>> expected;
+        std::string rows;
+        std::vector<std::size_t> styleOf(kColumns);  // of the row before
+        std::size_t first = 0;
+        std::size_t width = 0;
+        for (int row = 0; row < 40; ++row) {
+            if (below(2) == 0) {  // a new row; otherwise one alike, or alike but shifted
+                std::vector<std::size_t> pattern(1 + below(4));
+                for (std::size_t& style : pattern) style = below(4);
+                width = below(12);
+                for (std::size_t i = 0; i < width; ++i) styleOf[i] = pattern[i % pattern.size()];
+                first = 0;
+            } else if (below(4) == 0) {
+                first = below(4);
+            }
+            const std::size_t skipped = below(6) == 0 ? 1 + below(2) : 0;
+            expected.resize(expected.size() + skipped);
+            // The last of a few rows names a cell of the row after it.
+            const bool down = width > 1 && below(8) == 0;
+            const std::size_t number = expected.size() + 1;
+            std::string cells;
+            for (std::size_t i = 0; i < width; ++i) {
+                const bool named = i == 0 || (down && i + 1 == width);
+                const std::string reference =
+                    column(first + i) + std::to_string(named && i != 0 ? number + 1 : number);
+                cells += "<c" + (named ? " r='" + reference + "'" : std::string()) + " s='" +
+                         std::to_string(styleOf[i]) + "'/>";
+            }
+            rows += "<row r='" + std::to_string(number) + "'>" + cells + "</row>";
+            expected.emplace_back();
+            for (std::size_t i = 0; i < width; ++i) {
+                if (down && i + 1 == width) expected.emplace_back();
+                expected.back().resize(first + i + 1);
+                expected.back()[first + i] = kWords[styleOf[i]];
+            }
+        }
+        const std::size_t last = expected.size() + 1;
+        rows += Row(NumberCell(column(kColumns) + std::to_string(last), "1"));
+        std::string map;
+        for (std::vector<std::string>& row : expected) {
+            row.resize(kColumns + 1);
+            for (const std::string& word : row) map += (word.empty() ? "L" : word) + "|";
+            map.back() = '/';
+        }
+        map += Repeat("L|", kColumns) + "vR1/";
+        SCOPED_TRACE(rows);
+        const Workbook workbook = {.sheet = SheetData(rows), .styles = styles};
+        EXPECT_EQ(Map(Import(workbook.Package()).Read(), LookOfEmpty), map);
+    }
+}
+
+// A long run of empty cells keeps its length: the cells after it keep their places and their
+// format, so a table that grows past 65,535 columns still fails. So it is for cells without
+// children, with values that show nothing, and with elements that show nothing.
 TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
     for (const std::string empty : {"<c s='1'/>", "<c s='1'><v/></c>", "<c s='1'><f/></c>"}) {
         SCOPED_TRACE(empty);
@@ -175,7 +318,7 @@ TEST(Worksheet, ALongRunOfEmptyCellsKeepsItsLength) {
             Map(Import(trimmed.Package()).Read(),
                 [](const Host::Cell& cell) { return Narrow(cell.numberFormat.value_or(u"")); }),
             "0.00%|0.00%|0.00%/||/");
-        // As wide as the part of the run that a cell of 16 bits would lose past 65,535.
+        // As wide as the part of the run that 16 bits would lose past 65,535.
         const Workbook broad = {
             .sheet = SheetData(Row(run) + Row(Repeat("<c/>", 9'999) + TextCell("", "x"))),
             .styles = styles};
@@ -337,6 +480,16 @@ TEST(Worksheet, RowHeights) {
               "32767/601/601/32767/");
     EXPECT_EQ(Map(ImportSheet("<sheetFormatPr defaultRowHeight='1638.4'/>" + rows), height),
               "65535/601/601/65535/");
+    // By turns and in runs, where rows are skipped and where one has no height of its own.
+    const auto ofHeight = [](const char* points, const char* number = nullptr) {
+        return std::string("<row") + (number ? std::string(" r='") + number + "'" : "") + " ht='" +
+               points + "' customHeight='1'/>";
+    };
+    const std::string turns = Repeat(ofHeight("20") + ofHeight("30"), 3) + ofHeight("30") +
+                              ofHeight("20", "10") + "<row/>" + ofHeight("20") + ofHeight("30") +
+                              Row(TextCell("A14", "x"));
+    EXPECT_EQ(Map(ImportSheet(SheetData(turns)), height),
+              "400/600/400/600/400/600/600/400/400/400/65535/400/600/65535/");
 }
 
 TEST(Worksheet, Merges) {

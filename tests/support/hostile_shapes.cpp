@@ -68,6 +68,35 @@ std::string NamedEmptyCells(std::size_t count) {
     return SheetData(Row(cells));
 }
 
+// Formats that an empty cell shows apart: the host's number formats; a fill and a border; and three
+// that differ only in what an empty cell does not show, a font and an alignment that they do not
+// apply.
+constexpr const char* kNumberFormatStyles = R"(<cellXfs><xf/><xf numFmtId="10"/></cellXfs>)";
+constexpr const char* kShownStyles =
+    R"(<fills><fill/><fill/><fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/>)"
+    R"(</patternFill></fill></fills><borders><border/><border><left style="thin"/></border>)"
+    R"(</borders><cellXfs><xf/><xf fillId="2"/><xf borderId="1"/></cellXfs>)";
+constexpr const char* kUnshownStyles =
+    R"(<fonts><font/><font><b/></font></fonts><cellXfs><xf applyFont="0"/>)"
+    R"(<xf applyFont="0" fontId="1"/><xf applyFont="0" applyAlignment="0">)"
+    R"(<alignment horizontal="center"/></xf></cellXfs>)";
+
+// About `count` empty cells in rows of `columns`, whose styles take the `styles` from 0 by turns;
+// `last` ends the last row.
+std::string RowsOfStylesByTurns(std::size_t count, std::size_t columns, int styles,
+                                const std::string& last = "") {
+    std::string cells;
+    for (std::size_t i = 0; i < columns; ++i) {
+        cells += "<c s=\"" + std::to_string(static_cast<int>(i) % styles) + "\"/>";
+    }
+    const std::size_t rows = std::max<std::size_t>(count / columns, 1);
+    return SheetData(Repeat(Row(cells), rows - 1) + Row(cells + last));
+}
+
+std::string StyledSheet(std::string sheet, const char* styles) {
+    return Workbook{.sheet = std::move(sheet), .styles = styles}.Package();
+}
+
 std::string ManyAttributes(std::size_t count) {
     std::string cell = "<c";
     for (std::size_t i = 0; i < count; ++i) cell += " a" + std::to_string(i) + "=\"\"";
@@ -118,6 +147,43 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                       "numFmtId=\"14\"/></cellXfs>"}
                       .Package();
               }),
+        // Empty cells of the table that show alike by turns, or alike whatever their formats,
+        // and rows alike; where a cell ends the last row, the table is as large as they are.
+        Shape("RowsOfAlternatingEmptyCells", 0,
+              [=] { return StyledSheet(RowsOfStylesByTurns(n, 16'384, 2), kNumberFormatStyles); }),
+        Shape("ShortRowsOfAlternatingEmptyCells", 0,
+              [=] { return StyledSheet(RowsOfStylesByTurns(n, 16, 2), kNumberFormatStyles); }),
+        Shape("ShortRowsOfThreeShownStylesByTurns", 0,
+              [=] { return StyledSheet(RowsOfStylesByTurns(n, 15, 3), kShownStyles); }),
+        Shape("ShortRowsOfStylesThatShowAlike", 0,
+              [=] { return StyledSheet(RowsOfStylesByTurns(n, 15, 3), kUnshownStyles); }),
+        Shape("TableOfShownStylesByTurns", 0,
+              [=] {
+                  return StyledSheet(RowsOfStylesByTurns(n, 16, 3, "<c><v>1</v></c>"),
+                                     kShownStyles);
+              }),
+        Shape("EmptyRowsBetweenCells", 0,
+              [=] {
+                  const std::string rows =
+                      Repeat(Row(Repeat("<c s=\"1\"/><c s=\"2\"/>", 8)), 63) +
+                      Row(Repeat("<c s=\"1\"/><c s=\"2\"/>", 8) + "<c><v>1</v></c>");
+                  return StyledSheet(SheetData(Repeat(rows, std::max<std::size_t>(n / 1'024, 1))),
+                                     kShownStyles);
+              }),
+        Shape("RowsOfAlternatingEmptyCellsPastTheWidest", 0,
+              [=] { return StyledSheet(RowsOfStylesByTurns(n, 70'000, 2), kNumberFormatStyles); }),
+        SheetShape("EmptyRowsOfHeightAndFormat", 0,
+                   [=] {
+                       return SheetData(Repeat(
+                           "<row s=\"1\" customFormat=\"1\" ht=\"20\" customHeight=\"1\"/>", n));
+                   }),
+        SheetShape("RowsOfAlternatingHeights", 0,
+                   [=] {
+                       return SheetData(Repeat("<row ht=\"20\" customHeight=\"1\"/><row "
+                                               "ht=\"30\" customHeight=\"1\"/>",
+                                               n / 2) +
+                                        Row(a1));
+                   }),
         // Each past the widest row, so that every row after the first counts only its reach.
         SheetShape("RowsPastTheWidest", 9,
                    [=] {

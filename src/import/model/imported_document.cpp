@@ -4,22 +4,83 @@
 #include <utility>
 
 namespace TextFilters::Import {
+namespace {
+
+// The block shows an empty cell as a value or not, and aligns it by its type where its format
+// leaves that to the cell: booleans centred, numbers and dates to the right, the others to the
+// left.
+CellValueType EmptyCellType(CellValueType type) {
+    switch (type) {
+        case CellValueType::Boolean:
+        case CellValueType::Number:
+        case CellValueType::String: return type;
+        case CellValueType::Date: return CellValueType::Number;
+        default: return CellValueType::NotSet;
+    }
+}
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t part) {
+    return (hash ^ hash >> 29) * 0x100000001B3 + part;
+}
+
+}  // namespace
+
+EmptyCellLook EmptyCellLook::Of(const CellFormat* format, CellValueType type) {
+    EmptyCellLook look;
+    look.type = EmptyCellType(type);
+    if (format == nullptr) return look;
+    look.layout = format->layout;
+    look.font = format->applyFont ? format->font : kNoFont;
+    look.leftIndent = format->leftIndent;
+    if (format->applyAlignment) look.alignment = format->horizontalAlignment;
+    if (format->hostNumberFormat) look.numberFormat = &*format->hostNumberFormat;
+    look.layout.rowHeight = 0;  // That of the row is shown.
+    return look;
+}
+
+std::uint64_t RecordIdentity<EmptyCellLook>::Hash(const EmptyCellLook& look) {
+    std::uint64_t hash = RecordIdentity<CellInfo>::Hash(look.layout);
+    hash = Mix(hash, look.font);
+    hash = Mix(hash, look.leftIndent);
+    hash = Mix(hash, static_cast<std::uint64_t>(look.alignment));
+    hash = Mix(hash, static_cast<std::uint64_t>(look.type));
+    return Mix(hash, look.numberFormat != nullptr ? look.numberFormat->hash + 1 : 0);
+}
+
+bool RecordIdentity<EmptyCellLook>::Same(const EmptyCellLook& a, const EmptyCellLook& b) {
+    const bool sameNumberFormat =
+        a.numberFormat == nullptr || b.numberFormat == nullptr
+            ? a.numberFormat == b.numberFormat
+            : RecordIdentity<HashedString>::Same(*a.numberFormat, *b.numberFormat);
+    return RecordIdentity<CellInfo>::Same(a.layout, b.layout) && a.font == b.font &&
+           a.leftIndent == b.leftIndent && a.alignment == b.alignment && a.type == b.type &&
+           sameNumberFormat;
+}
 
 void ImportedDocument::StartRow(const RowProperties& properties) {
+    SetAsideEmptyCell();
+    EndRowOfRuns();
     const std::size_t firstNewRow = rowCount_;
     rowCount_ = RowsOnStart(rowCount_, properties.number);
     nextColumn_ = 0;
-    if (properties.customHeight) {
-        rowHeights_.push_back({firstNewRow, rowCount_, *properties.customHeight});
+    if (!properties.customHeight) return;
+    const std::uint16_t height = *properties.customHeight;
+    const std::uint64_t rows = rowCount_ - firstNewRow;
+    if (rowHeights_.empty() || rowHeights_.back().end() != firstNewRow ||
+        !rowHeights_.back().Extend(heightPatterns_, height, rows)) {
+        rowHeights_.push_back({static_cast<std::uint32_t>(firstNewRow),
+                               static_cast<std::uint32_t>(rows),
+                               static_cast<std::uint32_t>(heightPatterns_.size()), 1});
+        heightPatterns_.push_back(height);
     }
 }
 
 Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat* format,
                                  CellValueType type) {
     MoveTo(reference, rowCount_, nextColumn_);
-    JoinEmptyCells();
-    Cell& cell = lastCellJoined_ ? cells_.back() = Cell() : cells_.emplace_back();
-    lastCellJoined_ = false;
+    SetAsideEmptyCell();
+    Cell& cell = lastCellFree_ ? cells_.back() = Cell() : cells_.emplace_back();
+    lastCellFree_ = false;
     cell.row = static_cast<std::uint32_t>(rowCount_ - 1);
     cell.column = static_cast<std::uint32_t>(nextColumn_++);
     cell.format = format;
@@ -30,34 +91,76 @@ Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat*
 
 void ImportedDocument::AddEmptyCells(const A1Reference& first, const CellFormat* format,
                                      CellValueType type, std::uint64_t count) {
-    for (std::uint64_t left = count; left != 0;) {
-        Cell& cell = NextCell(left == count ? first : A1Reference(), format, type);
-        const std::uint64_t more = std::min<std::uint64_t>(left, Cell::kMostColumns) - 1;
-        cell.columns = static_cast<std::uint16_t>(cell.columns + more);
-        nextColumn_ += more;
-        left -= more + 1;
-    }
+    MoveTo(first, rowCount_, nextColumn_);
+    SetAsideEmptyCell();
+    AddEmptyRun(nextColumn_, count, KindOf(format, type));
+    nextColumn_ += count;
     columnCount_ = std::max(columnCount_, nextColumn_);
 }
 
-void ImportedDocument::JoinEmptyCells() {
-    if (lastCellJoined_ || cells_.empty()) return;
-    Cell& last = cells_.back();
-    if (!last.IsEmpty() || cells_.size() < 2) return;  // as nearly every cell is
-    Cell& before = cells_[cells_.size() - 2];
-    if (!before.IsEmpty() || last.row != before.row ||
-        std::size_t{before.column} + before.columns != last.column ||
-        last.format != before.format || last.type != before.type) {
+void ImportedDocument::SetAsideEmptyCell() {
+    if (lastCellFree_ || cells_.empty()) return;
+    const Cell& last = cells_.back();
+    if (!last.IsEmpty()) return;  // as nearly every cell is
+    AddEmptyRun(last.column, 1, KindOf(last.format, last.type));
+    lastCellFree_ = true;
+}
+
+std::uint32_t ImportedDocument::KindOf(const CellFormat* format, CellValueType type) {
+    const std::uint32_t number =
+        formatsAndTypes_.FindOrAdd({format, static_cast<std::uint64_t>(type)});
+    if (number > kindsOfFormats_.size()) {
+        const std::uint32_t look = emptyLooks_.FindOrAdd(EmptyCellLook::Of(format, type));
+        if (look > emptyKinds_.size()) {
+            Cell& kind = emptyKinds_.emplace_back();
+            kind.format = format;
+            kind.type = type;
+        }
+        kindsOfFormats_.push_back(look - 1);
+    }
+    return kindsOfFormats_[number - 1];
+}
+
+// The columns of a part lie below 2^32, as its positions do.
+void ImportedDocument::AddEmptyRun(std::size_t column, std::uint64_t count, std::uint32_t kind) {
+    if (count == 0) return;
+    const auto row = static_cast<std::uint32_t>(rowCount_ - 1);
+    // A cell's reference may take it to a later row within the row's element.
+    if (emptyRuns_.size() > rowRunsStart_ && emptyRuns_.back().row != row) EndRowOfRuns();
+    if (emptyRuns_.size() > rowRunsStart_) {
+        RepeatingRun& run = emptyRuns_.back().columns;
+        if (run.end() == column && run.Extend(emptyPatterns_, kind, count)) return;
+    }
+    const auto first = static_cast<std::uint32_t>(column);
+    const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, ~first));
+    emptyRuns_.push_back(
+        {{first, length, static_cast<std::uint32_t>(emptyPatterns_.size()), 1}, row, 1});
+    emptyPatterns_.push_back(kind);
+}
+
+void ImportedDocument::EndRowOfRuns() {
+    const std::size_t count = emptyRuns_.size() - rowRunsStart_;
+    if (count == 0) return;
+    const auto alike = [&] {
+        if (rowRunsStart_ - previousRowRunsStart_ != count) return false;
+        const EmptyRun& first = emptyRuns_[previousRowRunsStart_];
+        if (first.row + first.rows != emptyRuns_[rowRunsStart_].row) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const RepeatingRun& before = emptyRuns_[previousRowRunsStart_ + i].columns;
+            const RepeatingRun& now = emptyRuns_[rowRunsStart_ + i].columns;
+            if (before.first != now.first || !before.SameValues(now, emptyPatterns_)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!alike()) {
+        previousRowRunsStart_ = std::exchange(rowRunsStart_, emptyRuns_.size());
         return;
     }
-    // The newest cell takes what the one before has no room for, and keeps its place if any is
-    // left.
-    const std::uint32_t moved =
-        std::min<std::uint32_t>(last.columns, Cell::kMostColumns - std::uint32_t{before.columns});
-    before.columns = static_cast<std::uint16_t>(before.columns + moved);
-    last.columns = static_cast<std::uint16_t>(last.columns - moved);
-    last.column += moved;
-    lastCellJoined_ = last.columns == 0;
+    for (std::size_t i = previousRowRunsStart_; i < rowRunsStart_; ++i) ++emptyRuns_[i].rows;
+    emptyPatterns_.resize(emptyRuns_[rowRunsStart_].columns.values);
+    emptyRuns_.resize(rowRunsStart_);
 }
 
 void ImportedDocument::AppendCellText(const StringItem& item) {
@@ -98,8 +201,9 @@ void ImportedDocument::ExtendTo(std::size_t row, std::size_t column) {
 }
 
 void ImportedDocument::Finish() {
-    JoinEmptyCells();
-    if (std::exchange(lastCellJoined_, false)) cells_.pop_back();
+    SetAsideEmptyCell();
+    EndRowOfRuns();
+    if (std::exchange(lastCellFree_, false)) cells_.pop_back();
     rowCount_ = columnCount_ = 0;
     for (const Cell& cell : cells_) {
         if (cell.item.text().empty() && cell.formula == 0) continue;

@@ -15,6 +15,7 @@
 
 #include "import/model/column_widths.h"
 #include "import/model/record_table.h"
+#include "import/model/repeating_runs.h"
 #include "import/model/workbook.h"
 #include "text/a1_reference.h"
 #include "text/arena.h"
@@ -59,11 +60,7 @@ struct Cell {
     // A follower that waits for the end of the cells to learn its master's formula. Until then
     // `formula` is the one that it had before, which stays if the master's is dropped.
     bool waitsForMaster : 1 = false;
-    // An empty cell may stand for this many alike, from its own on. Small, to keep a cell in the
-    // room that it had without it: a longer run takes more cells.
-    std::uint16_t columns = 1;
-    // The columns of the widest table that the block can hold, and so the most that a cell can
-    // stand for.
+    // The columns of the widest table that the block can hold.
     static constexpr std::uint32_t kMostColumns = UINT16_MAX;
 
     // As opposed to a text, a boolean or an error.
@@ -76,6 +73,27 @@ struct Cell {
     bool IsEmpty() const {
         return item.text().empty() && formula == 0 && !hasLaterText && !waitsForMaster;
     }
+};
+
+// All that the block shows of an empty cell: its layout but the row's height, the font of its text
+// (none where it takes the sheet's), its paragraph's alignment and indent, whether it counts as a
+// value, and the number format that the host is told of. Empty cells alike in these are one kind,
+// whatever else their formats hold.
+struct EmptyCellLook {
+    static EmptyCellLook Of(const CellFormat* format, CellValueType type);
+
+    CellInfo layout;
+    FontId font = kNoFont;
+    std::uint16_t leftIndent = 0;
+    HorizontalAlignment alignment = HorizontalAlignment::General;
+    CellValueType type = CellValueType::NotSet;  // one of those that an empty cell shows alike
+    const HashedString* numberFormat = nullptr;
+};
+
+template <>
+struct RecordIdentity<EmptyCellLook> {
+    static std::uint64_t Hash(const EmptyCellLook& look);
+    static bool Same(const EmptyCellLook& a, const EmptyCellLook& b);
 };
 
 class ImportedDocument {
@@ -145,17 +163,27 @@ public:
 private:
     friend class RowReader;
 
-    struct RowHeights {
-        std::size_t firstRow;
-        std::size_t endRow;
-        std::uint16_t height;
-    };
-
     bool Contains(const A1Reference& cell) const;
 
-    // An empty cell that follows one alike becomes columns more of it, as far as a cell can stand
-    // for, and its place is taken by the next cell.
-    void JoinEmptyCells();
+    // Empty cells of one row, or of rows alike from `row` on: a run of columns whose kinds repeat
+    // a pattern.
+    struct EmptyRun {
+        RepeatingRun columns;  // of numbers of emptyKinds_
+        std::uint32_t row;
+        std::uint32_t rows;
+    };
+
+    struct FormatAndType {
+        const CellFormat* format;
+        std::uint64_t type;
+    };
+
+    // A kept cell that stays empty moves to the runs, and its place is taken by the next cell.
+    void SetAsideEmptyCell();
+    std::uint32_t KindOf(const CellFormat* format, CellValueType type);
+    void AddEmptyRun(std::size_t column, std::uint64_t count, std::uint32_t kind);
+    // The runs of the row that ends join those of the row before where they are alike.
+    void EndRowOfRuns();
 
     // While the sheet is read, the current row is the last one. A part has fewer than 2^30 elements
     // and a reference is below 2^31, so positions fit 32 bits.
@@ -167,11 +195,21 @@ private:
     std::size_t nextColumn_ = 0;
 
     Arena cellMemory_;
-    std::pmr::deque<Cell> cells_{&cellMemory_};  // in reading order
-    bool lastCellJoined_ = false;  // The last cell joined the one before, so its place is free.
+    std::pmr::deque<Cell> cells_{&cellMemory_};  // in reading order, but the empty ones
+    bool lastCellFree_ = false;  // The last cell was set aside as empty, so its place is free.
+    // An empty cell of each kind, whose format and type stand for all those of its look.
+    std::deque<Cell> emptyKinds_;
+    RecordTable<EmptyCellLook> emptyLooks_;  // by the numbers of emptyKinds_, from 1
+    RecordTable<FormatAndType> formatsAndTypes_;
+    std::vector<std::uint32_t> kindsOfFormats_;  // by the numbers of formatsAndTypes_
+    std::deque<EmptyRun> emptyRuns_;             // in reading order
+    std::deque<std::uint32_t> emptyPatterns_;
+    std::size_t rowRunsStart_ = 0;  // where the runs of the current row start
+    std::size_t previousRowRunsStart_ = 0;
     std::map<const Cell*, std::vector<StringItem>> laterTexts_;
     std::deque<HashedString> formulas_;
-    std::vector<RowHeights> rowHeights_;
+    std::deque<RepeatingRun> rowHeights_;  // of rows of their own heights
+    std::deque<std::uint16_t> heightPatterns_;
     RecordTable<A1Range> mergedRanges_;
     std::vector<std::uint64_t> mergeCounts_;  // how often each was merged
     std::map<std::pair<std::size_t, std::size_t>, std::u16string_view>

@@ -60,6 +60,7 @@ RowReader::RowReader(const ImportedDocument& document)
       merges_(document.mergedRanges_.records(), document.columnCount()),
       cell_(document.cells_.begin()),
       hyperlink_(document.hyperlinks_.begin()),
+      emptyRun_(document.emptyRuns_.begin()),
       heights_(document.rowHeights_.begin()) {}
 
 void RowReader::ReadNext(Row& row) {
@@ -67,15 +68,9 @@ void RowReader::ReadNext(Row& row) {
     row.cells.resize(flags.size());
     for (std::size_t i = 0; i < flags.size(); ++i) row.cells[i] = {&kEmptyCell, nullptr, flags[i]};
 
+    PlaceEmptyCells(row);
     for (; cell_ != document_.cells_.end() && cell_->row == row_; ++cell_) {
-        if (cell_->columns == 1) {  // as nearly every cell is
-            if (cell_->column < flags.size()) row.cells[cell_->column].cell = &*cell_;
-            continue;
-        }
-        const std::size_t end = std::min(flags.size(), std::size_t{cell_->column} + cell_->columns);
-        for (std::size_t column = cell_->column; column < end; ++column) {
-            row.cells[column].cell = &*cell_;
-        }
+        if (cell_->column < flags.size()) row.cells[cell_->column].cell = &*cell_;
     }
     for (; hyperlink_ != document_.hyperlinks_.end() && hyperlink_->first.first == row_;
          ++hyperlink_) {
@@ -86,12 +81,28 @@ void RowReader::ReadNext(Row& row) {
     ++row_;
 }
 
+// The runs of the rows alike that hold this one; those of one row have other places than its kept
+// cells.
+void RowReader::PlaceEmptyCells(Row& row) {
+    const auto end = document_.emptyRuns_.end();
+    for (; emptyRun_ != end && std::size_t{emptyRun_->row} + emptyRun_->rows <= row_; ++emptyRun_) {
+    }
+    for (auto run = emptyRun_; run != end && run->row <= row_; ++run) {
+        const RepeatingRun& columns = run->columns;
+        const std::size_t last = std::min<std::size_t>(row.cells.size(), columns.end());
+        for (std::size_t column = columns.first; column < last; ++column) {
+            row.cells[column].cell =
+                &document_.emptyKinds_[columns.At(document_.emptyPatterns_, column)];
+        }
+    }
+}
+
 std::uint16_t RowReader::NextHeight() {
     const auto end = document_.rowHeights_.end();
-    if (heights_ != end && heights_->endRow == row_) ++heights_;
-    if (heights_ != end && heights_->firstRow <= row_ &&
-        heights_->height != CellInfo::kAutomaticHeight) {
-        return heights_->height;
+    if (heights_ != end && heights_->end() == row_) ++heights_;
+    if (heights_ != end && heights_->first <= row_) {
+        const std::uint16_t height = heights_->At(document_.heightPatterns_, row_);
+        if (height != CellInfo::kAutomaticHeight) return height;
     }
     const bool hasDefault = static_cast<std::int16_t>(document_.defaultRowHeight) > 0;
     return hasDefault ? document_.defaultRowHeight : CellInfo::kAutomaticHeight;

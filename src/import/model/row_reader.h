@@ -60,6 +60,7 @@ public:
     void ReadNext(Row& row);
 
 private:
+    void PlaceEmptyCells(Row& row);
     std::uint16_t NextHeight();
 
     const ImportedDocument& document_;
@@ -67,6 +68,7 @@ private:
     MergeFlagSweep merges_;
     decltype(document_.cells_)::const_iterator cell_;
     decltype(document_.hyperlinks_)::const_iterator hyperlink_;
+    decltype(document_.emptyRuns_)::const_iterator emptyRun_;
     decltype(document_.rowHeights_)::const_iterator heights_;
 };
 
