@@ -24,14 +24,20 @@ public:
     CellFormulaReader(Workbook& workbook, ImportedDocument& document)
         : workbook_(workbook), document_(document) {}
 
+    // What is read of an f element: its text, its index, its range, and whether it is of the
+    // shared type.
+    struct Parts {
+        std::u16string_view text;
+        std::optional<std::int32_t> index;
+        std::optional<A1Range> range;
+        bool shared = false;
+
+        static Parts Of(const DOM::Element& element);
+    };
+
     // Gives the cell its formula, and the type of the formula's result where that can be told. A
     // formula that the host could not use is dropped, and leaves the cell as it was.
-    void ReadFormula(const DOM::Element& element, const ExcelFormulas::CellPosition& own,
-                     Cell& cell);
-
-    // As ReadFormula, for the text of a formula without an index, a range or the shared type.
-    void ReadPlainFormula(std::u16string_view text, const ExcelFormulas::CellPosition& own,
-                          Cell& cell);
+    void ReadFormula(const Parts& formula, const ExcelFormulas::CellPosition& own, Cell& cell);
 
     // What ReadFormula would make of a formula of this text in a cell of this reference, which may
     // be incomplete: none, or a formula whose result has a kind that can be told or not.
