@@ -215,13 +215,12 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     }
     if (formula.kind == Kind::Plain && newest != nullptr && newest->kind != Kind::Master) {
         const A1Reference& reference = cell.attributes.reference;
-        formula.tried = formulas_.TryFormula(parts.text, reference);
+        formula.tried = TryFormula(parts.text, reference);
         if (formula.tried == Trial::Dropped) return;
         while (cell.formulas != 0 && rowFormulas_.back().kind != Kind::Master) {
             RowFormula& replaced = rowFormulas_.back();
             if (replaced.kind == Kind::Plain) {
-                if (!replaced.tried)
-                    replaced.tried = formulas_.TryFormula(TextOf(replaced), reference);
+                if (!replaced.tried) replaced.tried = TryFormula(TextOf(replaced), reference);
                 cell.kindReplaced = std::max(cell.kindReplaced, *replaced.tried);
             }
             rowFormulas_.pop_back();
@@ -495,7 +494,8 @@ void WorksheetParser::ReadCellPastTable(const RowCell& cell) {
     for (std::size_t i = 0; i < cell.formulas; ++i) {
         const CellFormulaReader::Parts child = PartsOf(rowFormulas_[cell.firstFormula + i]);
         if (const std::u16string_view text = child.text; !text.empty()) {
-            const bool gives = GivesFormulaPastTable(text, cell.attributes.reference);
+            const bool gives =
+                TryFormula(text, cell.attributes.reference) != CellFormulaReader::Trial::Dropped;
             shows = shows || gives;
             if (const auto index = ReadMasters(child, cell, gives)) {
                 pastTable_.SetMaster(*index, gives);
@@ -513,16 +513,16 @@ void WorksheetParser::ReadCellPastTable(const RowCell& cell) {
     if (shows) pastTable_.AddShown(openPlace_);
 }
 
-// Side by side, cells beyond the widest table often have the same text, which costs a parse each
-// time.
-bool WorksheetParser::GivesFormulaPastTable(std::u16string_view text,
-                                            const A1Reference& reference) {
+// Side by side, cells beyond the widest table often have the same text, and so do the formulas of
+// one cell, which costs a parse each time.
+CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
+                                                     const A1Reference& reference) {
     if (text != triedText_ || reference != triedAt_) {
-        triedGives_ = formulas_.TryFormula(text, reference) != CellFormulaReader::Trial::Dropped;
+        tried_ = formulas_.TryFormula(text, reference);
         triedText_ = text;
         triedAt_ = reference;
     }
-    return triedGives_;
+    return tried_;
 }
 
 // Whether the master of an index, as the cells of the row read so far leave it, gives a formula;

@@ -126,7 +126,7 @@ private:
     void ClearRow();
     bool EndRowCell(const DOM::Element& element);
     void ReadCellPastTable(const RowCell& cell);
-    bool GivesFormulaPastTable(std::u16string_view text, const A1Reference& reference);
+    CellFormulaReader::Trial TryFormula(std::u16string_view text, const A1Reference& reference);
     std::optional<bool> MasterGivesFormula(std::int32_t index) const;
     void ReadRowMasters();
     std::optional<std::int32_t> ReadMasters(const CellFormulaReader::Parts& formula,
@@ -195,11 +195,11 @@ private:
     // by index: whether each gives a formula.
     std::unordered_map<std::int32_t, bool> rowMasters_;
     bool rowMastersRead_ = false;
-    // The text of a formula beyond the widest table that was tried last, the reference that it was
-    // tried in, and whether it gives a formula.
+    // The text of the formula that was tried last, the reference that it was tried in, and what it
+    // gives.
     std::u16string triedText_;
     A1Reference triedAt_;
-    bool triedGives_ = false;
+    CellFormulaReader::Trial tried_ = CellFormulaReader::Trial::Dropped;
 };
 
 }  // namespace TextFilters::Import::Parsers
