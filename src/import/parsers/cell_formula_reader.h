@@ -37,7 +37,7 @@ public:
 
     // Gives the cell its formula, and the type of the formula's result where that can be told. A
     // formula that the host could not use is dropped, and leaves the cell as it was.
-    void ReadFormula(const Parts& formula, const ExcelFormulas::CellPosition& own, Cell& cell);
+    void ReadFormula(const Parts& parts, const ExcelFormulas::CellPosition& own, Cell& cell);
 
     // What ReadFormula would make of a formula of this text in a cell of this reference, which may
     // be incomplete: none, or a formula whose result has a kind that can be told or not.

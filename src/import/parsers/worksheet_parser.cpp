@@ -548,15 +548,15 @@ void WorksheetParser::ReadRowMasters() {
 
 // As ReadFormula keeps the master of an index; `gives` tells whether its text gives a formula,
 // where that is known. Answers the index where it keeps one.
-std::optional<std::int32_t> WorksheetParser::ReadMasters(const CellFormulaReader::Parts& child,
+std::optional<std::int32_t> WorksheetParser::ReadMasters(const CellFormulaReader::Parts& formula,
                                                          const RowCell& cell,
                                                          std::optional<bool> gives) {
     if (!rowMastersRead_) return std::nullopt;
-    const std::u16string_view text = child.text;
-    const auto& index = child.index;
+    const std::u16string_view text = formula.text;
+    const auto& index = formula.index;
     if (text.empty() || !index) return std::nullopt;
     const bool known = rowMasters_.contains(*index) || formulas_.MasterGivesFormula(*index);
-    if (!child.range && known) return std::nullopt;
+    if (!formula.range && known) return std::nullopt;
     rowMasters_[*index] = gives ? *gives
                                 : formulas_.TryFormula(text, cell.attributes.reference) !=
                                       CellFormulaReader::Trial::Dropped;
