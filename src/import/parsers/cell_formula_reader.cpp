@@ -55,7 +55,9 @@ void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
 }
 
 void CellFormulaReader::AddRange(const A1Range& range, FormulaNumber formula) {
-    if (!range.IsComplete() || !rangesAdded_.insert(range).second) return;
+    if (!range.IsComplete()) return;
+    const std::size_t added = rangesAdded_.size();
+    if (rangesAdded_.FindOrAdd(range) <= added) return;
     const MasterRanges::Master master = ranges_.Add(range);
     formulasOfRanges_.push_back(formula);
     for (const std::int64_t edge :

@@ -6,12 +6,12 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "formulas/tree/cell_address.h"
 #include "formulas/tree/parse_tree.h"
 #include "import/model/imported_document.h"
+#include "import/model/record_table.h"
 #include "import/parsers/master_ranges.h"
 #include "text/chunked_text.h"
 #include "xml/dom.h"
@@ -114,7 +114,7 @@ private:
     std::unordered_map<std::u16string_view, FormulaNumber> formulasByText_;
     MasterRanges ranges_;
     std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
-    std::unordered_set<A1Range, A1RangeHash> rangesAdded_;
+    RecordTable<A1Range> rangesAdded_;
     // The edges of the ranges within the columns of a table: the first column of a range, and the
     // one after its last.
     std::set<std::int64_t> edges_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 #include <utility>
 
 #include "formulas/literals.h"
@@ -177,8 +178,8 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
 // of what gives the same twice only once. A cell's own formula is the last one that gives one,
 // and others see only what masters leave them, so:
 // - one that gives nothing at all, or does what the one before it does, is not kept;
-// - a master that leaves what the cell's last master left, with only formulas between that leave
-//   nothing, leaves nothing new, and gives only its own cell its formula;
+// - a master that leaves what one of the cell's last few masters left, with none between that gives
+//   its index another formula, leaves nothing new, and gives only its own cell its formula;
 // - a formula that gives only its own cell one, and does, takes the place of those before it back
 //   to the last master, of which only the kind of result outlives it.
 void WorksheetParser::EndCellFormula(const DOM::Element& element) {
@@ -202,10 +203,18 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
                other.hasRange == formula.hasRange && other.range == formula.range;
     };
     RowCell& cell = rowCells_.back();
-    if (formula.kind == Kind::Master && cell.lastMaster) {
-        const RowFormula& master = rowFormulas_[*cell.lastMaster];
-        if (leavesAlike(master) && TextOf(master) == parts.text) {
-            formula = RowFormula();
+    if (formula.kind == Kind::Master) {
+        for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
+            const RowFormula& master =
+                rowFormulas_[recentMasters_[(mastersInCell_ - back) % kRecentMasters]];
+            if (leavesAlike(master) && TextOf(master) == parts.text) {
+                formula = RowFormula();
+                break;
+            }
+            if (master.hasIndex && master.hasRange && formula.hasIndex &&
+                master.index == formula.index) {
+                break;
+            }
         }
     }
     const RowFormula* newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
@@ -216,12 +225,13 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (formula.kind == Kind::Plain && newest != nullptr && newest->kind != Kind::Master) {
         const A1Reference& reference = cell.attributes.reference;
         formula.tried = TryFormula(parts.text, reference);
+        formula.isTried = true;
         if (formula.tried == Trial::Dropped) return;
         while (cell.formulas != 0 && rowFormulas_.back().kind != Kind::Master) {
             RowFormula& replaced = rowFormulas_.back();
             if (replaced.kind == Kind::Plain) {
-                if (!replaced.tried) replaced.tried = TryFormula(TextOf(replaced), reference);
-                cell.kindReplaced = std::max(cell.kindReplaced, *replaced.tried);
+                if (!replaced.isTried) replaced.tried = TryFormula(TextOf(replaced), reference);
+                cell.kindReplaced = std::max(cell.kindReplaced, replaced.tried);
             }
             rowFormulas_.pop_back();
             --cell.formulas;
@@ -232,11 +242,15 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (newest != nullptr && TextOf(*newest) == parts.text) {
         formula.textStart = newest->textStart;
     } else {
-        formula.textStart = rowText_.size();
+        // Far beyond what the store of texts would take in.
+        if (parts.text.size() > UINT32_MAX - rowText_.size()) throw std::bad_alloc();
+        formula.textStart = static_cast<std::uint32_t>(rowText_.size());
         rowText_.append(parts.text);
     }
-    formula.textEnd = formula.textStart + parts.text.size();
-    if (formula.kind == Kind::Master) cell.lastMaster = rowFormulas_.size();
+    formula.textEnd = formula.textStart + static_cast<std::uint32_t>(parts.text.size());
+    if (formula.kind == Kind::Master) {
+        recentMasters_[mastersInCell_++ % kRecentMasters] = rowFormulas_.size();
+    }
     rowFormulas_.push_back(formula);
     ++cell.formulas;
 }
@@ -253,7 +267,6 @@ void WorksheetParser::DropFormulasOf(RowCell& cell) {
     rowFormulas_.resize(rowFormulas_.size() - cell.formulas);
     rowText_.resize(cell.textStart);
     cell.formulas = 0;
-    cell.lastMaster.reset();
 }
 
 void WorksheetParser::ClearRow() {
@@ -304,7 +317,8 @@ auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
             ++cellsInRow_;
             rowCells_.emplace_back(ReadCellAttributes(element.GetAttributes()));
             rowCells_.back().firstFormula = rowFormulas_.size();
-            rowCells_.back().textStart = rowText_.size();
+            rowCells_.back().textStart = static_cast<std::uint32_t>(rowText_.size());
+            mastersInCell_ = 0;
             PlaceNextCell(rowCells_.back().attributes.reference);
             cellOpen_ = true;
             return {Keeping::Kind::KeptWithoutAttributes};

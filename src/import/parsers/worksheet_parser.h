@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -50,12 +51,10 @@ private:
         std::size_t firstValue = 0;
         std::size_t values = 0;
         std::uint64_t length = 0;  // of the texts that it shows
-        // Its formulas in rowFormulas_, where in rowText_ their texts begin, and the newest of them
-        // that leaves something to other cells.
+        // Its formulas in rowFormulas_, and where in rowText_ their texts begin.
         std::size_t firstFormula = 0;
         std::size_t formulas = 0;
-        std::size_t textStart = 0;
-        std::optional<std::size_t> lastMaster;
+        std::uint32_t textStart = 0;
         bool held = true;  // its element
         // Past the table, where texts are not kept: whether a value shows, and an inline string.
         bool showsValue = false;
@@ -67,7 +66,7 @@ private:
     };
 
     // A formula of a row's cell, as it ended: what ReadFormula reads of it, with its text in
-    // rowText_.
+    // rowText_. Small, as a cell may have millions.
     struct RowFormula {
         enum class Kind : std::uint8_t {
             Plain,     // gives its own cell a formula, and other cells nothing
@@ -75,15 +74,16 @@ private:
             Follower,  // takes the formula of its index
             Asking,    // takes that of the first master whose range holds its cell
         };
-        std::size_t textStart = 0;
-        std::size_t textEnd = 0;
         A1Range range;
         std::int32_t index = 0;
+        std::uint32_t textStart = 0;
+        std::uint32_t textEnd = 0;
         Kind kind = Kind::Plain;
-        bool hasIndex = false;
-        bool hasRange = false;
-        // Of a plain one, what TryFormula found, once it was asked.
-        std::optional<CellFormulaReader::Trial> tried;
+        bool hasIndex : 1 = false;
+        bool hasRange : 1 = false;
+        // Of a plain one, whether TryFormula was asked, and what it found.
+        bool isTried : 1 = false;
+        CellFormulaReader::Trial tried = CellFormulaReader::Trial::Dropped;
     };
 
     // Reads the text of a v element of the row's open cell as it arrives, and gives the value to
@@ -182,6 +182,10 @@ private:
     // The formulas of the row's cells, and their texts.
     std::vector<RowFormula> rowFormulas_;
     std::u16string rowText_;
+    // The newest masters of the open cell, by their places in rowFormulas_, and how many it had.
+    static constexpr std::size_t kRecentMasters = 8;
+    std::array<std::size_t, kRecentMasters> recentMasters_{};
+    std::size_t mastersInCell_ = 0;
     // The length of the text of the runs of the open cell's open inline string, but the newest.
     std::uint64_t runsLength_ = 0;
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
