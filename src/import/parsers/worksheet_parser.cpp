@@ -182,6 +182,7 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
 //   its index another formula, leaves nothing new, and gives only its own cell its formula;
 // - a formula that gives only its own cell one, and does, takes the place of those before it back
 //   to the last master, of which only the kind of result outlives it.
+// Beyond the widest table, where a cell keeps no formula, what it gives is read at once.
 void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     using Kind = RowFormula::Kind;
     using Trial = CellFormulaReader::Trial;
@@ -202,6 +203,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
         return other.hasIndex == formula.hasIndex && other.index == formula.index &&
                other.hasRange == formula.hasRange && other.range == formula.range;
     };
+    if (ReadsPastTable()) return ReadFormulaPastTable(parts);
     RowCell& cell = rowCells_.back();
     if (formula.kind == Kind::Master) {
         for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
@@ -479,8 +481,9 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
             ClearRow();
             return true;
         }
-        ReadCellPastTable(cell);
-        DropFormulasOf(cell);
+        if (cell.showsValue || cell.showsInlineString || cell.showsFormula) {
+            pastTable_.AddShown(openPlace_);
+        }
         // No table shows its format, and its place is all that it gives the row, as a reference
         // that the next such cell follows.
         A1Reference place = cell.attributes.reference;
@@ -498,33 +501,29 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     return false;
 }
 
-// As ReadCell would read the cell's inline strings and formulas: whether it shows something, and
-// what it gives other cells. A follower with an index shows its master's formula, or else NA(), so
-// it shows nothing only where its master's formula is dropped. The masters that the cell gives its
-// row are read with it.
-void WorksheetParser::ReadCellPastTable(const RowCell& cell) {
-    bool shows = cell.showsValue || cell.showsInlineString;
-    if (cell.formulas != 0) ReadRowMasters();
-    for (std::size_t i = 0; i < cell.formulas; ++i) {
-        const CellFormulaReader::Parts child = PartsOf(rowFormulas_[cell.firstFormula + i]);
-        if (const std::u16string_view text = child.text; !text.empty()) {
-            const bool gives =
-                TryFormula(text, cell.attributes.reference) != CellFormulaReader::Trial::Dropped;
-            shows = shows || gives;
-            if (const auto index = ReadMasters(child, cell, gives)) {
-                pastTable_.SetMaster(*index, gives);
-            }
-            if (const auto& range = child.range) pastTable_.AddRange(*range, gives);
-        } else if (child.shared) {
-            if (const auto& index = child.index) {
-                const std::optional<bool> master = MasterGivesFormula(*index);
-                shows = shows || !master || *master;
-            } else {
-                pastTable_.AddFollower(cell.attributes.reference, openPlace_);
-            }
+// As ReadFormula would read a formula of the open cell beyond the widest table, as it ends: whether
+// it shows something, and what it gives other cells. A follower with an index shows its master's
+// formula, or else NA(), so it shows nothing only where its master's formula is dropped. The
+// masters that the cell gives its row are read with it.
+void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formula) {
+    RowCell& cell = rowCells_.back();
+    ReadRowMasters();
+    bool shows = false;
+    if (const std::u16string_view text = formula.text; !text.empty()) {
+        const bool gives =
+            TryFormula(text, cell.attributes.reference) != CellFormulaReader::Trial::Dropped;
+        shows = gives;
+        if (const auto index = ReadMasters(formula, cell, gives)) {
+            pastTable_.SetMaster(*index, gives);
         }
+        if (const auto& range = formula.range) pastTable_.AddRange(*range, gives);
+    } else if (const auto& index = formula.index) {
+        const std::optional<bool> master = MasterGivesFormula(*index);
+        shows = !master || *master;
+    } else {
+        pastTable_.AddFollower(cell.attributes.reference, openPlace_);
     }
-    if (shows) pastTable_.AddShown(openPlace_);
+    cell.showsFormula = cell.showsFormula || shows;
 }
 
 // Side by side, cells beyond the widest table often have the same text, and so do the formulas of

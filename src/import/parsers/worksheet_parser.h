@@ -56,9 +56,11 @@ private:
         std::size_t formulas = 0;
         std::uint32_t textStart = 0;
         bool held = true;  // its element
-        // Past the table, where texts are not kept: whether a value shows, and an inline string.
+        // Past the table, where texts and formulas are not kept: whether a value shows, an inline
+        // string, and a formula.
         bool showsValue = false;
         bool showsInlineString = false;
+        bool showsFormula = false;
         // The strongest kind of result among the formulas that a later one took the place of, as
         // the cell's type follows the first formula that gives text, or else any that gives a
         // number.
@@ -125,7 +127,7 @@ private:
     void DropFormulasOf(RowCell& cell);
     void ClearRow();
     bool EndRowCell(const DOM::Element& element);
-    void ReadCellPastTable(const RowCell& cell);
+    void ReadFormulaPastTable(const CellFormulaReader::Parts& formula);
     CellFormulaReader::Trial TryFormula(std::u16string_view text, const A1Reference& reference);
     std::optional<bool> MasterGivesFormula(std::int32_t index) const;
     void ReadRowMasters();
