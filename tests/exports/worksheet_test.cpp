@@ -217,6 +217,9 @@ TEST(Worksheet, ACellPastTheWidestTableFailsWhereItShows) {
               0},
              {"<c><f t='shared' si='7' ref='A1:A2'>1</f></c>", 9, 3},
              {"<c><f t='shared' si='8' ref='A1:A2'>1</f></c><c><f t='shared' si='8'/></c>", 9, 3},
+             // In one cell, a follower sees only the masters before it.
+             {"<c><f t='shared' si='9' ref='A1:A2'>SUM(</f><f t='shared' si='9'/></c>", 0, 0},
+             {"<c><f t='shared' si='9'/><f t='shared' si='9' ref='A1:A2'>SUM(</f></c>", 9, 3},
              {"<c t='inlineStr'><is><t>x</t></is></c>", 9, 3},
              {"<c t='inlineStr'><is><r><t></t></r><r><t>x</t></r></is></c>", 9, 3},
              {"<c t='inlineStr'><is><t></t></is></c>", 0, 0},
