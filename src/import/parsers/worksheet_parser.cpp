@@ -195,50 +195,25 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     } else {
         return;
     }
+    if (ReadsPastTable()) return ReadFormulaPastTable(parts);
     formula.hasIndex = parts.index.has_value();
     formula.index = parts.index.value_or(0);
     formula.hasRange = parts.range.has_value();
     formula.range = parts.range.value_or(A1Range{});
-    const auto leavesAlike = [&](const RowFormula& other) {
-        return other.hasIndex == formula.hasIndex && other.index == formula.index &&
-               other.hasRange == formula.hasRange && other.range == formula.range;
-    };
-    if (ReadsPastTable()) return ReadFormulaPastTable(parts);
     RowCell& cell = rowCells_.back();
-    if (formula.kind == Kind::Master) {
-        for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
-            const RowFormula& master =
-                rowFormulas_[recentMasters_[(mastersInCell_ - back) % kRecentMasters]];
-            if (leavesAlike(master) && TextOf(master) == parts.text) {
-                formula = RowFormula();
-                break;
-            }
-            if (master.hasIndex && master.hasRange && formula.hasIndex &&
-                master.index == formula.index) {
-                break;
-            }
-        }
+    if (formula.kind == Kind::Master && RepeatsRecentMaster(formula, parts.text)) {
+        formula = RowFormula();
     }
     const RowFormula* newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
-    if (newest != nullptr && newest->kind == formula.kind && leavesAlike(*newest) &&
+    if (newest != nullptr && newest->kind == formula.kind && newest->LeavesAlike(formula) &&
         TextOf(*newest) == parts.text) {
         return;
     }
     if (formula.kind == Kind::Plain && newest != nullptr && newest->kind != Kind::Master) {
-        const A1Reference& reference = cell.attributes.reference;
-        formula.tried = TryFormula(parts.text, reference);
+        formula.tried = TryFormula(parts.text, cell.attributes.reference);
         formula.isTried = true;
         if (formula.tried == Trial::Dropped) return;
-        while (cell.formulas != 0 && rowFormulas_.back().kind != Kind::Master) {
-            RowFormula& replaced = rowFormulas_.back();
-            if (replaced.kind == Kind::Plain) {
-                if (!replaced.isTried) replaced.tried = TryFormula(TextOf(replaced), reference);
-                cell.kindReplaced = std::max(cell.kindReplaced, replaced.tried);
-            }
-            rowFormulas_.pop_back();
-            --cell.formulas;
-        }
-        rowText_.resize(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
+        ReplaceOwnFormulas(cell);
         newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
     }
     if (newest != nullptr && TextOf(*newest) == parts.text) {
@@ -255,6 +230,40 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     }
     rowFormulas_.push_back(formula);
     ++cell.formulas;
+}
+
+// Whether the master leaves what one of the open cell's last few masters left, with none between
+// that gives its index another formula.
+bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
+                                          std::u16string_view text) const {
+    for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
+        const RowFormula& master =
+            rowFormulas_[recentMasters_[(mastersInCell_ - back) % kRecentMasters]];
+        if (master.LeavesAlike(formula) && TextOf(master) == text) return true;
+        if (master.hasIndex && master.hasRange && formula.hasIndex &&
+            master.index == formula.index) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The open cell's formulas back to its last master give way to a later one that gives only its own
+// cell a formula, and does.
+void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
+    using Kind = RowFormula::Kind;
+    while (cell.formulas != 0 && rowFormulas_.back().kind != Kind::Master) {
+        RowFormula& replaced = rowFormulas_.back();
+        if (replaced.kind == Kind::Plain) {
+            if (!replaced.isTried) {
+                replaced.tried = TryFormula(TextOf(replaced), cell.attributes.reference);
+            }
+            cell.kindReplaced = std::max(cell.kindReplaced, replaced.tried);
+        }
+        rowFormulas_.pop_back();
+        --cell.formulas;
+    }
+    rowText_.resize(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
 }
 
 CellFormulaReader::Parts WorksheetParser::PartsOf(const RowFormula& formula) const {

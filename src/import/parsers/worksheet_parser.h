@@ -86,6 +86,12 @@ private:
         // Of a plain one, whether TryFormula was asked, and what it found.
         bool isTried : 1 = false;
         CellFormulaReader::Trial tried = CellFormulaReader::Trial::Dropped;
+
+        // Whether the two give other cells alike, if they have one text.
+        bool LeavesAlike(const RowFormula& other) const {
+            return other.hasIndex == hasIndex && other.index == index &&
+                   other.hasRange == hasRange && other.range == range;
+        }
     };
 
     // Reads the text of a v element of the row's open cell as it arrives, and gives the value to
@@ -119,6 +125,8 @@ private:
     Keeping KeepingOfCellChild(const DOM::Element& child);
     Keeping KeepingBelowCellChild(const DOM::Element& element);
     void EndCellFormula(const DOM::Element& element);
+    bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
+    void ReplaceOwnFormulas(RowCell& cell);
     std::u16string_view TextOf(const RowFormula& formula) const {
         return std::u16string_view(rowText_).substr(formula.textStart,
                                                     formula.textEnd - formula.textStart);
