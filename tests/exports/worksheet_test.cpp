@@ -360,6 +360,9 @@ TEST(Worksheet, ACellPastTheWidestTableFailsWhereItShows) {
               0},
              {"<c><f t='shared' si='7' ref='A1:A2'>1</f></c>", 9, 3},
              {"<c><f t='shared' si='8' ref='A1:A2'>1</f></c><c><f t='shared' si='8'/></c>", 9, 3},
+             // In one cell, a follower sees only the masters before it.
+             {"<c><f t='shared' si='9' ref='A1:A2'>SUM(</f><f t='shared' si='9'/></c>", 0, 0},
+             {"<c><f t='shared' si='9'/><f t='shared' si='9' ref='A1:A2'>SUM(</f></c>", 9, 3},
              {"<c t='inlineStr'><is><t>x</t></is></c>", 9, 3},
              {"<c t='inlineStr'><is><r><t></t></r><r><t>x</t></r></is></c>", 9, 3},
              {"<c t='inlineStr'><is><t></t></is></c>", 0, 0},
@@ -751,6 +754,10 @@ TEST(CellFormulas, OfSeveralTheLastThatConvertsStands) {
         {"<c>" + f("1") + f("", " t='shared'") + f("2") + "<v>5</v></c>", "2|5|v"},
         {"<c>" + many + "<v>5</v></c>", "\"a\"|5|"},
         {"<c>" + Repeat(f("1"), 3000) + f("SUM(") + "<v>5</v></c>", "1|5|v"},
+        {"<c>" + f("\"a\"") + f("", " t='shared' si='0'") + f("2") + "<v>5</v></c>", "2|5|"},
+        {"<c>" + f("1") + f("", " t='shared' si='0'") + f("SUM(") + "<v>5</v></c>", "NA()|5|v"},
+        {"<c>" + Repeat(f("\"a\"") + f("", " t='shared' si='0'"), 3000) + f("2") + "<v>5</v></c>",
+         "2|5|"},
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.cell.substr(0, 200));
@@ -789,6 +796,55 @@ TEST(CellFormulas, AFormulaThatRepeatsTheOneBeforeChangesNothing) {
     const std::string once = Map(ImportSheet(sheet(1)), shows);
     EXPECT_EQ(once, "R[0]C[1]+1,1,v|R[0]C[1]+1,,v|\"a\",2/R[0]C[1]+1,,v|R[0]C[1]+1,,v|2,,v/");
     EXPECT_EQ(Map(ImportSheet(sheet(3000)), shows), once);
+}
+
+// What a master leaves other cells, an index or a range, stays where it stands among the formulas
+// of its cell, however many of them there are and whichever of them the cell keeps.
+TEST(CellFormulas, WhatAMasterLeavesKeepsItsPlaceAmongItsCellsFormulas) {
+    const auto f = [](const std::string& text, const std::string& attributes = "") {
+        return "<f" + attributes + ">" + text + "</f>";
+    };
+    const auto master = [&](const std::string& text, const std::string& index,
+                            const std::string& range = "") {
+        return f(text,
+                 " t='shared' si='" + index + "'" + (range.empty() ? "" : " ref='" + range + "'"));
+    };
+    const std::string asks = "<f t='shared'/>";
+    const std::string follows = "<f t='shared' si='0'/>";
+    const struct {
+        std::string first;   // the formulas of A1
+        std::string second;  // of B1
+        std::string below;   // of A2
+        std::string shows;   // the formulas of A1, B1 / A2
+    } kCases[] = {
+        // The index goes to the later master that has a range, or else stays with the first.
+        {master("10", "0", "C5") + f("1") + master("20", "0", "C6") + f("2"), follows, "", "2|20/"},
+        {master("10", "0") + f("1") + master("20", "0") + f("2"), follows, "", "2|10/"},
+        {f("1") + master("10", "0") + f("2") + follows + f("3"), follows, "", "3|10/"},
+        // A master again leaves what it left; with another text it leaves that text to its index,
+        // and its range holds the first text still.
+        {Repeat(master("10", "0", "A2:A3") + f("1"), 3) + f("2"), follows, asks, "2|10/10"},
+        {master("10", "0", "A2:A3") + f("1") + master("20", "0", "A2:A3") + f("2"), follows, asks,
+         "2|20/10"},
+        // A range that a master left between formulas that stand over it.
+        {f("1") + master("30", "5", "A2:B2") + f("2") + asks + f("3"), "", asks, "3|/30"},
+        // A follower without an index asks of the masters before it only: the first finds none and
+        // gives NA(), which the dropped master after it leaves standing.
+        {f("5") + asks + master("SUM(", "1", "A1") + asks, "", "", "NA()|/"},
+        {f("5") + master("SUM(", "1", "A1") + asks, "", "", "5|/"},
+        {f("5") + asks + master("7", "1", "A1") + asks, "", "", "7|/"},
+        // A follower takes the formula of its index as its cell's masters before it leave it.
+        {f("5") + follows + master("8", "0") + follows + f("SUM("), "", "", "8|/"},
+        {f("5") + follows + f("SUM("), "", "", "NA()|/"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.first);
+        const std::string sheet =
+            SheetData(Row("<c r='A1'>" + test.first + "<v>1</v></c><c r='B1'>" + test.second +
+                          "<v>1</v></c>") +
+                      Row("<c r='A2'>" + test.below + "<v>1</v></c>"));
+        EXPECT_EQ(Map(ImportSheet(sheet), Formula), test.shows + "|/");
+    }
 }
 
 // Without an index, a follower is found by where the file says that it stands.
@@ -853,7 +909,9 @@ TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
             if (below(2) == 0) {
                 // A master, or a follower that spells its formula out.
                 std::optional<std::string> formula;
-                if (below(6) != 0) formula = std::to_string(++formulas);
+                if (below(6) != 0) {
+                    formula = std::to_string(below(2) == 0 ? ++formulas : 1 + below(2));
+                }
                 std::string ref;
                 if (below(4) != 0) {
                     // Some ranges run the wrong way, and hold nothing.
@@ -890,7 +948,7 @@ TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
                 if (below(4) == 0) continue;
                 xml += "<c r='" + a1(column, row) + "'>";
                 std::string formula;
-                for (int n = below(5) == 0 ? 2 : 1; n > 0; --n) {
+                for (int n = below(5) == 0 ? 2 + below(6) : 1; n > 0; --n) {
                     const auto [element, given] = f(column, row);
                     xml += element;
                     if (given) formula = *given;

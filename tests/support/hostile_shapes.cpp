@@ -210,6 +210,29 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                 return SheetData(
                     Row("<c>" + Repeat("<f t=\"shared\" si=\"1\" ref=\"A1\">1</f>", n) + "</c>"));
             }),
+        SheetShape("CellOfAlternatingFormulaKinds", 0,
+                   [=] {
+                       return SheetData(Row(
+                           "<c>" + Repeat("<f>1</f><f t=\"shared\" si=\"0\"/>", n / 2) + "</c>"));
+                   }),
+        SheetShape("CellOfMastersOfDistinctIndexes", 0,
+                   [=] {
+                       std::string cell = "<c>";
+                       for (std::size_t i = 0; i < n / 4; ++i) {
+                           cell +=
+                               "<f t=\"shared\" si=\"" + std::to_string(i) + "\" ref=\"A1\">1</f>";
+                       }
+                       return SheetData(Row(cell + "</c>"));
+                   }),
+        SheetShape("CellOfMastersOfDistinctRanges", 0,
+                   [=] {
+                       std::string cell = "<c>";
+                       for (std::size_t i = 0; i < n / 4; ++i) {
+                           cell += "<f t=\"shared\" si=\"1\" ref=\"A1:A" + std::to_string(i + 1) +
+                                   "\">1</f>";
+                       }
+                       return SheetData(Row(cell + "</c>"));
+                   }),
         SheetShape("CellOfManyLongFormulas", 0,
                    [=] {
                        const std::string formula = "<f>" + Repeat("1+", 500) + "1</f>";

@@ -11,21 +11,26 @@ namespace TextFilters::Import::Parsers {
 
 using namespace ExcelFormulas;
 
+auto CellFormulaReader::Parts::Of(const DOM::Element& element) -> Parts {
+    return {element.GetTextContent(), ParseAttribute(element, AttributeId::si, TryParseInt),
+            ParseAttribute(element, AttributeId::ref, ParseCellRange),
+            ParseAttribute(element, AttributeId::t, XmlSimpleTypeParser::ParseFormulaType) ==
+                FormulaType::Shared};
+}
+
 // R1C1 text does not depend on the cell that holds it, so followers reuse the master's text.
-void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosition& own,
-                                    Cell& cell) {
-    const std::optional<std::int32_t> index = ParseAttribute(element, AttributeId::si, TryParseInt);
+void CellFormulaReader::ReadFormula(const Parts& parts, const CellPosition& own, Cell& cell) {
+    const std::optional<std::int32_t>& index = parts.index;
     FormulaNumber formula = kDropped;
-    if (const std::u16string_view text = element.GetTextContent(); !text.empty()) {
-        formula = Convert(text, own, cell);
-        const auto range = ParseAttribute(element, AttributeId::ref, ParseCellRange);
+    if (!parts.text.empty()) {
+        formula = Convert(parts.text, own, cell);
+        const std::optional<A1Range>& range = parts.range;
         if (range) AddRange(*range, formula);
         // A follower may spell its formula out, too; only a new master has a range.
         if (index && (range || !mastersByIndex_.contains(*index))) {
             mastersByIndex_[*index] = formula;
         }
-    } else if (ParseAttribute(element, AttributeId::t, XmlSimpleTypeParser::ParseFormulaType) ==
-               FormulaType::Shared) {
+    } else if (parts.shared) {
         if (!index) {
             ranges_.Ask(own.column, own.row);
             waitingFollowers_.push_back({&cell});
@@ -36,11 +41,6 @@ void CellFormulaReader::ReadFormula(const DOM::Element& element, const CellPosit
         formula = master ? *master : document_.AddFormula(u"NA()");
     }
     SetFormula(formula, cell);
-}
-
-void CellFormulaReader::ReadPlainFormula(std::u16string_view text, const CellPosition& own,
-                                         Cell& cell) {
-    if (!text.empty()) SetFormula(Convert(text, own, cell), cell);
 }
 
 void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
@@ -55,7 +55,9 @@ void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
 }
 
 void CellFormulaReader::AddRange(const A1Range& range, FormulaNumber formula) {
-    if (!range.IsComplete() || !rangesAdded_.insert(range).second) return;
+    if (!range.IsComplete()) return;
+    const std::size_t added = rangesAdded_.size();
+    if (rangesAdded_.FindOrAdd(range) <= added) return;
     const MasterRanges::Master master = ranges_.Add(range);
     formulasOfRanges_.push_back(formula);
     for (const std::int64_t edge :

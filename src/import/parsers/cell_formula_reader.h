@@ -6,12 +6,12 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "formulas/tree/cell_address.h"
 #include "formulas/tree/parse_tree.h"
 #include "import/model/imported_document.h"
+#include "import/model/record_table.h"
 #include "import/parsers/master_ranges.h"
 #include "text/chunked_text.h"
 #include "xml/dom.h"
@@ -24,14 +24,20 @@ public:
     CellFormulaReader(Workbook& workbook, ImportedDocument& document)
         : workbook_(workbook), document_(document) {}
 
+    // What is read of an f element: its text, its index, its range, and whether it is of the
+    // shared type.
+    struct Parts {
+        std::u16string_view text;
+        std::optional<std::int32_t> index;
+        std::optional<A1Range> range;
+        bool shared = false;
+
+        static Parts Of(const DOM::Element& element);
+    };
+
     // Gives the cell its formula, and the type of the formula's result where that can be told. A
     // formula that the host could not use is dropped, and leaves the cell as it was.
-    void ReadFormula(const DOM::Element& element, const ExcelFormulas::CellPosition& own,
-                     Cell& cell);
-
-    // As ReadFormula, for the text of a formula without an index, a range or the shared type.
-    void ReadPlainFormula(std::u16string_view text, const ExcelFormulas::CellPosition& own,
-                          Cell& cell);
+    void ReadFormula(const Parts& parts, const ExcelFormulas::CellPosition& own, Cell& cell);
 
     // What ReadFormula would make of a formula of this text in a cell of this reference, which may
     // be incomplete: none, or a formula whose result has a kind that can be told or not.
@@ -108,7 +114,7 @@ private:
     std::unordered_map<std::u16string_view, FormulaNumber> formulasByText_;
     MasterRanges ranges_;
     std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
-    std::unordered_set<A1Range, A1RangeHash> rangesAdded_;
+    RecordTable<A1Range> rangesAdded_;
     // The edges of the ranges within the columns of a table: the first column of a range, and the
     // one after its last.
     std::set<std::int64_t> edges_;

@@ -8,12 +8,14 @@ void CellsPastTable::Clear() {
     shown_.reset();
     masters_.clear();
     events_.clear();
-    ranges_.clear();
+    ranges_.Clear();
     followers_.clear();
 }
 
 void CellsPastTable::AddRange(const A1Range& range, bool shows) {
-    if (!range.IsComplete() || !ranges_.insert(range).second) return;
+    if (!range.IsComplete()) return;
+    const std::size_t added = ranges_.size();
+    if (ranges_.FindOrAdd(range) <= added) return;
     events_.emplace_back(Range{range, shows});
     followers_.clear();
 }

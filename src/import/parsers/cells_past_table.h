@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
 #include "import/model/imported_document.h"
+#include "import/model/record_table.h"
 #include "import/parsers/cell_formula_reader.h"
 #include "text/a1_reference.h"
 
@@ -75,7 +75,7 @@ private:
     std::optional<Place> shown_;  // as far as the cells that show reach
     std::unordered_map<std::int32_t, bool> masters_;
     std::vector<Event> events_;  // in the order of the cells
-    std::unordered_set<A1Range, A1RangeHash> ranges_;
+    RecordTable<A1Range> ranges_;
     // The followers asked since the last range, by their places.
     std::unordered_map<A1Reference, std::size_t, A1ReferenceHash> followers_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 #include <utility>
 
 #include "formulas/literals.h"
@@ -61,30 +62,6 @@ ValueReading ReadingOf(CellValueType type, const CellFormat* format) {
     }
 }
 
-// One that gives only its own cell a formula, and nothing to other cells: without an index, a range
-// or the shared type.
-bool IsPlainFormula(const DOM::Element& formula) {
-    return !formula.FindAttribute(AttributeId::si) && !formula.FindAttribute(AttributeId::ref) &&
-           ParseAttribute(formula, AttributeId::t, ParseFormulaType) != FormulaType::Shared;
-}
-
-// Whether the formula does what the one before it does, to its cell and to others, so that
-// reading it again changes nothing: a master again gives its index and its range the formula that
-// they have, and a range that a follower finds first is the earlier one.
-bool IsSameFormula(const DOM::Element& before, const DOM::Element& formula) {
-    const auto same = [&](AttributeId id) {
-        return before.FindAttribute(id) == formula.FindAttribute(id);
-    };
-    return before.id() == ElementId::f && same(AttributeId::t) && same(AttributeId::si) &&
-           same(AttributeId::ref) && before.GetTextContent() == formula.GetTextContent();
-}
-
-const DOM::Element* LastChild(const DOM::Element& element) {
-    const DOM::Element* last = nullptr;
-    for (const DOM::Element& child : element.GetChildElements()) last = &child;
-    return last;
-}
-
 }  // namespace
 
 bool WorksheetParser::IsFragmentRoot(ElementId id) const {
@@ -96,12 +73,8 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
     if (state_ == State::SheetData) {
         if (element.id() == ElementId::row) {
             // A row that ended unread left what its children gave.
-            rowCells_.clear();
-            values_.clear();
+            ClearRow();
             cellsInRow_ = 0;
-            cellOpen_ = false;
-            formulaSetAside_ = false;
-            formulaBefore_ = nullptr;
             rowMasters_.clear();
             rowMastersRead_ = false;
             rowFails_ = false;
@@ -158,8 +131,8 @@ void WorksheetParser::ProcessFragment(const DOM::Element& root) {
 
 // The children of a list do not depend on each other, so each is read as it ends. The cells of a
 // row are read when the row ends, as it may still end unread and what a cell gives (a shared
-// formula, say) cannot be taken back; until then a cell keeps its values, and its element only
-// for its formulas.
+// formula, say) cannot be taken back; until then a cell keeps its values and what its formulas
+// give, and its element only while it is open.
 bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element& child) {
     switch (root.id()) {
         case ElementId::row:
@@ -179,12 +152,12 @@ bool WorksheetParser::ProcessChild(const DOM::Element& root, const DOM::Element&
 }
 
 // Nothing below a list's items is read. Of a cell's children, an inline string is read as
-// it ends, as its text does not depend on the rest of the row, and a formula that took the place of
-// an earlier one is looked at.
+// it ends, as its text does not depend on the rest of the row, and so is a formula, into what it
+// gives.
 bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
                                         const DOM::Element& grandchild) {
     if (FragmentRoot()->id() != ElementId::row) return true;
-    if (OpenElements() != 2) return false;
+    if (OpenElements() != 2 || !cellOpen_) return false;
     if (grandchild.id() == ElementId::is) {
         if (rowFails_) return true;
         if (!ReadsPastTable()) {
@@ -195,21 +168,124 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
         return true;
     }
     if (grandchild.id() == ElementId::f) {
-        const DOM::Element* before = std::exchange(formulaBefore_, nullptr);
-        if (before != nullptr && IsSameFormula(*before, grandchild)) return true;
+        if (!rowFails_) EndCellFormula(grandchild);
+        return true;
     }
-    if (!std::exchange(formulaSetAside_, false)) return false;
-    using Trial = CellFormulaReader::Trial;
-    const Trial trial =
-        formulas_.TryFormula(grandchild.GetTextContent(), rowCells_.back().attributes.reference);
-    if (trial != Trial::Dropped) {
-        newestTried_ = trial;
-        return false;
-    }
-    // It gives nothing, so the earlier one stands.
-    DropNewestChild();
-    KeepLeaf(DOM::Element(ElementId::f, grandchild.namespaceId(), {}), setAside_);
     return false;
+}
+
+// What the formula gives is kept in the order of the cell's formulas, as ReadFormula reads it, but
+// of what gives the same twice only once. A cell's own formula is the last one that gives one,
+// and others see only what masters leave them, so:
+// - one that gives nothing at all, or does what the one before it does, is not kept;
+// - a master that leaves what one of the cell's last few masters left, with none between that gives
+//   its index another formula, leaves nothing new, and gives only its own cell its formula;
+// - a formula that gives only its own cell one, and does, takes the place of those before it back
+//   to the last master, of which only the kind of result outlives it.
+// Beyond the widest table, where a cell keeps no formula, what it gives is read at once.
+void WorksheetParser::EndCellFormula(const DOM::Element& element) {
+    using Kind = RowFormula::Kind;
+    using Trial = CellFormulaReader::Trial;
+    const CellFormulaReader::Parts parts = CellFormulaReader::Parts::Of(element);
+    RowFormula formula;
+    if (!parts.text.empty()) {
+        formula.kind = parts.index || parts.range ? Kind::Master : Kind::Plain;
+    } else if (parts.shared) {
+        formula.kind = parts.index ? Kind::Follower : Kind::Asking;
+    } else {
+        return;
+    }
+    if (ReadsPastTable()) return ReadFormulaPastTable(parts);
+    formula.hasIndex = parts.index.has_value();
+    formula.index = parts.index.value_or(0);
+    formula.hasRange = parts.range.has_value();
+    formula.range = parts.range.value_or(A1Range{});
+    RowCell& cell = rowCells_.back();
+    if (formula.kind == Kind::Master && RepeatsRecentMaster(formula, parts.text)) {
+        formula = RowFormula();
+    }
+    const RowFormula* newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
+    if (newest != nullptr && newest->kind == formula.kind && newest->LeavesAlike(formula) &&
+        TextOf(*newest) == parts.text) {
+        return;
+    }
+    if (formula.kind == Kind::Plain && newest != nullptr && newest->kind != Kind::Master) {
+        formula.tried = TryFormula(parts.text, cell.attributes.reference);
+        formula.isTried = true;
+        if (formula.tried == Trial::Dropped) return;
+        ReplaceOwnFormulas(cell);
+        newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
+    }
+    if (newest != nullptr && TextOf(*newest) == parts.text) {
+        formula.textStart = newest->textStart;
+    } else {
+        // Far beyond what the store of texts would take in.
+        if (parts.text.size() > UINT32_MAX - rowText_.size()) throw std::bad_alloc();
+        formula.textStart = static_cast<std::uint32_t>(rowText_.size());
+        rowText_.append(parts.text);
+    }
+    formula.textEnd = formula.textStart + static_cast<std::uint32_t>(parts.text.size());
+    if (formula.kind == Kind::Master) {
+        recentMasters_[mastersInCell_++ % kRecentMasters] = rowFormulas_.size();
+    }
+    rowFormulas_.push_back(formula);
+    ++cell.formulas;
+}
+
+// Whether the master leaves what one of the open cell's last few masters left, with none between
+// that gives its index another formula.
+bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
+                                          std::u16string_view text) const {
+    for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
+        const RowFormula& master =
+            rowFormulas_[recentMasters_[(mastersInCell_ - back) % kRecentMasters]];
+        if (master.LeavesAlike(formula) && TextOf(master) == text) return true;
+        if (master.hasIndex && master.hasRange && formula.hasIndex &&
+            master.index == formula.index) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The open cell's formulas back to its last master give way to a later one that gives only its own
+// cell a formula, and does.
+void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
+    using Kind = RowFormula::Kind;
+    while (cell.formulas != 0 && rowFormulas_.back().kind != Kind::Master) {
+        RowFormula& replaced = rowFormulas_.back();
+        if (replaced.kind == Kind::Plain) {
+            if (!replaced.isTried) {
+                replaced.tried = TryFormula(TextOf(replaced), cell.attributes.reference);
+            }
+            cell.kindReplaced = std::max(cell.kindReplaced, replaced.tried);
+        }
+        rowFormulas_.pop_back();
+        --cell.formulas;
+    }
+    rowText_.resize(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
+}
+
+CellFormulaReader::Parts WorksheetParser::PartsOf(const RowFormula& formula) const {
+    using Kind = RowFormula::Kind;
+    return {TextOf(formula), formula.hasIndex ? std::optional(formula.index) : std::nullopt,
+            formula.hasRange ? std::optional(formula.range) : std::nullopt,
+            formula.kind == Kind::Follower || formula.kind == Kind::Asking};
+}
+
+// Those of the newest of the row's cells.
+void WorksheetParser::DropFormulasOf(RowCell& cell) {
+    rowFormulas_.resize(rowFormulas_.size() - cell.formulas);
+    rowText_.resize(cell.textStart);
+    cell.formulas = 0;
+}
+
+void WorksheetParser::ClearRow() {
+    rowCells_ = {};
+    values_ = {};
+    rowFormulas_ = {};
+    rowText_ = {};
+    cellOpen_ = false;
 }
 
 // In the order of the list, against the grid as it stands when the list ends.
@@ -251,38 +327,15 @@ auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
             if (element.id() != ElementId::c) return {Keeping::Kind::Dropped};
             ++cellsInRow_;
             rowCells_.emplace_back(ReadCellAttributes(element.GetAttributes()));
+            rowCells_.back().firstFormula = rowFormulas_.size();
+            rowCells_.back().textStart = static_cast<std::uint32_t>(rowText_.size());
+            mastersInCell_ = 0;
             PlaceNextCell(rowCells_.back().attributes.reference);
             cellOpen_ = true;
             return {Keeping::Kind::KeptWithoutAttributes};
         case 2: return cellOpen_ ? KeepingOfCellChild(element) : Keeping{};
         default: return cellOpen_ ? KeepingBelowCellChild(element) : Keeping{};
     }
-}
-
-// Of two plain formulas side by side, the later one stands if it gives a formula, and the earlier
-// one then changes nothing unless the kind of its result still decides the cell's type; one that
-// gives none changes nothing at all. So the earlier one goes as the later one starts, and waits as
-// text until that one ends.
-void WorksheetParser::SetAsideEarlierFormula(std::optional<CellFormulaReader::Trial> newestTried) {
-    const DOM::Element* before = NewestChild();
-    if (before == nullptr || before->id() != ElementId::f || !IsPlainFormula(*before)) return;
-    RowCell& cell = rowCells_.back();
-    const std::u16string_view text = before->GetTextContent();
-    using Trial = CellFormulaReader::Trial;
-    const Trial trial =
-        newestTried ? *newestTried : formulas_.TryFormula(text, cell.attributes.reference);
-    Cell typed;
-    typed.type = cell.attributes.type;
-    const bool decidesType = trial > Trial::AnyKind && trial > cell.kindKept && typed.IsValue();
-    if (decidesType) {
-        cell.kindKept = trial;
-        return;
-    }
-    if (trial != Trial::Dropped) {
-        setAside_ = text;
-        formulaSetAside_ = true;
-    }
-    DropNewestChild();
 }
 
 // A formula is read as its text, and an inline string as ReadStringItem reads it: its runs, each
@@ -334,25 +387,15 @@ auto WorksheetParser::KeepingBelowCellChild(const DOM::Element& element) -> Keep
 }
 
 // The v elements of a cell are read as its value as they arrive, and its formulas and inline
-// strings are kept. Every formula is kept, since one that does not stand may still be the master
-// of others. An inline string is kept until it ends, unless the cell's text is already too long
-// to be shown.
+// strings are kept until they end. An inline string is not kept once the cell's text is already
+// too long to be shown.
 auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
     const CellAttributes& attributes = rowCells_.back().attributes;
-    // What was tried of the cell's newest child holds only until another one starts.
-    const auto tried = std::exchange(newestTried_, std::nullopt);
     switch (child.id()) {
         case ElementId::v:
             value_.Start(ReadingOf(attributes.type, attributes.format));
             return {Keeping::Kind::Read, &value_};
-        case ElementId::f:
-            formulaBefore_ = nullptr;
-            if (IsPlainFormula(child)) {
-                SetAsideEarlierFormula(tried);
-            } else {
-                formulaBefore_ = NewestChild();
-            }
-            return {};
+        case ElementId::f: return {};
         case ElementId::is:
             if (attributes.type != CellValueType::InlineString || rowFails_ ||
                 rowCells_.back().length > kShownTextToKeep) {
@@ -407,11 +450,9 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
     for (const RowCell& cell : rowCells_) {
         if (cell.held) {
             assert(elements != nullptr && (*elements).id() == ElementId::c);
-            // A formula set aside stays so if the row ends inside the one after it.
-            const bool open = formulaSetAside_ && &cell == &rowCells_.back();
-            ReadCell(cell, &*elements, open ? &setAside_ : nullptr);
+            ReadCell(cell, &*elements);
             ++elements;
-        } else if (cell.values != 0) {
+        } else if (cell.values != 0 || cell.formulas != 0) {
             ReadCell(cell, nullptr);
         } else {
             const CellAttributes& first = cell.attributes;
@@ -422,9 +463,7 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
     }
     assert(elements == nullptr);
     pastTable_.Finish(formulas_, document_);
-    rowCells_ = {};
-    values_ = {};
-    cellOpen_ = false;
+    ClearRow();
 }
 
 // As ImportedDocument::NextCell places it: in the column after the one before, or further right
@@ -439,8 +478,8 @@ void WorksheetParser::PlaceNextCell(const A1Reference& reference) {
 // table; then no more of the row need be kept.
 bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     cellOpen_ = false;
-    newestTried_.reset();
     if (rowFails_) {
+        DropFormulasOf(rowCells_.back());
         rowCells_.pop_back();
         return true;
     }
@@ -448,11 +487,12 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     if (ReadsPastTable()) {
         if ((cell.showsValue && cellsInRow_ > Cell::kMostColumns) || cell.attributes.style < 0) {
             rowFails_ = true;
-            rowCells_ = {};
-            values_ = {};
+            ClearRow();
             return true;
         }
-        ReadCellPastTable(element, cell);
+        if (cell.showsValue || cell.showsInlineString || cell.showsFormula) {
+            pastTable_.AddShown(openPlace_);
+        }
         // No table shows its format, and its place is all that it gives the row, as a reference
         // that the next such cell follows.
         A1Reference place = cell.attributes.reference;
@@ -466,50 +506,45 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
         cell.held = false;
     }
     if (!cell.held) DropNewestChild();
-    if (!cell.held && cell.values == 0) JoinEmptyRowCell();
+    if (!cell.held && cell.values == 0 && cell.formulas == 0) JoinEmptyRowCell();
     return false;
 }
 
-// As ReadCell would read the cell's inline strings and formulas: whether it shows something, and
-// what it gives other cells. A follower with an index shows its master's formula, or else NA(), so
-// it shows nothing only where its master's formula is dropped. The masters that the cell gives its
-// row are read with it.
-void WorksheetParser::ReadCellPastTable(const DOM::Element& element, const RowCell& cell) {
-    bool shows = cell.showsValue || cell.showsInlineString;
-    if (element.GetChildElements() != nullptr) ReadRowMasters();
-    for (const DOM::Element& child : element.GetChildElements()) {
-        if (child.id() != ElementId::f) continue;
-        if (const std::u16string_view text = child.GetTextContent(); !text.empty()) {
-            const bool gives = GivesFormulaPastTable(text, cell.attributes.reference);
-            shows = shows || gives;
-            if (const auto index = ReadMasters(child, cell, gives)) {
-                pastTable_.SetMaster(*index, gives);
-            }
-            if (const auto range = ParseAttribute(child, AttributeId::ref, ParseCellRange)) {
-                pastTable_.AddRange(*range, gives);
-            }
-        } else if (ParseAttribute(child, AttributeId::t, ParseFormulaType) == FormulaType::Shared) {
-            if (const auto index = ParseAttribute(child, AttributeId::si, TryParseInt)) {
-                const std::optional<bool> master = MasterGivesFormula(*index);
-                shows = shows || !master || *master;
-            } else {
-                pastTable_.AddFollower(cell.attributes.reference, openPlace_);
-            }
+// As ReadFormula would read a formula of the open cell beyond the widest table, as it ends: whether
+// it shows something, and what it gives other cells. A follower with an index shows its master's
+// formula, or else NA(), so it shows nothing only where its master's formula is dropped. The
+// masters that the cell gives its row are read with it.
+void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formula) {
+    RowCell& cell = rowCells_.back();
+    ReadRowMasters();
+    bool shows = false;
+    if (const std::u16string_view text = formula.text; !text.empty()) {
+        const bool gives =
+            TryFormula(text, cell.attributes.reference) != CellFormulaReader::Trial::Dropped;
+        shows = gives;
+        if (const auto index = ReadMasters(formula, cell, gives)) {
+            pastTable_.SetMaster(*index, gives);
         }
+        if (const auto& range = formula.range) pastTable_.AddRange(*range, gives);
+    } else if (const auto& index = formula.index) {
+        const std::optional<bool> master = MasterGivesFormula(*index);
+        shows = !master || *master;
+    } else {
+        pastTable_.AddFollower(cell.attributes.reference, openPlace_);
     }
-    if (shows) pastTable_.AddShown(openPlace_);
+    cell.showsFormula = cell.showsFormula || shows;
 }
 
-// Side by side, cells beyond the widest table often have the same text, which costs a parse each
-// time.
-bool WorksheetParser::GivesFormulaPastTable(std::u16string_view text,
-                                            const A1Reference& reference) {
+// Side by side, cells beyond the widest table often have the same text, and so do the formulas of
+// one cell, which costs a parse each time.
+CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
+                                                     const A1Reference& reference) {
     if (text != triedText_ || reference != triedAt_) {
-        triedGives_ = formulas_.TryFormula(text, reference) != CellFormulaReader::Trial::Dropped;
+        tried_ = formulas_.TryFormula(text, reference);
         triedText_ = text;
         triedAt_ = reference;
     }
-    return triedGives_;
+    return tried_;
 }
 
 // Whether the master of an index, as the cells of the row read so far leave it, gives a formula;
@@ -525,25 +560,25 @@ std::optional<bool> WorksheetParser::MasterGivesFormula(std::int32_t index) cons
 // as they are read.
 void WorksheetParser::ReadRowMasters() {
     if (std::exchange(rowMastersRead_, true)) return;
-    auto cells = FragmentRoot()->GetChildElements().begin();
     for (const RowCell& cell : rowCells_) {
-        if (!cell.held || &cell == &rowCells_.back()) continue;
-        for (const DOM::Element& child : (*cells).GetChildElements()) ReadMasters(child, cell);
-        ++cells;
+        if (&cell == &rowCells_.back()) continue;
+        for (std::size_t i = 0; i < cell.formulas; ++i) {
+            ReadMasters(PartsOf(rowFormulas_[cell.firstFormula + i]), cell);
+        }
     }
 }
 
 // As ReadFormula keeps the master of an index; `gives` tells whether its text gives a formula,
 // where that is known. Answers the index where it keeps one.
-std::optional<std::int32_t> WorksheetParser::ReadMasters(const DOM::Element& child,
+std::optional<std::int32_t> WorksheetParser::ReadMasters(const CellFormulaReader::Parts& formula,
                                                          const RowCell& cell,
                                                          std::optional<bool> gives) {
-    if (!rowMastersRead_ || child.id() != ElementId::f) return std::nullopt;
-    const std::u16string_view text = child.GetTextContent();
-    const auto index = ParseAttribute(child, AttributeId::si, TryParseInt);
+    if (!rowMastersRead_) return std::nullopt;
+    const std::u16string_view text = formula.text;
+    const auto& index = formula.index;
     if (text.empty() || !index) return std::nullopt;
     const bool known = rowMasters_.contains(*index) || formulas_.MasterGivesFormula(*index);
-    if (!ParseAttribute(child, AttributeId::ref, ParseCellRange) && known) return std::nullopt;
+    if (!formula.range && known) return std::nullopt;
     rowMasters_[*index] = gives ? *gives
                                 : formulas_.TryFormula(text, cell.attributes.reference) !=
                                       CellFormulaReader::Trial::Dropped;
@@ -559,7 +594,8 @@ void WorksheetParser::JoinEmptyRowCell() {
     const bool follows =
         !reference.IsComplete() || (run.last.IsComplete() && reference.row == run.last.row &&
                                     reference.column - 1 == run.last.column);
-    if (follows && !run.held && run.values == 0 && run.attributes.style == cell.attributes.style &&
+    if (follows && !run.held && run.values == 0 && run.formulas == 0 &&
+        run.attributes.style == cell.attributes.style &&
         run.attributes.type == cell.attributes.type) {
         ++run.count;
         run.last = reference;
@@ -591,8 +627,7 @@ void WorksheetParser::AddShownText(const StringItem& item) {
     cell.length += item.text().size();
 }
 
-void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element,
-                               const std::u16string* setAside) {
+void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
     const CellAttributes& attributes = rowCell.attributes;
     const A1Reference& written = attributes.reference;
     Cell& cell = document_.NextCell(written, FormatOf(attributes), attributes.type);
@@ -607,15 +642,21 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
         return written.IsComplete() ? CellPosition{written.column, written.row}
                                     : CellPosition{cell.column, cell.row};
     };
+    for (std::size_t i = 0; i < rowCell.formulas; ++i) {
+        formulas_.ReadFormula(PartsOf(rowFormulas_[rowCell.firstFormula + i]), own(), cell);
+    }
+    // Those that have not ended.
     for (const DOM::Element& child : children) {
-        if (setAside != nullptr && child.id() == ElementId::f && &child == LastChild(*element)) {
-            formulas_.ReadPlainFormula(*setAside, own(), cell);
-        }
         if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
             document_.AppendCellText(ReadStringItem(child, workbook_));
         } else if (child.id() == ElementId::f) {
-            formulas_.ReadFormula(child, own(), cell);
+            formulas_.ReadFormula(CellFormulaReader::Parts::Of(child), own(), cell);
         }
+    }
+    using Trial = CellFormulaReader::Trial;
+    if (cell.IsValue() && rowCell.kindReplaced >= Trial::Number) {
+        cell.type = rowCell.kindReplaced == Trial::Text ? CellValueType::SharedString
+                                                        : CellValueType::Number;
     }
     RetypeDate(cell);
 }

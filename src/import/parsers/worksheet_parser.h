@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "import/model/imported_document.h"
 #include "import/parsers/cell_formula_reader.h"
@@ -35,27 +39,59 @@ private:
         CellValueType type = CellValueType::Number;
     };
 
-    // A cell of the row being read, kept until the row ends: the values that it shows, and its
-    // element while it has a formula or an unfinished inline string to read. Empty cells, alike and
+    // A cell of the row being read, kept until the row ends: the values that it shows, what its
+    // formulas give, and its element while the row may still end inside it. Empty cells, alike and
     // side by side, are one run. Those that hold their element are, in order, the c children that
     // the row keeps.
     struct RowCell {
         explicit RowCell(const CellAttributes& read) : attributes(read), last(read.reference) {}
-
         CellAttributes attributes;
         A1Reference last;         // of a run: the reference of its last cell
         std::uint64_t count = 1;  // of the cells of a run
         std::size_t firstValue = 0;
         std::size_t values = 0;
         std::uint64_t length = 0;  // of the texts that it shows
-        bool held = true;          // its element
-        // Past the table, where texts are not kept: whether a value shows, and an inline string.
+        // Its formulas in rowFormulas_, and where in rowText_ their texts begin.
+        std::size_t firstFormula = 0;
+        std::size_t formulas = 0;
+        std::uint32_t textStart = 0;
+        bool held = true;  // its element
+        // Past the table, where texts and formulas are not kept: whether a value shows, an inline
+        // string, and a formula.
         bool showsValue = false;
         bool showsInlineString = false;
-        // The strongest kind of result among the formulas that it keeps apart from followers and
-        // masters, as the cell's type follows the first of them that gives text, or else any that
-        // gives a number.
-        CellFormulaReader::Trial kindKept = CellFormulaReader::Trial::Dropped;
+        bool showsFormula = false;
+        // The strongest kind of result among the formulas that a later one took the place of, as
+        // the cell's type follows the first formula that gives text, or else any that gives a
+        // number.
+        CellFormulaReader::Trial kindReplaced = CellFormulaReader::Trial::Dropped;
+    };
+
+    // A formula of a row's cell, as it ended: what ReadFormula reads of it, with its text in
+    // rowText_. Small, as a cell may have millions.
+    struct RowFormula {
+        enum class Kind : std::uint8_t {
+            Plain,     // gives its own cell a formula, and other cells nothing
+            Master,    // and leaves an index or a range to others
+            Follower,  // takes the formula of its index
+            Asking,    // takes that of the first master whose range holds its cell
+        };
+        A1Range range;
+        std::int32_t index = 0;
+        std::uint32_t textStart = 0;
+        std::uint32_t textEnd = 0;
+        Kind kind = Kind::Plain;
+        bool hasIndex : 1 = false;
+        bool hasRange : 1 = false;
+        // Of a plain one, whether TryFormula was asked, and what it found.
+        bool isTried : 1 = false;
+        CellFormulaReader::Trial tried = CellFormulaReader::Trial::Dropped;
+
+        // Whether the two give other cells alike, if they have one text.
+        bool LeavesAlike(const RowFormula& other) const {
+            return other.hasIndex == hasIndex && other.index == index &&
+                   other.hasRange == hasRange && other.range == range;
+        }
     };
 
     // Reads the text of a v element of the row's open cell as it arrives, and gives the value to
@@ -88,20 +124,29 @@ private:
     void ReadRow(const DOM::Element& row);
     Keeping KeepingOfCellChild(const DOM::Element& child);
     Keeping KeepingBelowCellChild(const DOM::Element& element);
-    void SetAsideEarlierFormula(std::optional<CellFormulaReader::Trial> newestTried);
+    void EndCellFormula(const DOM::Element& element);
+    bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
+    void ReplaceOwnFormulas(RowCell& cell);
+    std::u16string_view TextOf(const RowFormula& formula) const {
+        return std::u16string_view(rowText_).substr(formula.textStart,
+                                                    formula.textEnd - formula.textStart);
+    }
+    CellFormulaReader::Parts PartsOf(const RowFormula& formula) const;
+    void DropFormulasOf(RowCell& cell);
+    void ClearRow();
     bool EndRowCell(const DOM::Element& element);
-    void ReadCellPastTable(const DOM::Element& element, const RowCell& cell);
-    bool GivesFormulaPastTable(std::u16string_view text, const A1Reference& reference);
+    void ReadFormulaPastTable(const CellFormulaReader::Parts& formula);
+    CellFormulaReader::Trial TryFormula(std::u16string_view text, const A1Reference& reference);
     std::optional<bool> MasterGivesFormula(std::int32_t index) const;
     void ReadRowMasters();
-    std::optional<std::int32_t> ReadMasters(const DOM::Element& child, const RowCell& cell,
+    std::optional<std::int32_t> ReadMasters(const CellFormulaReader::Parts& formula,
+                                            const RowCell& cell,
                                             std::optional<bool> gives = std::nullopt);
     void PlaceNextCell(const A1Reference& reference);
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
     void AddShownText(const StringItem& item);
-    void ReadCell(const RowCell& rowCell, const DOM::Element* element,
-                  const std::u16string* setAside = nullptr);
+    void ReadCell(const RowCell& rowCell, const DOM::Element* element);
     CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
     const CellFormat* FindCellFormat(std::int32_t style) const;
     // As read with the attributes, or else fails for a negative style.
@@ -144,17 +189,15 @@ private:
     std::vector<StringItem> values_;
     std::uint64_t cellsInRow_ = 0;
     bool cellOpen_ = false;  // one of the row's own cells, the newest of rowCells_
-    // The text of the open cell's formula before the one that is open, which that one replaces
-    // only if it gives a formula.
-    std::u16string setAside_;
-    bool formulaSetAside_ = false;
-    // As a formula of the open cell with an index, a range or the shared type starts, the child
-    // before it, which makes it change nothing if it is the same.
-    const DOM::Element* formulaBefore_ = nullptr;
+    // The formulas of the row's cells, and their texts.
+    std::vector<RowFormula> rowFormulas_;
+    std::u16string rowText_;
+    // The newest masters of the open cell, by their places in rowFormulas_, and how many it had.
+    static constexpr std::size_t kRecentMasters = 8;
+    std::array<std::size_t, kRecentMasters> recentMasters_{};
+    std::size_t mastersInCell_ = 0;
     // The length of the text of the runs of the open cell's open inline string, but the newest.
     std::uint64_t runsLength_ = 0;
-    // What the newest child of the open cell, a formula, was found to give as it ended.
-    std::optional<CellFormulaReader::Trial> newestTried_;
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
     // Where the document puts the row's open cell, and how far the row's cells so far reach.
     CellsPastTable::Place openPlace_{};
@@ -166,11 +209,11 @@ private:
     // by index: whether each gives a formula.
     std::unordered_map<std::int32_t, bool> rowMasters_;
     bool rowMastersRead_ = false;
-    // The text of a formula beyond the widest table that was tried last, the reference that it was
-    // tried in, and whether it gives a formula.
+    // The text of the formula that was tried last, the reference that it was tried in, and what it
+    // gives.
     std::u16string triedText_;
     A1Reference triedAt_;
-    bool triedGives_ = false;
+    CellFormulaReader::Trial tried_ = CellFormulaReader::Trial::Dropped;
 };
 
 }  // namespace TextFilters::Import::Parsers
