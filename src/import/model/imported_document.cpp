@@ -62,7 +62,7 @@ void ImportedDocument::JoinEmptyCells() {
 
 void ImportedDocument::AppendCellText(const StringItem& item) {
     Cell& cell = cells_.back();
-    if (cell.item.text().empty()) {
+    if (cell.item.empty()) {
         cell.item = item;
     } else {
         laterTexts_[&cell].push_back(item);
@@ -102,7 +102,7 @@ void ImportedDocument::Finish() {
     if (std::exchange(lastCellJoined_, false)) cells_.pop_back();
     rowCount_ = columnCount_ = 0;
     for (const Cell& cell : cells_) {
-        if (cell.item.text().empty() && cell.formula == 0) continue;
+        if (cell.item.empty() && cell.formula == 0) continue;
         rowCount_ = std::size_t{cell.row} + 1;
         columnCount_ = std::max(columnCount_, std::size_t{cell.column} + 1);
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,22 +24,44 @@ inline constexpr std::size_t kLongestBlockText = UINT16_MAX - 1;
 inline constexpr std::size_t kShownTextToKeep = kLongestBlockText + 2;
 
 // A text that is ready for the host, with its runs. Both live in a StringStore, so every cell that
-// shows a shared string refers to the one copy.
+// shows a shared string refers to the one copy; StringStore::Text gives the text.
 class StringItem {
 public:
-    std::u16string_view text() const { return {text_, length_}; }
+    std::size_t length() const { return length_; }
+    bool empty() const { return length_ == 0; }
 
 private:
     friend class StringStore;
 
-    const char16_t* text_ = nullptr;
+    const char16_t* text_ = nullptr;  // or, once packed, its record in the store
     std::uint32_t length_ = 0;
-    std::uint32_t firstRun_ = 0;  // from 1, in the store's runs; 0 for plain text
+    std::uint32_t firstRun_ : 31 = 0;  // from 1, in the store's runs; 0 for plain text
+    std::uint32_t packed_ : 1 = 0;
 };
 
 // Throws std::bad_alloc once it holds more text than any document block could.
+//
+// A small file can hold many long texts that differ a little, each of which costs it a few bytes.
+// Once the store holds `plainLimit` code units of text, it holds each further long text deflated,
+// and inflates it where it is read.
 class StringStore {
 public:
+    // More text than ordinary workbooks have.
+    static constexpr std::size_t kTextHeldPlain = std::size_t{1} << 24;
+    // A shorter text costs little more than its record would once packed.
+    static constexpr std::size_t kShortestPacked = 64;
+
+    explicit StringStore(std::size_t plainLimit = kTextHeldPlain);
+    StringStore(StringStore&&) noexcept;
+    StringStore& operator=(StringStore&&) noexcept;
+    ~StringStore();
+
+    // The item's text. That of a packed item stays valid until the next packed one is read, and
+    // the one read last is kept, so reading it again costs nothing.
+    std::u16string_view Text(const StringItem& item) const {
+        return item.packed_ == 0 ? std::u16string_view(item.text_, item.length_) : Unpack(item);
+    }
+
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
     // surrogates), and with its own line break in place of each line feed.
     StringItem MakeStringItemFromText(std::u16string_view text);
@@ -77,13 +100,25 @@ private:
         std::uint32_t length;
         FontId font;
     };
+    struct Packer;
 
     char16_t* AllocateText(std::size_t length);
+    bool Packs(std::size_t length) const;
+    std::u16string_view Unpack(const StringItem& item) const;
+    // The record of the text packed, in the arena: its size in bytes in two units, and then the
+    // bytes.
+    const char16_t* Pack(std::u16string_view text);
+    static std::u16string_view RecordOf(const char16_t* packed);
 
     Arena arena_;
     std::uint64_t totalLength_ = 0;
+    std::uint64_t plainLength_ = 0;  // of text held plain
+    std::size_t plainLimit_;
     std::vector<Run> runs_;
-    RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce
+    RecordTable<HashedString> plainTexts_;   // of MakeStringItemOnce
+    RecordTable<HashedString> packedTexts_;  // the same, by their records
+    std::u16string hostText_;                // a text to pack, written for the host
+    std::unique_ptr<Packer> packer_;         // made with the first packed text
 
     // The item being made of runs: its text so far, the length that its runs gave before they were
     // copied, and where its runs begin.
