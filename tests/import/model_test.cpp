@@ -84,10 +84,11 @@ TEST(StringStore, ItemsMadeOfRunsKeepTheirOwn) {
     EXPECT_TRUE(runsOf(empty).empty());
 }
 
-// Past its plain text, the store packs long texts; each must read as it would have been held.
+// Past its plain text, the store packs long texts in groups; each must read as it would have been
+// held, wherever it stands in its group, and in the group still open.
 TEST(StringStore, TextsHeldPackedComeBackExactly) {
     using namespace std::string_literals;
-    const std::u16string longText(70, u'x');
+    const std::u16string longText(600, u'x');
     struct Case {
         std::u16string given;
         std::u16string shown;
@@ -99,24 +100,26 @@ TEST(StringStore, TextsHeldPackedComeBackExactly) {
         {u"😀" + longText + u"\xD800\0\1z😀"s, u"😀" + longText + u"z😀", true},
         {longText + u"odd", longText + u"odd", false},
         {longText + u"2", longText + u"2", true},
-        {longText + u"1", longText + u"1", true},  // as the first, but packed
+        {longText + u"1", longText + u"1", true},  // found held plain
         {u"\xDC00" + longText, longText, false},
         {longText + u"2", longText + u"2", true},  // held once with the fifth
         {longText + u"3", longText + u"3", true},
+        {longText + longText + u"\n", longText + longText + u"\v", false},
+        {longText + u"4", longText + u"4", true},
     };
-    // The first long text is held plain, the others packed.
-    StringStore store(80);
+    // The first long text is held plain, the others packed: the second to the fifth in a group, the
+    // seventh to the tenth in another, and the last in the open one.
+    StringStore store(700);
     std::vector<StringItem> items;
     for (const Case& c : kCases) {
         items.push_back(c.once ? store.MakeStringItemOnce(c.given)
                                : store.MakeStringItemFromText(c.given));
     }
-    // The last and the first packed, each read twice, then all in turn.
-    for (const std::size_t i : {std::size(kCases) - 1, std::size(kCases) - 1, std::size_t{1},
-                                std::size_t{1}, std::size(kCases) - 1}) {
-        EXPECT_EQ(std::u16string(store.Text(items[i])), kCases[i].shown) << i;
-    }
-    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    // The first and the last of groups, each read twice and by turns, then all in turn and back.
+    std::vector<std::size_t> order = {10, 10, 1, 1, 4, 6, 9, 5, 9, 4, 1, 10, 6};
+    for (std::size_t i = 0; i < std::size(kCases); ++i) order.push_back(i);
+    for (std::size_t i = std::size(kCases); i-- > 0;) order.push_back(i);
+    for (const std::size_t i : order) {
         EXPECT_EQ(std::u16string(store.Text(items[i])), kCases[i].shown) << i;
         EXPECT_EQ(items[i].length(), kCases[i].shown.size()) << i;
     }
@@ -124,8 +127,8 @@ TEST(StringStore, TextsHeldPackedComeBackExactly) {
 
 TEST(StringStore, ItemsOfRunsHeldPackedKeepTheirRunsAndFonts) {
     StringStore store(0);
-    const std::u16string a(40, u'a');
-    const std::u16string b(30, u'b');
+    const std::u16string a(1'500, u'a');
+    const std::u16string b(600, u'b');
     store.BeginRuns();
     store.AddRun(a, 1);
     store.AddRun(u"\n😀", 1);
@@ -139,6 +142,9 @@ TEST(StringStore, ItemsOfRunsHeldPackedKeepTheirRunsAndFonts) {
     store.BeginRuns();
     store.AddRun(u"short", 5);
     const StringItem plain = store.EndRuns();
+    store.BeginRuns();
+    store.AddRun(b, 6);
+    const StringItem open = store.EndRuns();
 
     using Runs = std::vector<std::pair<std::size_t, FontId>>;
     const auto runsOf = [&](const StringItem& item) {
@@ -151,10 +157,12 @@ TEST(StringStore, ItemsOfRunsHeldPackedKeepTheirRunsAndFonts) {
         EXPECT_EQ(std::u16string(store.Text(second)), b + a);
         EXPECT_EQ(std::u16string(store.Text(first)), a + u"\v😀" + b + u"c");
         EXPECT_EQ(std::u16string(store.Text(plain)), u"short");
+        EXPECT_EQ(std::u16string(store.Text(open)), b);
     }
-    EXPECT_EQ(runsOf(first), (Runs{{43, 1}, {30, kNoFont}, {1, 2}}));
-    EXPECT_EQ(runsOf(second), (Runs{{70, 4}}));
+    EXPECT_EQ(runsOf(first), (Runs{{1'503, 1}, {600, kNoFont}, {1, 2}}));
+    EXPECT_EQ(runsOf(second), (Runs{{2'100, 4}}));
     EXPECT_EQ(runsOf(plain), (Runs{{5, 5}}));
+    EXPECT_EQ(runsOf(open), (Runs{{600, 6}}));
 }
 
 // Packed or not, the texts count as kept, so the store gives up where it would.

@@ -23,6 +23,9 @@ inline constexpr std::size_t kLongestBlockText = UINT16_MAX - 1;
 // two, which the copy drops.)
 inline constexpr std::size_t kShownTextToKeep = kLongestBlockText + 2;
 
+struct PackedGroup;
+struct PackedPlace;
+
 // A text that is ready for the host, with its runs. Both live in a StringStore, so every cell that
 // shows a shared string refers to the one copy; StringStore::Text gives the text.
 class StringItem {
@@ -33,7 +36,7 @@ public:
 private:
     friend class StringStore;
 
-    const char16_t* text_ = nullptr;  // or, once packed, its record in the store
+    const void* data_ = nullptr;  // the text, or once packed its PackedPlace
     std::uint32_t length_ = 0;
     std::uint32_t firstRun_ : 31 = 0;  // from 1, in the store's runs; 0 for plain text
     std::uint32_t packed_ : 1 = 0;
@@ -42,8 +45,9 @@ private:
 // Throws std::bad_alloc once it holds more text than any document block could.
 //
 // A small file can hold many long texts that differ a little, each of which costs it a few bytes.
-// Once the store holds `plainLimit` code units of text, it holds each further long text deflated,
-// and inflates it where it is read.
+// Once the store holds `plainLimit` code units of plain text, it packs each further text that is
+// not short: the texts go into groups of a few thousand units, each deflated apart, and a reader
+// inflates only the group of the text that it reads.
 class StringStore {
 public:
     // More text than ordinary workbooks have.
@@ -56,10 +60,12 @@ public:
     StringStore& operator=(StringStore&&) noexcept;
     ~StringStore();
 
-    // The item's text. That of a packed item stays valid until the next packed one is read, and
-    // the one read last is kept, so reading it again costs nothing.
+    // The item's text. That of a packed item stays valid until another is read or made; the group
+    // read last is kept, so reading it again, or its neighbours, costs nothing more.
     std::u16string_view Text(const StringItem& item) const {
-        return item.packed_ == 0 ? std::u16string_view(item.text_, item.length_) : Unpack(item);
+        return item.packed_ == 0
+                   ? std::u16string_view(static_cast<const char16_t*>(item.data_), item.length_)
+                   : Unpack(item);
     }
 
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
@@ -104,21 +110,25 @@ private:
 
     char16_t* AllocateText(std::size_t length);
     bool Packs(std::size_t length) const;
+    // Of texts already counted: writes one for the host into `hostText_`, and holds that.
+    void WriteForHost(std::u16string_view text);
+    StringItem HoldHostText();
+    // Adds the text to the open group, which is packed once it is long enough.
+    const PackedPlace* Pack(std::u16string_view text);
+    void PackOpenGroup();
     std::u16string_view Unpack(const StringItem& item) const;
-    // The record of the text packed, in the arena: its size in bytes in two units, and then the
-    // bytes.
-    const char16_t* Pack(std::u16string_view text);
-    static std::u16string_view RecordOf(const char16_t* packed);
 
     Arena arena_;
     std::uint64_t totalLength_ = 0;
     std::uint64_t plainLength_ = 0;  // of text held plain
     std::size_t plainLimit_;
     std::vector<Run> runs_;
-    RecordTable<HashedString> plainTexts_;   // of MakeStringItemOnce
-    RecordTable<HashedString> packedTexts_;  // the same, by their records
-    std::u16string hostText_;                // a text to pack, written for the host
-    std::unique_ptr<Packer> packer_;         // made with the first packed text
+    RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce, held plain
+    std::u16string hostText_;
+    // The group that takes packed texts, and its text so far.
+    PackedGroup* openGroup_ = nullptr;
+    std::u16string openText_;
+    std::unique_ptr<Packer> packer_;  // made with the first group packed
 
     // The item being made of runs: its text so far, the length that its runs gave before they were
     // copied, and where its runs begin.
