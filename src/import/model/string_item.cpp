@@ -116,7 +116,8 @@ std::u16string_view StringStore::Unpack(const StringItem& item) const {
 }
 
 bool StringStore::Packs(std::size_t length) const {
-    return length >= kShortestPacked && plainLength_ + length > plainLimit_;
+    return length >= kShortestPacked && length <= kLongestPacked &&
+           plainLength_ + length > plainLimit_;
 }
 
 void StringStore::WriteForHost(std::u16string_view text) {
@@ -151,7 +152,8 @@ void StringStore::PackOpenGroup() {
     if (!packer_) packer_ = std::make_unique<Packer>();
     z_stream& stream = packer_->deflater;
     if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
-    const uLong size = openText_.size() * sizeof(char16_t);
+    // Far below what zlib's sizes hold: see kLongestPacked.
+    const auto size = static_cast<uLong>(openText_.size() * sizeof(char16_t));
     packer_->bytes.resize(deflateBound(&stream, size));
     stream.next_in = reinterpret_cast<const Bytef*>(openText_.data());
     stream.avail_in = static_cast<uInt>(size);
