@@ -94,8 +94,9 @@ StringStore::~StringStore() = default;
 std::u16string_view StringStore::Unpack(const StringItem& item) const {
     const auto& place = *static_cast<const PackedPlace*>(item.data_);
     const PackedGroup& group = *place.group;
-    if (&group == openGroup_)
+    if (&group == openGroup_) {
         return std::u16string_view(openText_).substr(place.start, item.length_);
+    }
     Packer& packer = *packer_;
     if (packer.unpackedGroup != &group) {
         packer.unpackedGroup = nullptr;

@@ -53,7 +53,7 @@ public:
     // More text than ordinary workbooks have.
     static constexpr std::size_t kTextHeldPlain = std::size_t{1} << 24;
     // A shorter text costs little more than its record would once packed.
-    static constexpr std::size_t kShortestPacked = 64;
+    static constexpr std::size_t kShortestPacked = 32;
     // A group is deflated in one go, and so must stay within what zlib counts on any system.
     static constexpr std::size_t kLongestPacked = std::size_t{1} << 28;
 
