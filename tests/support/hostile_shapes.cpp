@@ -428,6 +428,13 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   "</v></c>";
                        });
                    }),
+        SheetShape("CellsOfDistinctShortTexts", 0,
+                   [=] {
+                       return RowsOfTen(n / 4, [](std::size_t i) {
+                           return "<c t=\"str\"><v>" + std::string(32, 'x') + std::to_string(i) +
+                                  "</v></c>";
+                       });
+                   }),
         SheetShape("CellsOfOneLongText", 0,
                    [=] {
                        return RowsOfTen(n / 100, [](std::size_t) {
