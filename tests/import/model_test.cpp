@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+#include <vector>
+
 #include "import/model/color.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
@@ -43,7 +47,7 @@ TEST(StringStore, KeepsOnlyWhatTheHostCanHold) {
     store.AddRun(u"\1", kNoFont);
     store.AddRun(u"a\n\0\xD800z\xDC00😀\xD800"sv, 7);
     const StringItem item = store.EndRuns();
-    EXPECT_EQ(std::u16string(item.text()), u"a\vz😀");
+    EXPECT_EQ(std::u16string(store.Text(item)), u"a\vz😀");
     std::vector<std::pair<std::size_t, FontId>> kept;
     store.ForEachRun(item,
                      [&](std::size_t length, FontId font) { kept.emplace_back(length, font); });
@@ -70,14 +74,112 @@ TEST(StringStore, ItemsMadeOfRunsKeepTheirOwn) {
     store.BeginRuns();
     const StringItem empty = store.EndRuns();
 
-    EXPECT_EQ(std::u16string(first.text()), u"abc");
+    EXPECT_EQ(std::u16string(store.Text(first)), u"abc");
     EXPECT_EQ(runsOf(first), (std::vector<std::pair<std::size_t, FontId>>{{2, 1}, {1, kNoFont}}));
-    EXPECT_EQ(std::u16string(plain.text()), u"plain");
+    EXPECT_EQ(std::u16string(store.Text(plain)), u"plain");
     EXPECT_EQ(runsOf(plain), (std::vector<std::pair<std::size_t, FontId>>{{5, kNoFont}}));
-    EXPECT_EQ(std::u16string(second.text()), u"d");
+    EXPECT_EQ(std::u16string(store.Text(second)), u"d");
     EXPECT_EQ(runsOf(second), (std::vector<std::pair<std::size_t, FontId>>{{1, 4}}));
-    EXPECT_TRUE(empty.text().empty());
+    EXPECT_TRUE(empty.empty());
     EXPECT_TRUE(runsOf(empty).empty());
+}
+
+// Past its plain text, the store packs long texts in groups; each must read as it would have been
+// held, wherever it stands in its group, and in the group still open.
+TEST(StringStore, TextsHeldPackedComeBackExactly) {
+    using namespace std::string_literals;
+    const std::u16string longText(600, u'x');
+    struct Case {
+        std::u16string given;
+        std::u16string shown;
+        bool once;  // made as a shared string's plain text
+    };
+    const Case kCases[] = {
+        {longText + u"1", longText + u"1", true},
+        {longText + u"a\nb\n", longText + u"a\vb\v", false},
+        {u"😀" + longText + u"\xD800\0\1z😀"s, u"😀" + longText + u"z😀", true},
+        {longText + u"odd", longText + u"odd", false},
+        {longText + u"2", longText + u"2", true},
+        {longText + u"1", longText + u"1", true},  // found held plain
+        {u"\xDC00" + longText, longText, false},
+        {longText + u"2", longText + u"2", true},  // held once with the fifth
+        {longText + u"3", longText + u"3", true},
+        {longText + longText + u"\n", longText + longText + u"\v", false},
+        {longText + u"4", longText + u"4", true},
+    };
+    // The first long text is held plain, the others packed: the second to the fifth in a group, the
+    // seventh to the tenth in another, and the last in the open one.
+    StringStore store(700);
+    std::vector<StringItem> items;
+    for (const Case& c : kCases) {
+        items.push_back(c.once ? store.MakeStringItemOnce(c.given)
+                               : store.MakeStringItemFromText(c.given));
+    }
+    // The first and the last of groups, each read twice and by turns, then all in turn and back.
+    std::vector<std::size_t> order = {10, 10, 1, 1, 4, 6, 9, 5, 9, 4, 1, 10, 6};
+    for (std::size_t i = 0; i < std::size(kCases); ++i) order.push_back(i);
+    for (std::size_t i = std::size(kCases); i-- > 0;) order.push_back(i);
+    for (const std::size_t i : order) {
+        EXPECT_EQ(std::u16string(store.Text(items[i])), kCases[i].shown) << i;
+        EXPECT_EQ(items[i].length(), kCases[i].shown.size()) << i;
+    }
+}
+
+TEST(StringStore, ItemsOfRunsHeldPackedKeepTheirRunsAndFonts) {
+    StringStore store(0);
+    const std::u16string a(1'500, u'a');
+    const std::u16string b(600, u'b');
+    store.BeginRuns();
+    store.AddRun(a, 1);
+    store.AddRun(u"\n😀", 1);
+    store.AddRun(u"", 3);
+    store.AddRun(b, kNoFont);
+    store.AddRun(u"c", 2);
+    const StringItem first = store.EndRuns();
+    store.BeginRuns();
+    store.AddRun(b + a, 4);
+    const StringItem second = store.EndRuns();
+    store.BeginRuns();
+    store.AddRun(u"short", 5);
+    const StringItem plain = store.EndRuns();
+    store.BeginRuns();
+    store.AddRun(b, 6);
+    const StringItem open = store.EndRuns();
+
+    using Runs = std::vector<std::pair<std::size_t, FontId>>;
+    const auto runsOf = [&](const StringItem& item) {
+        Runs runs;
+        store.ForEachRun(item,
+                         [&](std::size_t length, FontId font) { runs.emplace_back(length, font); });
+        return runs;
+    };
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(std::u16string(store.Text(second)), b + a);
+        EXPECT_EQ(std::u16string(store.Text(first)), a + u"\v😀" + b + u"c");
+        EXPECT_EQ(std::u16string(store.Text(plain)), u"short");
+        EXPECT_EQ(std::u16string(store.Text(open)), b);
+    }
+    EXPECT_EQ(runsOf(first), (Runs{{1'503, 1}, {600, kNoFont}, {1, 2}}));
+    EXPECT_EQ(runsOf(second), (Runs{{2'100, 4}}));
+    EXPECT_EQ(runsOf(plain), (Runs{{5, 5}}));
+    EXPECT_EQ(runsOf(open), (Runs{{600, 6}}));
+}
+
+// Packed or not, the texts count as kept, so the store gives up where it would.
+TEST(StringStore, PackedTextsCountAsKept) {
+    const std::u16string text(100, u'x');
+    for (const std::size_t plainLimit : {std::size_t{0}, StringStore::kTextHeldPlain}) {
+        for (const bool once : {false, true}) {
+            StringStore store(plainLimit);
+            store.CountText((std::uint64_t{1} << 31) - 250);
+            const auto make = [&] {
+                return once ? store.MakeStringItemOnce(text) : store.MakeStringItemFromText(text);
+            };
+            make();
+            make();
+            EXPECT_THROW(make(), std::bad_alloc) << plainLimit << once;
+        }
+    }
 }
 
 }  // namespace

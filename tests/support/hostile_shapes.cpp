@@ -1,6 +1,7 @@
 #include "support/hostile_shapes.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -95,6 +96,25 @@ std::string RowsOfStylesByTurns(std::size_t count, std::size_t columns, int styl
 
 std::string StyledSheet(std::string sheet, const char* styles) {
     return Workbook{.sheet = std::move(sheet), .styles = styles}.Package();
+}
+
+// `count` cells in rows of ten, each made by `cell` from its number.
+std::string RowsOfTen(std::size_t count, const std::function<std::string(std::size_t)>& cell) {
+    std::string rows;
+    for (std::size_t first = 0; first < count; first += 10) {
+        std::string cells;
+        for (std::size_t i = first; i < std::min(count, first + 10); ++i) cells += cell(i);
+        rows += Row(cells);
+    }
+    return SheetData(rows);
+}
+
+// `count` shared strings, each made by `item` from its number, of which one is shown.
+std::string SharedStrings(std::size_t count, const std::function<std::string(std::size_t)>& item) {
+    std::string items;
+    for (std::size_t i = 0; i < count; ++i) items += "<si>" + item(i) + "</si>";
+    return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")), .sharedStrings = items}
+        .Package();
 }
 
 std::string ManyAttributes(std::size_t count) {
@@ -476,6 +496,54 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   .sharedStrings = Repeat(item, n / 100)}
                       .Package();
               }),
+        // Long texts that differ a little cost the package a few bytes each.
+        Shape("DistinctLongSharedStrings", 0,
+              [=] {
+                  return SharedStrings(n / 2'000, [](std::size_t i) {
+                      return "<t>" + std::string(50'000, 'x') + std::to_string(i) + "</t>";
+                  });
+              }),
+        Shape("DistinctLongSharedStringsOfRuns", 0,
+              [=] {
+                  return SharedStrings(n / 2'000, [](std::size_t i) {
+                      return "<r><rPr><b/></rPr><t>" + std::string(25'000, 'x') + "</t></r><r><t>" +
+                             std::string(25'000, 'y') + std::to_string(i) + "</t></r>";
+                  });
+              }),
+        SheetShape("CellsOfDistinctLongTexts", 0,
+                   [=] {
+                       return RowsOfTen(n / 100, [](std::size_t i) {
+                           return "<c t=\"str\"><v>" + std::string(2'000, 'x') + std::to_string(i) +
+                                  "</v></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctShortTexts", 0,
+                   [=] {
+                       return RowsOfTen(n / 4, [](std::size_t i) {
+                           return "<c t=\"str\"><v>" + std::string(32, 'x') + std::to_string(i) +
+                                  "</v></c>";
+                       });
+                   }),
+        SheetShape("CellsOfOneLongText", 0,
+                   [=] {
+                       return RowsOfTen(n / 100, [](std::size_t) {
+                           return "<c t=\"str\"><v>" + std::string(2'000, 'x') + "</v></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctLongInlineStrings", 0,
+                   [=] {
+                       return RowsOfTen(n / 100, [](std::size_t i) {
+                           return "<c t=\"inlineStr\"><is><t>" + std::string(2'000, 'x') +
+                                  std::to_string(i) + "</t></is></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctLongFormulas", 0,
+                   [=] {
+                       return RowsOfTen(n / 100, [](std::size_t i) {
+                           return "<c><f>1" + Repeat("+1", 500) + "+" + std::to_string(i) +
+                                  "</f></c>";
+                       });
+                   }),
         Shape("IdenticalRuns", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),

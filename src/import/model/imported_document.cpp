@@ -165,7 +165,7 @@ void ImportedDocument::EndRowOfRuns() {
 
 void ImportedDocument::AppendCellText(const StringItem& item) {
     Cell& cell = cells_.back();
-    if (cell.item.text().empty()) {
+    if (cell.item.empty()) {
         cell.item = item;
     } else {
         laterTexts_[&cell].push_back(item);
@@ -206,7 +206,7 @@ void ImportedDocument::Finish() {
     if (std::exchange(lastCellFree_, false)) cells_.pop_back();
     rowCount_ = columnCount_ = 0;
     for (const Cell& cell : cells_) {
-        if (cell.item.text().empty() && cell.formula == 0) continue;
+        if (cell.item.empty() && cell.formula == 0) continue;
         rowCount_ = std::size_t{cell.row} + 1;
         columnCount_ = std::max(columnCount_, std::size_t{cell.column} + 1);
     }

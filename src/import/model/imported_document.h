@@ -71,7 +71,7 @@ struct Cell {
 
     // Without text or formula; its format and type still show. A waiting follower is kept apart.
     bool IsEmpty() const {
-        return item.text().empty() && formula == 0 && !hasLaterText && !waitsForMaster;
+        return item.empty() && formula == 0 && !hasLaterText && !waitsForMaster;
     }
 };
 

@@ -55,6 +55,9 @@ public:
         return lastFound_ = slot;
     }
 
+    // The number of an equal record, or 0.
+    std::uint32_t Find(const Record& record) { return slots_.empty() ? 0 : FindSlot(record); }
+
     const Record& operator[](std::uint32_t number) const { return records_[number - 1]; }
     std::span<const Record> records() const { return records_; }
     std::size_t size() const { return records_.size(); }

@@ -1,7 +1,11 @@
 #include "import/model/string_item.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+
+#define ZLIB_CONST
+#include <zlib.h>
 
 #include "text/strings.h"
 
@@ -34,19 +38,166 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
     return length;
 }
 
+constexpr std::uint32_t kMaxFirstRun = INT32_MAX;
+
+// A group is packed once it holds this many units, so a reader of one text inflates a few
+// thousand more at most, beside the text itself.
+constexpr std::size_t kGroupLength = 2048;
+
 }  // namespace
 
-// A short text costs less than the record that would find it again.
+// In the arena: a group's deflated text, once packed, and where each text is in it.
+struct PackedGroup {
+    const unsigned char* bytes = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t length = 0;
+};
+
+struct PackedPlace {
+    const PackedGroup* group;
+    std::uint32_t start;
+};
+
+// Raw deflate streams, reset for each group so that each is inflated alone. A small hash table is
+// cleared quickly for each, and finds the repeats of a group as well.
+struct StringStore::Packer {
+    Packer() {
+        if (deflateInit2(&deflater, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 4, Z_DEFAULT_STRATEGY) !=
+            Z_OK) {
+            throw std::bad_alloc();
+        }
+        if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
+            deflateEnd(&deflater);
+            throw std::bad_alloc();
+        }
+    }
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
+    ~Packer() {
+        deflateEnd(&deflater);
+        inflateEnd(&inflater);
+    }
+
+    z_stream deflater{};
+    z_stream inflater{};
+    std::vector<unsigned char> bytes;
+    // The group read last, and its text.
+    const PackedGroup* unpackedGroup = nullptr;
+    std::u16string unpacked;
+};
+
+StringStore::StringStore(std::size_t plainLimit) : plainLimit_(plainLimit) {}
+StringStore::StringStore(StringStore&&) noexcept = default;
+StringStore& StringStore::operator=(StringStore&&) noexcept = default;
+StringStore::~StringStore() = default;
+
+std::u16string_view StringStore::Unpack(const StringItem& item) const {
+    const auto& place = *static_cast<const PackedPlace*>(item.data_);
+    const PackedGroup& group = *place.group;
+    if (&group == openGroup_) {
+        return std::u16string_view(openText_).substr(place.start, item.length_);
+    }
+    Packer& packer = *packer_;
+    if (packer.unpackedGroup != &group) {
+        packer.unpackedGroup = nullptr;
+        packer.unpacked.resize(group.length);
+        z_stream& stream = packer.inflater;
+        if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
+        stream.next_in = group.bytes;
+        stream.avail_in = group.size;
+        stream.next_out = reinterpret_cast<Bytef*>(packer.unpacked.data());
+        stream.avail_out = static_cast<uInt>(group.length * sizeof(char16_t));
+        // The store packed it, so only a lack of memory can fail.
+        if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.avail_out != 0) {
+            throw std::bad_alloc();
+        }
+        packer.unpackedGroup = &group;
+    }
+    return std::u16string_view(packer.unpacked).substr(place.start, item.length_);
+}
+
+bool StringStore::Packs(std::size_t length) const {
+    return length >= kShortestPacked && length <= kLongestPacked &&
+           plainLength_ + length > plainLimit_;
+}
+
+void StringStore::WriteForHost(std::u16string_view text) {
+    hostText_.resize(text.size());
+    hostText_.resize(WriteHostText<true>(text, hostText_.data()));
+}
+
+StringItem StringStore::HoldHostText() {
+    StringItem item;
+    item.length_ = static_cast<std::uint32_t>(hostText_.size());
+    if (Packs(hostText_.size())) {
+        item.data_ = Pack(hostText_);
+        item.packed_ = 1;
+    } else {
+        item.data_ = arena_.CopyText(hostText_).data();
+        plainLength_ += hostText_.size();
+    }
+    return item;
+}
+
+const PackedPlace* StringStore::Pack(std::u16string_view text) {
+    if (openGroup_ == nullptr) openGroup_ = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
+    auto* const place = new (arena_.Allocate<PackedPlace>(1))
+        PackedPlace{openGroup_, static_cast<std::uint32_t>(openText_.size())};
+    openText_ += text;
+    openGroup_->length = static_cast<std::uint32_t>(openText_.size());
+    if (openText_.size() >= kGroupLength) PackOpenGroup();
+    return place;
+}
+
+void StringStore::PackOpenGroup() {
+    if (!packer_) packer_ = std::make_unique<Packer>();
+    z_stream& stream = packer_->deflater;
+    if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
+    // Far below what zlib's sizes hold: see kLongestPacked.
+    const auto size = static_cast<uLong>(openText_.size() * sizeof(char16_t));
+    packer_->bytes.resize(deflateBound(&stream, size));
+    stream.next_in = reinterpret_cast<const Bytef*>(openText_.data());
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = packer_->bytes.data();
+    stream.avail_out = static_cast<uInt>(packer_->bytes.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
+    auto* const bytes = arena_.Allocate<unsigned char>(stream.total_out);
+    std::memcpy(bytes, packer_->bytes.data(), stream.total_out);
+    openGroup_->bytes = bytes;
+    openGroup_->size = static_cast<std::uint32_t>(stream.total_out);
+    openGroup_ = nullptr;
+    // One long text leaves no long buffer behind.
+    if (openText_.capacity() > 4 * kGroupLength) {
+        openText_ = {};
+    } else {
+        openText_.clear();
+    }
+}
+
+// A short text costs less than the record that would find it again. Once texts are packed, one
+// that is held plain is still found.
 StringItem StringStore::MakeStringItemOnce(std::u16string_view text) {
     constexpr std::size_t kShortestHeldOnce = 64;
     if (text.size() < kShortestHeldOnce) return MakeStringItemFromText(text);
+    if (Packs(text.size())) {
+        CountText(text.size());
+        WriteForHost(text);
+        if (const std::uint32_t number = plainTexts_.Find(HashedString(hostText_))) {
+            StringItem item;
+            item.data_ = plainTexts_[number].text.data();
+            item.length_ = static_cast<std::uint32_t>(hostText_.size());
+            return item;
+        }
+        return HoldHostText();
+    }
     const Arena::Mark mark = arena_.GetMark();
     StringItem item = MakeStringItemFromText(text);
     const std::size_t before = plainTexts_.size();
-    const std::uint32_t number = plainTexts_.FindOrAdd(HashedString(item.text()));
+    const std::uint32_t number = plainTexts_.FindOrAdd(HashedString(Text(item)));
     if (plainTexts_.size() == before) {
         arena_.Rewind(mark);
-        item.text_ = plainTexts_[number].text.data();
+        plainLength_ -= item.length_;
+        item.data_ = plainTexts_[number].text.data();
     }
     return item;
 }
@@ -56,10 +207,16 @@ std::size_t StringStore::ShownLength(std::u16string_view text) {
 }
 
 StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
+    if (Packs(text.size())) {
+        CountText(text.size());
+        WriteForHost(text);
+        return HoldHostText();
+    }
     char16_t* const out = AllocateText(text.size());
     StringItem item;
-    item.text_ = out;
+    item.data_ = out;
     item.length_ = WriteHostText<true>(text, out);
+    plainLength_ += item.length_;
     return item;
 }
 
@@ -90,12 +247,19 @@ void StringStore::AddRun(std::u16string_view text, FontId font) {
 
 StringItem StringStore::EndRuns() {
     CountText(pendingLength_);
-    char16_t* const out = arena_.Allocate<char16_t>(pendingText_.size());
-    std::ranges::copy(pendingText_, out);
     StringItem item;
-    item.text_ = out;
     item.length_ = static_cast<std::uint32_t>(pendingText_.size());
-    item.firstRun_ = static_cast<std::uint32_t>(pendingFirstRun_ + 1);
+    if (Packs(pendingText_.size())) {
+        item.data_ = Pack(pendingText_);
+        item.packed_ = 1;
+    } else {
+        char16_t* const out = arena_.Allocate<char16_t>(pendingText_.size());
+        std::ranges::copy(pendingText_, out);
+        plainLength_ += pendingText_.size();
+        item.data_ = out;
+    }
+    // Each run holds a unit of text at least, so there are fewer than 2^31.
+    item.firstRun_ = static_cast<std::uint32_t>(pendingFirstRun_ + 1) & kMaxFirstRun;
     // One long item leaves no long buffer behind for the short ones.
     if (pendingText_.capacity() > kLongestBlockText) {
         pendingText_ = {};

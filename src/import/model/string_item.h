@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,23 +23,53 @@ inline constexpr std::size_t kLongestBlockText = UINT16_MAX - 1;
 // two, which the copy drops.)
 inline constexpr std::size_t kShownTextToKeep = kLongestBlockText + 2;
 
+struct PackedGroup;
+struct PackedPlace;
+
 // A text that is ready for the host, with its runs. Both live in a StringStore, so every cell that
-// shows a shared string refers to the one copy.
+// shows a shared string refers to the one copy; StringStore::Text gives the text.
 class StringItem {
 public:
-    std::u16string_view text() const { return {text_, length_}; }
+    std::size_t length() const { return length_; }
+    bool empty() const { return length_ == 0; }
 
 private:
     friend class StringStore;
 
-    const char16_t* text_ = nullptr;
+    const void* data_ = nullptr;  // the text, or once packed its PackedPlace
     std::uint32_t length_ = 0;
-    std::uint32_t firstRun_ = 0;  // from 1, in the store's runs; 0 for plain text
+    std::uint32_t firstRun_ : 31 = 0;  // from 1, in the store's runs; 0 for plain text
+    std::uint32_t packed_ : 1 = 0;
 };
 
 // Throws std::bad_alloc once it holds more text than any document block could.
+//
+// A small file can hold many long texts that differ a little, each of which costs it a few bytes.
+// Once the store holds `plainLimit` code units of plain text, it packs each further text that is
+// not short: the texts go into groups of a few thousand units, each deflated apart, and a reader
+// inflates only the group of the text that it reads.
 class StringStore {
 public:
+    // More text than ordinary workbooks have.
+    static constexpr std::size_t kTextHeldPlain = std::size_t{1} << 24;
+    // A shorter text costs little more than its record would once packed.
+    static constexpr std::size_t kShortestPacked = 32;
+    // A group is deflated in one go, and so must stay within what zlib counts on any system.
+    static constexpr std::size_t kLongestPacked = std::size_t{1} << 28;
+
+    explicit StringStore(std::size_t plainLimit = kTextHeldPlain);
+    StringStore(StringStore&&) noexcept;
+    StringStore& operator=(StringStore&&) noexcept;
+    ~StringStore();
+
+    // The item's text. That of a packed item stays valid until another is read or made; the group
+    // read last is kept, so reading it again, or its neighbours, costs nothing more.
+    std::u16string_view Text(const StringItem& item) const {
+        return item.packed_ == 0
+                   ? std::u16string_view(static_cast<const char16_t*>(item.data_), item.length_)
+                   : Unpack(item);
+    }
+
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
     // surrogates), and with its own line break in place of each line feed.
     StringItem MakeStringItemFromText(std::u16string_view text);
@@ -77,13 +108,29 @@ private:
         std::uint32_t length;
         FontId font;
     };
+    struct Packer;
 
     char16_t* AllocateText(std::size_t length);
+    bool Packs(std::size_t length) const;
+    // Of texts already counted: writes one for the host into `hostText_`, and holds that.
+    void WriteForHost(std::u16string_view text);
+    StringItem HoldHostText();
+    // Adds the text to the open group, which is packed once it is long enough.
+    const PackedPlace* Pack(std::u16string_view text);
+    void PackOpenGroup();
+    std::u16string_view Unpack(const StringItem& item) const;
 
     Arena arena_;
     std::uint64_t totalLength_ = 0;
+    std::uint64_t plainLength_ = 0;  // of text held plain
+    std::size_t plainLimit_;
     std::vector<Run> runs_;
-    RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce
+    RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce, held plain
+    std::u16string hostText_;
+    // The group that takes packed texts, and its text so far.
+    PackedGroup* openGroup_ = nullptr;
+    std::u16string openText_;
+    std::unique_ptr<Packer> packer_;  // made with the first group packed
 
     // The item being made of runs: its text so far, the length that its runs gave before they were
     // copied, and where its runs begin.

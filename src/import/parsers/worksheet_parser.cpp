@@ -619,12 +619,12 @@ void WorksheetParser::AddValue(std::u16string_view text) {
 // To the row's open cell, after the texts that it has: of its values or, as the type lets only one
 // kind show, of its inline strings.
 void WorksheetParser::AddShownText(const StringItem& item) {
-    if (item.text().empty()) return;  // It would add nothing to the cell.
+    if (item.empty()) return;  // It would add nothing to the cell.
     RowCell& cell = rowCells_.back();
     if (cell.values == 0) cell.firstValue = values_.size();
     values_.push_back(item);
     ++cell.values;
-    cell.length += item.text().size();
+    cell.length += item.length();
 }
 
 void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
@@ -726,7 +726,7 @@ bool WorksheetParser::ShowsValue(std::u16string_view text, const CellAttributes&
             workbook_.strings.CountText(made.size());
             return StringStore::ShownLength(made) != 0;
         },
-        [](const StringItem* shared) { return shared != nullptr && !shared->text().empty(); });
+        [](const StringItem* shared) { return shared != nullptr && !shared->empty(); });
 }
 
 void WorksheetParser::ReadMergeCell(const DOM::Element& merge) {

@@ -116,7 +116,7 @@ void CollectTableRows(const ImportedDocument& document, Visit visit) {
             if (grid.IsCovered()) continue;
             std::uint64_t paragraph = 1;
             document.ForEachItem(*grid.cell,
-                                 [&](const StringItem& item) { paragraph += item.text().size(); });
+                                 [&](const StringItem& item) { paragraph += item.length(); });
             ++visibleCells;
             length += paragraph;
             group.length += paragraph;

@@ -155,7 +155,7 @@ void TextBlock::AddFontRuns(const Cell& cell, std::uint16_t field) {
     FontId previous = kNoFont;
     std::uint16_t position = NextPosition();
     document_.ForEachItem(cell, [&](const StringItem& item) {
-        text_ += item.text();
+        text_ += sheetStrings_.Text(item);
         sheetStrings_.ForEachRun(item, [&](std::size_t length, FontId ownFont) {
             const FontId font = ownFont != kNoFont ? ownFont : cellFont;
             if (font != previous) AddFontRun(font, position, field);
