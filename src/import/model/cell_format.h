@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "import/model/fonts.h"
 #include "import/model/host_records.h"
 #include "import/model/record_table.h"
+#include "import/model/run_list.h"
 #include "numformat/format_parser.h"
 
 namespace TextFilters::Import {
@@ -46,31 +46,24 @@ struct CellFormat {
 };
 
 // The cell formats of a list, by their indexes. Equal ones are held once, and their indexes share
-// it, so that a list of many alike costs a pointer for each.
+// it; equal neighbours are one run, so that a list of many alike costs no more than one.
 class CellFormatList {
 public:
     using value_type = CellFormat;
 
-    void push_back(const CellFormat& format) {
-        const std::uint64_t hash = HashOf(format);
-        auto [first, last] = byHash_.equal_range(hash);
-        for (; first != last; ++first) {
-            if (*first->second == format) return formats_.push_back(first->second);
-        }
-        const CellFormat* kept = &distinct_.emplace_back(format);
-        byHash_.emplace(hash, kept);
-        formats_.push_back(kept);
-    }
+    void push_back(const CellFormat& format) { numbers_.push_back(NumberOf(format)); }
 
     // Adds those of `other` after its own, in their order.
     void Append(const CellFormatList& other) {
-        for (const CellFormat* format : other.formats_) push_back(*format);
+        other.numbers_.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
+            numbers_.Add(NumberOf(other.distinct_[number]), count);
+        });
     }
 
-    std::size_t size() const { return formats_.size(); }
-    bool empty() const { return formats_.empty(); }
-    const CellFormat& operator[](std::size_t index) const { return *formats_[index]; }
-    const CellFormat& front() const { return *formats_.front(); }
+    std::size_t size() const { return numbers_.size(); }
+    bool empty() const { return numbers_.empty(); }
+    const CellFormat& operator[](std::size_t index) const { return distinct_[numbers_[index]]; }
+    const CellFormat& front() const { return distinct_[numbers_.front()]; }
 
 private:
     static std::uint64_t HashOf(const CellFormat& format) {
@@ -85,9 +78,22 @@ private:
         return hash;
     }
 
-    std::deque<CellFormat> distinct_;  // which do not move
-    std::vector<const CellFormat*> formats_;
-    std::unordered_multimap<std::uint64_t, const CellFormat*> byHash_;
+    // The number of the equal one held, or else of the format, which is added.
+    std::uint32_t NumberOf(const CellFormat& format) {
+        const std::uint64_t hash = HashOf(format);
+        auto [first, last] = byHash_.equal_range(hash);
+        for (; first != last; ++first) {
+            if (distinct_[first->second] == format) return first->second;
+        }
+        const auto number = static_cast<std::uint32_t>(distinct_.size());
+        distinct_.push_back(format);
+        byHash_.emplace(hash, number);
+        return number;
+    }
+
+    std::vector<CellFormat> distinct_;
+    RunList<std::uint32_t> numbers_;  // in distinct_, by index
+    std::unordered_multimap<std::uint64_t, std::uint32_t> byHash_;
 };
 
 }  // namespace TextFilters::Import

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/model/run_list.h"
 #include "import/model/workbook.h"
 #include "xml/dom_fragment_parser.h"
 
@@ -27,6 +28,8 @@ private:
     struct BorderLine {
         std::optional<std::int16_t> width;
         std::optional<Color> color;
+
+        bool operator==(const BorderLine&) const = default;
     };
     using BorderDefinition = std::array<BorderLine, kSideCount>;
 
@@ -34,9 +37,9 @@ private:
     // as the end of another section inside one of its children ends it unread.
     struct SectionItems {
         std::vector<std::pair<std::int32_t, std::u16string>> numberFormats;
-        std::vector<FontId> fonts;
-        std::vector<std::optional<Color>> fills;
-        std::vector<BorderDefinition> borders;
+        RunList<FontId> fonts;
+        RunList<std::optional<Color>> fills;
+        RunList<BorderDefinition> borders;
         CellFormatList cellFormats;
         std::optional<FontId> normalStyleFont;
     };
@@ -70,9 +73,9 @@ private:
     // Its own, by id: the first section of each code, which is parsed only when a cell format
     // names it.
     std::unordered_map<std::int32_t, std::u16string> numberFormats_;
-    std::vector<FontId> fonts_;
-    std::vector<std::optional<Color>> fills_;
-    std::vector<BorderDefinition> borders_;
+    RunList<FontId> fonts_;
+    RunList<std::optional<Color>> fills_;
+    RunList<BorderDefinition> borders_;
     CellFormatList cellStyleFormats_;
     FontId normalStyleFont_ = kNoFont;
     SectionItems read_;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace TextFilters::Import {
+
+// A list that the file names by index, in which equal neighbours are held once, as a run of their
+// count: a file can repeat an item millions of times in a few bytes. While no run is longer than
+// one item, an index finds its item directly; once one is, a search over the starts of the runs
+// finds it. Indexes are read as 32-bit numbers, so an item past the first 2^32 is only counted.
+template <class Item>
+class RunList {
+public:
+    using value_type = Item;
+
+    void push_back(const Item& item) { Add(item, 1); }
+
+    // `count` more items equal to `item`.
+    void Add(const Item& item, std::uint64_t count) {
+        if (count == 0) return;
+        if (size_ < kMostHeld) {
+            if (!items_.empty() && items_.back() == item) {
+                if (starts_.empty()) MakeStarts();
+            } else {
+                if (!starts_.empty()) starts_.push_back(static_cast<std::uint32_t>(size_));
+                items_.push_back(item);
+                if (count > 1 && starts_.empty()) MakeStarts();
+            }
+        }
+        size_ += count;
+    }
+
+    // Adds those of `other` after its own, in their order.
+    void Append(const RunList& other) {
+        other.ForEachRun([this](const Item& item, std::uint64_t count) { Add(item, count); });
+    }
+
+    // Calls `visit` with the item and the length of each run, in their order.
+    template <class Visit>
+    void ForEachRun(Visit visit) const {
+        for (std::size_t run = 0; run < items_.size(); ++run) {
+            visit(items_[run], RunEnd(run) - RunStart(run));
+        }
+    }
+
+    std::size_t size() const { return static_cast<std::size_t>(size_); }
+    bool empty() const { return size_ == 0; }
+    const Item& front() const { return items_.front(); }
+
+    // The index lies within the list.
+    const Item& operator[](std::size_t index) const {
+        if (index >= kMostHeld) return items_.back();
+        if (starts_.empty()) return items_[index];
+        const auto after = std::ranges::upper_bound(starts_, static_cast<std::uint32_t>(index));
+        return items_[static_cast<std::size_t>(after - starts_.begin()) - 1];
+    }
+
+    void clear() {
+        items_.clear();
+        starts_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::uint64_t kMostHeld = std::uint64_t{UINT32_MAX} + 1;
+
+    // Until now every run was one item long.
+    void MakeStarts() {
+        starts_.resize(items_.size());
+        for (std::size_t run = 0; run < starts_.size(); ++run) {
+            starts_[run] = static_cast<std::uint32_t>(run);
+        }
+    }
+
+    std::uint64_t RunStart(std::size_t run) const { return starts_.empty() ? run : starts_[run]; }
+    std::uint64_t RunEnd(std::size_t run) const {
+        return run + 1 < items_.size() ? RunStart(run + 1) : size_;
+    }
+
+    std::vector<Item> items_;            // one for each run
+    std::vector<std::uint32_t> starts_;  // of the runs; empty while each is one item long
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace TextFilters::Import
