@@ -326,14 +326,33 @@ TEST(Worksheet, LongSharedStringsThatRepeatShowThemselves) {
 // Equal neighbours of a list are one run, and equal shared strings one item: cells name the first
 // and the last of each run, items after runs and before them, and one past the list.
 TEST(Worksheet, IndexesIntoRunsFindTheirItems) {
-    const std::vector<std::string> strings = {"a", "b", "x", "x", "x", "y",
-                                              "x", "x", "b", "",  "",  "x"};
+    // Items, and how each shows: the text of each run, and whether it is bold.
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"<t>a</t>", "a"},
+        {"<t>b</t>", "b"},
+        {"<t>x</t>", "x"},
+        {"<t>x</t>", "x"},
+        {"<t>x</t>", "x"},
+        {"<t>y</t>", "y"},
+        {"<t>x</t>", "x"},
+        {"<r><t>x</t></r>", "x"},
+        {"<r><rPr><b/></rPr><t>x</t></r>", "x b"},
+        {"<r><rPr><b/></rPr><t>x</t></r>", "x b"},
+        {"<r><t>x</t></r>", "x"},
+        {"<r><rPr><b/></rPr><t>x</t></r><r><t>y</t></r>", "x b|y"},
+        {"<r><rPr><b/></rPr><t>xy</t></r>", "xy b"},
+        {"<r><rPr><b/></rPr><t>x</t></r><r><t>y</t></r>", "x b|y"},
+        {"<t>b</t>", "b"},
+        {"", ""},
+        {"", ""},
+        {"<t>x</t>", "x"},
+    };
     // The cell formats' number formats, and what they show.
     const std::vector<int> formats = {0, 201, 202, 202, 202, 201, 202, 202, 203, 203};
     const std::map<int, std::u16string> shows = {
         {0, u"1"}, {201, u"1.0"}, {202, u"1.00"}, {203, u"1.000"}};
     std::string sharedStrings;
-    for (const std::string& text : strings) sharedStrings += "<si><t>" + text + "</t></si>";
+    for (const auto& [item, description] : strings) sharedStrings += "<si>" + item + "</si>";
     // Of neighbours with one id the first holds.
     std::string styles =
         "<numFmts><numFmt numFmtId='201' formatCode='0.0'/><numFmt numFmtId='202' "
@@ -357,10 +376,17 @@ TEST(Worksheet, IndexesIntoRunsFindTheirItems) {
     ASSERT_EQ(document.rows.size(), 2);
     const std::vector<Host::Cell>& shown = document.rows[0];
     ASSERT_EQ(shown.size(), strings.size() + 2);
-    for (std::size_t i = 0; i < strings.size(); ++i) {
-        EXPECT_EQ(shown[i].text, std::u16string(strings[i].begin(), strings[i].end())) << i;
-    }
-    EXPECT_EQ(shown[strings.size()].text, u"");
+    const auto describe = [](const Host::Cell& cell) {
+        std::string runs;
+        for (const Host::Run& run : cell.runs) {
+            runs +=
+                (runs.empty() ? "" : "|") + Narrow(run.text) + (run.font.weight == 700 ? " b" : "");
+        }
+        return runs;
+    };
+    for (std::size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(describe(shown[i]), strings[i].second) << i;
+    EXPECT_EQ(describe(shown[strings.size()]), "");
     const std::vector<Host::Cell>& formatted = document.rows[1];
     ASSERT_GT(formatted.size(), formats.size());
     for (std::size_t i = 0; i < formats.size(); ++i) {
