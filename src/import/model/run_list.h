@@ -50,12 +50,11 @@ public:
     bool empty() const { return size_ == 0; }
     const Item& front() const { return items_.front(); }
 
-    // The index lies within the list.
+    // The index lies within the list, and below 2^32.
     const Item& operator[](std::size_t index) const {
-        if (index >= kMostHeld) return items_.back();
-        if (starts_.empty()) return items_[index];
-        const auto after = std::ranges::upper_bound(starts_, static_cast<std::uint32_t>(index));
-        return items_[static_cast<std::size_t>(after - starts_.begin()) - 1];
+        if (starts_.empty()) [[likely]]
+            return items_[index];
+        return FindInRuns(index);
     }
 
     void clear() {
@@ -73,6 +72,12 @@ private:
         for (std::size_t run = 0; run < starts_.size(); ++run) {
             starts_[run] = static_cast<std::uint32_t>(run);
         }
+    }
+
+    const Item& FindInRuns(std::size_t index) const {
+        if (index >= kMostHeld) return items_.back();
+        const auto after = std::ranges::upper_bound(starts_, static_cast<std::uint32_t>(index));
+        return items_[static_cast<std::size_t>(after - starts_.begin()) - 1];
     }
 
     std::uint64_t RunStart(std::size_t run) const { return starts_.empty() ? run : starts_[run]; }
