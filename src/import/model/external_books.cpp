@@ -6,7 +6,7 @@
 
 namespace TextFilters::Import {
 
-std::size_t ExternalBooks::AddPart(RunList<std::u16string> books) {
+std::size_t ExternalBooks::AddPart(HeldOnceList<std::u16string> books) {
     parts_.push_back(std::move(books));
     return parts_.size() - 1;
 }
@@ -28,7 +28,7 @@ const std::u16string* ExternalBooks::Find(std::int64_t number) const {
     // The last links that begin at or before the index hold it, as the links leave no gaps.
     const Links& links =
         *std::prev(std::ranges::upper_bound(links_, index, {}, &Links::firstIndex));
-    const RunList<std::u16string>& books = parts_[links.part];
+    const HeldOnceList<std::u16string>& books = parts_[links.part];
     return &books[(index - links.firstIndex) % books.size()];
 }
 

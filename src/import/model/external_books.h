@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "import/model/run_list.h"
+#include "import/model/record_table.h"
 
 namespace TextFilters::Import {
 
@@ -15,7 +15,7 @@ namespace TextFilters::Import {
 class ExternalBooks {
 public:
     // The books of one part, for the links that name it. Answers the part's number.
-    std::size_t AddPart(RunList<std::u16string> books);
+    std::size_t AddPart(HeldOnceList<std::u16string> books);
     // The next links, to a part added before.
     void AddLinks(std::size_t part, std::uint64_t count);
 
@@ -30,7 +30,7 @@ private:
         std::uint64_t count = 1;
     };
 
-    std::vector<RunList<std::u16string>> parts_;
+    std::vector<HeldOnceList<std::u16string>> parts_;
     std::vector<Links> links_;  // only those with books
     std::uint64_t size_ = 0;
 };

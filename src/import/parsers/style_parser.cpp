@@ -193,10 +193,7 @@ void StyleParser::ProcessFragment(const DOM::Element& section) {
 void StyleParser::ReadNumberFormat(const DOM::Element& format) {
     const std::int32_t id = ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
     const std::u16string_view code = format.FindAttribute(AttributeId::formatCode).value_or(u"");
-    // Of two formats with one id the first holds, so a neighbour of the same id adds nothing.
-    if (!code.empty() && (read_.numberFormats.empty() || read_.numberFormats.back().first != id)) {
-        read_.numberFormats.emplace_back(id, FirstFormatSection(code));
-    }
+    if (!code.empty()) read_.numberFormats.try_emplace(id, FirstFormatSection(code));
 }
 
 std::optional<Color> StyleParser::ReadPatternFill(const DOM::Element& pattern) const {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/model/record_table.h"
 #include "import/model/run_list.h"
 #include "import/model/workbook.h"
 #include "xml/dom_fragment_parser.h"
@@ -32,14 +33,27 @@ private:
         bool operator==(const BorderLine&) const = default;
     };
     using BorderDefinition = std::array<BorderLine, kSideCount>;
+    struct BorderIdentity {
+        static std::uint64_t Hash(const BorderDefinition& border) {
+            std::uint64_t hash = 0;
+            for (const auto& [width, color] : border) {
+                hash = hash * 0x100000001B3 +
+                       (width ? std::uint64_t{1} << 16 | std::uint16_t(*width) : 0);
+                hash = hash * 0x100000001B3 + (color ? std::uint64_t{*color} + 1 : 0);
+            }
+            return hash;
+        }
+        static bool Same(const BorderDefinition& a, const BorderDefinition& b) { return a == b; }
+    };
+    using BorderList = HeldOnceList<BorderDefinition, BorderIdentity>;
 
     // What the children of the section being read gave. The section takes it only when it ends,
     // as the end of another section inside one of its children ends it unread.
     struct SectionItems {
-        std::vector<std::pair<std::int32_t, std::u16string>> numberFormats;
+        std::unordered_map<std::int32_t, std::u16string> numberFormats;  // the first of each id
         RunList<FontId> fonts;
-        RunList<std::optional<Color>> fills;
-        RunList<BorderDefinition> borders;
+        HeldOnceList<std::optional<Color>> fills;
+        BorderList borders;
         CellFormatList cellFormats;
         std::optional<FontId> normalStyleFont;
     };
@@ -74,8 +88,8 @@ private:
     // names it.
     std::unordered_map<std::int32_t, std::u16string> numberFormats_;
     RunList<FontId> fonts_;
-    RunList<std::optional<Color>> fills_;
-    RunList<BorderDefinition> borders_;
+    HeldOnceList<std::optional<Color>> fills_;
+    BorderList borders_;
     CellFormatList cellStyleFormats_;
     FontId normalStyleFont_ = kNoFont;
     SectionItems read_;

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "import/model/run_list.h"
+#include "import/model/record_table.h"
 #include "import/parsers/relation_parser.h"
 #include "xml/dom_fragment_parser.h"
 
@@ -66,14 +66,15 @@ private:
 // Appends the targets of the books in one external-link part.
 class ExternalRefParser final : public XmlNodeReceiver {
 public:
-    ExternalRefParser(const Relationships& relationships, RunList<std::u16string>& externalBooks)
+    ExternalRefParser(const Relationships& relationships,
+                      HeldOnceList<std::u16string>& externalBooks)
         : relationships_(relationships), externalBooks_(externalBooks) {}
 
     void OnStartElement(const DOM::Element& element) override;
 
 private:
     const Relationships& relationships_;
-    RunList<std::u16string>& externalBooks_;
+    HeldOnceList<std::u16string>& externalBooks_;
 };
 
 }  // namespace Parsers
