@@ -75,6 +75,34 @@ TEST(RunList, AnIndexFindsItsItemInAnyRun) {
     }
 }
 
+// Numbers that are their indexes and one until one repeats an earlier one, or skips ahead.
+TEST(NumberList, AnIndexFindsItsNumber) {
+    const std::vector<std::vector<std::pair<std::uint32_t, std::uint64_t>>> kLists = {
+        {},
+        {{1, 1}, {2, 1}, {3, 1}},
+        {{1, 1}, {2, 1}, {2, 1}, {3, 1}},
+        {{1, 1}, {2, 1}, {1, 1}, {3, 1}},
+        {{1, 1}, {2, 3}, {3, 1}},
+        {{2, 1}, {1, 1}},
+        {{1, 0}, {1, 1}, {2, 0}, {2, 1}},
+    };
+    for (const auto& runs : kLists) {
+        NumberList list;
+        std::vector<std::uint32_t> numbers;
+        for (const auto& [number, count] : runs) {
+            list.Add(number, count);
+            numbers.insert(numbers.end(), count, number);
+        }
+        ASSERT_EQ(list.size(), numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(list[i], numbers[i]) << i;
+        std::vector<std::uint32_t> visited;
+        list.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
+            visited.insert(visited.end(), count, number);
+        });
+        EXPECT_EQ(visited, numbers);
+    }
+}
+
 TEST(StringStore, KeepsOnlyWhatTheHostCanHold) {
     using namespace std::string_view_literals;
     StringStore store;

@@ -125,11 +125,11 @@ public:
     std::size_t size() const { return numbers_.size(); }
     bool empty() const { return numbers_.empty(); }
     const Record& operator[](std::size_t index) const { return distinct_[numbers_[index]]; }
-    const Record& front() const { return distinct_[numbers_.front()]; }
+    const Record& front() const { return distinct_[numbers_[0]]; }
 
 private:
     RecordTable<Record, Identity> distinct_;
-    RunList<std::uint32_t> numbers_;  // in distinct_, by index
+    NumberList numbers_;  // in distinct_, by index
 };
 
 }  // namespace TextFilters::Import

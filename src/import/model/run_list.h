@@ -90,4 +90,48 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// The numbers from 1 of the items of a list in a table of its distinct ones, which are numbered in
+// the order of their first use: while no item repeats one before it, each number is its index and
+// one, and none is held.
+class NumberList {
+public:
+    void push_back(std::uint32_t number) { Add(number, 1); }
+
+    void Add(std::uint32_t number, std::uint64_t count) {
+        if (count == 0) return;
+        if (!held_) {
+            if (count == 1 && number == counted_ + 1) {
+                ++counted_;
+                return;
+            }
+            held_ = true;
+            for (std::uint64_t i = 1; i <= counted_; ++i) {
+                numbers_.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        numbers_.Add(number, count);
+    }
+
+    template <class Visit>
+    void ForEachRun(Visit visit) const {
+        if (held_) return numbers_.ForEachRun(visit);
+        for (std::uint64_t i = 1; i <= counted_; ++i) visit(static_cast<std::uint32_t>(i), 1);
+    }
+
+    std::size_t size() const {
+        return held_ ? numbers_.size() : static_cast<std::size_t>(counted_);
+    }
+    bool empty() const { return size() == 0; }
+
+    // The index lies within the list, and below 2^32.
+    std::uint32_t operator[](std::size_t index) const {
+        return held_ ? numbers_[index] : static_cast<std::uint32_t>(index + 1);
+    }
+
+private:
+    bool held_ = false;
+    std::uint64_t counted_ = 0;  // while none is held
+    RunList<std::uint32_t> numbers_;
+};
+
 }  // namespace TextFilters::Import

@@ -161,7 +161,7 @@ void SharedStrings::push_back(const StringItem& item, StringStore& strings,
     } else {
         strings.TakeBack(item, mark);
     }
-    numbers_.push_back(slot - 1);
+    numbers_.push_back(slot);
 }
 
 std::uint32_t& SharedStrings::FindSlot(const StringItem& item, std::uint32_t hash,

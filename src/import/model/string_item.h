@@ -115,7 +115,7 @@ public:
     void push_back(const StringItem& item, StringStore& strings, const Arena::Mark& mark);
 
     std::size_t size() const { return numbers_.size(); }
-    const StringItem& operator[](std::size_t index) const { return distinct_[numbers_[index]]; }
+    const StringItem& operator[](std::size_t index) const { return distinct_[numbers_[index] - 1]; }
 
 private:
     std::uint32_t& FindSlot(const StringItem& item, std::uint32_t hash, const StringStore& strings);
@@ -124,7 +124,7 @@ private:
     std::vector<StringItem> distinct_;
     std::vector<std::uint32_t> hashes_;  // of distinct_
     std::vector<std::uint32_t> slots_;   // 1 + a number in distinct_, or 0; a power of two of them
-    RunList<std::uint32_t> numbers_;     // in distinct_, by index
+    NumberList numbers_;                 // in distinct_ from 1, by index
 };
 
 }  // namespace TextFilters::Import
