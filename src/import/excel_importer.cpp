@@ -132,7 +132,7 @@ void ExcelImporter::ReadWorkbook(bool namesOnly) {
 // A part that several links name is read once, and they share its books.
 void ExcelImporter::ReadExternalLinks() {
     std::unordered_map<std::u16string_view, std::size_t> partsRead;
-    for (const auto& [path, count] : externalLinkPaths_) {
+    externalLinkPaths_.ForEachRun([&](std::u16string_view path, std::uint64_t count) {
         const auto [part, isNew] = partsRead.try_emplace(path);
         if (isNew) {
             const Relationships relationships = ReadPartRelationships(path);
@@ -142,7 +142,7 @@ void ExcelImporter::ReadExternalLinks() {
             part->second = workbook_.externalBooks.AddPart(std::move(books));
         }
         workbook_.externalBooks.AddLinks(part->second, count);
-    }
+    });
 }
 
 void ExcelImporter::ReadWorksheet(const SheetEntry& sheet) {

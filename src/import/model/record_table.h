@@ -1,12 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -43,11 +45,12 @@ struct RecordIdentity<std::optional<std::uint32_t>> {
     }
 };
 
-template <>
-struct RecordIdentity<std::u16string> {
-    static std::uint64_t Hash(const std::u16string& string) { return HashedString(string).hash; }
+template <class String>
+requires std::same_as<String, std::u16string> || std::same_as<String, std::u16string_view>
+struct RecordIdentity<String> {
+    static std::uint64_t Hash(std::u16string_view string) { return HashedString(string).hash; }
 
-    static bool Same(const std::u16string& a, const std::u16string& b) { return a == b; }
+    static bool Same(std::u16string_view a, std::u16string_view b) { return a == b; }
 };
 
 template <>
@@ -126,6 +129,13 @@ public:
     bool empty() const { return numbers_.empty(); }
     const Record& operator[](std::size_t index) const { return distinct_[numbers_[index]]; }
     const Record& front() const { return distinct_[numbers_[0]]; }
+
+    // Calls `visit` with the item and the length of each run of equal ones, in their order.
+    template <class Visit>
+    void ForEachRun(Visit visit) const {
+        numbers_.ForEachRun(
+            [&](std::uint32_t number, std::uint64_t count) { visit(distinct_[number], count); });
+    }
 
 private:
     RecordTable<Record, Identity> distinct_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace TextFilters::Import {
@@ -10,8 +12,9 @@ namespace TextFilters::Import {
 // A list that the file names by index, in which equal neighbours are held once, as a run of their
 // count: a file can repeat an item millions of times in a few bytes. While no run is longer than
 // one item, an index finds its item directly; once one is, a search over the starts of the runs
-// finds it. Indexes are read as 32-bit numbers, so an item past the first 2^32 is only counted.
-template <class Item>
+// finds it. The starts are of the type `Start`: an item at an index past what it holds is only
+// counted, as indexes are read as 32-bit numbers.
+template <class Item, class Start = std::uint32_t>
 class RunList {
 public:
     using value_type = Item;
@@ -25,7 +28,7 @@ public:
             if (!items_.empty() && items_.back() == item) {
                 if (starts_.empty()) MakeStarts();
             } else {
-                if (!starts_.empty()) starts_.push_back(static_cast<std::uint32_t>(size_));
+                if (!starts_.empty()) starts_.push_back(static_cast<Start>(size_));
                 items_.push_back(item);
                 if (count > 1 && starts_.empty()) MakeStarts();
             }
@@ -50,11 +53,18 @@ public:
     bool empty() const { return size_ == 0; }
     const Item& front() const { return items_.front(); }
 
-    // The index lies within the list, and below 2^32.
+    // The index lies within the list, and below the most that a start holds.
     const Item& operator[](std::size_t index) const {
         if (starts_.empty()) [[likely]]
             return items_[index];
-        return FindInRuns(index);
+        return items_[FindRun(index)];
+    }
+
+    // The item at the index, and the index where its run starts.
+    std::pair<const Item*, std::uint64_t> FindWithStart(std::uint64_t index) const {
+        if (starts_.empty()) return {&items_[static_cast<std::size_t>(index)], index};
+        const std::size_t run = FindRun(index);
+        return {&items_[run], starts_[run]};
     }
 
     void clear() {
@@ -64,20 +74,20 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t kMostHeld = std::uint64_t{UINT32_MAX} + 1;
+    static constexpr std::uint64_t kMostHeld = std::numeric_limits<Start>::max();
 
     // Until now every run was one item long.
     void MakeStarts() {
         starts_.resize(items_.size());
         for (std::size_t run = 0; run < starts_.size(); ++run) {
-            starts_[run] = static_cast<std::uint32_t>(run);
+            starts_[run] = static_cast<Start>(run);
         }
     }
 
-    const Item& FindInRuns(std::size_t index) const {
-        if (index >= kMostHeld) return items_.back();
-        const auto after = std::ranges::upper_bound(starts_, static_cast<std::uint32_t>(index));
-        return items_[static_cast<std::size_t>(after - starts_.begin()) - 1];
+    std::size_t FindRun(std::uint64_t index) const {
+        if (index >= kMostHeld) return items_.size() - 1;
+        const auto after = std::ranges::upper_bound(starts_, static_cast<Start>(index));
+        return static_cast<std::size_t>(after - starts_.begin()) - 1;
     }
 
     std::uint64_t RunStart(std::size_t run) const { return starts_.empty() ? run : starts_[run]; }
@@ -85,8 +95,8 @@ private:
         return run + 1 < items_.size() ? RunStart(run + 1) : size_;
     }
 
-    std::vector<Item> items_;            // one for each run
-    std::vector<std::uint32_t> starts_;  // of the runs; empty while each is one item long
+    std::vector<Item> items_;    // one for each run
+    std::vector<Start> starts_;  // of the runs; empty while each is one item long
     std::uint64_t size_ = 0;
 };
 
