@@ -143,6 +143,7 @@ void ExcelImporter::ReadExternalLinks() {
         }
         workbook_.externalBooks.AddLinks(part->second, count);
     });
+    externalLinkPaths_ = {};  // The books now number themselves.
 }
 
 void ExcelImporter::ReadWorksheet(const SheetEntry& sheet) {

@@ -18,7 +18,11 @@ void WorkbookParser::ProcessFragment(const DOM::Element& root) {
     for (SheetEntry& entry : readSheets_) sheets_.push_back(std::move(entry));
     names_.merge(readNames_);
     if (externalLinks_ != nullptr) {
-        externalLinks_->Append(readLinks_);
+        if (externalLinks_->empty()) {
+            std::swap(*externalLinks_, readLinks_);
+        } else {
+            externalLinks_->Append(readLinks_);
+        }
     }
     ForgetEntries();
 }
