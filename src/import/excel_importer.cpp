@@ -132,17 +132,18 @@ void ExcelImporter::ReadWorkbook(bool namesOnly) {
 // A part that several links name is read once, and they share its books.
 void ExcelImporter::ReadExternalLinks() {
     std::unordered_map<std::u16string_view, std::size_t> partsRead;
-    for (const auto& [path, count] : externalLinkPaths_) {
+    externalLinkPaths_.ForEachRun([&](std::u16string_view path, std::uint64_t count) {
         const auto [part, isNew] = partsRead.try_emplace(path);
         if (isNew) {
             const Relationships relationships = ReadPartRelationships(path);
-            std::vector<std::u16string> books;
+            HeldOnceList<std::u16string> books;
             Parsers::ExternalRefParser parser(relationships, books);
             ParsePart(path, parser, Presence::Required);
             part->second = workbook_.externalBooks.AddPart(std::move(books));
         }
         workbook_.externalBooks.AddLinks(part->second, count);
-    }
+    });
+    externalLinkPaths_ = {};  // The books now number themselves.
 }
 
 void ExcelImporter::ReadWorksheet(const SheetEntry& sheet) {

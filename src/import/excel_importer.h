@@ -65,7 +65,7 @@ private:
     Relationships workbookRelationships_;
     Relationships sheetRelationships_;
     std::vector<SheetEntry> sheets_;
-    std::vector<LinkedParts> externalLinkPaths_;
+    LinkedParts externalLinkPaths_;
     Workbook workbook_;
     ImportedDocument document_;
 };

@@ -61,7 +61,7 @@ TEST(PackageStructure, OtherSpellingsGiveTheSameDocument) {
 // The books are numbered through the links, and a part that several links name counts for each.
 TEST(PackageStructure, LinksThatNameOnePartShareItsBooks) {
     std::string cells;
-    for (int book = 0; book <= 6; ++book) {
+    for (int book = 0; book <= 10; ++book) {
         cells += "<c><f>[" + std::to_string(book) + "]S!$A$1</f><v>0</v></c>";
     }
     std::vector<ZipMember> parts =
@@ -79,13 +79,16 @@ TEST(PackageStructure, LinksThatNameOnePartShareItsBooks) {
                    Relationship("two", "externalLink", "two.xml"));
     std::string& workbook = FindMember(parts, "xl/workbook.xml").content;
     workbook = ReplaceAll(workbook, "<externalReference r:id=\"link\"/>",
-                          "<externalReference r:id='link'/><externalReference r:id='two'/>"
-                          "<externalReference r:id='two'/><externalReference r:id='link'/>");
+                          "<externalReference r:id='link'/><externalReference r:id='link'/>"
+                          "<externalReference r:id='two'/><externalReference r:id='two'/>"
+                          "<externalReference r:id='link'/><externalReference r:id='two'/>");
 
     const std::vector<Host::Cell> row = Import(Zip(parts)).Read().rows.at(0);
+    // The first and the last book of each run of links, and one past the list.
     const char16_t* const kFormulas[] = {
-        u"'[0]S'!R1C1",      u"'[a.xlsx]S'!R1C1", u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1",
-        u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1", u"'[a.xlsx]S'!R1C1",
+        u"'[0]S'!R1C1",      u"'[a.xlsx]S'!R1C1", u"'[a.xlsx]S'!R1C1", u"'[b.xlsx]S'!R1C1",
+        u"'[c.xlsx]S'!R1C1", u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1", u"'[a.xlsx]S'!R1C1",
+        u"'[b.xlsx]S'!R1C1", u"'[c.xlsx]S'!R1C1", u"'[10]S'!R1C1",
     };
     ASSERT_EQ(row.size(), std::size(kFormulas));
     for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(row[i].formula, kFormulas[i]) << i;

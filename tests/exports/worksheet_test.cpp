@@ -469,6 +469,78 @@ TEST(Worksheet, LongSharedStringsThatRepeatShowThemselves) {
     EXPECT_EQ(row[4].text, wideB);
 }
 
+// Equal neighbours of a list are one run, and equal shared strings one item: cells name the first
+// and the last of each run, items after runs and before them, and one past the list.
+TEST(Worksheet, IndexesIntoRunsFindTheirItems) {
+    // Items, and how each shows: the text of each run, and whether it is bold.
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"<t>a</t>", "a"},
+        {"<t>b</t>", "b"},
+        {"<t>x</t>", "x"},
+        {"<t>x</t>", "x"},
+        {"<t>x</t>", "x"},
+        {"<t>y</t>", "y"},
+        {"<t>x</t>", "x"},
+        {"<r><t>x</t></r>", "x"},
+        {"<r><rPr><b/></rPr><t>x</t></r>", "x b"},
+        {"<r><rPr><b/></rPr><t>x</t></r>", "x b"},
+        {"<r><t>x</t></r>", "x"},
+        {"<r><rPr><b/></rPr><t>x</t></r><r><t>y</t></r>", "x b|y"},
+        {"<r><rPr><b/></rPr><t>xy</t></r>", "xy b"},
+        {"<r><rPr><b/></rPr><t>x</t></r><r><t>y</t></r>", "x b|y"},
+        {"<t>b</t>", "b"},
+        {"", ""},
+        {"", ""},
+        {"<t>x</t>", "x"},
+    };
+    // The cell formats' number formats, and what they show.
+    const std::vector<int> formats = {0, 201, 202, 202, 202, 201, 202, 202, 203, 203};
+    const std::map<int, std::u16string> shows = {
+        {0, u"1"}, {201, u"1.0"}, {202, u"1.00"}, {203, u"1.000"}};
+    std::string sharedStrings;
+    for (const auto& [item, description] : strings) sharedStrings += "<si>" + item + "</si>";
+    // Of neighbours with one id the first holds.
+    std::string styles =
+        "<numFmts><numFmt numFmtId='201' formatCode='0.0'/><numFmt numFmtId='202' "
+        "formatCode='0.00'/><numFmt numFmtId='202' formatCode='0'/><numFmt numFmtId='203' "
+        "formatCode='0.000'/><numFmt numFmtId='201' formatCode='0'/></numFmts><cellXfs>";
+    for (const int id : formats) styles += "<xf numFmtId='" + std::to_string(id) + "'/>";
+    styles += "</cellXfs>";
+    std::string stringCells, formatCells;
+    for (std::size_t i = 0; i <= strings.size(); ++i) {
+        stringCells += "<c t='s'><v>" + std::to_string(i) + "</v></c>";
+    }
+    for (std::size_t i = 0; i <= formats.size(); ++i) {
+        formatCells += "<c s='" + std::to_string(i) + "'><v>1</v></c>";
+    }
+    // A value after them, so that the row does not end with an empty cell.
+    stringCells += "<c><v>5</v></c>";
+    const Workbook workbook = {.sheet = SheetData(Row(stringCells) + Row(formatCells)),
+                               .styles = styles,
+                               .sharedStrings = sharedStrings};
+    const Host::Document document = Import(workbook.Package()).Read();
+    ASSERT_EQ(document.rows.size(), 2);
+    const std::vector<Host::Cell>& shown = document.rows[0];
+    ASSERT_EQ(shown.size(), strings.size() + 2);
+    const auto describe = [](const Host::Cell& cell) {
+        std::string runs;
+        for (const Host::Run& run : cell.runs) {
+            runs +=
+                (runs.empty() ? "" : "|") + Narrow(run.text) + (run.font.weight == 700 ? " b" : "");
+        }
+        return runs;
+    };
+    for (std::size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(describe(shown[i]), strings[i].second) << i;
+    EXPECT_EQ(describe(shown[strings.size()]), "");
+    const std::vector<Host::Cell>& formatted = document.rows[1];
+    ASSERT_GT(formatted.size(), formats.size());
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        EXPECT_EQ(formatted[i].text, shows.at(formats[i])) << i;
+    }
+    EXPECT_EQ(formatted[formats.size()].text, u"1");
+}
+
 TEST(Worksheet, RowHeights) {
     const std::string rows = SheetData("<row ht='30'/><row r='3' ht='30.03' customHeight='1'>" +
                                        TextCell("A4", "x") + "</row>");

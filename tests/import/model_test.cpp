@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/model/color.h"
+#include "import/model/run_list.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
 
@@ -38,6 +39,72 @@ TEST(Color, Tints) {
 TEST(Color, PatternsBlendRealColors) {
     EXPECT_EQ(PatternFillColor(PatternType::DarkGray, 0xFFFFFF, 0x0000FF), 0x4040FFu);
     EXPECT_EQ(PatternFillColor(PatternType::Gray125, kColorAutoBackground, kColorAuto), 0xDFDFDFu);
+}
+
+// Lists of runs as counts of their items, each list the same as a vector of its items.
+TEST(RunList, AnIndexFindsItsItemInAnyRun) {
+    const std::vector<std::vector<std::pair<int, std::uint64_t>>> kLists = {
+        {},
+        {{7, 1}},
+        {{7, 5}},
+        {{1, 1}, {2, 1}, {3, 1}},
+        {{1, 1}, {2, 1}, {3, 1}, {3, 1}, {4, 1}},  // a run only after distinct items
+        {{1, 3}, {2, 1}, {1, 3}, {2, 1}},
+        {{1, 2}, {2, 5}, {1, 2}, {2, 5}, {3, 1}},
+        {{1, 0}, {5, 1}, {5, 0}, {6, 2}, {6, 1}, {5, 1}},
+    };
+    for (const auto& runs : kLists) {
+        RunList<int> list;
+        std::vector<int> items;
+        for (const auto& [item, count] : runs) {
+            list.Add(item, count);
+            items.insert(items.end(), count, item);
+        }
+        RunList<int> copy;
+        copy.push_back(0);
+        copy.Append(list);
+        ASSERT_EQ(list.size(), items.size());
+        ASSERT_EQ(copy.size(), items.size() + 1);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(list[i], items[i]) << i;
+            EXPECT_EQ(copy[i + 1], items[i]) << i;
+        }
+        std::uint64_t counted = 0;
+        list.ForEachRun([&](int item, std::uint64_t count) {
+            EXPECT_EQ(item, items[counted]);
+            EXPECT_NE(count, 0u);
+            counted += count;
+        });
+        EXPECT_EQ(counted, items.size());
+    }
+}
+
+// Numbers that are their indexes and one until one repeats an earlier one, or skips ahead.
+TEST(NumberList, AnIndexFindsItsNumber) {
+    const std::vector<std::vector<std::pair<std::uint32_t, std::uint64_t>>> kLists = {
+        {},
+        {{1, 1}, {2, 1}, {3, 1}},
+        {{1, 1}, {2, 1}, {2, 1}, {3, 1}},
+        {{1, 1}, {2, 1}, {1, 1}, {3, 1}},
+        {{1, 1}, {2, 3}, {3, 1}},
+        {{2, 1}, {1, 1}},
+        {{1, 0}, {1, 1}, {2, 0}, {2, 1}},
+    };
+    for (const auto& runs : kLists) {
+        NumberList list;
+        std::vector<std::uint32_t> numbers;
+        for (const auto& [number, count] : runs) {
+            list.Add(number, count);
+            numbers.insert(numbers.end(), count, number);
+        }
+        ASSERT_EQ(list.size(), numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(list[i], numbers[i]) << i;
+        std::vector<std::uint32_t> visited;
+        list.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
+            visited.insert(visited.end(), count, number);
+        });
+        EXPECT_EQ(visited, numbers);
+    }
 }
 
 TEST(StringStore, KeepsOnlyWhatTheHostCanHold) {

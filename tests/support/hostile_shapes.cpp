@@ -123,13 +123,87 @@ std::string ManyAttributes(std::size_t count) {
     return SheetData(Row(cell + "><v>1</v></c>"));
 }
 
+// About `n` items of a list in the orders that hold equal neighbours as one run, or keep them
+// apart: one item over and over, two by turns, runs of two lengths, and runs broken by one other.
+struct ItemOrder {
+    const char* name;
+    std::string (*items)(const std::string& a, const std::string& b, std::size_t n);
+};
+
+constexpr ItemOrder kItemOrders[] = {
+    {"Identical",
+     [](const std::string& a, const std::string&, std::size_t n) { return Repeat(a, n); }},
+    {"ByTurns", [](const std::string& a, const std::string& b,
+                   std::size_t n) { return Repeat(a + b, n / 2); }},
+    {"RunsOfTwoLengths", [](const std::string& a, const std::string& b,
+                            std::size_t n) { return Repeat(Repeat(a, 2) + Repeat(b, 5), n / 7); }},
+    {"RunsBrokenByOne", [](const std::string& a, const std::string& b,
+                           std::size_t n) { return Repeat(Repeat(a, 99) + b, n / 100); }},
+};
+
+// A list that an index names, and how a package holds it.
+struct IndexedList {
+    const char* name;
+    std::string a, b;  // two distinct items
+    std::function<std::string(const std::string& items)> package;
+};
+
+std::vector<IndexedList> IndexedLists() {
+    const std::string a1 = NumberCell("A1", "1", 1);
+    const auto styles = [a1](std::string open, std::string close) {
+        return [=](const std::string& items) {
+            return Workbook{.sheet = SheetData(Row(a1)), .styles = open + items + close}.Package();
+        };
+    };
+    return {
+        {"SharedStrings", "<si><t>x</t></si>", "<si><t>y</t></si>",
+         [](const std::string& items) {
+             return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>1</v></c>")),
+                             .sharedStrings = items}
+                 .Package();
+         }},
+        {"SharedStringsOfRuns", "<si><r><t>x</t></r></si>",
+         "<si><r><rPr><b/></rPr><t>x</t></r></si>",
+         [](const std::string& items) {
+             return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>1</v></c>")),
+                             .sharedStrings = items}
+                 .Package();
+         }},
+        {"CellFormats", "<xf/>", "<xf numFmtId=\"1\"/>", styles("<cellXfs>", "</cellXfs>")},
+        {"StyleFormats", "<xf/>", "<xf numFmtId=\"1\"/>",
+         styles("<cellStyleXfs>", "</cellStyleXfs><cellXfs><xf/><xf xfId=\"1\"/></cellXfs>")},
+        {"Fonts", "<font/>", "<font><b/></font>",
+         styles("<fonts>", "</fonts><cellXfs><xf/><xf fontId=\"1\"/></cellXfs>")},
+        {"Fills", "<fill/>", "<fill><patternFill patternType=\"solid\"/></fill>",
+         styles("<fills>", "</fills><cellXfs><xf/><xf fillId=\"1\"/></cellXfs>")},
+        {"Borders", "<border/>", "<border><left style=\"thin\"/></border>",
+         styles("<borders>", "</borders><cellXfs><xf/><xf borderId=\"1\"/></cellXfs>")},
+        {"NumberFormats", "<numFmt numFmtId=\"200\" formatCode=\"0.0\"/>",
+         "<numFmt numFmtId=\"201\" formatCode=\"0.00\"/>",
+         styles("<numFmts>", "</numFmts><cellXfs><xf/><xf numFmtId=\"201\"/></cellXfs>")},
+        {"ThemeColors", "<dk1/>", "<dk1><srgbClr val=\"FF0000\"/></dk1>",
+         [a1](const std::string& items) {
+             return Workbook{.sheet = SheetData(Row(a1)), .colorScheme = items}.Package();
+         }},
+        {"ExternalBooks", "<externalBook r:id=\"book\"/>", "<externalBook r:id=\"other\"/>",
+         [](const std::string& items) {
+             std::vector<ZipMember> parts =
+                 Workbook{.sheet = SheetData(Row("<c><f>[2]S!A1</f></c>")), .externalBook = "b"}
+                     .Parts();
+             std::string& links = FindMember(parts, "xl/_rels/link.xml.rels").content;
+             links.insert(links.rfind("</"), Relationship("other", "externalLinkPath", "c", true));
+             return WithinPart(std::move(parts), "xl/link.xml", items);
+         }},
+    };
+}
+
 }  // namespace
 
 std::vector<HostileInput> HostileShapes(std::size_t n) {
     const std::string a1 = NumberCell("A1", "1");
     const std::string rels = "xl/worksheets/_rels/sheet1.xml.rels";
     const std::string link = Relationship("a", "hyperlink", "x", true);
-    return {
+    std::vector<HostileInput> shapes = {
         // Rows of each kind of cell, past the widest row.
         SheetShape("RowOfValues", 9, [=] { return OneRow("<c><v>1</v></c>", n); }),
         SheetShape("RowOfEmptyValues", 0, [=] { return OneRow("<c><v></v></c>", n); }),
@@ -649,6 +723,15 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                            Row("<c><v>1</v><zz>" + std::string(n * 25, 'x') + "</zz></c>"));
                    }),
     };
+    // Every list that an index names, with tiny items in each order.
+    for (const IndexedList& list : IndexedLists()) {
+        for (const ItemOrder& order : kItemOrders) {
+            shapes.push_back(
+                Shape(std::string("Tiny") + list.name + order.name, 0,
+                      [list, order, n] { return list.package(order.items(list.a, list.b, n)); }));
+        }
+    }
+    return shapes;
 }
 
 }  // namespace Testing

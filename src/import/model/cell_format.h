@@ -2,10 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
-#include <unordered_map>
-#include <vector>
 
 #include "import/model/fonts.h"
 #include "import/model/host_records.h"
@@ -45,35 +42,8 @@ struct CellFormat {
     }
 };
 
-// The cell formats of a list, by their indexes. Equal ones are held once, and their indexes share
-// it, so that a list of many alike costs a pointer for each.
-class CellFormatList {
-public:
-    using value_type = CellFormat;
-
-    void push_back(const CellFormat& format) {
-        const std::uint64_t hash = HashOf(format);
-        auto [first, last] = byHash_.equal_range(hash);
-        for (; first != last; ++first) {
-            if (*first->second == format) return formats_.push_back(first->second);
-        }
-        const CellFormat* kept = &distinct_.emplace_back(format);
-        byHash_.emplace(hash, kept);
-        formats_.push_back(kept);
-    }
-
-    // Adds those of `other` after its own, in their order.
-    void Append(const CellFormatList& other) {
-        for (const CellFormat* format : other.formats_) push_back(*format);
-    }
-
-    std::size_t size() const { return formats_.size(); }
-    bool empty() const { return formats_.empty(); }
-    const CellFormat& operator[](std::size_t index) const { return *formats_[index]; }
-    const CellFormat& front() const { return *formats_.front(); }
-
-private:
-    static std::uint64_t HashOf(const CellFormat& format) {
+struct CellFormatIdentity {
+    static std::uint64_t Hash(const CellFormat& format) {
         std::uint64_t hash = RecordIdentity<CellInfo>::Hash(format.layout);
         for (const std::uint64_t part :
              {std::uint64_t{format.font}, std::uint64_t{format.leftIndent},
@@ -85,9 +55,10 @@ private:
         return hash;
     }
 
-    std::deque<CellFormat> distinct_;  // which do not move
-    std::vector<const CellFormat*> formats_;
-    std::unordered_multimap<std::uint64_t, const CellFormat*> byHash_;
+    static bool Same(const CellFormat& a, const CellFormat& b) { return a == b; }
 };
+
+// The cell formats of a list, by their indexes.
+using CellFormatList = HeldOnceList<CellFormat, CellFormatIdentity>;
 
 }  // namespace TextFilters::Import

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "import/model/record_table.h"
+
 namespace TextFilters::Import {
 
 // The targets of the books of a workbook's external links, numbered from 1 through the links in the
@@ -13,7 +15,7 @@ namespace TextFilters::Import {
 class ExternalBooks {
 public:
     // The books of one part, for the links that name it. Answers the part's number.
-    std::size_t AddPart(std::vector<std::u16string> books);
+    std::size_t AddPart(HeldOnceList<std::u16string> books);
     // The next links, to a part added before.
     void AddLinks(std::size_t part, std::uint64_t count);
 
@@ -21,16 +23,10 @@ public:
     const std::u16string* Find(std::int64_t number) const;
 
 private:
-    // Links to one part side by side, each of which gives the list the part's books again.
-    struct Links {
-        std::uint64_t firstIndex;  // of the first one's first book in the list
-        std::size_t part;
-        std::uint64_t count = 1;
-    };
-
-    std::vector<std::vector<std::u16string>> parts_;
-    std::vector<Links> links_;  // only those with books
-    std::uint64_t size_ = 0;
+    std::vector<HeldOnceList<std::u16string>> parts_;
+    // The parts' numbers over the numbers of the books, from 0: the books of links that name one
+    // part side by side are one run, which repeats the part's books.
+    RunList<std::uint32_t, std::uint64_t> partOfBook_;
 };
 
 }  // namespace TextFilters::Import

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "import/model/host_records.h"
+#include "import/model/run_list.h"
 
 namespace TextFilters::Import {
 
@@ -30,6 +35,25 @@ struct RecordIdentity {
 };
 
 template <>
+struct RecordIdentity<std::optional<std::uint32_t>> {
+    static std::uint64_t Hash(const std::optional<std::uint32_t>& value) {
+        return value ? std::uint64_t{*value} + 1 : 0;
+    }
+
+    static bool Same(const std::optional<std::uint32_t>& a, const std::optional<std::uint32_t>& b) {
+        return a == b;
+    }
+};
+
+template <class String>
+requires std::same_as<String, std::u16string> || std::same_as<String, std::u16string_view>
+struct RecordIdentity<String> {
+    static std::uint64_t Hash(std::u16string_view string) { return HashedString(string).hash; }
+
+    static bool Same(std::u16string_view a, std::u16string_view b) { return a == b; }
+};
+
+template <>
 struct RecordIdentity<HashedString> {
     static std::uint64_t Hash(const HashedString& string) { return string.hash; }
 
@@ -40,7 +64,7 @@ struct RecordIdentity<HashedString> {
 };
 
 // Distinct records in the order of their first use, numbered from 1.
-template <class Record>
+template <class Record, class Identity = RecordIdentity<Record>>
 class RecordTable {
 public:
     std::uint32_t FindOrAdd(const Record& record) {
@@ -69,8 +93,6 @@ public:
     }
 
 private:
-    using Identity = RecordIdentity<Record>;
-
     // The slot that holds the record's number, or else the free one where it would go.
     std::uint32_t& FindSlot(const Record& record) {
         for (std::size_t i = Identity::Hash(record) * 0x9E3779B97F4A7C15 >> 32;; ++i) {
@@ -88,6 +110,39 @@ private:
     std::vector<Record> records_;
     std::vector<std::uint32_t> slots_;  // open addressing; the size is a power of two
     std::uint32_t lastFound_ = 0;
+};
+
+// A list that the file names by index, of items that repeat: equal ones are held once, and equal
+// neighbours are one run, so that an item costs at most a number.
+template <class Record, class Identity = RecordIdentity<Record>>
+class HeldOnceList {
+public:
+    using value_type = Record;
+
+    void push_back(const Record& record) { numbers_.push_back(distinct_.FindOrAdd(record)); }
+
+    // Adds those of `other` after its own, in their order.
+    void Append(const HeldOnceList& other) {
+        other.numbers_.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
+            numbers_.Add(distinct_.FindOrAdd(other.distinct_[number]), count);
+        });
+    }
+
+    std::size_t size() const { return numbers_.size(); }
+    bool empty() const { return numbers_.empty(); }
+    const Record& operator[](std::size_t index) const { return distinct_[numbers_[index]]; }
+    const Record& front() const { return distinct_[numbers_[0]]; }
+
+    // Calls `visit` with the item and the length of each run of equal ones, in their order.
+    template <class Visit>
+    void ForEachRun(Visit visit) const {
+        numbers_.ForEachRun(
+            [&](std::uint32_t number, std::uint64_t count) { visit(distinct_[number], count); });
+    }
+
+private:
+    RecordTable<Record, Identity> distinct_;
+    NumberList numbers_;  // in distinct_, by index
 };
 
 }  // namespace TextFilters::Import

@@ -286,4 +286,63 @@ void StringStore::CountText(std::uint64_t length) {
     if (ExceedsLimit(totalLength_)) throw std::bad_alloc();
 }
 
+void StringStore::TakeBack(const StringItem& item, const Arena::Mark& mark) {
+    arena_.Rewind(mark);
+    if (item.firstRun_ != 0) runs_.resize(item.firstRun_ - 1);
+}
+
+bool StringStore::Same(const StringItem& a, const StringItem& b) const {
+    if (a.length_ != b.length_ || (a.firstRun_ == 0) != (b.firstRun_ == 0) ||
+        (a.text_ != b.text_ && a.text() != b.text())) {
+        return false;
+    }
+    if (a.firstRun_ == 0 || a.firstRun_ == b.firstRun_) return true;
+    for (std::size_t i = a.firstRun_ - 1, j = b.firstRun_ - 1, length = 0; length < a.length_;
+         ++i, ++j) {
+        if (runs_[i].length != runs_[j].length || runs_[i].font != runs_[j].font) return false;
+        length += runs_[i].length;
+    }
+    return true;
+}
+
+std::uint32_t StringStore::HashOf(const StringItem& item) const {
+    std::uint64_t hash = item.firstRun_ == 0 ? 0 : 1;
+    for (const char16_t c : item.text()) hash = hash * 31 + c;
+    ForEachRun(item,
+               [&](std::uint32_t length, FontId font) { hash = (hash * 31 + length) * 31 + font; });
+    return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15) >> 32);
+}
+
+void SharedStrings::push_back(const StringItem& item, StringStore& strings,
+                              const Arena::Mark& mark) {
+    if (2 * distinct_.size() >= slots_.size()) Grow(strings);
+    const std::uint32_t hash = strings.HashOf(item);
+    std::uint32_t& slot = FindSlot(item, hash, strings);
+    if (slot == 0) {
+        distinct_.push_back(item);
+        hashes_.push_back(hash);
+        slot = static_cast<std::uint32_t>(distinct_.size());
+    } else {
+        strings.TakeBack(item, mark);
+    }
+    numbers_.push_back(slot);
+}
+
+std::uint32_t& SharedStrings::FindSlot(const StringItem& item, std::uint32_t hash,
+                                       const StringStore& strings) {
+    for (std::size_t i = hash;; ++i) {
+        std::uint32_t& slot = slots_[i & (slots_.size() - 1)];
+        if (slot == 0 || (hashes_[slot - 1] == hash && strings.Same(distinct_[slot - 1], item))) {
+            return slot;
+        }
+    }
+}
+
+void SharedStrings::Grow(const StringStore& strings) {
+    slots_.assign(std::max<std::size_t>(2 * slots_.size(), 32), 0);
+    for (std::uint32_t number = 0; number < distinct_.size(); ++number) {
+        FindSlot(distinct_[number], hashes_[number], strings) = number + 1;
+    }
+}
+
 }  // namespace TextFilters::Import

@@ -10,6 +10,7 @@
 #include "import/model/fonts.h"
 #include "import/model/host_records.h"
 #include "import/model/record_table.h"
+#include "import/model/run_list.h"
 #include "text/arena.h"
 
 namespace TextFilters::Import {
@@ -35,6 +36,7 @@ public:
 
 private:
     friend class StringStore;
+    friend class SharedStrings;
 
     const void* data_ = nullptr;  // the text, or once packed its PackedPlace
     std::uint32_t length_ = 0;
@@ -103,6 +105,16 @@ public:
     // it is read, so that the store throws where it would.
     void CountText(std::uint64_t length);
 
+    // What the next item that is made can be taken back to.
+    Arena::Mark GetMark() const { return arena_.GetMark(); }
+    // Takes back `item`, the last one made, made since `mark`; its text still counts.
+    void TakeBack(const StringItem& item, const Arena::Mark& mark);
+
+    // Items are alike when both are plain or both have runs, and they have one text and the same
+    // runs; a plain one and one of runs may show alike too, but they stay apart.
+    bool Same(const StringItem& a, const StringItem& b) const;
+    std::uint32_t HashOf(const StringItem& item) const;
+
 private:
     struct Run {
         std::uint32_t length;
@@ -137,6 +149,29 @@ private:
     std::u16string pendingText_;
     std::uint64_t pendingLength_ = 0;
     std::size_t pendingFirstRun_ = 0;
+};
+
+// The shared strings, by their indexes. Alike items are held once, and their indexes share it;
+// alike neighbours are one run, so that a list of many alike costs no more than one.
+class SharedStrings {
+public:
+    using value_type = StringItem;
+
+    // `item` is the last that `strings` made, made since `mark`: when it is alike one held, the
+    // store takes it back.
+    void push_back(const StringItem& item, StringStore& strings, const Arena::Mark& mark);
+
+    std::size_t size() const { return numbers_.size(); }
+    const StringItem& operator[](std::size_t index) const { return distinct_[numbers_[index] - 1]; }
+
+private:
+    std::uint32_t& FindSlot(const StringItem& item, std::uint32_t hash, const StringStore& strings);
+    void Grow(const StringStore& strings);
+
+    std::vector<StringItem> distinct_;
+    std::vector<std::uint32_t> hashes_;  // of distinct_
+    std::vector<std::uint32_t> slots_;   // 1 + a number in distinct_, or 0; a power of two of them
+    NumberList numbers_;                 // in distinct_ from 1, by index
 };
 
 }  // namespace TextFilters::Import

@@ -7,13 +7,14 @@
 #include "import/model/cell_format.h"
 #include "import/model/external_books.h"
 #include "import/model/fonts.h"
+#include "import/model/record_table.h"
 #include "import/model/string_item.h"
 #include "numformat/number_format.h"
 
 namespace TextFilters::Import {
 
 // The colour scheme in its own order; an entry that could not be read has no colour.
-using ThemeColorList = std::vector<std::optional<Color>>;
+using ThemeColorList = HeldOnceList<std::optional<Color>>;
 
 // What the parts of a workbook give to its sheets. Nothing of it outlives the import.
 struct Workbook {
@@ -23,7 +24,7 @@ struct Workbook {
     StringStore strings;
     Parsers::ParsedFormatCache numberFormats;
     ThemeColorList themeColors;
-    std::vector<StringItem> sharedStrings;
+    SharedStrings sharedStrings;
     CellFormatList cellFormats;
     ExternalBooks externalBooks;
 };

@@ -1,6 +1,5 @@
 #include "import/parsers/style_parser.h"
 
-#include <iterator>
 #include <utility>
 
 #include "import/parsers/color_reader.h"
@@ -41,17 +40,8 @@ CellInfo::VerticalAlignment ToHostAlignment(CellVerticalAlignment alignment) {
 
 // Adds what the children of a section gave to the list of its kind, which an earlier section of
 // that kind may have begun.
-template <class Item>
-void Append(std::vector<Item>& list, std::vector<Item>& items) {
-    if (list.empty()) {
-        list.swap(items);
-    } else {
-        list.insert(list.end(), std::make_move_iterator(items.begin()),
-                    std::make_move_iterator(items.end()));
-    }
-}
-
-void Append(CellFormatList& list, CellFormatList& items) {
+template <class List>
+void Append(List& list, List& items) {
     if (list.empty()) {
         std::swap(list, items);
     } else {
@@ -203,9 +193,7 @@ void StyleParser::ProcessFragment(const DOM::Element& section) {
 void StyleParser::ReadNumberFormat(const DOM::Element& format) {
     const std::int32_t id = ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
     const std::u16string_view code = format.FindAttribute(AttributeId::formatCode).value_or(u"");
-    if (!code.empty()) {
-        read_.numberFormats.emplace_back(id, FirstFormatSection(code));
-    }
+    if (!code.empty()) read_.numberFormats.try_emplace(id, FirstFormatSection(code));
 }
 
 std::optional<Color> StyleParser::ReadPatternFill(const DOM::Element& pattern) const {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "import/model/record_table.h"
+#include "import/model/run_list.h"
 #include "import/model/workbook.h"
 #include "xml/dom_fragment_parser.h"
 
@@ -27,16 +29,31 @@ private:
     struct BorderLine {
         std::optional<std::int16_t> width;
         std::optional<Color> color;
+
+        bool operator==(const BorderLine&) const = default;
     };
     using BorderDefinition = std::array<BorderLine, kSideCount>;
+    struct BorderIdentity {
+        static std::uint64_t Hash(const BorderDefinition& border) {
+            std::uint64_t hash = 0;
+            for (const auto& [width, color] : border) {
+                hash = hash * 0x100000001B3 +
+                       (width ? std::uint64_t{1} << 16 | std::uint16_t(*width) : 0);
+                hash = hash * 0x100000001B3 + (color ? std::uint64_t{*color} + 1 : 0);
+            }
+            return hash;
+        }
+        static bool Same(const BorderDefinition& a, const BorderDefinition& b) { return a == b; }
+    };
+    using BorderList = HeldOnceList<BorderDefinition, BorderIdentity>;
 
     // What the children of the section being read gave. The section takes it only when it ends,
     // as the end of another section inside one of its children ends it unread.
     struct SectionItems {
-        std::vector<std::pair<std::int32_t, std::u16string>> numberFormats;
-        std::vector<FontId> fonts;
-        std::vector<std::optional<Color>> fills;
-        std::vector<BorderDefinition> borders;
+        std::unordered_map<std::int32_t, std::u16string> numberFormats;  // the first of each id
+        RunList<FontId> fonts;
+        HeldOnceList<std::optional<Color>> fills;
+        BorderList borders;
         CellFormatList cellFormats;
         std::optional<FontId> normalStyleFont;
     };
@@ -70,9 +87,9 @@ private:
     // Its own, by id: the first section of each code, which is parsed only when a cell format
     // names it.
     std::unordered_map<std::int32_t, std::u16string> numberFormats_;
-    std::vector<FontId> fonts_;
-    std::vector<std::optional<Color>> fills_;
-    std::vector<BorderDefinition> borders_;
+    RunList<FontId> fonts_;
+    HeldOnceList<std::optional<Color>> fills_;
+    BorderList borders_;
     CellFormatList cellStyleFormats_;
     FontId normalStyleFont_ = kNoFont;
     SectionItems read_;

@@ -7,18 +7,6 @@
 
 namespace TextFilters::Import::Parsers {
 
-namespace {
-
-void AddLinks(std::vector<LinkedParts>& list, const LinkedParts& links) {
-    if (!list.empty() && list.back().path == links.path) {
-        list.back().count += links.count;
-    } else {
-        list.push_back(links);
-    }
-}
-
-}  // namespace
-
 bool WorkbookParser::IsFragmentRoot(ElementId id) const {
     return id == ElementId::sheets || id == ElementId::externalReferences;
 }
@@ -30,7 +18,11 @@ void WorkbookParser::ProcessFragment(const DOM::Element& root) {
     for (SheetEntry& entry : readSheets_) sheets_.push_back(std::move(entry));
     names_.merge(readNames_);
     if (externalLinks_ != nullptr) {
-        for (const LinkedParts& links : readLinks_) AddLinks(*externalLinks_, links);
+        if (externalLinks_->empty()) {
+            std::swap(*externalLinks_, readLinks_);
+        } else {
+            externalLinks_->Append(readLinks_);
+        }
     }
     ForgetEntries();
 }
@@ -44,7 +36,7 @@ void WorkbookParser::OnOuterStart(const DOM::Element& element) {
 void WorkbookParser::ForgetEntries() {
     readSheets_.clear();
     readNames_.clear();
-    readLinks_.clear();
+    readLinks_ = {};
     failure_ = nullptr;
 }
 
@@ -55,7 +47,7 @@ bool WorkbookParser::ProcessChild(const DOM::Element& root, const DOM::Element& 
                child.id() == ElementId::externalReference && externalLinks_ != nullptr &&
                failure_ == nullptr) {
         try {
-            AddLinks(readLinks_, {relationships_.GetRelationshipTarget(child).value_or(u"")});
+            readLinks_.push_back(relationships_.GetRelationshipTarget(child).value_or(u""));
         } catch (const FilterError&) {
             failure_ = std::current_exception();
         }

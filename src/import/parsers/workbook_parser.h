@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "import/model/record_table.h"
 #include "import/parsers/relation_parser.h"
 #include "xml/dom_fragment_parser.h"
 
@@ -17,12 +18,9 @@ struct SheetEntry {
     std::u16string_view partPath;  // in the relationships of the workbook; empty without one
 };
 
-// The external-link parts that the workbook's references name, in their order. References side by
-// side that name one part are held once, with how many they are.
-struct LinkedParts {
-    std::u16string_view path;  // in the relationships of the workbook
-    std::uint64_t count = 1;
-};
+// The paths of the external-link parts that the workbook's references name, in their order, in the
+// relationships of the workbook.
+using LinkedParts = HeldOnceList<std::u16string_view>;
 
 namespace Parsers {
 
@@ -30,7 +28,7 @@ namespace Parsers {
 class WorkbookParser final : public DomFragmentParser {
 public:
     WorkbookParser(const Relationships& relationships, std::vector<SheetEntry>& sheets,
-                   std::vector<LinkedParts>* externalLinks)
+                   LinkedParts* externalLinks)
         : DomFragmentParser(kSpreadsheetMl),
           relationships_(relationships),
           sheets_(sheets),
@@ -51,11 +49,11 @@ private:
 
     const Relationships& relationships_;
     std::vector<SheetEntry>& sheets_;
-    std::vector<LinkedParts>* externalLinks_;
+    LinkedParts* externalLinks_;
 
     // What the entries of the list being read gave, until the list ends; it may end unread.
     std::vector<SheetEntry> readSheets_;
-    std::vector<LinkedParts> readLinks_;
+    LinkedParts readLinks_;
     std::exception_ptr failure_;  // of an entry that names no relationship
     // For an import, which takes the first sheet of a name, a later one of that name is not kept.
     std::unordered_set<std::u16string> names_;
@@ -66,14 +64,14 @@ private:
 class ExternalRefParser final : public XmlNodeReceiver {
 public:
     ExternalRefParser(const Relationships& relationships,
-                      std::vector<std::u16string>& externalBooks)
+                      HeldOnceList<std::u16string>& externalBooks)
         : relationships_(relationships), externalBooks_(externalBooks) {}
 
     void OnStartElement(const DOM::Element& element) override;
 
 private:
     const Relationships& relationships_;
-    std::vector<std::u16string>& externalBooks_;
+    HeldOnceList<std::u16string>& externalBooks_;
 };
 
 }  // namespace Parsers
