@@ -286,15 +286,22 @@ void StringStore::CountText(std::uint64_t length) {
     if (ExceedsLimit(totalLength_)) throw std::bad_alloc();
 }
 
-void StringStore::TakeBack(const StringItem& item, const Arena::Mark& mark) {
-    arena_.Rewind(mark);
-    if (item.firstRun_ != 0) runs_.resize(item.firstRun_ - 1);
+void StringStore::TakeBack(const StringItem& item, const Mark& mark) {
+    if (item.packed_ != 0 || plainTexts_.size() != mark.heldOnce) return;
+    arena_.Rewind(mark.arena);
+    plainLength_ = mark.plainLength;
+    runs_.resize(mark.runs);
 }
 
 bool StringStore::Same(const StringItem& a, const StringItem& b) const {
-    if (a.length_ != b.length_ || (a.firstRun_ == 0) != (b.firstRun_ == 0) ||
-        (a.text_ != b.text_ && a.text() != b.text())) {
-        return false;
+    if (a.length_ != b.length_ || (a.firstRun_ == 0) != (b.firstRun_ == 0)) return false;
+    if (a.data_ != b.data_) {
+        // The text of a packed item lasts only until another is read.
+        if (a.packed_ != 0 && b.packed_ != 0) {
+            if (const std::u16string first(Text(a)); first != Text(b)) return false;
+        } else if (Text(a) != Text(b)) {
+            return false;
+        }
     }
     if (a.firstRun_ == 0 || a.firstRun_ == b.firstRun_) return true;
     for (std::size_t i = a.firstRun_ - 1, j = b.firstRun_ - 1, length = 0; length < a.length_;
@@ -307,14 +314,14 @@ bool StringStore::Same(const StringItem& a, const StringItem& b) const {
 
 std::uint32_t StringStore::HashOf(const StringItem& item) const {
     std::uint64_t hash = item.firstRun_ == 0 ? 0 : 1;
-    for (const char16_t c : item.text()) hash = hash * 31 + c;
+    for (const char16_t c : Text(item)) hash = hash * 31 + c;
     ForEachRun(item,
                [&](std::uint32_t length, FontId font) { hash = (hash * 31 + length) * 31 + font; });
     return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15) >> 32);
 }
 
 void SharedStrings::push_back(const StringItem& item, StringStore& strings,
-                              const Arena::Mark& mark) {
+                              const StringStore::Mark& mark) {
     if (2 * distinct_.size() >= slots_.size()) Grow(strings);
     const std::uint32_t hash = strings.HashOf(item);
     std::uint32_t& slot = FindSlot(item, hash, strings);

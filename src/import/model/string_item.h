@@ -106,9 +106,19 @@ public:
     void CountText(std::uint64_t length);
 
     // What the next item that is made can be taken back to.
-    Arena::Mark GetMark() const { return arena_.GetMark(); }
-    // Takes back `item`, the last one made, made since `mark`; its text still counts.
-    void TakeBack(const StringItem& item, const Arena::Mark& mark);
+    struct Mark {
+        Arena::Mark arena;
+        std::uint64_t plainLength = 0;
+        std::size_t runs = 0;
+        std::size_t heldOnce = 0;
+    };
+    Mark GetMark() const {
+        return {arena_.GetMark(), plainLength_, runs_.size(), plainTexts_.size()};
+    }
+    // Takes back `item`, the last one made, made since `mark`; its text still counts. A packed text
+    // may have closed a group that others share, and a text held once is found by later ones:
+    // such an item stays.
+    void TakeBack(const StringItem& item, const Mark& mark);
 
     // Items are alike when both are plain or both have runs, and they have one text and the same
     // runs; a plain one and one of runs may show alike too, but they stay apart.
@@ -159,7 +169,7 @@ public:
 
     // `item` is the last that `strings` made, made since `mark`: when it is alike one held, the
     // store takes it back.
-    void push_back(const StringItem& item, StringStore& strings, const Arena::Mark& mark);
+    void push_back(const StringItem& item, StringStore& strings, const StringStore::Mark& mark);
 
     std::size_t size() const { return numbers_.size(); }
     const StringItem& operator[](std::size_t index) const { return distinct_[numbers_[index] - 1]; }

@@ -111,7 +111,7 @@ bool SharedStringParser::ProcessChild(const DOM::Element& /*item*/, const DOM::E
 
 // An item's text is made as it ends, so what it made can be taken back when an alike one is held.
 void SharedStringParser::ProcessFragment(const DOM::Element& /*item*/) {
-    const Arena::Mark mark = workbook_.strings.GetMark();
+    const StringStore::Mark mark = workbook_.strings.GetMark();
     const StringItem item = item_.Finish();
     workbook_.sharedStrings.push_back(item, workbook_.strings, mark);
 }
