@@ -20,7 +20,9 @@ std::u16string Outline(const ParseTreeNode& node) {
     std::u16string text;
     for (const OperatorId sign : operand.prefixOperators) text += OperatorIdToText(sign);
     if (const auto* call = node.As<Function>()) text += call->name;
-    if (const auto* name = node.As<Name>()) text += u"name:" + name->workbook + u':' + name->name;
+    if (const auto* name = node.As<Name>()) {
+        text.append(u"name:").append(name->workbook).append(u":").append(name->name);
+    }
     if (const auto* constant = node.As<Constant>()) text += constant->text;
     if (const auto* reference = node.As<CellReference>()) {
         const auto& [workbook, sheet, lastSheet] = reference->qualifier;

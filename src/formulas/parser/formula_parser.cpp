@@ -52,9 +52,9 @@ private:
         std::optional<SyntaxError> uncovered;
         Formula* group = nullptr;  // that its tokens build; of a call, the current argument
         std::size_t open = kNone;
-        std::unique_ptr<Formula> node;      // of the parentheses
-        std::unique_ptr<Formula> argument;  // of a call, the one that its last tokens build
-        std::size_t nameStart = 0;          // of a call, or where the error index points
+        NodeOwner<Formula> node;      // of the parentheses
+        NodeOwner<Formula> argument;  // of a call, the one that its last tokens build
+        std::size_t nameStart = 0;    // of a call, or where the error index points
     };
 
     // Each Read function answers the last index that it took. A string, array or quoted name that
@@ -113,10 +113,10 @@ private:
         scope.nameStart = open;
         while (scope.nameStart > 0 && inName(text_[scope.nameStart - 1])) --scope.nameStart;
         if (IsLetter(text_[scope.nameStart])) {
-            scope.node = std::make_unique<Function>(
-                text_.substr(scope.nameStart, open - scope.nameStart), 0);
+            scope.node =
+                MakeNode<Function>(text_.substr(scope.nameStart, open - scope.nameStart), 0);
         } else {
-            scope.node = std::make_unique<Formula>();
+            scope.node = MakeNode<Formula>();
             scope.group = scope.node.get();
         }
         scopes_.push_back(std::move(scope));
@@ -149,7 +149,7 @@ private:
         if (scope.node->kind == NodeKind::Function) {
             EndArgument(scope);
             Place({Tokens::FunctionExpression{
-                       std::unique_ptr<Function>(static_cast<Function*>(scope.node.release()))},
+                       NodeOwner<Function>(static_cast<Function*>(scope.node.release()))},
                    text_, scope.nameStart, close + 1});
         } else {
             lastPlainPair_ = scope.nameStart;
@@ -159,7 +159,7 @@ private:
 
     // A segment's tokens become the nodes of its own group, or of its call's argument.
     void AddSegment(std::size_t first, std::size_t end) {
-        auto group = std::make_unique<Formula>();
+        auto group = MakeNode<Formula>();
         Expression segment(Tokens::ExpressionConcatenation{}, text_, first, end);
         if (text_.find_first_not_of(u' ', first) == end) {
             // A blank segment covers only the one character before its end.
@@ -215,7 +215,7 @@ private:
         if (scope.node != nullptr && scope.node->kind == NodeKind::Function &&
             (scope.argument == nullptr || token.followsComma)) {
             EndArgument(scope);
-            scope.argument = std::make_unique<Formula>();
+            scope.argument = MakeNode<Formula>();
             scope.group = scope.argument.get();
         }
         Build(token, *scope.group);

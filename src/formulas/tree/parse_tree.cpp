@@ -1,6 +1,8 @@
 #include "formulas/tree/parse_tree.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "formulas/tree/cell_reference.h"
 #include "platform/result_codes.h"
@@ -9,6 +11,16 @@ namespace TextFilters::ExcelFormulas {
 namespace {
 
 const Formula kEmptyArgument;
+
+constexpr std::size_t kOperatorCount = static_cast<std::size_t>(OperatorId::Power) + 1;
+
+template <std::size_t... Ids>
+std::array<Operator, sizeof...(Ids)> MakeOperators(std::index_sequence<Ids...> /*ids*/) {
+    return {Operator(static_cast<OperatorId>(Ids))...};
+}
+
+const std::array<Operator, kOperatorCount> kOperators =
+    MakeOperators(std::make_index_sequence<kOperatorCount>());
 
 bool HoldsExpressions(const ParseTreeNode& node) {
     return node.kind == NodeKind::Formula || node.kind == NodeKind::Function;
@@ -25,11 +37,37 @@ void ForEachDescendant(const Formula& parent, const Visit& visit) {
 }  // namespace
 
 void NodeDeleter::operator()(ParseTreeNode* node) const noexcept {
-    if (node != &kEmptyArgument) delete node;
+    if (node == nullptr || node == &kEmptyArgument) return;
+    // NOLINTBEGIN(cppcoreguidelines-owning-memory)
+    switch (node->kind) {
+        case NodeKind::Formula: delete static_cast<Formula*>(node); break;
+        case NodeKind::Function: delete static_cast<Function*>(node); break;
+        case NodeKind::Operator: break;
+        case NodeKind::Constant:
+            if (static_cast<Constant*>(node)->type == ConstantType::Array) {
+                delete static_cast<ArrayConstant*>(node);
+            } else {
+                delete static_cast<Constant*>(node);
+            }
+            break;
+        case NodeKind::CellReference:
+            if (static_cast<CellReference*>(node)->IsSingle()) {
+                delete static_cast<SingleCellRef*>(node);
+            } else {
+                delete static_cast<RangeCellRef*>(node);
+            }
+            break;
+        case NodeKind::Name: delete static_cast<Name*>(node); break;
+    }
+    // NOLINTEND(cppcoreguidelines-owning-memory)
 }
 
-// No one changes an empty group, so it can be shared.
+// No one changes an empty group or an operator, so they can be shared.
 NodePointer MakeEmptyArgument() { return NodePointer(const_cast<Formula*>(&kEmptyArgument)); }
+
+NodePointer MakeOperator(OperatorId id) {
+    return NodePointer(const_cast<Operator*>(&kOperators[static_cast<std::size_t>(id)]));
+}
 
 bool Formula::HasChildOperator(OperatorId id) const {
     return std::ranges::any_of(children,
