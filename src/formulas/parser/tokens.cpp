@@ -14,16 +14,31 @@ Expression::Expression(Value operand, std::u16string_view text, std::size_t star
 
 void Expression::CollectPrefixOperators(std::u16string_view text) {
     const std::size_t start = firstIndex;
-    while (firstIndex > 0 && !followsComma) {
-        const char16_t c = text[firstIndex - 1];
-        if (!MayFollowOperand(c) || c == u'%') break;
-        --firstIndex;
-        followsComma = c == u',';
-        if (c == u' ' || followsComma) continue;
-        std::optional<OperatorId> id;
-        if (firstIndex > 0 && IsOneOf(c, u"=>")) id = FindOperator(text.substr(firstIndex - 1, 2));
-        if (id) --firstIndex;
-        prefixOperators.push_back({id ? *id : *FindOperator({&c, 1}), firstIndex});
+    // Walks back over the operators, handing each to `take`. They are counted first, so that a long
+    // run of signs is kept in a list of its own size.
+    const auto walk = [&](const auto& take) {
+        firstIndex = start;
+        followsComma = false;
+        while (firstIndex > 0 && !followsComma) {
+            const char16_t c = text[firstIndex - 1];
+            if (!MayFollowOperand(c) || c == u'%') break;
+            --firstIndex;
+            followsComma = c == u',';
+            if (c == u' ' || followsComma) continue;
+            std::optional<OperatorId> id;
+            if (firstIndex > 0 && IsOneOf(c, u"=>"))
+                id = FindOperator(text.substr(firstIndex - 1, 2));
+            if (id) --firstIndex;
+            take(id ? *id : *FindOperator({&c, 1}));
+        }
+    };
+    std::size_t count = 0;
+    walk([&count](OperatorId /*id*/) { ++count; });
+    if (count != 0) {
+        prefixOperators.reserve(count);
+        walk([this](OperatorId id) {
+            prefixOperators.push_back({id, static_cast<std::uint32_t>(firstIndex)});
+        });
     }
     std::ranges::reverse(prefixOperators);
 
@@ -33,7 +48,8 @@ void Expression::CollectPrefixOperators(std::u16string_view text) {
                              std::holds_alternative<RangeDirection>(value) ||
                              std::holds_alternative<ParenthesisPair>(value);
     if (onlySpaces && blankCounts && firstIndex > 0) {
-        prefixOperators.push_back({OperatorId::Intersection, firstIndex - 1});
+        prefixOperators.push_back(
+            {OperatorId::Intersection, static_cast<std::uint32_t>(firstIndex - 1)});
     }
 }
 

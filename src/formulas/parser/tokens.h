@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +57,7 @@ struct NameToken {
 
 struct PrefixOperator {
     OperatorId id;
-    std::size_t index;
+    std::uint32_t index;  // as positions in the tree are
 };
 
 struct Expression {

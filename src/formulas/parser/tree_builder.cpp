@@ -68,6 +68,7 @@ void Append(OperandPointer node, Formula& parent) {
 }
 
 void ParseUnaryOperators(std::span<const Tokens::PrefixOperator> signs, Formula& node) {
+    node.prefixOperators.reserve(signs.size());
     for (const auto& [id, index] : signs) {
         if (id != OperatorId::Add && id != OperatorId::Subtract) {
             throw SyntaxError("Invalid prefix operator", index);
