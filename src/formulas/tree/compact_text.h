@@ -54,6 +54,9 @@ public:
     friend bool operator==(const CompactText& text, std::u16string_view other) {
         return text.view() == other;
     }
+    friend bool operator==(const CompactText& text, const CompactText& other) {
+        return text.view() == other.view();
+    }
 
 private:
     static_assert(std::endian::native == std::endian::little && sizeof(void*) == 8);
