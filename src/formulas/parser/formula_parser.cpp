@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "formulas/parser/array_tokenizer.h"
 #include "formulas/parser/operand_scanner.h"
 #include "formulas/parser/tree_builder.h"
+#include "platform/result_codes.h"
 #include "text/strings.h"
 
 namespace TextFilters::ExcelFormulas {
@@ -24,8 +26,10 @@ constexpr std::size_t kNone = std::u16string_view::npos;
 // closes, and an operator that the tree builder refuses only when every character is covered.
 class FormulaParser {
 public:
-    FormulaParser(std::u16string_view text, ReferenceNotation notation, Formula& root)
+    FormulaParser(std::u16string_view text, ReferenceNotation notation, Formula& root,
+                  DefinedNames names)
         : text_(text),
+          names_(names),
           scanner_(text, notation),
           topLevel_("Not all characters of this expresion were assigned to an expression", 0) {
         topLevel_.group = &root;
@@ -229,6 +233,10 @@ private:
 
     // Of the operators that the tree builder refuses, the first in the text is reported.
     void Build(Expression& token, Formula& group) {
+        if (names_ == DefinedNames::Refuse &&
+            std::holds_alternative<Tokens::NameToken>(token.value)) {
+            throw FormulaError(FormulaServiceCode::NotSupported);
+        }
         try {
             BuildParseTreeNext(token, group);
         } catch (const SyntaxError& error) {
@@ -237,6 +245,7 @@ private:
     }
 
     std::u16string_view text_;
+    DefinedNames names_;
     OperandScanner scanner_;
     Scope topLevel_;
     std::vector<Scope> scopes_;
@@ -247,8 +256,9 @@ private:
 
 }  // namespace
 
-void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root) {
-    FormulaParser(text, notation, root).Parse();
+void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
+                  DefinedNames names) {
+    FormulaParser(text, notation, root, names).Parse();
 }
 
 }  // namespace TextFilters::ExcelFormulas
