@@ -117,8 +117,8 @@ private:
         scope.nameStart = open;
         while (scope.nameStart > 0 && inName(text_[scope.nameStart - 1])) --scope.nameStart;
         if (IsLetter(text_[scope.nameStart])) {
-            scope.node = MakeNode<Function>(text_.substr(scope.nameStart, open - scope.nameStart),
-                                            std::size_t{0});
+            scope.node = MakeNodeWithText<Function>(
+                text_.substr(scope.nameStart, open - scope.nameStart), std::size_t{0});
         } else {
             scope.node = MakeNode<Formula>();
             scope.group = scope.node.get();

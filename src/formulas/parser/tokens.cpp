@@ -5,6 +5,11 @@
 #include "formulas/parser/tokenizer.h"
 
 namespace TextFilters::ExcelFormulas::Tokens {
+namespace {
+
+constexpr std::size_t kFewOperators = 4;
+
+}  // namespace
 
 Expression::Expression(Value operand, std::u16string_view text, std::size_t start, std::size_t stop)
     : value(std::move(operand)), firstIndex(start), endIndex(stop) {
@@ -14,31 +19,28 @@ Expression::Expression(Value operand, std::u16string_view text, std::size_t star
 
 void Expression::CollectPrefixOperators(std::u16string_view text) {
     const std::size_t start = firstIndex;
-    // Walks back over the operators, handing each to `take`. They are counted first, so that a long
-    // run of signs is kept in a list of its own size.
-    const auto walk = [&](const auto& take) {
-        firstIndex = start;
-        followsComma = false;
-        while (firstIndex > 0 && !followsComma) {
-            const char16_t c = text[firstIndex - 1];
-            if (!MayFollowOperand(c) || c == u'%') break;
-            --firstIndex;
-            followsComma = c == u',';
-            if (c == u' ' || followsComma) continue;
-            std::optional<OperatorId> id;
-            if (firstIndex > 0 && IsOneOf(c, u"=>"))
-                id = FindOperator(text.substr(firstIndex - 1, 2));
-            if (id) --firstIndex;
-            take(id ? *id : *FindOperator({&c, 1}));
+    while (firstIndex > 0 && !followsComma) {
+        const char16_t c = text[firstIndex - 1];
+        if (!MayFollowOperand(c) || c == u'%') break;
+        --firstIndex;
+        followsComma = c == u',';
+        if (c == u' ' || followsComma) continue;
+        std::optional<OperatorId> id;
+        if (firstIndex > 0 && IsOneOf(c, u"=>")) id = FindOperator(text.substr(firstIndex - 1, 2));
+        if (id) --firstIndex;
+        // No more operators than characters other than blanks stand in front of these, so that
+        // a long run of signs is kept in a list of about its own size.
+        if (prefixOperators.size() == kFewOperators) {
+            std::size_t most = prefixOperators.size() + 1;
+            for (std::size_t i = firstIndex; i > 0; --i) {
+                const char16_t before = text[i - 1];
+                if (!MayFollowOperand(before) || before == u'%' || before == u',') break;
+                most += before != u' ' ? 1u : 0u;
+            }
+            prefixOperators.reserve(most);
         }
-    };
-    std::size_t count = 0;
-    walk([&count](OperatorId /*id*/) { ++count; });
-    if (count != 0) {
-        prefixOperators.reserve(count);
-        walk([this](OperatorId id) {
-            prefixOperators.push_back({id, static_cast<std::uint32_t>(firstIndex)});
-        });
+        prefixOperators.push_back(
+            {id ? *id : *FindOperator({&c, 1}), static_cast<std::uint32_t>(firstIndex)});
     }
     std::ranges::reverse(prefixOperators);
 

@@ -42,7 +42,7 @@ struct NodeMaker {
     }
 
     OperandPointer operator()(Tokens::Constant& constant) const {
-        return MakeNode<Constant>(constant.type, constant.text);
+        return MakeNodeWithText<Constant>(constant.text, constant.type);
     }
 
     OperandPointer operator()(Tokens::ArrayConstant array) const {

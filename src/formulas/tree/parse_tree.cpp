@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "formulas/tree/cell_reference.h"
@@ -34,32 +36,38 @@ void ForEachDescendant(const Formula& parent, const Visit& visit) {
     }
 }
 
+// Some nodes hold their text in the same allocation, so each is destroyed, and its memory freed
+// without its size, as those are made.
+template <class Node>
+void DestroyNode(ParseTreeNode* node) noexcept {
+    std::destroy_at(static_cast<Node*>(node));
+    ::operator delete(node);
+}
+
 }  // namespace
 
 void NodeDeleter::operator()(ParseTreeNode* node) const noexcept {
     if (node == nullptr || node == &kEmptyArgument) return;
-    // NOLINTBEGIN(cppcoreguidelines-owning-memory)
     switch (node->kind) {
-        case NodeKind::Formula: delete static_cast<Formula*>(node); break;
-        case NodeKind::Function: delete static_cast<Function*>(node); break;
+        case NodeKind::Formula: DestroyNode<Formula>(node); break;
+        case NodeKind::Function: DestroyNode<Function>(node); break;
         case NodeKind::Operator: break;
         case NodeKind::Constant:
             if (static_cast<Constant*>(node)->type == ConstantType::Array) {
-                delete static_cast<ArrayConstant*>(node);
+                DestroyNode<ArrayConstant>(node);
             } else {
-                delete static_cast<Constant*>(node);
+                DestroyNode<Constant>(node);
             }
             break;
         case NodeKind::CellReference:
             if (static_cast<CellReference*>(node)->IsSingle()) {
-                delete static_cast<SingleCellRef*>(node);
+                DestroyNode<SingleCellRef>(node);
             } else {
-                delete static_cast<RangeCellRef*>(node);
+                DestroyNode<RangeCellRef>(node);
             }
             break;
-        case NodeKind::Name: delete static_cast<Name*>(node); break;
+        case NodeKind::Name: DestroyNode<Name>(node); break;
     }
-    // NOLINTEND(cppcoreguidelines-owning-memory)
 }
 
 // No one changes an empty group or an operator, so they can be shared.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,21 @@ using NodePointer = NodeOwner<ParseTreeNode>;
 template <class Node, class... Arguments>
 NodeOwner<Node> MakeNode(Arguments&&... arguments) {
     return NodeOwner<Node>(new Node(std::forward<Arguments>(arguments)...));
+}
+
+// A node whose constructor takes its text first, with a long text in the same allocation.
+template <class Node, class... Arguments>
+NodeOwner<Node> MakeNodeWithText(std::u16string_view text, Arguments&&... arguments) {
+    static_assert(sizeof(Node) % alignof(std::size_t) == 0);
+    void* const memory = ::operator new(sizeof(Node) + CompactText::RoomFor(text));
+    try {
+        return NodeOwner<Node>(
+            ::new (memory) Node(CompactText(text, static_cast<std::byte*>(memory) + sizeof(Node)),
+                                std::forward<Arguments>(arguments)...));
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
 }
 
 struct ParseTreeNode {
@@ -114,9 +130,9 @@ NodePointer MakeEmptyArgument();
 struct Function final : Formula {
     static constexpr NodeKind kKind = NodeKind::Function;
 
-    Function(std::u16string_view functionName, std::size_t end)
+    Function(CompactText functionName, std::size_t end)
         : Formula(kKind),
-          name(functionName),
+          name(std::move(functionName)),
           descriptor(FindFunctionDescriptor(name)),
           endPosition(end) {}
 
@@ -142,8 +158,8 @@ enum class ConstantType : std::uint8_t { Error, Logical, Numerical, String, Arra
 struct Constant : Formula {
     static constexpr NodeKind kKind = NodeKind::Constant;
 
-    Constant(ConstantType constantType, std::u16string_view literal)
-        : Formula(kKind), type(constantType), text(literal) {}
+    Constant(CompactText literal, ConstantType constantType)
+        : Formula(kKind), type(constantType), text(std::move(literal)) {}
 
     // The length of every row of an array.
     std::size_t ArrayColumns() const;
@@ -155,7 +171,7 @@ struct Constant : Formula {
 // Apart, so that the many constants that are no arrays do not pay for its field.
 struct ArrayConstant final : Constant {
     explicit ArrayConstant(std::size_t rowLength)
-        : Constant(ConstantType::Array, u""), columns(rowLength) {}
+        : Constant(CompactText(), ConstantType::Array), columns(rowLength) {}
 
     std::size_t columns;
 };
