@@ -28,7 +28,7 @@ CalculationResult LiteralValue(const Constant& constant) {
             return ToCalculationResult(*constant.children.front()->As<Constant>());
         case ConstantType::String: break;
     }
-    return constant.text;
+    return std::u16string(constant.text.view());
 }
 
 // Signs, those in the cell's text included, and percent signs touch only a number.

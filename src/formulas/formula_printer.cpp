@@ -166,7 +166,10 @@ private:
     // A name that this notation reads as a reference cannot be written in it.
     void PrintBody(const Name& name) {
         const std::size_t start = out_.size();
-        if (!name.workbook.empty()) out_ += name.workbook + u'!';
+        if (!name.workbook.empty()) {
+            out_ += name.workbook;
+            out_ += u'!';
+        }
         out_ += name.name;
         const std::optional<Tokens::Expression> token = ScanOperand(start);
         if (!token || token->endIndex != out_.size() - start ||

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formulas/tree/cell_reference.h"
+#include "platform/result_codes.h"
 #include "support/workbook_builder.h"
 #include "text/strings.h"
 
@@ -20,7 +21,9 @@ std::u16string Outline(const ParseTreeNode& node) {
     std::u16string text;
     for (const OperatorId sign : operand.prefixOperators) text += OperatorIdToText(sign);
     if (const auto* call = node.As<Function>()) text += call->name;
-    if (const auto* name = node.As<Name>()) text += u"name:" + name->workbook + u':' + name->name;
+    if (const auto* name = node.As<Name>()) {
+        text.append(u"name:").append(name->workbook).append(u":").append(name->name);
+    }
     if (const auto* constant = node.As<Constant>()) text += constant->text;
     if (const auto* reference = node.As<CellReference>()) {
         const auto& [workbook, sheet, lastSheet] = reference->qualifier;
@@ -148,6 +151,21 @@ TEST(FormulaParser, SaysWhatIsWrongAndWhere) {
             EXPECT_EQ(error.position(), test.position);
         }
     }
+}
+
+// A caller that drops any formula with a defined name has the parser stop at the first.
+TEST(FormulaParser, RefusesDefinedNamesWhenAsked) {
+    for (const char16_t* text :
+         {u"1+Total", u"SUM(1,(2,Book!Total))", u"Total 1", u"{1}+A1:Total"}) {
+        SCOPED_TRACE(WideToMultiByte(text));
+        Formula kept;
+        EXPECT_NO_THROW(ParseFormula(text, A1, kept));
+        Formula refused;
+        EXPECT_THROW(ParseFormula(text, A1, refused, DefinedNames::Refuse), FormulaError);
+    }
+    Formula plain;
+    ParseFormula(u"SUM(A1,LEFT)+'My Sheet'!B2", A1, plain, DefinedNames::Refuse);
+    EXPECT_EQ(Outline(plain), u"[SUM[cell range] <+> |My Sheet||cell]");
 }
 
 }  // namespace

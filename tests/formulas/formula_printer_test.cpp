@@ -17,8 +17,8 @@ using enum ReferenceNotation;
 using Testing::Narrow;
 using Testing::TreeDifference;
 
-std::unique_ptr<Formula> Parsed(std::u16string_view text, ReferenceNotation notation) {
-    auto root = std::make_unique<Formula>();
+NodeOwner<Formula> Parsed(std::u16string_view text, ReferenceNotation notation) {
+    auto root = MakeNode<Formula>();
     ParseFormula(text, notation, *root);
     return root;
 }

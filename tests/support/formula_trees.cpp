@@ -50,10 +50,8 @@ private:
             return CompareDeleted(AsOperand(first), second);
         }
         if (Differs(first.kind != second.kind, "the kind of a node at " + At(first))) return;
-        if (const auto* binary = first.As<Operator>()) {
-            Differs(binary->id != second.As<Operator>()->id, "an operator at " + At(first));
-            return;
-        }
+        // An operator has no position of its own; its group compares it.
+        if (first.kind == NodeKind::Operator) return;
         const Formula& a = AsOperand(first);
         const Formula& b = AsOperand(second);
         if (Differs(!std::ranges::equal(a.prefixOperators, b.prefixOperators) ||
@@ -106,6 +104,12 @@ private:
         }
         for (std::size_t i = 0; i < a.children.size() && difference_.empty(); ++i) {
             Compare(*a.children[i], *b.children[i]);
+            // It stands where the operand behind it begins.
+            const auto* binary = a.children[i]->As<Operator>();
+            if (binary != nullptr && difference_.empty() && i + 1 < a.children.size()) {
+                Differs(binary->id != b.children[i]->As<Operator>()->id,
+                        "an operator at " + At(*a.children[i + 1]));
+            }
         }
     }
 

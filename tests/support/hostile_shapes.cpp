@@ -117,6 +117,20 @@ std::string SharedStrings(std::size_t count, const std::function<std::string(std
         .Package();
 }
 
+// A cell of one formula.
+std::string OneFormula(const std::string& formula) {
+    return SheetData(Row("<c><f>" + formula + "</f></c>"));
+}
+
+// `count` terms of a prefix and a number, between separators: nm1+nm2+nm3.
+std::string Terms(const std::string& prefix, const std::string& separator, std::size_t count) {
+    std::string terms;
+    for (std::size_t i = 0; i < count; ++i) {
+        terms += (i == 0 ? "" : separator) + prefix + std::to_string(i % 1'000'000 + 1);
+    }
+    return terms;
+}
+
 std::string ManyAttributes(std::size_t count) {
     std::string cell = "<c";
     for (std::size_t i = 0; i < count; ++i) cell += " a" + std::to_string(i) + "=\"\"";
@@ -338,6 +352,33 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        return SheetData(Repeat(Row(Repeat(formula, 1'000)),
                                                std::max<std::size_t>(n / 100'000, 1)));
                    }),
+        // One formula of many terms, of each kind of operand and operator.
+        SheetShape("LongSum", 0, [=] { return OneFormula(Repeat("1+", n) + "1"); }),
+        SheetShape("LongSumBrokenByElements", 0,
+                   [=] { return OneFormula(Repeat("1+<zz/>", n) + "1"); }),
+        SheetShape("LongArrayFormula", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c><f t=\"array\" ref=\"A1:B2\">" + Repeat("1+", n) + "1</f></c>"));
+                   }),
+        SheetShape("LongConcatenation", 0,
+                   [=] { return OneFormula(Repeat("\"x\"&amp;", n) + "\"x\""); }),
+        SheetShape("LongStringLiteral", 0,
+                   [=] { return OneFormula("\"" + std::string(4 * n, 'x') + "\""); }),
+        SheetShape("LongSigns", 0, [=] { return OneFormula(std::string(n, '-') + "1"); }),
+        SheetShape("LongPercentSigns", 0, [=] { return OneFormula("1" + std::string(n, '%')); }),
+        SheetShape("LongSumOfNames", 0, [=] { return OneFormula(Terms("nm", "+", n / 4)); }),
+        SheetShape("LongSumOfExternalReferences", 0,
+                   [=] { return OneFormula(Terms("[1]S!A", "+", n / 4)); }),
+        SheetShape("CallOfManyReferences", 0,
+                   [=] { return OneFormula("SUM(" + Terms("A", ",", n / 4) + ")"); }),
+        SheetShape("CallOfManyRanges", 0,
+                   [=] { return OneFormula("SUM(" + Terms("A1:B", ",", n / 4) + ")"); }),
+        SheetShape(
+            "NestedCalls", 0,
+            [=] { return OneFormula(Repeat("ABS(", n / 4) + "1" + std::string(n / 4, ')')); }),
+        SheetShape("NestedParentheses", 0,
+                   [=] { return OneFormula(std::string(n, '(') + "1" + std::string(n, ')')); }),
         SheetShape("CellOfManyKnownChildren", 0,
                    [=] { return SheetData(Row("<c><v>1</v>" + Repeat("<b/>", n) + "</c>")); }),
         SheetShape("CellOfManyUnknownChildren", 0,

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "formulas/parser/array_tokenizer.h"
 #include "formulas/parser/operand_scanner.h"
 #include "formulas/parser/tree_builder.h"
+#include "platform/result_codes.h"
 #include "text/strings.h"
 
 namespace TextFilters::ExcelFormulas {
@@ -24,8 +26,10 @@ constexpr std::size_t kNone = std::u16string_view::npos;
 // closes, and an operator that the tree builder refuses only when every character is covered.
 class FormulaParser {
 public:
-    FormulaParser(std::u16string_view text, ReferenceNotation notation, Formula& root)
+    FormulaParser(std::u16string_view text, ReferenceNotation notation, Formula& root,
+                  DefinedNames names)
         : text_(text),
+          names_(names),
           scanner_(text, notation),
           topLevel_("Not all characters of this expresion were assigned to an expression", 0) {
         topLevel_.group = &root;
@@ -52,9 +56,9 @@ private:
         std::optional<SyntaxError> uncovered;
         Formula* group = nullptr;  // that its tokens build; of a call, the current argument
         std::size_t open = kNone;
-        std::unique_ptr<Formula> node;      // of the parentheses
-        std::unique_ptr<Formula> argument;  // of a call, the one that its last tokens build
-        std::size_t nameStart = 0;          // of a call, or where the error index points
+        NodeOwner<Formula> node;      // of the parentheses
+        NodeOwner<Formula> argument;  // of a call, the one that its last tokens build
+        std::size_t nameStart = 0;    // of a call, or where the error index points
     };
 
     // Each Read function answers the last index that it took. A string, array or quoted name that
@@ -113,10 +117,10 @@ private:
         scope.nameStart = open;
         while (scope.nameStart > 0 && inName(text_[scope.nameStart - 1])) --scope.nameStart;
         if (IsLetter(text_[scope.nameStart])) {
-            scope.node = std::make_unique<Function>(
-                text_.substr(scope.nameStart, open - scope.nameStart), 0);
+            scope.node = MakeNodeWithText<Function>(
+                text_.substr(scope.nameStart, open - scope.nameStart), std::size_t{0});
         } else {
-            scope.node = std::make_unique<Formula>();
+            scope.node = MakeNode<Formula>();
             scope.group = scope.node.get();
         }
         scopes_.push_back(std::move(scope));
@@ -149,7 +153,7 @@ private:
         if (scope.node->kind == NodeKind::Function) {
             EndArgument(scope);
             Place({Tokens::FunctionExpression{
-                       std::unique_ptr<Function>(static_cast<Function*>(scope.node.release()))},
+                       NodeOwner<Function>(static_cast<Function*>(scope.node.release()))},
                    text_, scope.nameStart, close + 1});
         } else {
             lastPlainPair_ = scope.nameStart;
@@ -159,7 +163,7 @@ private:
 
     // A segment's tokens become the nodes of its own group, or of its call's argument.
     void AddSegment(std::size_t first, std::size_t end) {
-        auto group = std::make_unique<Formula>();
+        auto group = MakeNode<Formula>();
         Expression segment(Tokens::ExpressionConcatenation{}, text_, first, end);
         if (text_.find_first_not_of(u' ', first) == end) {
             // A blank segment covers only the one character before its end.
@@ -215,7 +219,7 @@ private:
         if (scope.node != nullptr && scope.node->kind == NodeKind::Function &&
             (scope.argument == nullptr || token.followsComma)) {
             EndArgument(scope);
-            scope.argument = std::make_unique<Formula>();
+            scope.argument = MakeNode<Formula>();
             scope.group = scope.argument.get();
         }
         Build(token, *scope.group);
@@ -229,6 +233,10 @@ private:
 
     // Of the operators that the tree builder refuses, the first in the text is reported.
     void Build(Expression& token, Formula& group) {
+        if (names_ == DefinedNames::Refuse &&
+            std::holds_alternative<Tokens::NameToken>(token.value)) {
+            throw FormulaError(FormulaServiceCode::NotSupported);
+        }
         try {
             BuildParseTreeNext(token, group);
         } catch (const SyntaxError& error) {
@@ -237,6 +245,7 @@ private:
     }
 
     std::u16string_view text_;
+    DefinedNames names_;
     OperandScanner scanner_;
     Scope topLevel_;
     std::vector<Scope> scopes_;
@@ -247,8 +256,9 @@ private:
 
 }  // namespace
 
-void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root) {
-    FormulaParser(text, notation, root).Parse();
+void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
+                  DefinedNames names) {
+    FormulaParser(text, notation, root, names).Parse();
 }
 
 }  // namespace TextFilters::ExcelFormulas

@@ -5,6 +5,11 @@
 #include "formulas/parser/tokenizer.h"
 
 namespace TextFilters::ExcelFormulas::Tokens {
+namespace {
+
+constexpr std::size_t kFewOperators = 4;
+
+}  // namespace
 
 Expression::Expression(Value operand, std::u16string_view text, std::size_t start, std::size_t stop)
     : value(std::move(operand)), firstIndex(start), endIndex(stop) {
@@ -23,7 +28,19 @@ void Expression::CollectPrefixOperators(std::u16string_view text) {
         std::optional<OperatorId> id;
         if (firstIndex > 0 && IsOneOf(c, u"=>")) id = FindOperator(text.substr(firstIndex - 1, 2));
         if (id) --firstIndex;
-        prefixOperators.push_back({id ? *id : *FindOperator({&c, 1}), firstIndex});
+        // No more operators than characters other than blanks stand in front of these, so that
+        // a long run of signs is kept in a list of about its own size.
+        if (prefixOperators.size() == kFewOperators) {
+            std::size_t most = prefixOperators.size() + 1;
+            for (std::size_t i = firstIndex; i > 0; --i) {
+                const char16_t before = text[i - 1];
+                if (!MayFollowOperand(before) || before == u'%' || before == u',') break;
+                most += before != u' ' ? 1u : 0u;
+            }
+            prefixOperators.reserve(most);
+        }
+        prefixOperators.push_back(
+            {id ? *id : *FindOperator({&c, 1}), static_cast<std::uint32_t>(firstIndex)});
     }
     std::ranges::reverse(prefixOperators);
 
@@ -33,7 +50,8 @@ void Expression::CollectPrefixOperators(std::u16string_view text) {
                              std::holds_alternative<RangeDirection>(value) ||
                              std::holds_alternative<ParenthesisPair>(value);
     if (onlySpaces && blankCounts && firstIndex > 0) {
-        prefixOperators.push_back({OperatorId::Intersection, firstIndex - 1});
+        prefixOperators.push_back(
+            {OperatorId::Intersection, static_cast<std::uint32_t>(firstIndex - 1)});
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,15 +23,15 @@ namespace TextFilters::ExcelFormulas::Tokens {
 // string, an array or parentheses is no such segment; its tokens stand directly in the call.
 // These three hold the nodes that their tokens have already become.
 struct ExpressionConcatenation {
-    std::unique_ptr<Formula> group;
+    NodeOwner<Formula> group;
 };
 
 struct ParenthesisPair {
-    std::unique_ptr<Formula> group;
+    NodeOwner<Formula> group;
 };
 
 struct FunctionExpression {
-    std::unique_ptr<Function> call;
+    NodeOwner<Function> call;
 };
 
 // A range's second end is held apart, so that a single cell does not pay for it.
@@ -56,7 +57,7 @@ struct NameToken {
 
 struct PrefixOperator {
     OperatorId id;
-    std::size_t index;
+    std::uint32_t index;  // as positions in the tree are
 };
 
 struct Expression {

@@ -9,7 +9,7 @@ namespace TextFilters::ExcelFormulas {
 namespace {
 
 using Tokens::Expression;
-using OperandPointer = std::unique_ptr<Formula>;
+using OperandPointer = NodeOwner<Formula>;
 
 // Makes the node for each kind of token, as yet without operators. Calls, parentheses and segments
 // bring the nodes that their tokens have become.
@@ -27,37 +27,34 @@ struct NodeMaker {
     }
 
     OperandPointer operator()(Tokens::CellReference& reference) const {
-        std::unique_ptr<CellReference> node;
+        NodeOwner<CellReference> node;
         if (reference.second) {
-            node = std::make_unique<RangeCellRef>(reference.first, *reference.second);
+            node = MakeNode<RangeCellRef>(reference.first, *reference.second);
         } else {
-            node = std::make_unique<SingleCellRef>(reference.first);
+            node = MakeNode<SingleCellRef>(reference.first);
         }
         node->qualifier = std::move(reference.qualifier);
         return node;
     }
 
     OperandPointer operator()(RangeDirection direction) const {
-        return std::make_unique<RangeCellRef>(direction);
+        return MakeNode<RangeCellRef>(direction);
     }
 
     OperandPointer operator()(Tokens::Constant& constant) const {
-        return std::make_unique<Constant>(constant.type, std::move(constant.text));
+        return MakeNodeWithText<Constant>(constant.text, constant.type);
     }
 
     OperandPointer operator()(Tokens::ArrayConstant array) const {
-        return std::make_unique<ArrayConstant>(array.columns);
+        return MakeNode<ArrayConstant>(array.columns);
     }
 
     OperandPointer operator()(Tokens::NameToken name) const {
-        return std::make_unique<Name>(name.name, name.workbook);
+        return MakeNode<Name>(name.name, name.workbook);
     }
 };
 
-void AddOperator(Formula& group, OperatorId id, std::size_t position) {
-    group.children.push_back(std::make_unique<Operator>(id));
-    group.children.back()->position = static_cast<std::uint32_t>(position);
-}
+void AddOperator(Formula& group, OperatorId id) { group.children.push_back(MakeOperator(id)); }
 
 // A group that only wraps one operand is that operand. What it holds is complete by now, so its
 // own groups have been replaced already.
@@ -71,6 +68,7 @@ void Append(OperandPointer node, Formula& parent) {
 }
 
 void ParseUnaryOperators(std::span<const Tokens::PrefixOperator> signs, Formula& node) {
+    node.prefixOperators.reserve(signs.size());
     for (const auto& [id, index] : signs) {
         if (id != OperatorId::Add && id != OperatorId::Subtract) {
             throw SyntaxError("Invalid prefix operator", index);
@@ -97,15 +95,15 @@ void BuildParseTreeNext(Expression& token, Formula& group) {
     std::span<const Tokens::PrefixOperator> operators = token.prefixOperators;
     if (token.followsComma) {
         // Whatever is written behind a comma is a sign: (1,-(2)) is no subtraction.
-        if (token.IsSegment()) AddOperator(group, OperatorId::Union, token.firstIndex);
+        if (token.IsSegment()) AddOperator(group, OperatorId::Union);
     } else if (!group.children.empty() && !operators.empty()) {
-        AddOperator(group, operators.front().id, token.firstIndex);
+        AddOperator(group, operators.front().id);
         operators = operators.subspan(1);
     }
     BuildParseTreeNode(token, operators, group);
 }
 
-void AddArgument(std::unique_ptr<Formula> argument, Function& call) {
+void AddArgument(NodeOwner<Formula> argument, Function& call) {
     if (argument->children.empty()) {
         call.children.push_back(MakeEmptyArgument());
     } else {

@@ -13,6 +13,6 @@ namespace TextFilters::ExcelFormulas {
 void BuildParseTreeNext(Tokens::Expression& token, Formula& group);
 
 // Appends the next argument of a call, once all of its tokens are in it.
-void AddArgument(std::unique_ptr<Formula> argument, Function& call);
+void AddArgument(NodeOwner<Formula> argument, Function& call);
 
 }  // namespace TextFilters::ExcelFormulas

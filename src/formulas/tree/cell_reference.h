@@ -19,14 +19,14 @@ struct CellReference : Formula {
     explicit CellReference(ReferenceType type) : Formula(kKind), referenceType(type) {}
 
     // The addresses as written: one, two, or none for a direction.
-    virtual std::span<CellAddress> Ends() = 0;
+    std::span<CellAddress> Ends();
 
     // That of a direction does not resolve.
-    virtual const CellAddress& FirstEnd() const = 0;
+    const CellAddress& FirstEnd() const;
 
     // The cells covered, top left to bottom right. Throws FormulaError when they are not cells of
     // the table, or depend on a row count that the frame lacks.
-    virtual CellRange GetRange(const TableFrame& frame) const = 0;
+    CellRange GetRange(const TableFrame& frame) const;
 
     bool IsSingle() const { return referenceType == ReferenceType::Single; }
 
@@ -55,9 +55,9 @@ struct SingleCellRef final : CellReference {
     explicit SingleCellRef(const CellAddress& cell)
         : CellReference(ReferenceType::Single), address(cell) {}
 
-    std::span<CellAddress> Ends() override { return {&address, 1}; }
-    const CellAddress& FirstEnd() const override { return address; }
-    CellRange GetRange(const TableFrame& frame) const override;
+    std::span<CellAddress> Ends() { return {&address, 1}; }
+    const CellAddress& FirstEnd() const { return address; }
+    CellRange GetRange(const TableFrame& frame) const;
 
     CellAddress address;
 };
@@ -68,11 +68,9 @@ struct RangeCellRef final : CellReference {
     explicit RangeCellRef(RangeDirection side)
         : CellReference(ReferenceType::Range), direction(side) {}
 
-    std::span<CellAddress> Ends() override {
-        return {ends, direction == RangeDirection::None ? 2u : 0u};
-    }
-    const CellAddress& FirstEnd() const override { return ends[0]; }
-    CellRange GetRange(const TableFrame& frame) const override;
+    std::span<CellAddress> Ends() { return {ends, direction == RangeDirection::None ? 2u : 0u}; }
+    const CellAddress& FirstEnd() const { return ends[0]; }
+    CellRange GetRange(const TableFrame& frame) const;
 
     CellAddress ends[2];
     RangeDirection direction = RangeDirection::None;
@@ -81,6 +79,21 @@ struct RangeCellRef final : CellReference {
 // Null for a single cell.
 inline const RangeCellRef* AsRange(const CellReference& reference) {
     return reference.IsSingle() ? nullptr : static_cast<const RangeCellRef*>(&reference);
+}
+
+inline std::span<CellAddress> CellReference::Ends() {
+    if (IsSingle()) return static_cast<SingleCellRef*>(this)->Ends();
+    return static_cast<RangeCellRef*>(this)->Ends();
+}
+
+inline const CellAddress& CellReference::FirstEnd() const {
+    if (IsSingle()) return static_cast<const SingleCellRef*>(this)->FirstEnd();
+    return static_cast<const RangeCellRef*>(this)->FirstEnd();
+}
+
+inline CellRange CellReference::GetRange(const TableFrame& frame) const {
+    if (IsSingle()) return static_cast<const SingleCellRef*>(this)->GetRange(frame);
+    return static_cast<const RangeCellRef*>(this)->GetRange(frame);
 }
 
 // The host's numbers of the cells that a formula reads: reference by reference, ranges row by row,

@@ -1,6 +1,10 @@
 #include "formulas/tree/parse_tree.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "formulas/tree/cell_reference.h"
 #include "platform/result_codes.h"
@@ -9,6 +13,16 @@ namespace TextFilters::ExcelFormulas {
 namespace {
 
 const Formula kEmptyArgument;
+
+constexpr std::size_t kOperatorCount = static_cast<std::size_t>(OperatorId::Power) + 1;
+
+template <std::size_t... Ids>
+std::array<Operator, sizeof...(Ids)> MakeOperators(std::index_sequence<Ids...> /*ids*/) {
+    return {Operator(static_cast<OperatorId>(Ids))...};
+}
+
+const std::array<Operator, kOperatorCount> kOperators =
+    MakeOperators(std::make_index_sequence<kOperatorCount>());
 
 bool HoldsExpressions(const ParseTreeNode& node) {
     return node.kind == NodeKind::Formula || node.kind == NodeKind::Function;
@@ -22,14 +36,46 @@ void ForEachDescendant(const Formula& parent, const Visit& visit) {
     }
 }
 
+// Some nodes hold their text in the same allocation, so each is destroyed, and its memory freed
+// without its size, as those are made.
+template <class Node>
+void DestroyNode(ParseTreeNode* node) noexcept {
+    std::destroy_at(static_cast<Node*>(node));
+    ::operator delete(node);
+}
+
 }  // namespace
 
 void NodeDeleter::operator()(ParseTreeNode* node) const noexcept {
-    if (node != &kEmptyArgument) delete node;
+    if (node == nullptr || node == &kEmptyArgument) return;
+    switch (node->kind) {
+        case NodeKind::Formula: DestroyNode<Formula>(node); break;
+        case NodeKind::Function: DestroyNode<Function>(node); break;
+        case NodeKind::Operator: break;
+        case NodeKind::Constant:
+            if (static_cast<Constant*>(node)->type == ConstantType::Array) {
+                DestroyNode<ArrayConstant>(node);
+            } else {
+                DestroyNode<Constant>(node);
+            }
+            break;
+        case NodeKind::CellReference:
+            if (static_cast<CellReference*>(node)->IsSingle()) {
+                DestroyNode<SingleCellRef>(node);
+            } else {
+                DestroyNode<RangeCellRef>(node);
+            }
+            break;
+        case NodeKind::Name: DestroyNode<Name>(node); break;
+    }
 }
 
-// No one changes an empty group, so it can be shared.
+// No one changes an empty group or an operator, so they can be shared.
 NodePointer MakeEmptyArgument() { return NodePointer(const_cast<Formula*>(&kEmptyArgument)); }
+
+NodePointer MakeOperator(OperatorId id) {
+    return NodePointer(const_cast<Operator*>(&kOperators[static_cast<std::size_t>(id)]));
+}
 
 bool Formula::HasChildOperator(OperatorId id) const {
     return std::ranges::any_of(children,

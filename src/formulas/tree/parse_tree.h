@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formulas/function_table.h"
 #include "formulas/operator_table.h"
+#include "formulas/tree/compact_text.h"
 #include "formulas/tree/compact_vector.h"
 
 namespace TextFilters::ExcelFormulas {
@@ -20,21 +23,41 @@ struct CellReference;
 struct Function;
 struct ParseTreeNode;
 
-// Every empty argument of a call is one and the same empty group, which no tree owns, so that a
-// long list of them costs a pointer each. The deleter passes it over.
+// Every empty argument of a call is one and the same empty group, and every operator of one id one
+// and the same node, which no tree owns, so that a long list of them costs a pointer each. The
+// deleter passes them over. Nodes have no virtual functions, so that none pays for a table's
+// address: the deleter destroys a node as the class that its kind stands for.
 struct NodeDeleter {
-    NodeDeleter() = default;
-    template <class Node>
-    NodeDeleter(std::default_delete<Node> /*owner*/) {}  // NOLINT(google-explicit-constructor)
-
     void operator()(ParseTreeNode* node) const noexcept;
 };
 
-using NodePointer = std::unique_ptr<ParseTreeNode, NodeDeleter>;
+template <class Node>
+using NodeOwner = std::unique_ptr<Node, NodeDeleter>;
+using NodePointer = NodeOwner<ParseTreeNode>;
+
+template <class Node, class... Arguments>
+NodeOwner<Node> MakeNode(Arguments&&... arguments) {
+    return NodeOwner<Node>(new Node(std::forward<Arguments>(arguments)...));
+}
+
+// A node whose constructor takes its text first, with a long text in the same allocation.
+template <class Node, class... Arguments>
+NodeOwner<Node> MakeNodeWithText(std::u16string_view text, Arguments&&... arguments) {
+    static_assert(sizeof(Node) % alignof(std::size_t) == 0);
+    void* const memory = ::operator new(sizeof(Node) + CompactText::RoomFor(text));
+    try {
+        return NodeOwner<Node>(
+            ::new (memory) Node(CompactText(text, static_cast<std::byte*>(memory) + sizeof(Node)),
+                                std::forward<Arguments>(arguments)...));
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+}
 
 struct ParseTreeNode {
     explicit ParseTreeNode(NodeKind nodeKind) : kind(nodeKind) {}
-    virtual ~ParseTreeNode() = default;
+    ~ParseTreeNode() = default;
     ParseTreeNode(const ParseTreeNode&) = delete;
     ParseTreeNode& operator=(const ParseTreeNode&) = delete;
 
@@ -50,6 +73,8 @@ struct ParseTreeNode {
     const NodeKind kind;  // in front of the first field of a subclass
 };
 
+// The parser places an operator only between two operands, so nothing asks where one stands: the
+// position of every operator is 0.
 struct Operator final : ParseTreeNode {
     static constexpr NodeKind kKind = NodeKind::Operator;
 
@@ -57,6 +82,9 @@ struct Operator final : ParseTreeNode {
 
     OperatorId id;
 };
+
+// The node that stands for each operator of this id.
+NodePointer MakeOperator(OperatorId id);
 
 inline bool IsOperator(const ParseTreeNode& node, OperatorId id) {
     const auto* binary = node.As<Operator>();
@@ -102,13 +130,13 @@ NodePointer MakeEmptyArgument();
 struct Function final : Formula {
     static constexpr NodeKind kKind = NodeKind::Function;
 
-    Function(std::u16string_view functionName, std::size_t end)
+    Function(CompactText functionName, std::size_t end)
         : Formula(kKind),
-          name(functionName),
+          name(std::move(functionName)),
           descriptor(FindFunctionDescriptor(name)),
           endPosition(end) {}
 
-    std::u16string name;
+    CompactText name;
     const FunctionDescriptor* descriptor;  // null for an unknown name
     std::size_t endPosition;               // of its last character
 };
@@ -120,8 +148,8 @@ struct Name final : Formula {
     Name(std::u16string_view definedName, std::u16string_view qualifier)
         : Formula(kKind), name(definedName), workbook(qualifier) {}
 
-    std::u16string name;
-    std::u16string workbook;  // may be empty
+    CompactText name;
+    CompactText workbook;  // may be empty
 };
 
 enum class ConstantType : std::uint8_t { Error, Logical, Numerical, String, Array };
@@ -130,20 +158,20 @@ enum class ConstantType : std::uint8_t { Error, Logical, Numerical, String, Arra
 struct Constant : Formula {
     static constexpr NodeKind kKind = NodeKind::Constant;
 
-    Constant(ConstantType constantType, std::u16string literal)
+    Constant(CompactText literal, ConstantType constantType)
         : Formula(kKind), type(constantType), text(std::move(literal)) {}
 
     // The length of every row of an array.
     std::size_t ArrayColumns() const;
 
     ConstantType type;
-    std::u16string text;  // as written; a string without its quoting; empty for an array
+    CompactText text;  // as written; a string without its quoting; empty for an array
 };
 
 // Apart, so that the many constants that are no arrays do not pay for its field.
 struct ArrayConstant final : Constant {
     explicit ArrayConstant(std::size_t rowLength)
-        : Constant(ConstantType::Array, u""), columns(rowLength) {}
+        : Constant(CompactText(), ConstantType::Array), columns(rowLength) {}
 
     std::size_t columns;
 };

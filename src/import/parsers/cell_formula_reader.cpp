@@ -164,7 +164,8 @@ std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view te
                                                           const CellPosition& own,
                                                           Formula& formula) const {
     try {
-        ParseFormula(text, ReferenceNotation::A1, formula);
+        // A defined name could stand for any cells, so a formula that holds one is dropped.
+        ParseFormula(text, ReferenceNotation::A1, formula, DefinedNames::Refuse);
         ResolveExternalBookIndexes(
             formula, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); });
         return PrintFormula(formula, own, ReferenceNotation::R1C1);
