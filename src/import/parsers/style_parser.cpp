@@ -174,9 +174,15 @@ void StyleParser::ProcessFragment(const DOM::Element& section) {
     DomFragmentParser::ProcessFragment(section);
     switch (section.id()) {
         case ElementId::numFmts:
-            // Of two formats with one id, the first holds.
-            for (auto& [id, code] : read_.numberFormats)
-                numberFormats_.emplace(id, std::move(code));
+            // Of two formats with one id, the first holds. The first section is taken whole, so
+            // that its formats are not held twice.
+            if (numberFormats_.empty()) {
+                std::swap(numberFormats_, read_.numberFormats);
+            } else {
+                for (auto& [id, code] : read_.numberFormats) {
+                    numberFormats_.emplace(id, std::move(code));
+                }
+            }
             break;
         case ElementId::fonts: Append(fonts_, read_.fonts); break;
         case ElementId::fills: Append(fills_, read_.fills); break;
