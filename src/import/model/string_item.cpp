@@ -126,15 +126,15 @@ void StringStore::WriteForHost(std::u16string_view text) {
     hostText_.resize(WriteHostText<true>(text, hostText_.data()));
 }
 
-StringItem StringStore::HoldHostText() {
+StringItem StringStore::Hold(std::u16string_view text) {
     StringItem item;
-    item.length_ = static_cast<std::uint32_t>(hostText_.size());
-    if (Packs(hostText_.size())) {
-        item.data_ = Pack(hostText_);
+    item.length_ = static_cast<std::uint32_t>(text.size());
+    if (Packs(text.size())) {
+        item.data_ = Pack(text);
         item.packed_ = 1;
     } else {
-        item.data_ = arena_.CopyText(hostText_).data();
-        plainLength_ += hostText_.size();
+        item.data_ = arena_.CopyText(text).data();
+        plainLength_ += text.size();
     }
     return item;
 }
@@ -188,7 +188,7 @@ StringItem StringStore::MakeStringItemOnce(std::u16string_view text) {
             item.length_ = static_cast<std::uint32_t>(hostText_.size());
             return item;
         }
-        return HoldHostText();
+        return Hold(hostText_);
     }
     const Arena::Mark mark = arena_.GetMark();
     StringItem item = MakeStringItemFromText(text);
@@ -210,7 +210,7 @@ StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
     if (Packs(text.size())) {
         CountText(text.size());
         WriteForHost(text);
-        return HoldHostText();
+        return Hold(hostText_);
     }
     char16_t* const out = AllocateText(text.size());
     StringItem item;
@@ -247,17 +247,7 @@ void StringStore::AddRun(std::u16string_view text, FontId font) {
 
 StringItem StringStore::EndRuns() {
     CountText(pendingLength_);
-    StringItem item;
-    item.length_ = static_cast<std::uint32_t>(pendingText_.size());
-    if (Packs(pendingText_.size())) {
-        item.data_ = Pack(pendingText_);
-        item.packed_ = 1;
-    } else {
-        char16_t* const out = arena_.Allocate<char16_t>(pendingText_.size());
-        std::ranges::copy(pendingText_, out);
-        plainLength_ += pendingText_.size();
-        item.data_ = out;
-    }
+    StringItem item = Hold(pendingText_);
     // Each run holds a unit of text at least, so there are fewer than 2^31.
     item.firstRun_ = static_cast<std::uint32_t>(pendingFirstRun_ + 1) & kMaxFirstRun;
     // One long item leaves no long buffer behind for the short ones.

@@ -134,9 +134,10 @@ private:
 
     char16_t* AllocateText(std::size_t length);
     bool Packs(std::size_t length) const;
-    // Of texts already counted: writes one for the host into `hostText_`, and holds that.
+    // Of texts already counted: writes one for the host into `hostText_`.
     void WriteForHost(std::u16string_view text);
-    StringItem HoldHostText();
+    // Holds a text already counted and written for the host, plain or packed.
+    StringItem Hold(std::u16string_view text);
     // Adds the text to the open group, which is packed once it is long enough.
     const PackedPlace* Pack(std::u16string_view text);
     void PackOpenGroup();
