@@ -19,8 +19,10 @@ namespace TextFilters::Import {
 // Failures are thrown as FilterError.
 class ExcelImporter {
 public:
-    explicit ExcelImporter(Platform::DeviceContext referenceDc = nullptr)
-        : workbook_(referenceDc), document_(workbook_.fonts) {}
+    // `cellsHeldPlain` is for tests of the cells held packed.
+    explicit ExcelImporter(Platform::DeviceContext referenceDc = nullptr,
+                           std::size_t cellsHeldPlain = CellStore::kCellsHeldPlain)
+        : workbook_(referenceDc), document_(workbook_.fonts, cellsHeldPlain) {}
     ExcelImporter(const ExcelImporter&) = delete;
     ExcelImporter& operator=(const ExcelImporter&) = delete;
 

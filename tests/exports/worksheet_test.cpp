@@ -238,7 +238,8 @@ TEST(Worksheet, EmptyCellsThatShowAlikeAreOneKind) {
 }
 
 // Empty cells keep their places and kinds through runs of a row whose formats come by turns, rows
-// alike, rows alike but shifted or skipped, and rows that a reference leaves within their element.
+// alike, rows alike but shifted or skipped, and rows that a reference leaves within their element,
+// whether they have children that show nothing or none.
 TEST(Worksheet, EmptyCellsOfRowsAlikeAndByTurnsKeepTheirPlaces) {
     const std::string styles =
         R"(<fonts><font/><font><b/></font></fonts><fills><fill/><fill/><fill><patternFill )"
@@ -278,8 +279,9 @@ TEST(Worksheet, EmptyCellsOfRowsAlikeAndByTurnsKeepTheirPlaces) {
                 const bool named = i == 0 || (down && i + 1 == width);
                 const std::string reference =
                     column(first + i) + std::to_string(named && i != 0 ? number + 1 : number);
+                // A formula that does not convert leaves its cell empty.
                 cells += "<c" + (named ? " r='" + reference + "'" : std::string()) + " s='" +
-                         std::to_string(styleOf[i]) + "'/>";
+                         std::to_string(styleOf[i]) + (below(3) == 0 ? "'><f>SUM(</f></c>" : "'/>");
             }
             rows += "<row r='" + std::to_string(number) + "'>" + cells + "</row>";
             expected.emplace_back();

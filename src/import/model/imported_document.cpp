@@ -58,7 +58,7 @@ bool RecordIdentity<EmptyCellLook>::Same(const EmptyCellLook& a, const EmptyCell
 }
 
 void ImportedDocument::StartRow(const RowProperties& properties) {
-    SetAsideEmptyCell();
+    EndCell();
     EndRowOfRuns();
     const std::size_t firstNewRow = rowCount_;
     rowCount_ = RowsOnStart(rowCount_, properties.number);
@@ -77,10 +77,10 @@ void ImportedDocument::StartRow(const RowProperties& properties) {
 
 Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat* format,
                                  CellValueType type) {
+    EndCell();
     MoveTo(reference, rowCount_, nextColumn_);
-    SetAsideEmptyCell();
-    Cell& cell = lastCellFree_ ? cells_.back() = Cell() : cells_.emplace_back();
-    lastCellFree_ = false;
+    Cell& cell = cells_.Open();
+    openCell_ = &cell;
     cell.row = static_cast<std::uint32_t>(rowCount_ - 1);
     cell.column = static_cast<std::uint32_t>(nextColumn_++);
     cell.format = format;
@@ -91,19 +91,28 @@ Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat*
 
 void ImportedDocument::AddEmptyCells(const A1Reference& first, const CellFormat* format,
                                      CellValueType type, std::uint64_t count) {
+    EndCell();
     MoveTo(first, rowCount_, nextColumn_);
-    SetAsideEmptyCell();
-    AddEmptyRun(nextColumn_, count, KindOf(format, type));
+    AddEmptyRun(rowCount_ - 1, nextColumn_, count, KindOf(format, type));
     nextColumn_ += count;
     columnCount_ = std::max(columnCount_, nextColumn_);
 }
 
-void ImportedDocument::SetAsideEmptyCell() {
-    if (lastCellFree_ || cells_.empty()) return;
-    const Cell& last = cells_.back();
-    if (!last.IsEmpty()) return;  // as nearly every cell is
-    AddEmptyRun(last.column, 1, KindOf(last.format, last.type));
-    lastCellFree_ = true;
+void ImportedDocument::EndCell() {
+    if (openCell_ == nullptr) return;
+    const Cell& cell = *std::exchange(openCell_, nullptr);
+    if (cell.IsEmpty()) {
+        AddEmptyRun(cell.row, cell.column, 1, KindOf(cell.format, cell.type));
+        cells_.Drop();
+        return;
+    }
+    // A cell that waits for its formula counts once it has one.
+    if (!cell.waitsForMaster && (!cell.item.empty() || cell.formula != 0)) {
+        contentRows_ = std::size_t{cell.row} + 1;
+        contentColumns_ = std::max(contentColumns_, std::size_t{cell.column} + 1);
+    }
+    cells_.Keep(laterTexts_);
+    laterTexts_.clear();
 }
 
 std::uint32_t ImportedDocument::KindOf(const CellFormat* format, CellValueType type) {
@@ -122,9 +131,9 @@ std::uint32_t ImportedDocument::KindOf(const CellFormat* format, CellValueType t
 }
 
 // The columns of a part lie below 2^32, as its positions do.
-void ImportedDocument::AddEmptyRun(std::size_t column, std::uint64_t count, std::uint32_t kind) {
+void ImportedDocument::AddEmptyRun(std::size_t row, std::size_t column, std::uint64_t count,
+                                   std::uint32_t kind) {
     if (count == 0) return;
-    const auto row = static_cast<std::uint32_t>(rowCount_ - 1);
     // A cell's reference may take it to a later row within the row's element.
     if (emptyRuns_.size() > rowRunsStart_ && emptyRuns_.back().row != row) EndRowOfRuns();
     if (emptyRuns_.size() > rowRunsStart_) {
@@ -133,8 +142,9 @@ void ImportedDocument::AddEmptyRun(std::size_t column, std::uint64_t count, std:
     }
     const auto first = static_cast<std::uint32_t>(column);
     const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, ~first));
-    emptyRuns_.push_back(
-        {{first, length, static_cast<std::uint32_t>(emptyPatterns_.size()), 1}, row, 1});
+    emptyRuns_.push_back({{first, length, static_cast<std::uint32_t>(emptyPatterns_.size()), 1},
+                          static_cast<std::uint32_t>(row),
+                          1});
     emptyPatterns_.push_back(kind);
 }
 
@@ -163,13 +173,14 @@ void ImportedDocument::EndRowOfRuns() {
     emptyRuns_.resize(rowRunsStart_);
 }
 
+// An empty item shows nothing, however many there are.
 void ImportedDocument::AppendCellText(const StringItem& item) {
-    Cell& cell = cells_.back();
+    if (item.empty()) return;
+    Cell& cell = *openCell_;
     if (cell.item.empty()) {
         cell.item = item;
     } else {
-        laterTexts_[&cell].push_back(item);
-        cell.hasLaterText = true;
+        laterTexts_.push_back(item);
     }
 }
 
@@ -201,15 +212,15 @@ void ImportedDocument::ExtendTo(std::size_t row, std::size_t column) {
 }
 
 void ImportedDocument::Finish() {
-    SetAsideEmptyCell();
+    EndCell();
     EndRowOfRuns();
-    if (std::exchange(lastCellFree_, false)) cells_.pop_back();
-    rowCount_ = columnCount_ = 0;
-    for (const Cell& cell : cells_) {
-        if (cell.item.empty() && cell.formula == 0) continue;
-        rowCount_ = std::size_t{cell.row} + 1;
+    rowCount_ = contentRows_;
+    columnCount_ = contentColumns_;
+    cells_.ForEachHeld([this](const Cell& cell) {
+        if (cell.item.empty() && cell.formula == 0) return;
+        rowCount_ = std::max(rowCount_, std::size_t{cell.row} + 1);
         columnCount_ = std::max(columnCount_, std::size_t{cell.column} + 1);
-    }
+    });
     rowCount_ = std::max(rowCount_, extendedRows_);
     columnCount_ = std::max(columnCount_, extendedColumns_);
     for (const A1Range& range : mergedRanges_.records()) {

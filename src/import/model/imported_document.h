@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/model/cell_store.h"
 #include "import/model/column_widths.h"
 #include "import/model/record_table.h"
 #include "import/model/repeating_runs.h"
@@ -49,32 +50,6 @@ inline std::size_t PlaceOf(std::int32_t coordinate) {
     return static_cast<std::size_t>(std::max(coordinate, 0));
 }
 
-struct Cell {
-    std::uint32_t row = 0;
-    std::uint32_t column = 0;
-    const CellFormat* format = nullptr;
-    StringItem item;
-    std::uint32_t formula = 0;  // a number from AddFormula; 0 for none
-    CellValueType type = CellValueType::NotSet;
-    bool hasLaterText : 1 = false;  // from a second value, which no schema allows
-    // A follower that waits for the end of the cells to learn its master's formula. Until then
-    // `formula` is the one that it had before, which stays if the master's is dropped.
-    bool waitsForMaster : 1 = false;
-    // The columns of the widest table that the block can hold.
-    static constexpr std::uint32_t kMostColumns = UINT16_MAX;
-
-    // As opposed to a text, a boolean or an error.
-    bool IsValue() const {
-        return type == CellValueType::Date || type == CellValueType::Number ||
-               type == CellValueType::String;
-    }
-
-    // Without text or formula; its format and type still show. A waiting follower is kept apart.
-    bool IsEmpty() const {
-        return item.empty() && formula == 0 && !hasLaterText && !waitsForMaster;
-    }
-};
-
 // All that the block shows of an empty cell: its layout but the row's height, the font of its text
 // (none where it takes the sheet's), its paragraph's alignment and indent, whether it counts as a
 // value, and the number format that the host is told of. Empty cells alike in these are one kind,
@@ -98,7 +73,9 @@ struct RecordIdentity<EmptyCellLook> {
 
 class ImportedDocument {
 public:
-    explicit ImportedDocument(const Fonts& fonts) : columnWidths(fonts) {}
+    explicit ImportedDocument(const Fonts& fonts,
+                              std::size_t cellsHeldPlain = CellStore::kCellsHeldPlain)
+        : columnWidths(fonts), cells_(cellsHeldPlain) {}
 
     // Positions only ever move on: a number or a reference that lies behind takes the next place.
     // The rows that a row skips get its height too.
@@ -122,6 +99,9 @@ public:
 
     // To the newest cell.
     void AppendCellText(const StringItem& item);
+    // Whether the cells to come are packed, with their short texts in place, so that those need
+    // live only until their row ends.
+    bool PacksCells() const { return cells_.Packs(); }
 
     // The text is borrowed.
     std::uint32_t AddFormula(std::u16string_view text);
@@ -137,6 +117,9 @@ public:
     // Whether content lies beyond the columns of any table, so that the sheet can only fail.
     bool IsTooWide() const { return extendedColumns_ > Cell::kMostColumns; }
 
+    // Ends the row's newest cell, whose texts may be short-lived: nothing changes it after this.
+    void EndRow() { EndCell(); }
+
     // Trims the rows and columns at the end that have no content; a merge keeps its rows.
     void Finish();
 
@@ -145,14 +128,6 @@ public:
 
     // At most this many cells are covered by a merge.
     std::uint64_t CoveredCellLimit() const;
-
-    // Calls `visit` with each item of the cell's text.
-    template <class Visit>
-    void ForEachItem(const Cell& cell, Visit visit) const {
-        visit(cell.item);
-        if (!cell.hasLaterText) return;
-        for (const StringItem& item : laterTexts_.at(&cell)) visit(item);
-    }
 
     const HashedString& GetFormula(const Cell& cell) const { return formulas_[cell.formula - 1]; }
 
@@ -178,10 +153,11 @@ private:
         std::uint64_t type;
     };
 
-    // A kept cell that stays empty moves to the runs, and its place is taken by the next cell.
-    void SetAsideEmptyCell();
+    // Once the newest cell is read whole, it goes to the store, or to the runs when it stays
+    // empty.
+    void EndCell();
     std::uint32_t KindOf(const CellFormat* format, CellValueType type);
-    void AddEmptyRun(std::size_t column, std::uint64_t count, std::uint32_t kind);
+    void AddEmptyRun(std::size_t row, std::size_t column, std::uint64_t count, std::uint32_t kind);
     // The runs of the row that ends join those of the row before where they are alike.
     void EndRowOfRuns();
 
@@ -194,9 +170,12 @@ private:
     std::size_t extendedColumns_ = 0;
     std::size_t nextColumn_ = 0;
 
-    Arena cellMemory_;
-    std::pmr::deque<Cell> cells_{&cellMemory_};  // in reading order, but the empty ones
-    bool lastCellFree_ = false;  // The last cell was set aside as empty, so its place is free.
+    CellStore cells_;                     // in reading order, but the empty ones
+    Cell* openCell_ = nullptr;            // the newest, while it is read
+    std::vector<StringItem> laterTexts_;  // of the newest cell, after its item
+    // The rows and columns that the cells with content reach, but the held ones.
+    std::size_t contentRows_ = 0;
+    std::size_t contentColumns_ = 0;
     // An empty cell of each kind, whose format and type stand for all those of its look.
     std::deque<Cell> emptyKinds_;
     RecordTable<EmptyCellLook> emptyLooks_;  // by the numbers of emptyKinds_, from 1
@@ -206,7 +185,6 @@ private:
     std::deque<std::uint32_t> emptyPatterns_;
     std::size_t rowRunsStart_ = 0;  // where the runs of the current row start
     std::size_t previousRowRunsStart_ = 0;
-    std::map<const Cell*, std::vector<StringItem>> laterTexts_;
     std::deque<HashedString> formulas_;
     std::deque<RepeatingRun> rowHeights_;  // of rows of their own heights
     std::deque<std::uint16_t> heightPatterns_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <optional>
 #include <utility>
 
 namespace TextFilters::Import {
@@ -58,19 +60,31 @@ std::span<const std::uint16_t> MergeFlagSweep::ApplyMergedCellFlags(std::size_t 
 RowReader::RowReader(const ImportedDocument& document)
     : document_(document),
       merges_(document.mergedRanges_.records(), document.columnCount()),
-      cell_(document.cells_.begin()),
+      cells_(document.cells_),
       hyperlink_(document.hyperlinks_.begin()),
       emptyRun_(document.emptyRuns_.begin()),
       heights_(document.rowHeights_.begin()) {}
 
+void RowReader::ReadRows(std::span<Row> rows) {
+    memory_.Clear();
+    for (Row& row : rows) ReadNext(row);
+}
+
 void RowReader::ReadNext(Row& row) {
     const std::span<const std::uint16_t> flags = merges_.ApplyMergedCellFlags(row_);
     row.cells.resize(flags.size());
-    for (std::size_t i = 0; i < flags.size(); ++i) row.cells[i] = {&kEmptyCell, nullptr, flags[i]};
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        row.cells[i] = {&kEmptyCell, nullptr, flags[i], {}};
+    }
 
     PlaceEmptyCells(row);
-    for (; cell_ != document_.cells_.end() && cell_->row == row_; ++cell_) {
-        if (cell_->column < flags.size()) row.cells[cell_->column].cell = &*cell_;
+    const auto row32 = static_cast<std::uint32_t>(row_);
+    while (const std::optional<CellStore::Reader::ReadCell> read =
+               cells_.NextOfRow(row32, memory_)) {
+        const auto [cell, laterTexts] = *read;
+        if (cell->column >= flags.size()) continue;
+        row.cells[cell->column].cell = cell;
+        row.cells[cell->column].laterTexts = laterTexts;
     }
     for (; hyperlink_ != document_.hyperlinks_.end() && hyperlink_->first.first == row_;
          ++hyperlink_) {

@@ -14,9 +14,17 @@ struct GridCell {
     const Cell* cell;                      // an empty one where the sheet has none
     const std::u16string_view* hyperlink;  // may be null
     std::uint16_t mergeFlags;
+    std::span<const StringItem> laterTexts;  // those of the cell after its item
 
     // A covered cell has no paragraph of its own.
     bool IsCovered() const { return (mergeFlags & (kMergedFromLeft | kMergedFromAbove)) != 0; }
+
+    // Calls `visit` with each item of the cell's text.
+    template <class Visit>
+    void ForEachItem(Visit visit) const {
+        visit(cell->item);
+        for (const StringItem& item : laterTexts) visit(item);
+    }
 };
 
 struct Row {
@@ -56,17 +64,19 @@ class RowReader {
 public:
     explicit RowReader(const ImportedDocument& document);
 
-    // Uses the storage of `row` again.
-    void ReadNext(Row& row);
+    // The next rows, in the storage of `rows` again. The cells of the rows read before are gone.
+    void ReadRows(std::span<Row> rows);
 
 private:
+    void ReadNext(Row& row);
     void PlaceEmptyCells(Row& row);
     std::uint16_t NextHeight();
 
     const ImportedDocument& document_;
     std::size_t row_ = 0;
     MergeFlagSweep merges_;
-    decltype(document_.cells_)::const_iterator cell_;
+    CellStore::Reader cells_;
+    Arena memory_;  // of the cells of the rows read last
     decltype(document_.hyperlinks_)::const_iterator hyperlink_;
     decltype(document_.emptyRuns_)::const_iterator emptyRun_;
     decltype(document_.rowHeights_)::const_iterator heights_;

@@ -4,9 +4,7 @@
 #include <cstring>
 #include <new>
 
-#define ZLIB_CONST
-#include <zlib.h>
-
+#include "import/model/piece_packer.h"
 #include "text/strings.h"
 
 namespace TextFilters::Import {
@@ -43,6 +41,8 @@ constexpr std::uint32_t kMaxFirstRun = INT32_MAX;
 // A group is packed once it holds this many units, so a reader of one text inflates a few
 // thousand more at most, beside the text itself.
 constexpr std::size_t kGroupLength = 2048;
+static_assert((StringStore::kLongestPacked + kGroupLength) * sizeof(char16_t) <=
+              PiecePacker::kLargestPiece);
 
 }  // namespace
 
@@ -58,29 +58,8 @@ struct PackedPlace {
     std::uint32_t start;
 };
 
-// Raw deflate streams, reset for each group so that each is inflated alone. A small hash table is
-// cleared quickly for each, and finds the repeats of a group as well.
 struct StringStore::Packer {
-    Packer() {
-        if (deflateInit2(&deflater, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 4, Z_DEFAULT_STRATEGY) !=
-            Z_OK) {
-            throw std::bad_alloc();
-        }
-        if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
-            deflateEnd(&deflater);
-            throw std::bad_alloc();
-        }
-    }
-    Packer(const Packer&) = delete;
-    Packer& operator=(const Packer&) = delete;
-    ~Packer() {
-        deflateEnd(&deflater);
-        inflateEnd(&inflater);
-    }
-
-    z_stream deflater{};
-    z_stream inflater{};
-    std::vector<unsigned char> bytes;
+    PiecePacker pieces;
     // The group read last, and its text.
     const PackedGroup* unpackedGroup = nullptr;
     std::u16string unpacked;
@@ -101,16 +80,8 @@ std::u16string_view StringStore::Unpack(const StringItem& item) const {
     if (packer.unpackedGroup != &group) {
         packer.unpackedGroup = nullptr;
         packer.unpacked.resize(group.length);
-        z_stream& stream = packer.inflater;
-        if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
-        stream.next_in = group.bytes;
-        stream.avail_in = group.size;
-        stream.next_out = reinterpret_cast<Bytef*>(packer.unpacked.data());
-        stream.avail_out = static_cast<uInt>(group.length * sizeof(char16_t));
-        // The store packed it, so only a lack of memory can fail.
-        if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.avail_out != 0) {
-            throw std::bad_alloc();
-        }
+        packer.pieces.Inflate(std::span(group.bytes, group.size),
+                              std::as_writable_bytes(std::span(packer.unpacked)));
         packer.unpackedGroup = &group;
     }
     return std::u16string_view(packer.unpacked).substr(place.start, item.length_);
@@ -151,20 +122,12 @@ const PackedPlace* StringStore::Pack(std::u16string_view text) {
 
 void StringStore::PackOpenGroup() {
     if (!packer_) packer_ = std::make_unique<Packer>();
-    z_stream& stream = packer_->deflater;
-    if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
-    // Far below what zlib's sizes hold: see kLongestPacked.
-    const auto size = static_cast<uLong>(openText_.size() * sizeof(char16_t));
-    packer_->bytes.resize(deflateBound(&stream, size));
-    stream.next_in = reinterpret_cast<const Bytef*>(openText_.data());
-    stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = packer_->bytes.data();
-    stream.avail_out = static_cast<uInt>(packer_->bytes.size());
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
-    auto* const bytes = arena_.Allocate<unsigned char>(stream.total_out);
-    std::memcpy(bytes, packer_->bytes.data(), stream.total_out);
+    const std::span<const unsigned char> deflated =
+        packer_->pieces.Deflate(std::as_bytes(std::span(openText_)));
+    auto* const bytes = arena_.Allocate<unsigned char>(deflated.size());
+    std::memcpy(bytes, deflated.data(), deflated.size());
     openGroup_->bytes = bytes;
-    openGroup_->size = static_cast<std::uint32_t>(stream.total_out);
+    openGroup_->size = static_cast<std::uint32_t>(deflated.size());
     openGroup_ = nullptr;
     // One long text leaves no long buffer behind.
     if (openText_.capacity() > 4 * kGroupLength) {
@@ -217,6 +180,16 @@ StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
     item.data_ = out;
     item.length_ = WriteHostText<true>(text, out);
     plainLength_ += item.length_;
+    return item;
+}
+
+StringItem StringStore::MakeShortLived(std::u16string_view text) {
+    if (text.size() >= kShortestPacked) return MakeStringItemFromText(text);
+    CountText(text.size());
+    char16_t* const out = shortLived_.Allocate<char16_t>(text.size());
+    StringItem item;
+    item.data_ = out;
+    item.length_ = WriteHostText<true>(text, out);
     return item;
 }
 

@@ -37,6 +37,7 @@ public:
 private:
     friend class StringStore;
     friend class SharedStrings;
+    friend class CellStore;
 
     const void* data_ = nullptr;  // the text, or once packed its PackedPlace
     std::uint32_t length_ = 0;
@@ -75,6 +76,11 @@ public:
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
     // surrogates), and with its own line break in place of each line feed.
     StringItem MakeStringItemFromText(std::u16string_view text);
+    // As MakeStringItemFromText, for a text that is needed only until ForgetShortLived, such as
+    // that of a cell's value, which its cell holds in place where it is short: a short one is held
+    // apart until then.
+    StringItem MakeShortLived(std::u16string_view text);
+    void ForgetShortLived() { shortLived_.Clear(); }
     // As MakeStringItemFromText, for the plain text of a string: the copy of a long text that it
     // made this way before is held once, and counts as if it were kept again.
     StringItem MakeStringItemOnce(std::u16string_view text);
@@ -144,6 +150,7 @@ private:
     std::u16string_view Unpack(const StringItem& item) const;
 
     Arena arena_;
+    Arena shortLived_;
     std::uint64_t totalLength_ = 0;
     std::uint64_t plainLength_ = 0;  // of text held plain
     std::size_t plainLimit_;

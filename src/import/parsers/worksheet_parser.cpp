@@ -283,6 +283,7 @@ void WorksheetParser::DropFormulasOf(RowCell& cell) {
 void WorksheetParser::ClearRow() {
     rowCells_ = {};
     values_ = {};
+    workbook_.strings.ForgetShortLived();
     rowFormulas_ = {};
     rowText_ = {};
     cellOpen_ = false;
@@ -462,6 +463,7 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
         }
     }
     assert(elements == nullptr);
+    document_.EndRow();
     pastTable_.Finish(formulas_, document_);
     ClearRow();
 }
@@ -715,7 +717,11 @@ StringItem WorksheetParser::ReadCellValue(std::u16string_view text,
                                           const CellAttributes& attributes) {
     return ReadValueText(
         text, attributes,
-        [this](std::u16string_view made) { return workbook_.strings.MakeStringItemFromText(made); },
+        [this](std::u16string_view made) {
+            StringStore& strings = workbook_.strings;
+            return document_.PacksCells() ? strings.MakeShortLived(made)
+                                          : strings.MakeStringItemFromText(made);
+        },
         [](const StringItem* shared) { return shared != nullptr ? *shared : StringItem(); });
 }
 

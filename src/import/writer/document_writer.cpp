@@ -104,7 +104,7 @@ void CollectTableRows(const ImportedDocument& document, Visit visit) {
     Row row;
     RowGroup group;
     for (std::size_t r = 0; r < document.rowCount(); ++r) {
-        reader.ReadNext(row);
+        reader.ReadRows(std::span(&row, 1));
         const auto continuesMerge = [](const GridCell& grid) {
             return (grid.mergeFlags & kMergedFromAbove) != 0;
         };
@@ -115,8 +115,7 @@ void CollectTableRows(const ImportedDocument& document, Visit visit) {
         for (const GridCell& grid : row.cells) {
             if (grid.IsCovered()) continue;
             std::uint64_t paragraph = 1;
-            document.ForEachItem(*grid.cell,
-                                 [&](const StringItem& item) { paragraph += item.length(); });
+            grid.ForEachItem([&](const StringItem& item) { paragraph += item.length(); });
             ++visibleCells;
             length += paragraph;
             group.length += paragraph;
@@ -179,7 +178,7 @@ private:
         for (const RowGroup& block : blocks_) {
             if (rows_.size() < block.rows) rows_.resize(block.rows);
             const std::span<Row> rows = std::span(rows_).first(block.rows);
-            for (Row& row : rows) reader.ReadNext(row);
+            reader.ReadRows(rows);
             textBlock_.Build(rows);
             visit(textBlock_);
         }

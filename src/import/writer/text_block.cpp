@@ -139,7 +139,7 @@ void TextBlock::AddCell(const GridCell& grid, CellRecordB& record) {
 
     const std::uint16_t start = NextPosition();
     const std::size_t firstRun = fontRuns_.size();
-    AddFontRuns(cell, grid.hyperlink != nullptr ? AddHyperlinkField(*grid.hyperlink) : 0);
+    AddFontRuns(grid, grid.hyperlink != nullptr ? AddHyperlinkField(*grid.hyperlink) : 0);
     text_ += kParagraphMark;
     ++fontRuns_.back().length;
 
@@ -148,13 +148,14 @@ void TextBlock::AddCell(const GridCell& grid, CellRecordB& record) {
 }
 
 // Adds the text too. Neighbours in one font share a run, and an empty cell gets an empty one.
-void TextBlock::AddFontRuns(const Cell& cell, std::uint16_t field) {
+void TextBlock::AddFontRuns(const GridCell& grid, std::uint16_t field) {
+    const Cell& cell = *grid.cell;
     const FontId cellFont = cell.format != nullptr && cell.format->applyFont
                                 ? cell.format->font
                                 : sheetFonts_.defaultFont();
     FontId previous = kNoFont;
     std::uint16_t position = NextPosition();
-    document_.ForEachItem(cell, [&](const StringItem& item) {
+    grid.ForEachItem([&](const StringItem& item) {
         text_ += sheetStrings_.Text(item);
         sheetStrings_.ForEachRun(item, [&](std::size_t length, FontId ownFont) {
             const FontId font = ownFont != kNoFont ? ownFont : cellFont;

@@ -55,7 +55,7 @@ private:
     void ComputeColumnWidths();
     void PrepareText(std::span<const Row> rows);
     void AddCell(const GridCell& grid, CellRecordB& record);
-    void AddFontRuns(const Cell& cell, std::uint16_t field);
+    void AddFontRuns(const GridCell& grid, std::uint16_t field);
     void AddFontRun(FontId font, std::uint16_t start, std::uint16_t field);
     void AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft);
     std::uint16_t AddString(const HashedString& string);

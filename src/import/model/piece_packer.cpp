@@ -1,0 +1,67 @@
+#include "import/model/piece_packer.h"
+
+#include <new>
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+namespace TextFilters::Import {
+
+// A small hash table is cleared quickly for each piece, and finds the repeats of one well enough.
+struct PiecePacker::Streams {
+    Streams() {
+        if (deflateInit2(&deflater, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 4, Z_DEFAULT_STRATEGY) !=
+            Z_OK) {
+            throw std::bad_alloc();
+        }
+        if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
+            deflateEnd(&deflater);
+            throw std::bad_alloc();
+        }
+    }
+    Streams(const Streams&) = delete;
+    Streams& operator=(const Streams&) = delete;
+    ~Streams() {
+        deflateEnd(&deflater);
+        inflateEnd(&inflater);
+    }
+
+    z_stream deflater{};
+    z_stream inflater{};
+};
+
+PiecePacker::PiecePacker() = default;
+PiecePacker::PiecePacker(PiecePacker&&) noexcept = default;
+PiecePacker& PiecePacker::operator=(PiecePacker&&) noexcept = default;
+PiecePacker::~PiecePacker() = default;
+
+std::span<const unsigned char> PiecePacker::Deflate(std::span<const std::byte> piece) {
+    if (!streams_) streams_ = std::make_unique<Streams>();
+    z_stream& stream = streams_->deflater;
+    if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
+    // Far below what zlib's sizes hold: see kLargestPiece.
+    const auto size = static_cast<uLong>(piece.size());
+    deflated_.resize(deflateBound(&stream, size));
+    stream.next_in = reinterpret_cast<const Bytef*>(piece.data());
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = deflated_.data();
+    stream.avail_out = static_cast<uInt>(deflated_.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
+    return std::span(deflated_).first(stream.total_out);
+}
+
+void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std::byte> out) {
+    if (!streams_) streams_ = std::make_unique<Streams>();
+    z_stream& stream = streams_->inflater;
+    if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
+    stream.next_in = deflated.data();
+    stream.avail_in = static_cast<uInt>(deflated.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    // The import packed it, so only a lack of memory can fail.
+    if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.avail_out != 0) {
+        throw std::bad_alloc();
+    }
+}
+
+}  // namespace TextFilters::Import

@@ -1,0 +1,35 @@
+// Raw deflate for what the import packs of its own: each piece is deflated apart, so that a reader
+// inflates only the piece that it reads.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace TextFilters::Import {
+
+class PiecePacker {
+public:
+    // A piece is deflated in one go, and so must stay within what zlib counts on any system, where
+    // a length may have 32 bits.
+    static constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
+
+    PiecePacker();
+    PiecePacker(PiecePacker&&) noexcept;
+    PiecePacker& operator=(PiecePacker&&) noexcept;
+    ~PiecePacker();
+
+    // The deflated bytes of the piece, valid until the next call. Throws std::bad_alloc where zlib
+    // lacks memory.
+    std::span<const unsigned char> Deflate(std::span<const std::byte> piece);
+    // Fills `out`, which has the size of the piece, from what Deflate gave.
+    void Inflate(std::span<const unsigned char> deflated, std::span<std::byte> out);
+
+private:
+    struct Streams;
+    std::unique_ptr<Streams> streams_;  // made when first used
+    std::vector<unsigned char> deflated_;
+};
+
+}  // namespace TextFilters::Import
