@@ -625,6 +625,28 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                              std::string(25'000, 'y') + std::to_string(i) + "</t></r>";
                   });
               }),
+        // Many ordinary cells: a table as large as the block, whose cells cost little beside it.
+        SheetShape("RowsOfOneNumber", 0,
+                   [=] { return RowsOfTen(n, [](std::size_t) { return "<c><v>1</v></c>"; }); }),
+        SheetShape("RowsOfDistinctNumbers", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c><v>" + std::to_string(i) + "</v></c>";
+                       });
+                   }),
+        Shape("RowsOfOneSharedStringAndStyledNumbers", 0,
+              [=] {
+                  const std::string sheet = RowsOfTen(n, [](std::size_t i) {
+                      return i % 2 == 0 ? std::string("<c t=\"s\"><v>0</v></c>")
+                                        : "<c s=\"" + std::to_string(i % 3) + "\"><v>2.5</v></c>";
+                  });
+                  return Workbook{.sheet = sheet,
+                                  .styles =
+                                      "<cellXfs><xf/><xf numFmtId=\"2\"/>"
+                                      "<xf numFmtId=\"10\"/></cellXfs>",
+                                  .sharedStrings = "<si><t>text</t></si>"}
+                      .Package();
+              }),
         SheetShape("CellsOfDistinctLongTexts", 0,
                    [=] {
                        return RowsOfTen(n / 100, [](std::size_t i) {

@@ -23,22 +23,24 @@ void StringItemReader::ReadChild(const DOM::Element& child) {
     }
 }
 
-StringItem StringItemReader::Finish() {
+StringItem StringItemReader::Finish(bool shortLived) {
     StringItem item;
     if (hasRuns_) {
         item = workbook_.strings.EndRuns();
     } else if (hasText_) {
-        item = workbook_.strings.MakeStringItemOnce(text_);
+        item = shortLived && text_.size() < StringStore::kShortestPacked
+                   ? workbook_.strings.MakeShortLived(text_)
+                   : workbook_.strings.MakeStringItemOnce(text_);
     }
     hasRuns_ = hasText_ = false;
     text_.clear();
     return item;
 }
 
-StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook) {
+StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook, bool shortLived) {
     StringItemReader reader(workbook);
     for (const DOM::Element& child : item.GetChildElements()) reader.ReadChild(child);
-    return reader.Finish();
+    return reader.Finish(shortLived);
 }
 
 bool HasShownText(const DOM::Element& item, StringStore& strings) {

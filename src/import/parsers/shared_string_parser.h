@@ -15,8 +15,9 @@ public:
 
     void ReadChild(const DOM::Element& child);
 
-    // The item of the children read so far. The reader is then ready for the next one.
-    StringItem Finish();
+    // The item of the children read so far. The reader is then ready for the next one. A short
+    // plain text may be made short-lived, as StringStore::MakeShortLived makes it.
+    StringItem Finish(bool shortLived = false);
 
 private:
     Workbook& workbook_;
@@ -26,7 +27,7 @@ private:
 };
 
 // An item that was kept whole, as the inline string of a cell is.
-StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook);
+StringItem ReadStringItem(const DOM::Element& item, Workbook& workbook, bool shortLived = false);
 
 // Whether ReadStringItem would give the item any text, found without keeping it; the text counts
 // toward the store's limit as it would.

@@ -161,7 +161,7 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
     if (grandchild.id() == ElementId::is) {
         if (rowFails_) return true;
         if (!ReadsPastTable()) {
-            AddShownText(ReadStringItem(grandchild, workbook_));
+            AddShownText(ReadStringItem(grandchild, workbook_, document_.PacksCells()));
         } else if (HasShownText(grandchild, workbook_.strings)) {
             rowCells_.back().showsInlineString = true;
         }
