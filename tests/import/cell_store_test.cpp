@@ -61,14 +61,24 @@ std::string RandomCell(std::mt19937& random, const std::string& reference) {
         "<f t=\"shared\" si=\"7\"/>",
     };
     if (pick(3) == 0) cell += kFormulas[pick(7)];
-    static const char* const kValues[] = {
-        "1",           "12.5",     "-3",
-        "0.000001",    "38353.75", "2005-01-01T18:00:00",
-        "2",           "x",        "a value that is longer than thirty-two code units",
-        "line\nbreak", "é€😀",      "",
+    // Texts of up to 255 code units are held in place, and longer ones apart.
+    static const std::string kValues[] = {
+        "1",
+        "12.5",
+        "-3",
+        "0.000001",
+        "38353.75",
+        "2005-01-01T18:00:00",
+        "2",
+        "x",
+        std::string(255, 'p'),
+        std::string(256, 'a'),
+        "line\nbreak",
+        "é€😀",
+        "",
     };
     if (type == "inlineStr") {
-        static const char* const kInline[] = {
+        static const std::string kInline[] = {
             "<is><t>i</t></is>",
             "<is><t>an inline string of more than thirty-two units</t></is>",
             "<is><r><t>p</t></r><r><rPr><b/></rPr><t>q</t></r></is>",
@@ -77,7 +87,7 @@ std::string RandomCell(std::mt19937& random, const std::string& reference) {
         for (int i = pick(3); i > 0; --i) cell += kInline[pick(4)];
     } else {
         for (int i = pick(4) == 0 ? 2 : pick(2); i > 0; --i) {
-            cell += std::string("<v>") + kValues[pick(12)] + "</v>";
+            cell += "<v>" + kValues[pick(13)] + "</v>";
         }
     }
     return cell + "</c>";

@@ -32,7 +32,7 @@ static_assert(std::is_trivially_copyable_v<StringItem>);
 constexpr std::size_t kLongestNumber = 10;
 constexpr std::size_t kLongestFields = 1 + 5 * kLongestNumber;
 constexpr std::size_t kLongestItem =
-    kLongestNumber + std::max(sizeof(StringItem), 2 * CellStore::kShortestTextApart);
+    kLongestNumber + std::max(sizeof(StringItem), 2 * CellStore::kLongestTextInPlace);
 
 unsigned char* PutNumber(unsigned char* out, std::uint64_t number) {
     for (; number >= 0x80; number >>= 7) *out++ = static_cast<unsigned char>(number | 0x80);
@@ -63,7 +63,7 @@ unsigned char* CellStore::Room(std::size_t size) {
 unsigned char* CellStore::PutItem(const StringItem& item) {
     unsigned char* out = Room(kLongestItem);
     const bool inPlace =
-        item.firstRun_ == 0 && item.packed_ == 0 && item.length_ < kShortestTextApart;
+        item.firstRun_ == 0 && item.packed_ == 0 && item.length_ <= kLongestTextInPlace;
     out = PutNumber(out, std::uint64_t{item.length_} << 1 | (inPlace ? 1 : 0));
     if (inPlace) {
         std::memcpy(out, item.data_, item.length_ * sizeof(char16_t));

@@ -50,8 +50,10 @@ class CellStore {
 public:
     // Far more than the cells of ordinary workbooks take.
     static constexpr std::size_t kCellsHeldPlain = std::size_t{1} << 20;
-    // A plain text shorter than this is held in its cell's record once cells are packed.
-    static constexpr std::size_t kShortestTextApart = StringStore::kShortestPacked;
+    // A plain text as long as this or shorter is held in its cell's record once cells are packed:
+    // a number's or a date's, and one that a format's literal makes long, which all its cells
+    // repeat.
+    static constexpr std::size_t kLongestTextInPlace = StringStore::kLongestShortLived;
 
     explicit CellStore(std::size_t plainLimit = kCellsHeldPlain) : plainLimit_(plainLimit) {}
 

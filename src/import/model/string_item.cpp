@@ -184,7 +184,7 @@ StringItem StringStore::MakeStringItemFromText(std::u16string_view text) {
 }
 
 StringItem StringStore::MakeShortLived(std::u16string_view text) {
-    if (text.size() >= kShortestPacked) return MakeStringItemFromText(text);
+    if (text.size() > kLongestShortLived) return MakeStringItemFromText(text);
     CountText(text.size());
     char16_t* const out = shortLived_.Allocate<char16_t>(text.size());
     StringItem item;
@@ -285,6 +285,17 @@ std::uint32_t StringStore::HashOf(const StringItem& item) const {
 
 void SharedStrings::push_back(const StringItem& item, StringStore& strings,
                               const StringStore::Mark& mark) {
+    numbers_.push_back(HoldOnce(item, strings, mark));
+}
+
+StringItem SharedStrings::Hold(const StringItem& item, StringStore& strings,
+                               const StringStore::Mark& mark) {
+    return distinct_[HoldOnce(item, strings, mark) - 1];
+}
+
+// Answers the number of the item held, from 1.
+std::uint32_t SharedStrings::HoldOnce(const StringItem& item, StringStore& strings,
+                                      const StringStore::Mark& mark) {
     if (2 * distinct_.size() >= slots_.size()) Grow(strings);
     const std::uint32_t hash = strings.HashOf(item);
     std::uint32_t& slot = FindSlot(item, hash, strings);
@@ -295,7 +306,7 @@ void SharedStrings::push_back(const StringItem& item, StringStore& strings,
     } else {
         strings.TakeBack(item, mark);
     }
-    numbers_.push_back(slot);
+    return slot;
 }
 
 std::uint32_t& SharedStrings::FindSlot(const StringItem& item, std::uint32_t hash,

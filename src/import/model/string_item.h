@@ -33,6 +33,7 @@ class StringItem {
 public:
     std::size_t length() const { return length_; }
     bool empty() const { return length_ == 0; }
+    bool hasRuns() const { return firstRun_ != 0; }
 
 private:
     friend class StringStore;
@@ -57,6 +58,8 @@ public:
     static constexpr std::size_t kTextHeldPlain = std::size_t{1} << 24;
     // A shorter text costs little more than its record would once packed.
     static constexpr std::size_t kShortestPacked = 32;
+    // The longest text that MakeShortLived holds apart.
+    static constexpr std::size_t kLongestShortLived = 255;
     // A group is deflated in one go, and so must stay within what zlib counts on any system.
     static constexpr std::size_t kLongestPacked = std::size_t{1} << 28;
 
@@ -178,11 +181,15 @@ public:
     // `item` is the last that `strings` made, made since `mark`: when it is alike one held, the
     // store takes it back.
     void push_back(const StringItem& item, StringStore& strings, const StringStore::Mark& mark);
+    // As push_back, for an item that no index names: answers the one held alike it.
+    StringItem Hold(const StringItem& item, StringStore& strings, const StringStore::Mark& mark);
 
     std::size_t size() const { return numbers_.size(); }
     const StringItem& operator[](std::size_t index) const { return distinct_[numbers_[index] - 1]; }
 
 private:
+    std::uint32_t HoldOnce(const StringItem& item, StringStore& strings,
+                           const StringStore::Mark& mark);
     std::uint32_t& FindSlot(const StringItem& item, std::uint32_t hash, const StringStore& strings);
     void Grow(const StringStore& strings);
 

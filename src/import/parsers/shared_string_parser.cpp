@@ -28,7 +28,7 @@ StringItem StringItemReader::Finish(bool shortLived) {
     if (hasRuns_) {
         item = workbook_.strings.EndRuns();
     } else if (hasText_) {
-        item = shortLived && text_.size() < StringStore::kShortestPacked
+        item = shortLived && text_.size() <= StringStore::kLongestShortLived
                    ? workbook_.strings.MakeShortLived(text_)
                    : workbook_.strings.MakeStringItemOnce(text_);
     }

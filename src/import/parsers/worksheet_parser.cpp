@@ -161,7 +161,7 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
     if (grandchild.id() == ElementId::is) {
         if (rowFails_) return true;
         if (!ReadsPastTable()) {
-            AddShownText(ReadStringItem(grandchild, workbook_, document_.PacksCells()));
+            AddShownText(ReadInlineString(grandchild));
         } else if (HasShownText(grandchild, workbook_.strings)) {
             rowCells_.back().showsInlineString = true;
         }
@@ -616,6 +616,15 @@ void WorksheetParser::AddValue(std::u16string_view text) {
     }
     if (cell.length > kShownTextToKeep) return;
     AddShownText(ReadCellValue(text, cell.attributes));
+}
+
+// Cells held packed hold a short plain text in place, and refer to an item of runs, which all the
+// cells of one such item can share.
+StringItem WorksheetParser::ReadInlineString(const DOM::Element& is) {
+    const bool packs = document_.PacksCells();
+    const StringStore::Mark mark = workbook_.strings.GetMark();
+    const StringItem item = ReadStringItem(is, workbook_, packs);
+    return packs && item.hasRuns() ? inlineItemsOfRuns_.Hold(item, workbook_.strings, mark) : item;
 }
 
 // To the row's open cell, after the texts that it has: of its values or, as the type lets only one

@@ -145,6 +145,7 @@ private:
     void PlaceNextCell(const A1Reference& reference);
     void JoinEmptyRowCell();
     void AddValue(std::u16string_view text);
+    StringItem ReadInlineString(const DOM::Element& is);
     void AddShownText(const StringItem& item);
     void ReadCell(const RowCell& rowCell, const DOM::Element* element);
     CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
@@ -175,6 +176,8 @@ private:
     CellFormulaReader formulas_;
     State state_ = State::Start;
     ValueReader value_{*this};  // of the value being read
+
+    SharedStrings inlineItemsOfRuns_;  // of packed cells, each held once
 
     // What the children of a list gave, until the list ends.
     ColumnFormatList columns_;
