@@ -203,15 +203,21 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
         cell.type =
             kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
     }
-    // Copied formulas often have one text, which is held once.
+    // Copied formulas often have one text, which is held once. It counts as kept for each.
     const std::u16string r1c1 = std::move(converted).Join();
-    if (const auto found = formulasByText_.find(r1c1); found != formulasByText_.end()) {
-        workbook_.strings.CountText(r1c1.size());
-        return found->second;
+    StringStore& strings = workbook_.strings;
+    const std::uint64_t hash = HashedString(r1c1).hash;
+    const auto shortHash = static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15) >> 32);
+    if (const std::uint32_t found = texts_.Find(shortHash, [&](const StringItem& held) {
+            return held.length() == r1c1.size() && strings.Text(held) == r1c1;
+        })) {
+        strings.CountText(r1c1.size());
+        return formulasOfTexts_[found - 1];
     }
-    const std::u16string_view kept = workbook_.strings.Keep(r1c1);
-    const FormulaNumber formula = document_.AddFormula(kept);
-    formulasByText_.emplace(kept, formula);
+    const StringItem kept = strings.Keep(r1c1);
+    const FormulaNumber formula = document_.AddFormula({kept, hash});
+    texts_.Add(kept, shortHash);
+    formulasOfTexts_.push_back(formula);
     return formula;
 }
 
