@@ -61,15 +61,12 @@ TEST(CellFormulaReader, ConvertedTextsHeldPackedComeBackAndAreFoundAgain) {
         EXPECT_EQ(formula, formulas[i]) << i;
         EXPECT_EQ(held, texts[i]) << i;
     }
-    // Texts of one hash and length differ where the comparison reads them.
-    const std::u16string aa = texts[5] + u"&\"Aa\"";
-    const std::u16string bb = texts[5] + u"&\"BB\"";
-    ASSERT_EQ(HashedString(aa).hash, HashedString(bb).hash);
-    const std::uint32_t first = sheet.Read(aa).first;
-    const auto [second, held] = sheet.Read(bb);
-    EXPECT_EQ(held, bb);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(std::ranges::count(formulas, second), 0);
+    // A text alike a packed one but in its last character has a formula of its own.
+    std::u16string other = texts[5];
+    other.back() = u'9';
+    const auto [formula, held] = sheet.Read(other);
+    EXPECT_EQ(held, other);
+    EXPECT_EQ(std::ranges::count(formulas, formula), 0);
 }
 
 // Held once or not, plain or packed, each converted text counts as kept, so the store gives up

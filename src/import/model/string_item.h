@@ -33,6 +33,8 @@ class StringItem {
 public:
     std::size_t length() const { return length_; }
     bool empty() const { return length_ == 0; }
+    // Whether its text is packed, and so read anew each time, lasting only until another is read.
+    bool packed() const { return packed_ != 0; }
 
     // An item of a text that the caller keeps, such as a literal, and that no store counts.
     static StringItem Borrowed(std::u16string_view text) {

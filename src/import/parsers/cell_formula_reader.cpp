@@ -1,5 +1,8 @@
 #include "import/parsers/cell_formula_reader.h"
 
+#include <functional>
+#include <string_view>
+
 #include "formulas/formula_printer.h"
 #include "formulas/import_hooks.h"
 #include "formulas/parser/formula_parser.h"
@@ -206,17 +209,16 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
     // Copied formulas often have one text, which is held once. It counts as kept for each.
     const std::u16string r1c1 = std::move(converted).Join();
     StringStore& strings = workbook_.strings;
-    const std::uint64_t hash = HashedString(r1c1).hash;
-    const auto shortHash = static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15) >> 32);
-    if (const std::uint32_t found = texts_.Find(shortHash, [&](const StringItem& held) {
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(r1c1));
+    if (const std::uint32_t found = texts_.Find(hash, [&](const StringItem& held) {
             return held.length() == r1c1.size() && strings.Text(held) == r1c1;
         })) {
         strings.CountText(r1c1.size());
         return formulasOfTexts_[found - 1];
     }
     const StringItem kept = strings.Keep(r1c1);
-    const FormulaNumber formula = document_.AddFormula({kept, hash});
-    texts_.Add(kept, shortHash);
+    const FormulaNumber formula = document_.AddFormula({kept, HashedString(r1c1).hash});
+    texts_.Add(kept, hash);
     formulasOfTexts_.push_back(formula);
     return formula;
 }

@@ -76,7 +76,7 @@ void TextBlock::Build(std::span<const Row> rows) {
     paragraphFormats_.Clear();
     cellInfos_.Clear();
     strings_.Clear();
-    formulaTexts_.Clear();
+    packedCopies_.Clear();
     fields_.clear();
     recordsA_.assign(rows.size() * columnWidths_.size(), {});
     recordsB_.assign(recordsA_.size(), {});
@@ -200,13 +200,13 @@ std::uint16_t TextBlock::AddString(const HashedString& string) {
 }
 
 // The text of a packed formula lasts only until the store reads another, so the table holds a copy
-// of each formula that it adds.
+// of each such text that it adds.
 std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
-    return ToIndex(strings_.FindOrAdd(HashedString(sheetStrings_.Text(formula.text), formula.hash),
-                                      [this](const HashedString& text) {
-                                          return HashedString(formulaTexts_.CopyText(text.text),
-                                                              text.hash);
-                                      }));
+    const HashedString string(sheetStrings_.Text(formula.text), formula.hash);
+    if (!formula.text.packed()) return AddString(string);
+    return ToIndex(strings_.FindOrAdd(string, [this](const HashedString& text) {
+        return HashedString(packedCopies_.CopyText(text.text), text.hash);
+    }));
 }
 
 std::uint16_t TextBlock::AddHyperlinkField(std::u16string_view target) {

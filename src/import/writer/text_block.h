@@ -80,7 +80,7 @@ private:
     RecordTable<ParagraphStyle> paragraphFormats_;
     RecordTable<CellInfo> cellInfos_;
     RecordTable<HashedString> strings_;
-    Arena formulaTexts_;  // copies of the formulas in strings_
+    Arena packedCopies_;  // of the packed formula texts in strings_
     std::vector<std::u16string_view> fields_;
     std::vector<CellRecordA> recordsA_;  // row by row
     std::vector<CellRecordB> recordsB_;
