@@ -791,6 +791,41 @@ TEST(CellFormulas, AreConvertedOrDropped) {
     EXPECT_EQ(Map(document, Text), "1|1|1|1|1/");
 }
 
+// Past the text that the import holds plain, formula texts are packed as cell texts are. Each cell
+// still shows its own, whole, and a text that repeats one far before it or one just packed is
+// found.
+TEST(CellFormulas, ManyLongFormulasKeepTheirTexts) {
+    const std::string text(4'000, 'x');
+    const auto formula = [&](std::size_t number, const char* ampersand = "&") {
+        return '"' + text + '"' + ampersand + std::to_string(number);
+    };
+    // Some 4,500 texts, of which those past the 4,190th are packed.
+    constexpr std::size_t kCells = 5'000;
+    const auto numberOf = [](std::size_t cell) {
+        return cell % 20 == 9 ? cell / 3 : cell % 20 == 19 ? cell - 15 : cell;
+    };
+    std::string rows;
+    for (std::size_t first = 0; first < kCells; first += 10) {
+        std::string cells;
+        for (std::size_t i = first; i < first + 10; ++i) {
+            cells += "<c><f>" + formula(numberOf(i), "&amp;") + "</f></c>";
+        }
+        rows += Row(cells);
+    }
+    // Two texts of one hash, as a block's table of strings finds them, in one block.
+    const std::string aa = formula(kCells) + "&\"Aa\"";
+    const std::string bb = formula(kCells) + "&\"BB\"";
+    rows += Row("<c><f>" + formula(kCells, "&amp;") + "&amp;\"Aa\"</f></c><c><f>" +
+                formula(kCells, "&amp;") + "&amp;\"BB\"</f></c>");
+    const Host::Document document = ImportSheet(SheetData(rows));
+    ASSERT_EQ(document.rows.size(), kCells / 10 + 1);
+    for (std::size_t i = 0; i < kCells; ++i) {
+        ASSERT_EQ(Formula(document.rows[i / 10][i % 10]), formula(numberOf(i))) << i;
+    }
+    EXPECT_EQ(Formula(document.rows.back()[0]), aa);
+    EXPECT_EQ(Formula(document.rows.back()[1]), bb);
+}
+
 TEST(CellFormulas, FollowersFindTheirMaster) {
     const auto shared = [](const std::string& attributes, const std::string& text = "") {
         return "<c><f t='shared' " + attributes + ">" + text + "</f></c>";

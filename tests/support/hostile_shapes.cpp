@@ -681,6 +681,27 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   "</f></c>";
                        });
                    }),
+        // At 4,000,000: 160,000 cells of 2,000 characters, and 16,000 of 20,000.
+        SheetShape("CellsOfDistinctFormulasOf2000Characters", 0,
+                   [=] {
+                       return RowsOfTen(n / 25, [](std::size_t i) {
+                           return "<c><f>1" + Repeat("+1", 995) + "+" + std::to_string(i) +
+                                  "</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctFormulasOf20000Characters", 0,
+                   [=] {
+                       return RowsOfTen(n / 250, [](std::size_t i) {
+                           return "<c><f>1" + Repeat("+1", 9'995) + "+" + std::to_string(i) +
+                                  "</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctShortFormulas", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c><f>A1+" + std::to_string(i) + "</f></c>";
+                       });
+                   }),
         Shape("IdenticalRuns", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),

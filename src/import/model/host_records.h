@@ -167,6 +167,9 @@ struct HashedString {
     explicit HashedString(std::u16string_view string) : text(string) {
         for (const char16_t c : text) hash = hash * 31 + c;
     }
+    // Of a text whose hash is known.
+    HashedString(std::u16string_view string, std::uint64_t knownHash)
+        : text(string), hash(knownHash) {}
 
     std::u16string_view text;
     std::uint64_t hash = 0;

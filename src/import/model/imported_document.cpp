@@ -184,8 +184,8 @@ void ImportedDocument::AppendCellText(const StringItem& item) {
     }
 }
 
-std::uint32_t ImportedDocument::AddFormula(std::u16string_view text) {
-    formulas_.emplace_back(text);
+std::uint32_t ImportedDocument::AddFormula(const FormulaText& formula) {
+    formulas_.push_back(formula);
     return static_cast<std::uint32_t>(formulas_.size());
 }
 

@@ -71,6 +71,12 @@ struct RecordIdentity<EmptyCellLook> {
     static bool Same(const EmptyCellLook& a, const EmptyCellLook& b);
 };
 
+// A formula's R1C1 text, and its hash as a text block's table of strings finds it.
+struct FormulaText {
+    StringItem text;  // in the workbook's store, or borrowed
+    std::uint64_t hash = 0;
+};
+
 class ImportedDocument {
 public:
     explicit ImportedDocument(const Fonts& fonts,
@@ -103,8 +109,11 @@ public:
     // live only until their row ends.
     bool PacksCells() const { return cells_.Packs(); }
 
-    // The text is borrowed.
-    std::uint32_t AddFormula(std::u16string_view text);
+    std::uint32_t AddFormula(const FormulaText& formula);
+    // Of a text that outlives the document, such as a literal.
+    std::uint32_t AddFormula(std::u16string_view borrowed) {
+        return AddFormula({StringItem::Borrowed(borrowed), HashedString(borrowed).hash});
+    }
 
     // These two ignore what does not lie wholly inside the grid as it is at that time. A range
     // merged `count` times is held once.
@@ -129,7 +138,7 @@ public:
     // At most this many cells are covered by a merge.
     std::uint64_t CoveredCellLimit() const;
 
-    const HashedString& GetFormula(const Cell& cell) const { return formulas_[cell.formula - 1]; }
+    const FormulaText& GetFormula(const Cell& cell) const { return formulas_[cell.formula - 1]; }
 
     PageSetup page;
     ColumnWidths columnWidths;
@@ -185,7 +194,7 @@ private:
     std::deque<std::uint32_t> emptyPatterns_;
     std::size_t rowRunsStart_ = 0;  // where the runs of the current row start
     std::size_t previousRowRunsStart_ = 0;
-    std::deque<HashedString> formulas_;
+    std::deque<FormulaText> formulas_;
     std::deque<RepeatingRun> rowHeights_;  // of rows of their own heights
     std::deque<std::uint16_t> heightPatterns_;
     RecordTable<A1Range> mergedRanges_;

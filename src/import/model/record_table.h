@@ -68,12 +68,17 @@ template <class Record, class Identity = RecordIdentity<Record>>
 class RecordTable {
 public:
     std::uint32_t FindOrAdd(const Record& record) {
+        return FindOrAdd(record, [](const Record& same) -> const Record& { return same; });
+    }
+    // As FindOrAdd, where the record that is added, equal to `record`, is what `keep` makes of it.
+    template <class Keep>
+    std::uint32_t FindOrAdd(const Record& record, Keep keep) {
         // Neighbouring cells mostly look alike.
         if (lastFound_ != 0 && Identity::Same((*this)[lastFound_], record)) return lastFound_;
         if (2 * records_.size() >= slots_.size()) Grow();
         std::uint32_t& slot = FindSlot(record);
         if (slot == 0) {
-            records_.push_back(record);
+            records_.push_back(keep(record));
             slot = static_cast<std::uint32_t>(records_.size());
         }
         return lastFound_ = slot;

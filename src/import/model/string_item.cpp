@@ -232,10 +232,9 @@ StringItem StringStore::EndRuns() {
     return item;
 }
 
-std::u16string_view StringStore::Keep(std::u16string_view text) {
-    char16_t* const copy = AllocateText(text.size());
-    std::ranges::copy(text, copy);
-    return {copy, text.size()};
+StringItem StringStore::Keep(std::u16string_view text) {
+    CountText(text.size());
+    return Hold(text);
 }
 
 // A long literal in a number format is stored for each cell, so a small file can ask for a lot.
@@ -283,47 +282,47 @@ std::uint32_t StringStore::HashOf(const StringItem& item) const {
     return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15) >> 32);
 }
 
-void SharedStrings::push_back(const StringItem& item, StringStore& strings,
-                              const StringStore::Mark& mark) {
-    numbers_.push_back(HoldOnce(item, strings, mark));
-}
-
-StringItem SharedStrings::Hold(const StringItem& item, StringStore& strings,
-                               const StringStore::Mark& mark) {
-    return distinct_[HoldOnce(item, strings, mark) - 1];
-}
-
-// Answers the number of the item held, from 1.
-std::uint32_t SharedStrings::HoldOnce(const StringItem& item, StringStore& strings,
-                                      const StringStore::Mark& mark) {
-    if (2 * distinct_.size() >= slots_.size()) Grow(strings);
-    const std::uint32_t hash = strings.HashOf(item);
-    std::uint32_t& slot = FindSlot(item, hash, strings);
-    if (slot == 0) {
-        distinct_.push_back(item);
-        hashes_.push_back(hash);
-        slot = static_cast<std::uint32_t>(distinct_.size());
-    } else {
-        strings.TakeBack(item, mark);
-    }
-    return slot;
-}
-
-std::uint32_t& SharedStrings::FindSlot(const StringItem& item, std::uint32_t hash,
+std::uint32_t DistinctItems::FindOrAdd(const StringItem& item, std::uint32_t hash,
                                        const StringStore& strings) {
+    if (2 * items_.size() >= slots_.size()) Grow();
+    const std::uint32_t number =
+        SlotOf(hash, [&](const StringItem& held) { return strings.Same(held, item); });
+    return number != 0 ? number : Add(item, hash);
+}
+
+std::uint32_t DistinctItems::Add(const StringItem& item, std::uint32_t hash) {
+    if (2 * items_.size() >= slots_.size()) Grow();
+    items_.push_back(item);
+    hashes_.push_back(hash);
+    return FreeSlot(hash) = static_cast<std::uint32_t>(items_.size());
+}
+
+std::uint32_t& DistinctItems::FreeSlot(std::uint32_t hash) {
     for (std::size_t i = hash;; ++i) {
         std::uint32_t& slot = slots_[i & (slots_.size() - 1)];
-        if (slot == 0 || (hashes_[slot - 1] == hash && strings.Same(distinct_[slot - 1], item))) {
-            return slot;
-        }
+        if (slot == 0) return slot;
     }
 }
 
-void SharedStrings::Grow(const StringStore& strings) {
+// The items differ, so each takes the first free slot from its hash on.
+void DistinctItems::Grow() {
     slots_.assign(std::max<std::size_t>(2 * slots_.size(), 32), 0);
-    for (std::uint32_t number = 0; number < distinct_.size(); ++number) {
-        FindSlot(distinct_[number], hashes_[number], strings) = number + 1;
+    for (std::uint32_t number = 0; number < items_.size(); ++number) {
+        FreeSlot(hashes_[number]) = number + 1;
     }
+}
+
+std::uint32_t DistinctItems::HoldOnce(const StringItem& item, StringStore& strings,
+                                      const StringStore::Mark& mark) {
+    const std::size_t before = items_.size();
+    const std::uint32_t number = FindOrAdd(item, strings.HashOf(item), strings);
+    if (items_.size() == before) strings.TakeBack(item, mark);
+    return number;
+}
+
+void SharedStrings::push_back(const StringItem& item, StringStore& strings,
+                              const StringStore::Mark& mark) {
+    numbers_.push_back(distinct_.HoldOnce(item, strings, mark));
 }
 
 }  // namespace TextFilters::Import

@@ -34,10 +34,19 @@ public:
     std::size_t length() const { return length_; }
     bool empty() const { return length_ == 0; }
     bool hasRuns() const { return firstRun_ != 0; }
+    // Whether its text is packed, and so read anew each time, lasting only until another is read.
+    bool packed() const { return packed_ != 0; }
+
+    // An item of a text that the caller keeps, such as a literal, and that no store counts.
+    static StringItem Borrowed(std::u16string_view text) {
+        StringItem item;
+        item.data_ = text.data();
+        item.length_ = static_cast<std::uint32_t>(text.size());
+        return item;
+    }
 
 private:
     friend class StringStore;
-    friend class SharedStrings;
     friend class CellStore;
 
     const void* data_ = nullptr;  // the text, or once packed its PackedPlace
@@ -107,8 +116,8 @@ public:
         }
     }
 
-    // A plain copy.
-    std::u16string_view Keep(std::u16string_view text);
+    // A copy of the text as it stands, held plain or packed as the other items are.
+    StringItem Keep(std::u16string_view text);
 
     // Counts text that is only looked at, or held once for many, as if it were kept as often as
     // it is read, so that the store throws where it would.
@@ -172,6 +181,45 @@ private:
     std::size_t pendingFirstRun_ = 0;
 };
 
+// Items that differ, numbered from 1 in the order that they came. One alike a held one is found by
+// its hash and a comparison, which reads a packed text as the store gives it.
+class DistinctItems {
+public:
+    std::size_t size() const { return items_.size(); }
+    const StringItem& operator[](std::uint32_t number) const { return items_[number - 1]; }
+
+    // The number of the held item of this hash for which `same` answers true, or 0.
+    template <class Same>
+    std::uint32_t Find(std::uint32_t hash, Same same) const {
+        return slots_.empty() ? 0 : SlotOf(hash, same);
+    }
+    // The number of the item alike `item`, which is added where there is none.
+    std::uint32_t FindOrAdd(const StringItem& item, std::uint32_t hash, const StringStore& strings);
+    // An item that Find did not find.
+    std::uint32_t Add(const StringItem& item, std::uint32_t hash);
+    // As FindOrAdd, for `item`, the last that `strings` made, made since `mark`: when it is alike
+    // one held, the store takes it back.
+    std::uint32_t HoldOnce(const StringItem& item, StringStore& strings,
+                           const StringStore::Mark& mark);
+
+private:
+    // The slot that holds the number of the item for which `same` answers true, or else the free
+    // one where it would go.
+    template <class Same>
+    std::uint32_t SlotOf(std::uint32_t hash, Same same) const {
+        for (std::size_t i = hash;; ++i) {
+            const std::uint32_t slot = slots_[i & (slots_.size() - 1)];
+            if (slot == 0 || (hashes_[slot - 1] == hash && same(items_[slot - 1]))) return slot;
+        }
+    }
+    std::uint32_t& FreeSlot(std::uint32_t hash);
+    void Grow();
+
+    std::vector<StringItem> items_;
+    std::vector<std::uint32_t> hashes_;  // of items_
+    std::vector<std::uint32_t> slots_;   // 1 + a number in items_, or 0; a power of two of them
+};
+
 // The shared strings, by their indexes. Alike items are held once, and their indexes share it;
 // alike neighbours are one run, so that a list of many alike costs no more than one.
 class SharedStrings {
@@ -181,22 +229,13 @@ public:
     // `item` is the last that `strings` made, made since `mark`: when it is alike one held, the
     // store takes it back.
     void push_back(const StringItem& item, StringStore& strings, const StringStore::Mark& mark);
-    // As push_back, for an item that no index names: answers the one held alike it.
-    StringItem Hold(const StringItem& item, StringStore& strings, const StringStore::Mark& mark);
 
     std::size_t size() const { return numbers_.size(); }
-    const StringItem& operator[](std::size_t index) const { return distinct_[numbers_[index] - 1]; }
+    const StringItem& operator[](std::size_t index) const { return distinct_[numbers_[index]]; }
 
 private:
-    std::uint32_t HoldOnce(const StringItem& item, StringStore& strings,
-                           const StringStore::Mark& mark);
-    std::uint32_t& FindSlot(const StringItem& item, std::uint32_t hash, const StringStore& strings);
-    void Grow(const StringStore& strings);
-
-    std::vector<StringItem> distinct_;
-    std::vector<std::uint32_t> hashes_;  // of distinct_
-    std::vector<std::uint32_t> slots_;   // 1 + a number in distinct_, or 0; a power of two of them
-    NumberList numbers_;                 // in distinct_ from 1, by index
+    DistinctItems distinct_;
+    NumberList numbers_;  // in distinct_, by index
 };
 
 }  // namespace TextFilters::Import

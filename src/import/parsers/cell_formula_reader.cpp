@@ -1,5 +1,8 @@
 #include "import/parsers/cell_formula_reader.h"
 
+#include <functional>
+#include <string_view>
+
 #include "formulas/formula_printer.h"
 #include "formulas/import_hooks.h"
 #include "formulas/parser/formula_parser.h"
@@ -203,15 +206,20 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
         cell.type =
             kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
     }
-    // Copied formulas often have one text, which is held once.
+    // Copied formulas often have one text, which is held once. It counts as kept for each.
     const std::u16string r1c1 = std::move(converted).Join();
-    if (const auto found = formulasByText_.find(r1c1); found != formulasByText_.end()) {
-        workbook_.strings.CountText(r1c1.size());
-        return found->second;
+    StringStore& strings = workbook_.strings;
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(r1c1));
+    if (const std::uint32_t found = texts_.Find(hash, [&](const StringItem& held) {
+            return held.length() == r1c1.size() && strings.Text(held) == r1c1;
+        })) {
+        strings.CountText(r1c1.size());
+        return formulasOfTexts_[found - 1];
     }
-    const std::u16string_view kept = workbook_.strings.Keep(r1c1);
-    const FormulaNumber formula = document_.AddFormula(kept);
-    formulasByText_.emplace(kept, formula);
+    const StringItem kept = strings.Keep(r1c1);
+    const FormulaNumber formula = document_.AddFormula({kept, HashedString(r1c1).hash});
+    texts_.Add(kept, hash);
+    formulasOfTexts_.push_back(formula);
     return formula;
 }
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "formulas/tree/cell_address.h"
@@ -111,7 +110,9 @@ private:
     Workbook& workbook_;
     ImportedDocument& document_;
     std::map<std::int32_t, FormulaNumber> mastersByIndex_;
-    std::unordered_map<std::u16string_view, FormulaNumber> formulasByText_;
+    // The converted texts, each held once, and the formula of each by its number there.
+    DistinctItems texts_;
+    std::vector<FormulaNumber> formulasOfTexts_;
     MasterRanges ranges_;
     std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
     RecordTable<A1Range> rangesAdded_;

@@ -624,7 +624,8 @@ StringItem WorksheetParser::ReadInlineString(const DOM::Element& is) {
     const bool packs = document_.PacksCells();
     const StringStore::Mark mark = workbook_.strings.GetMark();
     const StringItem item = ReadStringItem(is, workbook_, packs);
-    return packs && item.hasRuns() ? inlineItemsOfRuns_.Hold(item, workbook_.strings, mark) : item;
+    if (!packs || !item.hasRuns()) return item;
+    return inlineItemsOfRuns_[inlineItemsOfRuns_.HoldOnce(item, workbook_.strings, mark)];
 }
 
 // To the row's open cell, after the texts that it has: of its values or, as the type lets only one

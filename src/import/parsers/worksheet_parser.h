@@ -177,7 +177,7 @@ private:
     State state_ = State::Start;
     ValueReader value_{*this};  // of the value being read
 
-    SharedStrings inlineItemsOfRuns_;  // of packed cells, each held once
+    DistinctItems inlineItemsOfRuns_;  // of packed cells
 
     // What the children of a list gave, until the list ends.
     ColumnFormatList columns_;

@@ -76,6 +76,7 @@ void TextBlock::Build(std::span<const Row> rows) {
     paragraphFormats_.Clear();
     cellInfos_.Clear();
     strings_.Clear();
+    packedCopies_.Clear();
     fields_.clear();
     recordsA_.assign(rows.size() * columnWidths_.size(), {});
     recordsB_.assign(recordsA_.size(), {});
@@ -132,7 +133,7 @@ void TextBlock::PrepareText(std::span<const Row> rows) {
 void TextBlock::AddCell(const GridCell& grid, CellRecordB& record) {
     const Cell& cell = *grid.cell;
     record.isValue = cell.IsValue();
-    if (cell.formula != 0) record.formula = AddString(document_.GetFormula(cell));
+    if (cell.formula != 0) record.formula = AddFormulaString(document_.GetFormula(cell));
     if (cell.format != nullptr && cell.format->hostNumberFormat) {
         record.numberFormat = AddString(*cell.format->hostNumberFormat);
     }
@@ -197,6 +198,16 @@ void TextBlock::AddParagraphRun(const Cell& cell, std::uint16_t start, bool righ
 
 std::uint16_t TextBlock::AddString(const HashedString& string) {
     return ToIndex(strings_.FindOrAdd(string));
+}
+
+// The text of a packed formula lasts only until the store reads another, so the table holds a copy
+// of each such text that it adds.
+std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
+    const HashedString string(sheetStrings_.Text(formula.text), formula.hash);
+    if (!formula.text.packed()) return AddString(string);
+    return ToIndex(strings_.FindOrAdd(string, [this](const HashedString& text) {
+        return HashedString(packedCopies_.CopyText(text.text), text.hash);
+    }));
 }
 
 std::uint16_t TextBlock::AddHyperlinkField(std::u16string_view target) {

@@ -9,6 +9,7 @@
 #include "import/model/record_table.h"
 #include "import/model/row_reader.h"
 #include "import/writer/block_writer.h"
+#include "text/arena.h"
 
 namespace TextFilters::Import {
 
@@ -59,6 +60,7 @@ private:
     void AddFontRun(FontId font, std::uint16_t start, std::uint16_t field);
     void AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft);
     std::uint16_t AddString(const HashedString& string);
+    std::uint16_t AddFormulaString(const FormulaText& formula);
     std::uint16_t AddHyperlinkField(std::u16string_view target);
     std::uint16_t NextPosition() const { return static_cast<std::uint16_t>(text_.size() + 1); }
 
@@ -78,6 +80,7 @@ private:
     RecordTable<ParagraphStyle> paragraphFormats_;
     RecordTable<CellInfo> cellInfos_;
     RecordTable<HashedString> strings_;
+    Arena packedCopies_;  // of the packed formula texts in strings_
     std::vector<std::u16string_view> fields_;
     std::vector<CellRecordA> recordsA_;  // row by row
     std::vector<CellRecordB> recordsB_;
