@@ -91,6 +91,7 @@ void CellStore::Drop() {
         held_.pop_back();
     } else {
         plain_.pop_back();
+        ++plainLeft_;
     }
 }
 
@@ -212,6 +213,7 @@ auto CellStore::Reader::Unpack(Arena& memory) -> ReadCell {
         StringItem* const later = memory.Allocate<StringItem>(laterCount);
         for (std::size_t i = 0; i < laterCount; ++i) new (later + i) StringItem(TakeItem(memory));
         read.laterTexts = std::span(later, laterCount);
+        cell.hasLaterTexts = true;
     }
     previous_ = {cell.row, cell.column + 1, format, cell.formula};
     if (cell.waitsForMaster) {

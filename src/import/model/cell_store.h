@@ -55,27 +55,27 @@ public:
     // repeat.
     static constexpr std::size_t kLongestTextInPlace = StringStore::kLongestShortLived;
 
-    explicit CellStore(std::size_t plainLimit = kCellsHeldPlain) : plainLimit_(plainLimit) {}
+    explicit CellStore(std::size_t plainLimit = kCellsHeldPlain) : plainLeft_(plainLimit) {}
 
     // A new cell, which stays where it is until the next one opens: a reader of formulas may hold
     // on to it. Each cell lies right of the one before in its row, or in a later row.
     Cell& Open() {
         packing_ = Packs();
-        return packing_ ? held_.emplace_back() : plain_.emplace_back();
+        if (packing_) return held_.emplace_back();
+        --plainLeft_;
+        return plain_.emplace_back();
     }
-    // The open cell, with its texts after its item, is kept; one that waits for its master stays
-    // where it is, to be given its formula before the cells are read.
-    void Keep(std::span<const StringItem> laterTexts) {
-        if (packing_ || !laterTexts.empty() || plain_.back().waitsForMaster) {
-            KeepApart(laterTexts);
-        }
+    // The open cell `open`, with its texts after its item, is kept; one that waits for its master
+    // stays where it is, to be given its formula before the cells are read.
+    void Keep(const Cell& open, std::span<const StringItem> laterTexts) {
+        if (packing_ || !laterTexts.empty() || open.waitsForMaster) KeepApart(laterTexts);
     }
     // The open cell is dropped.
     void Drop();
 
     // Whether the cells opened from now on are packed, so that their short texts need live only
     // until they are kept.
-    bool Packs() const { return plain_.size() >= plainLimit_; }
+    bool Packs() const { return plainLeft_ == 0; }
 
     // Calls `visit` with each cell that waited for its master when it was kept.
     template <class Visit>
@@ -111,7 +111,7 @@ private:
     void EndPiece();
 
     // The first cells, as they are.
-    std::size_t plainLimit_;
+    std::size_t plainLeft_;  // the cells that may yet be held so
     Arena plainMemory_;
     std::pmr::deque<Cell> plain_{&plainMemory_};
     std::map<const Cell*, std::vector<StringItem>> laterTexts_;  // of plain cells
@@ -136,21 +136,28 @@ class CellStore::Reader {
 public:
     explicit Reader(const CellStore& store) : store_(store), plain_(store.plain_.begin()) {}
 
+    // Calls `visit` with each next cell that lies in `row`, and its texts after its item. What a
+    // packed one is read into lives in `memory`.
+    template <class Visit>
+    void ReadRow(std::uint32_t row, Arena& memory, Visit visit) {
+        const auto end = store_.plain_.end();
+        for (; plain_ != end && plain_->row == row; ++plain_) {
+            const Cell& cell = *plain_;
+            visit(cell, cell.hasLaterTexts
+                            ? std::span<const StringItem>(store_.laterTexts_.find(&cell)->second)
+                            : std::span<const StringItem>());
+        }
+        if (plain_ != end) return;
+        while (const std::optional<ReadCell> read = NextPackedOfRow(row, memory)) {
+            visit(*read->cell, read->laterTexts);
+        }
+    }
+
+private:
     struct ReadCell {
         const Cell* cell;
         std::span<const StringItem> laterTexts;
     };
-    // The next cell where it lies in `row`, else none. What a packed one is read into lives in
-    // `memory`.
-    std::optional<ReadCell> NextOfRow(std::uint32_t row, Arena& memory) {
-        if (plain_ == store_.plain_.end()) return NextPackedOfRow(row, memory);
-        if (plain_->row != row) return std::nullopt;
-        const Cell& cell = *plain_++;
-        if (!cell.hasLaterTexts) return ReadCell{&cell, {}};
-        return ReadCell{&cell, store_.laterTexts_.find(&cell)->second};
-    }
-
-private:
     std::optional<ReadCell> NextPackedOfRow(std::uint32_t row, Arena& memory);
     ReadCell Unpack(Arena& memory);
     bool OpenNextPiece();

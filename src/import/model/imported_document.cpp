@@ -111,8 +111,8 @@ void ImportedDocument::EndCell() {
         contentRows_ = std::size_t{cell.row} + 1;
         contentColumns_ = std::max(contentColumns_, std::size_t{cell.column} + 1);
     }
-    cells_.Keep(laterTexts_);
-    laterTexts_.clear();
+    cells_.Keep(cell, laterTexts_);
+    if (!laterTexts_.empty()) laterTexts_.clear();
 }
 
 std::uint32_t ImportedDocument::KindOf(const CellFormat* format, CellValueType type) {

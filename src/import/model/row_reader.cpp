@@ -73,19 +73,22 @@ void RowReader::ReadRows(std::span<Row> rows) {
 void RowReader::ReadNext(Row& row) {
     const std::span<const std::uint16_t> flags = merges_.ApplyMergedCellFlags(row_);
     row.cells.resize(flags.size());
+    // The later texts of a cell that has none are not read.
     for (std::size_t i = 0; i < flags.size(); ++i) {
-        row.cells[i] = {&kEmptyCell, nullptr, flags[i], {}};
+        GridCell& grid = row.cells[i];
+        grid.cell = &kEmptyCell;
+        grid.hyperlink = nullptr;
+        grid.mergeFlags = flags[i];
     }
 
     PlaceEmptyCells(row);
-    const auto row32 = static_cast<std::uint32_t>(row_);
-    while (const std::optional<CellStore::Reader::ReadCell> read =
-               cells_.NextOfRow(row32, memory_)) {
-        const auto [cell, laterTexts] = *read;
-        if (cell->column >= flags.size()) continue;
-        row.cells[cell->column].cell = cell;
-        row.cells[cell->column].laterTexts = laterTexts;
-    }
+    cells_.ReadRow(static_cast<std::uint32_t>(row_), memory_,
+                   [&](const Cell& cell, std::span<const StringItem> laterTexts) {
+                       if (cell.column >= flags.size()) return;
+                       GridCell& grid = row.cells[cell.column];
+                       grid.cell = &cell;
+                       if (cell.hasLaterTexts) grid.laterTexts = laterTexts;
+                   });
     for (; hyperlink_ != document_.hyperlinks_.end() && hyperlink_->first.first == row_;
          ++hyperlink_) {
         const auto& [place, target] = *hyperlink_;

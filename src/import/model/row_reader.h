@@ -14,7 +14,8 @@ struct GridCell {
     const Cell* cell;                      // an empty one where the sheet has none
     const std::u16string_view* hyperlink;  // may be null
     std::uint16_t mergeFlags;
-    std::span<const StringItem> laterTexts;  // those of the cell after its item
+    // Those of the cell after its item, where the cell has any; stale otherwise.
+    std::span<const StringItem> laterTexts;
 
     // A covered cell has no paragraph of its own.
     bool IsCovered() const { return (mergeFlags & (kMergedFromLeft | kMergedFromAbove)) != 0; }
@@ -23,6 +24,7 @@ struct GridCell {
     template <class Visit>
     void ForEachItem(Visit visit) const {
         visit(cell->item);
+        if (!cell->hasLaterTexts) return;
         for (const StringItem& item : laterTexts) visit(item);
     }
 };
