@@ -628,6 +628,18 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
         // Many ordinary cells: a table as large as the block, whose cells cost little beside it.
         SheetShape("RowsOfOneNumber", 0,
                    [=] { return RowsOfTen(n, [](std::size_t) { return "<c><v>1</v></c>"; }); }),
+        // Followers without an index find NA() at once where no master came before them, and
+        // otherwise wait for the end of the cells.
+        SheetShape("RowsOfFollowersWithoutIndex", 0,
+                   [=] {
+                       return SheetData(Repeat(Row("<c><f t=\"shared\"/></c>"), n) +
+                                        Row("<c><f t=\"shared\" ref=\"A1:A9\" si=\"0\">1</f></c>"));
+                   }),
+        SheetShape("RowsOfFollowersWithoutIndexAfterAMaster", 0,
+                   [=] {
+                       return SheetData(Row("<c><f t=\"shared\" ref=\"A1:A9\" si=\"0\">1</f></c>") +
+                                        Repeat(Row("<c><f t=\"shared\"/></c>"), n));
+                   }),
         SheetShape("RowsOfDistinctNumbers", 0,
                    [=] {
                        return RowsOfTen(n, [](std::size_t i) {

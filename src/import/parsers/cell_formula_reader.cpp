@@ -35,13 +35,15 @@ void CellFormulaReader::ReadFormula(const Parts& parts, const CellPosition& own,
         }
     } else if (parts.shared) {
         if (!index) {
+            // Only the masters before it can hold it.
+            if (formulasOfRanges_.empty()) return SetFormula(NotAvailable(), cell);
             ranges_.Ask(own.column, own.row);
             waitingFollowers_.push_back({&cell});
             cell.waitsForMaster = true;
             return;
         }
         const std::optional<FormulaNumber> master = FindSharedFormula(*index);
-        formula = master ? *master : document_.AddFormula(u"NA()");
+        formula = master ? *master : NotAvailable();
     }
     SetFormula(formula, cell);
 }
@@ -70,9 +72,9 @@ void CellFormulaReader::AddRange(const A1Range& range, FormulaNumber formula) {
     if (range.last.column >= std::int64_t{Cell::kMostColumns}) farMasters_.push_back(master);
 }
 
-auto CellFormulaReader::ShownPastTable() -> FormulaNumber {
-    if (shownPastTable_ == kDropped) shownPastTable_ = document_.AddFormula(u"NA()");
-    return shownPastTable_;
+auto CellFormulaReader::NotAvailable() -> FormulaNumber {
+    if (notAvailable_ == kDropped) notAvailable_ = document_.AddFormula(u"NA()");
+    return notAvailable_;
 }
 
 void CellFormulaReader::AskPastTable(std::int64_t askedColumn, std::int64_t askedRow,
@@ -148,8 +150,7 @@ void CellFormulaReader::FinishFollowers() {
             continue;
         }
         if (waiting.cell == nullptr) continue;
-        const FormulaNumber formula =
-            masters[i] ? formulasOfRanges_[*masters[i]] : document_.AddFormula(u"NA()");
+        const FormulaNumber formula = masters[i] ? formulasOfRanges_[*masters[i]] : NotAvailable();
         // A master's formula that was dropped leaves the one that the cell had.
         if (formula != kDropped) waiting.cell->formula = formula;
         waiting.cell->waitsForMaster = false;

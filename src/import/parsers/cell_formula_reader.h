@@ -59,10 +59,10 @@ public:
     // whether such a follower shows something. A formula there that shows can only fail the
     // import, so all of them are one formula.
     void SetMasterPastTable(std::int32_t index, bool shows) {
-        mastersByIndex_[index] = shows ? ShownPastTable() : kDropped;
+        mastersByIndex_[index] = shows ? NotAvailable() : kDropped;
     }
     void AddRangePastTable(const A1Range& range, bool shows) {
-        AddRange(range, shows ? ShownPastTable() : kDropped);
+        AddRange(range, shows ? NotAvailable() : kDropped);
     }
     // The follower asks from its place in the sheet; if it shows, the document reaches the cell at
     // `row` and `column`.
@@ -87,7 +87,9 @@ private:
     void SetFormula(FormulaNumber formula, Cell& cell);
     // A range that was added before can never be the first to hold a cell, so it is added once.
     void AddRange(const A1Range& range, FormulaNumber formula);
-    FormulaNumber ShownPastTable();
+    // The formula NA(), held once for all the followers that find no master, and for the cells
+    // past the table whose formulas show.
+    FormulaNumber NotAvailable();
 
     // A run of followers beyond the columns of any table, which asks of the masters before it.
     struct RunPastTable {
@@ -123,7 +125,7 @@ private:
     std::vector<MasterRanges::Master> farMasters_;
     std::vector<Waiting> waitingFollowers_;  // in the order asked of ranges_
     std::vector<RunPastTable> runsPastTable_;
-    FormulaNumber shownPastTable_ = kDropped;
+    FormulaNumber notAvailable_ = kDropped;
 };
 
 }  // namespace TextFilters::Import::Parsers
