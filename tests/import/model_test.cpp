@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ TEST(NumberList, AnIndexFindsItsNumber) {
         {{1, 1}, {2, 3}, {3, 1}},
         {{2, 1}, {1, 1}},
         {{1, 0}, {1, 1}, {2, 0}, {2, 1}},
+        // By turns, runs of two lengths by turns, and a pattern that stops repeating.
+        {{1, 1}, {2, 1}, {1, 1}, {2, 1}, {1, 1}, {2, 1}, {1, 1}},
+        {{1, 1}, {1, 1}, {2, 1}, {1, 1}, {1, 1}, {2, 1}, {1, 1}, {1, 1}, {2, 1}, {2, 1}},
+        {{1, 1}, {2, 1}, {3, 1}, {1, 1}, {2, 1}, {4, 1}, {1, 1}, {2, 1}, {3, 1}},
+        {{1, 1}, {2, 2}, {1, 1}, {2, 2}, {3, 70}, {1, 1}, {3, 1}, {3, 1}},
     };
     for (const auto& runs : kLists) {
         NumberList list;
@@ -104,6 +110,39 @@ TEST(NumberList, AnIndexFindsItsNumber) {
             visited.insert(visited.end(), count, number);
         });
         EXPECT_EQ(visited, numbers);
+    }
+}
+
+// Random lists of few numbers, with stretches by turns and in runs, of patterns near and past the
+// longest that a run repeats.
+TEST(NumberList, RandomListsByTurnsAndInRunsKeepEveryNumber) {
+    std::mt19937 random(2027);
+    const auto below = [&](std::uint32_t bound) {
+        return static_cast<std::uint32_t>(random() % bound);
+    };
+    for (int list = 0; list < 300; ++list) {
+        NumberList numbers;
+        std::vector<std::uint32_t> expected;
+        const std::uint32_t distinct = 1 + below(8);
+        while (expected.size() < 3'000) {
+            std::vector<std::uint32_t> pattern(1 + below(below(2) == 0 ? 8 : 90));
+            for (std::uint32_t& number : pattern) number = 1 + below(distinct);
+            const std::uint32_t repeats = 1 + below(12);
+            for (std::uint32_t r = 0; r < repeats; ++r) {
+                for (const std::uint32_t number : pattern) {
+                    const std::uint64_t count = below(10) == 0 ? 1 + below(5) : 1;
+                    numbers.Add(number, count);
+                    expected.insert(expected.end(), count, number);
+                }
+            }
+        }
+        ASSERT_EQ(numbers.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(numbers[i], expected[i]) << i;
+        std::vector<std::uint32_t> visited;
+        numbers.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
+            visited.insert(visited.end(), count, number);
+        });
+        ASSERT_EQ(visited, expected);
     }
 }
 
