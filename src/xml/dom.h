@@ -190,6 +190,8 @@ public:
     void DropChild(const Element& child);
 
 private:
+    void TrimText();
+
     // Where the newest child of an element begins: after `before`, at `begin` in `arena_`; and
     // where its first child begins.
     struct NewestChild {
