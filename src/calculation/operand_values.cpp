@@ -18,7 +18,7 @@ CalculationResult ArrayValue(const Constant& array) {
 }
 
 CalculationResult LiteralValue(const Constant& constant) {
-    switch (constant.type) {
+    switch (constant.type()) {
         case ConstantType::Numerical:
             if (const auto number = StringToDouble(constant.text)) return *number;
             throw FormulaError(FormulaServiceCode::CalculationError);
@@ -43,7 +43,7 @@ CalculationResult SingleCellValue(const CellReference& reference) {
 }
 
 CalculationResult RangeValue(const CellReference& reference) {
-    if (!reference.prefixOperators.empty()) return ErrorCode::InvalidValue;
+    if (!reference.PrefixOperators().empty()) return ErrorCode::InvalidValue;
     CalculationResultMatrix matrix{reference.BoundColumns(), {}};
     matrix.elements.reserve(reference.BoundTexts().size());
     for (const std::u16string_view text : reference.BoundTexts()) {
@@ -56,7 +56,7 @@ CalculationResult RangeValue(const CellReference& reference) {
 }  // namespace
 
 CalculationResult ToCalculationResult(const Constant& constant) {
-    if (constant.type == ConstantType::Array && constant.prefixOperators.empty()) {
+    if (constant.type() == ConstantType::Array && constant.PrefixOperators().empty()) {
         return ArrayValue(constant);
     }
     CalculationResult value = LiteralValue(constant);

@@ -19,7 +19,7 @@ std::u16string Outline(const ParseTreeNode& node) {
     }
     const Formula& operand = AsOperand(node);
     std::u16string text;
-    for (const OperatorId sign : operand.prefixOperators) text += OperatorIdToText(sign);
+    for (const OperatorId sign : operand.PrefixOperators()) text += OperatorIdToText(sign);
     if (const auto* call = node.As<Function>()) text += call->name;
     if (const auto* name = node.As<Name>()) {
         text.append(u"name:").append(name->workbook).append(u":").append(name->name);
@@ -37,7 +37,7 @@ std::u16string Outline(const ParseTreeNode& node) {
         }
         text += u']';
     }
-    return text.append(operand.percentCount, u'%');
+    return text.append(operand.PercentCount(), u'%');
 }
 
 TEST(FormulaParser, BuildsTheTree) {

@@ -9,8 +9,9 @@ namespace TextFilters::ExcelFormulas {
 
 // Uses up the next token of a group to append its node, behind the binary operator that the token
 // begins with, if any. The nodes of what the token holds must already be complete. Throws
-// SyntaxError for an operator that cannot stand where it is written.
-void BuildParseTreeNext(Tokens::Expression& token, Formula& group);
+// SyntaxError for an operator that cannot stand where it is written. The nodes are made in the
+// arena of the tree.
+void BuildParseTreeNext(Tokens::Expression& token, Formula& group, Arena& arena);
 
 // Appends the next argument of a call, once all of its tokens are in it.
 void AddArgument(NodeOwner<Formula> argument, Function& call);
