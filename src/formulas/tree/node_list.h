@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <span>
@@ -76,7 +77,9 @@ public:
     // The arena of the tree whose root holds this list.
     Arena& TreeArena() {
         Header& header = Made();
-        if (header.arena == nullptr) header.arena = std::make_unique<Arena>();
+        // Most formulas are short, and their trees go soon.
+        constexpr std::size_t kFirstSize = 512;
+        if (header.arena == nullptr) header.arena = std::make_unique<Arena>(kFirstSize);
         return *header.arena;
     }
 
@@ -104,20 +107,28 @@ private:
 
     // The header and the items are single addresses and numbers, which mean the same wherever
     // their bytes stand, so a long list grows in place where the system can extend it, and is
-    // not held twice while it is copied.
+    // not held twice while it is copied. A short one takes fresh room, which is quicker to find.
     void Reallocate(std::size_t capacity) {
         static_assert(sizeof(Item) == sizeof(void*) && alignof(Item) <= alignof(Header));
+        constexpr std::size_t kLongList = std::size_t{64} << 10U;
         const std::size_t bytes = sizeof(Header) + capacity * sizeof(Item);
-        if (block_ == nullptr) {
-            void* const memory = std::malloc(bytes);  // NOLINT(cppcoreguidelines-no-malloc)
-            if (memory == nullptr) throw std::bad_alloc();
-            block_ = ::new (memory) Header{};
-        } else {
+        void* memory = nullptr;
+        if (block_ != nullptr && bytes >= kLongList) {
             // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,bugprone-suspicious-realloc-usage)
-            void* const memory = std::realloc(static_cast<void*>(block_), bytes);
+            memory = std::realloc(static_cast<void*>(block_), bytes);
             if (memory == nullptr) throw std::bad_alloc();
-            block_ = std::launder(static_cast<Header*>(memory));
+        } else {
+            memory = std::malloc(bytes);  // NOLINT(cppcoreguidelines-no-malloc)
+            if (memory == nullptr) throw std::bad_alloc();
+            if (block_ != nullptr) {
+                std::memcpy(memory, static_cast<void*>(block_),
+                            sizeof(Header) + block_->size * sizeof(Item));
+                std::free(static_cast<void*>(block_));  // NOLINT(cppcoreguidelines-no-malloc)
+            } else {
+                ::new (memory) Header{};
+            }
         }
+        block_ = std::launder(static_cast<Header*>(memory));
         block_->capacity = capacity;
     }
 
