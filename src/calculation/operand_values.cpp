@@ -20,15 +20,15 @@ CalculationResult ArrayValue(const Constant& array) {
 CalculationResult LiteralValue(const Constant& constant) {
     switch (constant.type()) {
         case ConstantType::Numerical:
-            if (const auto number = StringToDouble(constant.text)) return *number;
+            if (const auto number = StringToDouble(constant.Text())) return *number;
             throw FormulaError(FormulaServiceCode::CalculationError);
-        case ConstantType::Logical: return LogicalFromText(constant.text).value();
-        case ConstantType::Error: return ErrorFromName(constant.text).value();
+        case ConstantType::Logical: return LogicalFromText(constant.Text()).value();
+        case ConstantType::Error: return ErrorFromName(constant.Text()).value();
         case ConstantType::Array:  // Under a sign, an array is its first element.
             return ToCalculationResult(*constant.children.front()->As<Constant>());
         case ConstantType::String: break;
     }
-    return std::u16string(constant.text.view());
+    return std::u16string(constant.Text());
 }
 
 // Signs, those in the cell's text included, and percent signs touch only a number.

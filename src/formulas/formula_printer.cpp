@@ -194,7 +194,7 @@ private:
     void PrintBody(const Constant& constant) {
         if (constant.type() == ConstantType::String) {
             out_ += u'"';
-            AppendDoubling(constant.text, u'"');
+            AppendDoubling(constant.Text(), u'"');
             out_ += u'"';
         } else if (constant.type() == ConstantType::Array) {
             for (std::size_t i = 0; i < constant.children.size(); ++i) {
@@ -203,7 +203,7 @@ private:
             }
             out_ += u'}';
         } else {
-            out_ += constant.text;
+            out_ += constant.Text();
         }
     }
 

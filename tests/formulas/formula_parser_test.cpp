@@ -24,7 +24,7 @@ std::u16string Outline(const ParseTreeNode& node) {
     if (const auto* name = node.As<Name>()) {
         text.append(u"name:").append(name->workbook).append(u":").append(name->name);
     }
-    if (const auto* constant = node.As<Constant>()) text += constant->text;
+    if (const auto* constant = node.As<Constant>()) text += constant->Text();
     if (const auto* reference = node.As<CellReference>()) {
         const auto& [workbook, sheet, lastSheet] = reference->qualifier;
         if (!sheet.empty()) text += workbook + u'|' + sheet + u'|' + lastSheet + u'|';

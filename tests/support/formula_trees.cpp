@@ -82,7 +82,7 @@ private:
             case NodeKind::Constant: {
                 const auto& c = *first.As<Constant>();
                 const auto& d = *second.As<Constant>();
-                if (Differs(c.type() != d.type() || c.text != d.text ||
+                if (Differs(c.type() != d.type() || c.Text() != d.Text() ||
                                 (c.type() == ConstantType::Array &&
                                  c.ArrayColumns() != d.ArrayColumns()),
                             "a constant at " + At(first))) {
@@ -117,7 +117,7 @@ private:
     void CompareDeleted(const Formula& deleted, const ParseTreeNode& second) {
         const auto* error = second.As<Constant>();
         Differs(error == nullptr || error->type() != ConstantType::Error ||
-                    error->text != u"#REF!" ||
+                    error->Text() != u"#REF!" ||
                     !std::ranges::equal(deleted.PrefixOperators(), error->PrefixOperators()) ||
                     deleted.PercentCount() != error->PercentCount() || !error->children.empty(),
                 "a deleted reference at " + At(deleted));

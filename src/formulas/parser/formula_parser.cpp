@@ -164,7 +164,8 @@ private:
 
     // A segment's tokens become the nodes of its own group, or of its call's argument.
     void AddSegment(std::size_t first, std::size_t end) {
-        auto group = MakeNodeIn<Formula>(arena_);
+        // Most arguments are one operand, which takes the group's place, so the group is apart.
+        auto group = MakeNode<Formula>();
         Expression segment(Tokens::ExpressionConcatenation{}, text_, first, end);
         if (text_.find_first_not_of(u' ', first) == end) {
             // A blank segment covers only the one character before its end.
@@ -220,7 +221,7 @@ private:
         if (scope.node != nullptr && scope.node->kind == NodeKind::Function &&
             (scope.argument == nullptr || token.followsComma)) {
             EndArgument(scope);
-            scope.argument = MakeNodeIn<Formula>(arena_);
+            scope.argument = MakeNode<Formula>();
             scope.group = scope.argument.get();
         }
         Build(token, *scope.group);

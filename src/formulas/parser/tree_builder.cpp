@@ -15,6 +15,7 @@ using OperandPointer = NodeOwner<Formula>;
 // bring the nodes that their tokens have become.
 struct NodeMaker {
     const Expression& token;
+    bool hasSigns;  // or percent signs
     Arena& arena;
 
     OperandPointer operator()(Tokens::ExpressionConcatenation& segment) const {
@@ -43,7 +44,7 @@ struct NodeMaker {
     }
 
     OperandPointer operator()(Tokens::Constant& constant) const {
-        return MakeNodeWithTextIn<Constant>(arena, constant.text, constant.type);
+        return MakeConstantIn(arena, constant.text, constant.type, hasSigns);
     }
 
     OperandPointer operator()(Tokens::ArrayConstant array) const {
@@ -82,7 +83,8 @@ void ParseUnaryOperators(std::span<const Tokens::PrefixOperator> signs, Formula&
 
 void BuildParseTreeNode(Expression& token, std::span<const Tokens::PrefixOperator> signs,
                         Formula& parent, Arena& arena) {
-    OperandPointer node = std::visit(NodeMaker{token, arena}, token.value);
+    OperandPointer node =
+        std::visit(NodeMaker{token, !signs.empty() || token.percentCount != 0, arena}, token.value);
     node->position = static_cast<std::uint32_t>(token.firstIndex);
     node->children.SetPercentCount(static_cast<std::uint32_t>(token.percentCount));
     ParseUnaryOperators(signs, *node);

@@ -1,15 +1,20 @@
 // The operands and operators below a parse-tree node, and the signs written around it. Most nodes
-// are terms with neither, so an empty list costs one pointer and nothing more. The root's list also
-// holds the arena of its tree's nodes, which goes once they are destroyed.
+// are terms with neither, so an empty list costs one pointer and nothing more, and a list that
+// stays empty may hold a short text of its node in that pointer's place. The root's list also holds
+// the arena of its tree's nodes, which goes once they are destroyed.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "formulas/operator_table.h"
@@ -23,7 +28,10 @@ template <class Item>
 class NodeList {
 public:
     NodeList() = default;
-    NodeList(NodeList&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    NodeList(NodeList&& other) noexcept {
+        std::memcpy(units_, other.units_, sizeof units_);
+        std::memset(other.units_, 0, sizeof other.units_);
+    }
     NodeList& operator=(NodeList&& other) noexcept {
         NodeList(std::move(other)).swap(*this);
         return *this;
@@ -32,9 +40,12 @@ public:
     NodeList& operator=(const NodeList&) = delete;
     ~NodeList() { Release(); }
 
-    void swap(NodeList& other) noexcept { std::swap(block_, other.block_); }
+    void swap(NodeList& other) noexcept { std::swap(units_, other.units_); }
 
-    std::size_t size() const { return block_ != nullptr ? block_->size : 0; }
+    std::size_t size() const {
+        const Header* const block = Block();
+        return block != nullptr ? block->size : 0;
+    }
     bool empty() const { return size() == 0; }
 
     Item* data() { return Items(); }
@@ -58,20 +69,37 @@ public:
     void push_back(Item item) {
         // Most lists stay short and fill all of their room; a long one grows by half.
         if (size() == Capacity()) Reallocate(size() < 4 ? size() + 1 : size() + size() / 2);
-        ::new (static_cast<void*>(Items() + block_->size)) Item(std::move(item));
-        ++block_->size;
+        Header* const block = Block();
+        ::new (static_cast<void*>(Items() + block->size)) Item(std::move(item));
+        ++block->size;
     }
 
     std::span<const OperatorId> Signs() const {
-        return block_ != nullptr
-                   ? std::span<const OperatorId>(block_->signs.begin(), block_->signs.end())
+        const Header* const block = Block();
+        return block != nullptr
+                   ? std::span<const OperatorId>(block->signs.begin(), block->signs.end())
                    : std::span<const OperatorId>();
     }
     CompactVector<OperatorId>& SignsToFill() { return Made().signs; }
 
-    std::uint32_t PercentCount() const { return block_ != nullptr ? block_->percentCount : 0; }
+    std::uint32_t PercentCount() const {
+        const Header* const block = Block();
+        return block != nullptr ? block->percentCount : 0;
+    }
     void SetPercentCount(std::uint32_t count) {
-        if (count != 0 || block_ != nullptr) Made().percentCount = count;
+        if (count != 0 || Block() != nullptr) Made().percentCount = count;
+    }
+
+    // A text of up to three characters in the place of a list that holds nothing and will hold
+    // nothing: one that gets neither items nor signs.
+    static bool FitsInPlace(std::u16string_view text) { return text.size() <= kPlacedLength; }
+    void PlaceText(std::u16string_view text) {
+        units_[0] = static_cast<char16_t>(text.size() << 1U | kPlaced);
+        std::ranges::copy(text, units_ + 1);
+    }
+    std::optional<std::u16string_view> PlacedText() const {
+        if ((units_[0] & kPlaced) == 0) return std::nullopt;
+        return std::u16string_view(units_ + 1, static_cast<std::size_t>(units_[0] >> 1U));
     }
 
     // The arena of the tree whose root holds this list.
@@ -94,15 +122,33 @@ private:
         std::uint32_t percentCount = 0;
     };
 
-    std::size_t Capacity() const { return block_ != nullptr ? block_->capacity : 0; }
+    static_assert(std::endian::native == std::endian::little && sizeof(void*) == 8);
+    static constexpr std::size_t kPlacedLength = 3;
+    // The lowest bit of the first unit, which the address of a header, aligned as a pointer,
+    // leaves clear.
+    static constexpr char16_t kPlaced = 1;
+
+    Header* Block() const {
+        if ((units_[0] & kPlaced) != 0) return nullptr;
+        Header* block = nullptr;
+        std::memcpy(static_cast<void*>(&block), units_, sizeof block);
+        return block;
+    }
+    void SetBlock(Header* block) { std::memcpy(units_, static_cast<void*>(&block), sizeof block); }
+
+    std::size_t Capacity() const {
+        const Header* const block = Block();
+        return block != nullptr ? block->capacity : 0;
+    }
 
     Item* Items() const {
-        return block_ != nullptr ? std::launder(reinterpret_cast<Item*>(block_ + 1)) : nullptr;
+        Header* const block = Block();
+        return block != nullptr ? std::launder(reinterpret_cast<Item*>(block + 1)) : nullptr;
     }
 
     Header& Made() {
-        if (block_ == nullptr) Reallocate(0);
-        return *block_;
+        if (Block() == nullptr) Reallocate(0);
+        return *Block();
     }
 
     // The header and the items are single addresses and numbers, which mean the same wherever
@@ -112,36 +158,40 @@ private:
         static_assert(sizeof(Item) == sizeof(void*) && alignof(Item) <= alignof(Header));
         constexpr std::size_t kLongList = std::size_t{64} << 10U;
         const std::size_t bytes = sizeof(Header) + capacity * sizeof(Item);
+        Header* const block = Block();
         void* memory = nullptr;
-        if (block_ != nullptr && bytes >= kLongList) {
+        if (block != nullptr && bytes >= kLongList) {
             // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,bugprone-suspicious-realloc-usage)
-            memory = std::realloc(static_cast<void*>(block_), bytes);
+            memory = std::realloc(static_cast<void*>(block), bytes);
             if (memory == nullptr) throw std::bad_alloc();
         } else {
             memory = std::malloc(bytes);  // NOLINT(cppcoreguidelines-no-malloc)
             if (memory == nullptr) throw std::bad_alloc();
-            if (block_ != nullptr) {
-                std::memcpy(memory, static_cast<void*>(block_),
-                            sizeof(Header) + block_->size * sizeof(Item));
-                std::free(static_cast<void*>(block_));  // NOLINT(cppcoreguidelines-no-malloc)
+            if (block != nullptr) {
+                std::memcpy(memory, static_cast<void*>(block),
+                            sizeof(Header) + block->size * sizeof(Item));
+                std::free(static_cast<void*>(block));  // NOLINT(cppcoreguidelines-no-malloc)
             } else {
                 ::new (memory) Header{};
             }
         }
-        block_ = std::launder(static_cast<Header*>(memory));
-        block_->capacity = capacity;
+        Header* const grown = std::launder(static_cast<Header*>(memory));
+        grown->capacity = capacity;
+        SetBlock(grown);
     }
 
     void Release() noexcept {
-        if (block_ == nullptr) return;
+        Header* const block = Block();
+        if (block == nullptr) return;
         // The nodes go before the arena that may hold them.
         std::destroy(begin(), end());
-        std::destroy_at(block_);
-        std::free(static_cast<void*>(block_));  // NOLINT(cppcoreguidelines-no-malloc)
-        block_ = nullptr;
+        std::destroy_at(block);
+        std::free(static_cast<void*>(block));  // NOLINT(cppcoreguidelines-no-malloc)
+        std::memset(units_, 0, sizeof units_);
     }
 
-    Header* block_ = nullptr;
+    // All zero for an empty list, a placed text, or the address of the header.
+    alignas(8) char16_t units_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace TextFilters::ExcelFormulas

@@ -72,6 +72,27 @@ void NodeDeleter::operator()(ParseTreeNode* node) const noexcept {
     }
 }
 
+Constant::~Constant() {
+    if (HasTextBehind()) std::destroy_at(TextBehind());
+}
+
+NodeOwner<Constant> MakeConstantIn(Arena& arena, std::u16string_view text, ConstantType type,
+                                   bool hasSigns) {
+    if (!hasSigns && NodeList<NodePointer>::FitsInPlace(text)) {
+        NodeOwner<Constant> constant = MakeNodeIn<Constant>(arena, type);
+        constant->children.PlaceText(text);
+        return constant;
+    }
+    static_assert(sizeof(Constant) % alignof(CompactText) == 0);
+    std::byte* const memory = arena.Allocate<std::byte>(sizeof(Constant) + sizeof(CompactText) +
+                                                        CompactText::RoomFor(text));
+    ::new (memory + sizeof(Constant))
+        CompactText(text, memory + sizeof(Constant) + sizeof(CompactText));
+    auto* const constant = ::new (memory) Constant(type);
+    constant->inArena = true;
+    return NodeOwner<Constant>(constant);
+}
+
 // No one changes an empty group or an operator, so they can be shared.
 NodePointer MakeEmptyArgument() { return NodePointer(const_cast<Formula*>(&kEmptyArgument)); }
 

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -171,33 +173,62 @@ struct Name final : Formula {
 enum class ConstantType : std::uint8_t { Error, Logical, Numerical, String, Array };
 
 // An array's children are its elements, row by row.
+// A term of a long formula is most often a short number, so a constant without signs keeps a short
+// text in the place of its list, which it never needs, and costs 16 bytes. Any other text follows
+// the node in the same allocation, as MakeConstantIn makes it.
 struct Constant : Formula {
     static constexpr NodeKind kKind = NodeKind::Constant;
 
-    Constant(CompactText literal, ConstantType constantType)
-        : Formula(kKind, static_cast<std::uint8_t>(constantType)), text(std::move(literal)) {}
+    explicit Constant(ConstantType constantType)
+        : Formula(kKind, static_cast<std::uint8_t>(constantType)) {}
+    Constant(const Constant&) = delete;
+    Constant& operator=(const Constant&) = delete;
+    ~Constant();
 
     ConstantType type() const { return static_cast<ConstantType>(detail); }
+
+    // As written; a string without its quoting; empty for an array.
+    std::u16string_view Text() const;
 
     // The length of every row of an array.
     std::size_t ArrayColumns() const;
 
-    CompactText text;  // as written; a string without its quoting; empty for an array
+private:
+    // The text behind the node, where it is not in place.
+    const CompactText* TextBehind() const {
+        return std::launder(reinterpret_cast<const CompactText*>(
+            reinterpret_cast<const std::byte*>(this) + sizeof(Constant)));
+    }
+    bool HasTextBehind() const {
+        return type() != ConstantType::Array && !children.PlacedText().has_value();
+    }
+
+    friend NodeOwner<Constant> MakeConstantIn(Arena& arena, std::u16string_view text,
+                                              ConstantType type, bool hasSigns);
 };
+
+// A constant of `type` that will get signs or percent signs where `hasSigns`.
+NodeOwner<Constant> MakeConstantIn(Arena& arena, std::u16string_view text, ConstantType type,
+                                   bool hasSigns);
 
 // Apart, so that the many constants that are no arrays do not pay for its field.
 struct ArrayConstant final : Constant {
     explicit ArrayConstant(std::size_t rowLength)
-        : Constant(CompactText(), ConstantType::Array), columns(rowLength) {}
+        : Constant(ConstantType::Array), columns(rowLength) {}
 
     std::size_t columns;
 };
+
+inline std::u16string_view Constant::Text() const {
+    if (const std::optional<std::u16string_view> placed = children.PlacedText()) return *placed;
+    return type() != ConstantType::Array ? TextBehind()->view() : std::u16string_view();
+}
 
 inline std::size_t Constant::ArrayColumns() const {
     return static_cast<const ArrayConstant&>(*this).columns;
 }
 
-static_assert(sizeof(Formula) == 16 && sizeof(Constant) == 24);
+static_assert(sizeof(Formula) == 16 && sizeof(Constant) == 16);
 
 inline bool IsConstant(const ParseTreeNode& node, ConstantType type) {
     const auto* constant = node.As<Constant>();
