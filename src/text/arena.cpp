@@ -23,9 +23,10 @@ void Arena::Rewind(const Mark& mark) {
 }
 
 void Arena::AddChunk(std::size_t leastSize) {
+    constexpr std::size_t kFirstSize = 4 << 10;
     constexpr std::size_t kFullSize = 16 << 20;
     const std::size_t size =
-        std::max(leastSize, std::clamp(2 * newest_.size(), firstSize_, kFullSize));
+        std::max(leastSize, std::clamp(2 * newest_.size(), kFirstSize, kFullSize));
     chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
     free_ = newest_ = {chunks_.back().get(), size};
     Platform::PreferHugePages(free_.data(), size);

@@ -16,19 +16,15 @@ namespace TextFilters {
 class Arena final : public std::pmr::memory_resource {
 public:
     Arena() = default;
-    // For an arena that often holds little: its first chunk is of `firstSize` bytes.
-    explicit Arena(std::size_t firstSize) : firstSize_(firstSize) {}
     // What was allocated moves with the chunks; the arena moved from is left empty.
     Arena(Arena&& other) noexcept
         : chunks_(std::move(other.chunks_)),
           newest_(std::exchange(other.newest_, {})),
-          free_(std::exchange(other.free_, {})),
-          firstSize_(other.firstSize_) {}
+          free_(std::exchange(other.free_, {})) {}
     Arena& operator=(Arena&& other) noexcept {
         chunks_ = std::move(other.chunks_);
         newest_ = std::exchange(other.newest_, {});
         free_ = std::exchange(other.free_, {});
-        firstSize_ = other.firstSize_;
         return *this;
     }
     ~Arena() override = default;
@@ -79,7 +75,6 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> chunks_;
     std::span<std::byte> newest_;
     std::span<std::byte> free_;  // the end of the newest chunk
-    std::size_t firstSize_ = std::size_t{4} << 10U;
 };
 
 }  // namespace TextFilters

@@ -248,7 +248,7 @@ private:
 
     std::u16string_view text_;
     DefinedNames names_;
-    Arena& arena_;  // of the root's tree
+    NodeArena& arena_;  // of the root's tree
     OperandScanner scanner_;
     Scope topLevel_;
     std::vector<Scope> scopes_;

@@ -16,7 +16,7 @@ using OperandPointer = NodeOwner<Formula>;
 struct NodeMaker {
     const Expression& token;
     bool hasSigns;  // or percent signs
-    Arena& arena;
+    NodeArena& arena;
 
     OperandPointer operator()(Tokens::ExpressionConcatenation& segment) const {
         return std::move(segment.group);
@@ -82,7 +82,7 @@ void ParseUnaryOperators(std::span<const Tokens::PrefixOperator> signs, Formula&
 }
 
 void BuildParseTreeNode(Expression& token, std::span<const Tokens::PrefixOperator> signs,
-                        Formula& parent, Arena& arena) {
+                        Formula& parent, NodeArena& arena) {
     OperandPointer node =
         std::visit(NodeMaker{token, !signs.empty() || token.percentCount != 0, arena}, token.value);
     node->position = static_cast<std::uint32_t>(token.firstIndex);
@@ -96,7 +96,7 @@ void BuildParseTreeNode(Expression& token, std::span<const Tokens::PrefixOperato
 
 }  // namespace
 
-void BuildParseTreeNext(Expression& token, Formula& group, Arena& arena) {
+void BuildParseTreeNext(Expression& token, Formula& group, NodeArena& arena) {
     std::span<const Tokens::PrefixOperator> operators = token.prefixOperators;
     if (token.followsComma) {
         // Whatever is written behind a comma is a sign: (1,-(2)) is no subtraction.

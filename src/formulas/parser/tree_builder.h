@@ -11,7 +11,7 @@ namespace TextFilters::ExcelFormulas {
 // begins with, if any. The nodes of what the token holds must already be complete. Throws
 // SyntaxError for an operator that cannot stand where it is written. The nodes are made in the
 // arena of the tree.
-void BuildParseTreeNext(Tokens::Expression& token, Formula& group, Arena& arena);
+void BuildParseTreeNext(Tokens::Expression& token, Formula& group, NodeArena& arena);
 
 // Appends the next argument of a call, once all of its tokens are in it.
 void AddArgument(NodeOwner<Formula> argument, Function& call);

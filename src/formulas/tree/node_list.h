@@ -19,7 +19,7 @@
 
 #include "formulas/operator_table.h"
 #include "formulas/tree/compact_vector.h"
-#include "text/arena.h"
+#include "formulas/tree/node_arena.h"
 
 namespace TextFilters::ExcelFormulas {
 
@@ -67,8 +67,9 @@ public:
     }
 
     void push_back(Item item) {
-        // Most lists stay short and fill all of their room; a long one grows by half.
-        if (size() == Capacity()) Reallocate(size() < 4 ? size() + 1 : size() + size() / 2);
+        // A list begins with room for an operand, an operator and an operand; a long one grows
+        // by half.
+        if (size() == Capacity()) Reallocate(size() < 3 ? 3 : size() + size() / 2);
         Header* const block = Block();
         ::new (static_cast<void*>(Items() + block->size)) Item(std::move(item));
         ++block->size;
@@ -103,11 +104,9 @@ public:
     }
 
     // The arena of the tree whose root holds this list.
-    Arena& TreeArena() {
+    NodeArena& TreeArena() {
         Header& header = Made();
-        // Most formulas are short, and their trees go soon.
-        constexpr std::size_t kFirstSize = 512;
-        if (header.arena == nullptr) header.arena = std::make_unique<Arena>(kFirstSize);
+        if (header.arena == nullptr) header.arena = std::make_unique<NodeArena>();
         return *header.arena;
     }
 
@@ -117,7 +116,7 @@ private:
         std::size_t size = 0;
         std::size_t capacity = 0;
         CompactVector<OperatorId> signs;  // Add and Subtract
-        std::unique_ptr<Arena> arena;
+        std::unique_ptr<NodeArena> arena;
         // No more than the text's length, which positions hold too.
         std::uint32_t percentCount = 0;
     };

@@ -76,7 +76,7 @@ Constant::~Constant() {
     if (HasTextBehind()) std::destroy_at(TextBehind());
 }
 
-NodeOwner<Constant> MakeConstantIn(Arena& arena, std::u16string_view text, ConstantType type,
+NodeOwner<Constant> MakeConstantIn(NodeArena& arena, std::u16string_view text, ConstantType type,
                                    bool hasSigns) {
     if (!hasSigns && NodeList<NodePointer>::FitsInPlace(text)) {
         NodeOwner<Constant> constant = MakeNodeIn<Constant>(arena, type);
@@ -84,8 +84,8 @@ NodeOwner<Constant> MakeConstantIn(Arena& arena, std::u16string_view text, Const
         return constant;
     }
     static_assert(sizeof(Constant) % alignof(CompactText) == 0);
-    std::byte* const memory = arena.Allocate<std::byte>(sizeof(Constant) + sizeof(CompactText) +
-                                                        CompactText::RoomFor(text));
+    std::byte* const memory =
+        arena.Allocate(sizeof(Constant) + sizeof(CompactText) + CompactText::RoomFor(text));
     ::new (memory + sizeof(Constant))
         CompactText(text, memory + sizeof(Constant) + sizeof(CompactText));
     auto* const constant = ::new (memory) Constant(type);

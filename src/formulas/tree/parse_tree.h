@@ -17,8 +17,8 @@
 #include "formulas/operator_table.h"
 #include "formulas/tree/compact_text.h"
 #include "formulas/tree/compact_vector.h"
+#include "formulas/tree/node_arena.h"
 #include "formulas/tree/node_list.h"
-#include "text/arena.h"
 
 namespace TextFilters::ExcelFormulas {
 
@@ -48,20 +48,20 @@ NodeOwner<Node> MakeNode(Arguments&&... arguments) {
 // A node of a tree whose nodes are all destroyed before its root's list releases `arena`: no node
 // pays for an allocation of its own.
 template <class Node, class... Arguments>
-NodeOwner<Node> MakeNodeIn(Arena& arena, Arguments&&... arguments) {
+NodeOwner<Node> MakeNodeIn(NodeArena& arena, Arguments&&... arguments) {
     static_assert(sizeof(Node) % alignof(std::size_t) == 0);
     Node* const node =
-        ::new (arena.Allocate<std::byte>(sizeof(Node))) Node(std::forward<Arguments>(arguments)...);
+        ::new (arena.Allocate(sizeof(Node))) Node(std::forward<Arguments>(arguments)...);
     node->inArena = true;
     return NodeOwner<Node>(node);
 }
 
 // The same for a node whose constructor takes its text first, with a long text beside it.
 template <class Node, class... Arguments>
-NodeOwner<Node> MakeNodeWithTextIn(Arena& arena, std::u16string_view text,
+NodeOwner<Node> MakeNodeWithTextIn(NodeArena& arena, std::u16string_view text,
                                    Arguments&&... arguments) {
     static_assert(sizeof(Node) % alignof(std::size_t) == 0);
-    std::byte* const memory = arena.Allocate<std::byte>(sizeof(Node) + CompactText::RoomFor(text));
+    std::byte* const memory = arena.Allocate(sizeof(Node) + CompactText::RoomFor(text));
     Node* const node = ::new (memory)
         Node(CompactText(text, memory + sizeof(Node)), std::forward<Arguments>(arguments)...);
     node->inArena = true;
@@ -203,12 +203,12 @@ private:
         return type() != ConstantType::Array && !children.PlacedText().has_value();
     }
 
-    friend NodeOwner<Constant> MakeConstantIn(Arena& arena, std::u16string_view text,
+    friend NodeOwner<Constant> MakeConstantIn(NodeArena& arena, std::u16string_view text,
                                               ConstantType type, bool hasSigns);
 };
 
 // A constant of `type` that will get signs or percent signs where `hasSigns`.
-NodeOwner<Constant> MakeConstantIn(Arena& arena, std::u16string_view text, ConstantType type,
+NodeOwner<Constant> MakeConstantIn(NodeArena& arena, std::u16string_view text, ConstantType type,
                                    bool hasSigns);
 
 // Apart, so that the many constants that are no arrays do not pay for its field.
