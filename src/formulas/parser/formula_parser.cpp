@@ -164,8 +164,7 @@ private:
 
     // A segment's tokens become the nodes of its own group, or of its call's argument.
     void AddSegment(std::size_t first, std::size_t end) {
-        // Most arguments are one operand, which takes the group's place, so the group is apart.
-        auto group = MakeNode<Formula>();
+        NodeOwner<Formula> group = NewGroup();
         Expression segment(Tokens::ExpressionConcatenation{}, text_, first, end);
         if (text_.find_first_not_of(u' ', first) == end) {
             // A blank segment covers only the one character before its end.
@@ -221,7 +220,7 @@ private:
         if (scope.node != nullptr && scope.node->kind == NodeKind::Function &&
             (scope.argument == nullptr || token.followsComma)) {
             EndArgument(scope);
-            scope.argument = MakeNode<Formula>();
+            scope.argument = NewGroup();
             scope.group = scope.argument.get();
         }
         Build(token, *scope.group);
@@ -229,8 +228,17 @@ private:
 
     void EndArgument(Scope& scope) {
         if (scope.argument == nullptr) return;
-        AddArgument(std::move(scope.argument), static_cast<Function&>(*scope.node));
+        NodeOwner<Formula> left =
+            AddArgument(std::move(scope.argument), static_cast<Function&>(*scope.node));
+        if (spareGroup_ == nullptr) spareGroup_ = std::move(left);
         scope.group = nullptr;
+    }
+
+    // Most arguments are one operand, which takes the place of the group that it was read into,
+    // so that group serves the next argument. It stands apart from the tree's arena.
+    NodeOwner<Formula> NewGroup() {
+        if (spareGroup_ != nullptr) return std::move(spareGroup_);
+        return MakeNode<Formula>();
     }
 
     // Of the operators that the tree builder refuses, the first in the text is reported.
@@ -255,6 +263,7 @@ private:
     std::size_t segmentOpener_ = kNone;  // the last "(" or ",", if only plain text has followed it
     std::optional<std::size_t> lastPlainPair_;  // the last parentheses that were no call
     std::optional<SyntaxError> refused_;
+    NodeOwner<Formula> spareGroup_;
 };
 
 }  // namespace

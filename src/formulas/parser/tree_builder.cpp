@@ -60,9 +60,12 @@ void AddOperator(Formula& group, OperatorId id) { group.children.push_back(MakeO
 
 // A group that only wraps one operand is that operand. What it holds is complete by now, so its
 // own groups have been replaced already.
+bool WrapsOneOperand(const Formula& node) {
+    return node.kind == NodeKind::Formula && node.children.size() == 1 && !node.HasUnaryOperators();
+}
+
 void Append(OperandPointer node, Formula& parent) {
-    if (node->kind == NodeKind::Formula && node->children.size() == 1 &&
-        !node->HasUnaryOperators()) {
+    if (WrapsOneOperand(*node)) {
         parent.children.push_back(std::move(node->children.front()));
     } else {
         parent.children.push_back(std::move(node));
@@ -108,12 +111,16 @@ void BuildParseTreeNext(Expression& token, Formula& group, NodeArena& arena) {
     BuildParseTreeNode(token, operators, group, arena);
 }
 
-void AddArgument(NodeOwner<Formula> argument, Function& call) {
+NodeOwner<Formula> AddArgument(NodeOwner<Formula> argument, Function& call) {
     if (argument->children.empty()) {
         call.children.push_back(MakeEmptyArgument());
+    } else if (WrapsOneOperand(*argument)) {
+        call.children.push_back(std::move(argument->children.front()));
+        argument->children.clear();
     } else {
-        Append(std::move(argument), call);
+        call.children.push_back(std::move(argument));
     }
+    return argument;
 }
 
 }  // namespace TextFilters::ExcelFormulas

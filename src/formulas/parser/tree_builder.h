@@ -13,7 +13,8 @@ namespace TextFilters::ExcelFormulas {
 // arena of the tree.
 void BuildParseTreeNext(Tokens::Expression& token, Formula& group, NodeArena& arena);
 
-// Appends the next argument of a call, once all of its tokens are in it.
-void AddArgument(NodeOwner<Formula> argument, Function& call);
+// Appends the next argument of a call, once all of its tokens are in it. Answers the argument's
+// group, empty, where nothing or its one operand took its place, for the next argument to use.
+NodeOwner<Formula> AddArgument(NodeOwner<Formula> argument, Function& call);
 
 }  // namespace TextFilters::ExcelFormulas

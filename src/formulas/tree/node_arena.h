@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/huge_pages.h"
+
 namespace TextFilters::ExcelFormulas {
 
 class NodeArena {
@@ -49,6 +51,7 @@ private:
         newest_ = ::new (memory) Chunk{newest_, size};
         next_ = static_cast<std::byte*>(memory) + sizeof(Chunk);
         end_ = next_ + size;
+        Platform::PreferHugePages(next_, size);
     }
 
     alignas(kAlignment) std::byte first_[kInPlace];

@@ -62,6 +62,14 @@ public:
     Item& back() { return Items()[size() - 1]; }
     const Item& back() const { return Items()[size() - 1]; }
 
+    // Keeps the room, for items to come.
+    void clear() noexcept {
+        Header* const block = Block();
+        if (block == nullptr) return;
+        std::destroy(begin(), end());
+        block->size = 0;
+    }
+
     void reserve(std::size_t capacity) {
         if (capacity > Capacity()) Reallocate(capacity);
     }
