@@ -138,10 +138,10 @@ private:
     Header* Block() const {
         if ((units_[0] & kPlaced) != 0) return nullptr;
         Header* block = nullptr;
-        std::memcpy(static_cast<void*>(&block), units_, sizeof block);
+        std::memcpy(static_cast<void*>(&block), units_, sizeof units_);
         return block;
     }
-    void SetBlock(Header* block) { std::memcpy(units_, static_cast<void*>(&block), sizeof block); }
+    void SetBlock(Header* block) { std::memcpy(units_, static_cast<void*>(&block), sizeof units_); }
 
     std::size_t Capacity() const {
         const Header* const block = Block();
