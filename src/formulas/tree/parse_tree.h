@@ -172,10 +172,10 @@ struct Name final : Formula {
 
 enum class ConstantType : std::uint8_t { Error, Logical, Numerical, String, Array };
 
-// An array's children are its elements, row by row.
-// A term of a long formula is most often a short number, so a constant without signs keeps a short
-// text in the place of its list, which it never needs, and costs 16 bytes. Any other text follows
-// the node in the same allocation, as MakeConstantIn makes it.
+// An array's children are its elements, row by row. A term of a long formula is most often a short
+// number, so a constant without signs keeps a short text in the place of its list, which it never
+// needs, and costs 16 bytes. Any other text follows the node in the same room: a constant other
+// than an array is made by MakeConstantIn alone.
 struct Constant : Formula {
     static constexpr NodeKind kKind = NodeKind::Constant;
 
