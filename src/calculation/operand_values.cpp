@@ -18,17 +18,17 @@ CalculationResult ArrayValue(const Constant& array) {
 }
 
 CalculationResult LiteralValue(const Constant& constant) {
-    switch (constant.type) {
+    switch (constant.type()) {
         case ConstantType::Numerical:
-            if (const auto number = StringToDouble(constant.text)) return *number;
+            if (const auto number = StringToDouble(constant.Text())) return *number;
             throw FormulaError(FormulaServiceCode::CalculationError);
-        case ConstantType::Logical: return LogicalFromText(constant.text).value();
-        case ConstantType::Error: return ErrorFromName(constant.text).value();
+        case ConstantType::Logical: return LogicalFromText(constant.Text()).value();
+        case ConstantType::Error: return ErrorFromName(constant.Text()).value();
         case ConstantType::Array:  // Under a sign, an array is its first element.
             return ToCalculationResult(*constant.children.front()->As<Constant>());
         case ConstantType::String: break;
     }
-    return std::u16string(constant.text.view());
+    return std::u16string(constant.Text());
 }
 
 // Signs, those in the cell's text included, and percent signs touch only a number.
@@ -43,7 +43,7 @@ CalculationResult SingleCellValue(const CellReference& reference) {
 }
 
 CalculationResult RangeValue(const CellReference& reference) {
-    if (!reference.prefixOperators.empty()) return ErrorCode::InvalidValue;
+    if (!reference.PrefixOperators().empty()) return ErrorCode::InvalidValue;
     CalculationResultMatrix matrix{reference.BoundColumns(), {}};
     matrix.elements.reserve(reference.BoundTexts().size());
     for (const std::u16string_view text : reference.BoundTexts()) {
@@ -56,7 +56,7 @@ CalculationResult RangeValue(const CellReference& reference) {
 }  // namespace
 
 CalculationResult ToCalculationResult(const Constant& constant) {
-    if (constant.type == ConstantType::Array && constant.prefixOperators.empty()) {
+    if (constant.type() == ConstantType::Array && constant.PrefixOperators().empty()) {
         return ArrayValue(constant);
     }
     CalculationResult value = LiteralValue(constant);

@@ -58,13 +58,13 @@ bool CompareOperation(OperatorId id, std::partial_ordering order) {
 
 // An even number of minus signs leaves even a boolean or an array what it is.
 void ApplyPrefixOperators(const Formula& node, CalculationResult& value) {
-    if (std::ranges::count(node.prefixOperators, OperatorId::Subtract) % 2 != 0) {
+    if (std::ranges::count(node.PrefixOperators(), OperatorId::Subtract) % 2 != 0) {
         value.SetValue(-value.GetNumber());
     }
 }
 
 void ApplyPostfixOperators(const Formula& node, CalculationResult& value) {
-    for (std::size_t i = 0; i < node.percentCount; ++i) value.SetValue(value.GetNumber() * 0.01);
+    for (std::size_t i = 0; i < node.PercentCount(); ++i) value.SetValue(value.GetNumber() * 0.01);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool IsLiveReference(const ParseTreeNode& operand) {
 
 // A blank is the intersection only in front of a reference or parentheses without signs.
 bool MayFollowBlank(const Formula& operand) {
-    return operand.prefixOperators.empty() &&
+    return operand.PrefixOperators().empty() &&
            (operand.kind == NodeKind::Formula || IsLiveReference(operand));
 }
 
@@ -145,7 +145,7 @@ private:
 
     void Print(const Formula& operand, bool parenthesise = false) {
         if (parenthesise) out_ += u'(';
-        for (const OperatorId sign : operand.prefixOperators) out_ += OperatorIdToText(sign);
+        for (const OperatorId sign : operand.PrefixOperators()) out_ += OperatorIdToText(sign);
         if (const auto* reference = operand.As<CellReference>()) {
             PrintBody(*reference);
         } else if (const auto* constant = operand.As<Constant>()) {
@@ -159,7 +159,7 @@ private:
             PrintChildren(operand);
             out_ += u')';
         }
-        out_.append(operand.percentCount, u'%');
+        out_.append(operand.PercentCount(), u'%');
         if (parenthesise) out_ += u')';
     }
 
@@ -192,18 +192,18 @@ private:
     }
 
     void PrintBody(const Constant& constant) {
-        if (constant.type == ConstantType::String) {
+        if (constant.type() == ConstantType::String) {
             out_ += u'"';
-            AppendDoubling(constant.text, u'"');
+            AppendDoubling(constant.Text(), u'"');
             out_ += u'"';
-        } else if (constant.type == ConstantType::Array) {
+        } else if (constant.type() == ConstantType::Array) {
             for (std::size_t i = 0; i < constant.children.size(); ++i) {
                 out_ += i == 0 ? u'{' : i % constant.ArrayColumns() == 0 ? u';' : u',';
                 Print(AsOperand(*constant.children[i]));
             }
             out_ += u'}';
         } else {
-            out_ += constant.text;
+            out_ += constant.Text();
         }
     }
 

@@ -23,13 +23,24 @@ std::optional<FormulaResultKind> ResultKindOfCall(const ParseTreeNode& node) {
 
 void ResolveExternalBookIndexes(Formula& formula,
                                 const std::function<const std::u16string*(std::int64_t)>& bookOf) {
+    // References that share their names are resolved once: the last names read, and what they
+    // became.
+    OptionalQualifier read;
+    OptionalQualifier resolved;
     for (CellReference* reference : formula.CollectReferences()) {
-        Qualifier* names = reference->qualifier.names();
+        OptionalQualifier& qualifier = reference->qualifier;
+        if (qualifier.SharesNames(read)) {
+            qualifier = resolved;
+            continue;
+        }
+        read = qualifier;
+        Qualifier* names = qualifier.names();
         if (names == nullptr) continue;
         std::u16string& workbook = names->workbook;
         if (const std::u16string* book = bookOf(TryParseInt(workbook).value_or(0))) {
             workbook = *book;
         }
+        resolved = qualifier;
     }
 }
 

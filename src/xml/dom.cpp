@@ -20,10 +20,18 @@ const Element* Element::FindChild(ElementId id) const {
     return children == children.end() ? nullptr : &*children;
 }
 
+// A long text, such as a formula of millions of terms, leaves its room behind when it goes, so
+// that room is given back rather than kept for texts that are short again.
+void Fragment::TrimText(std::size_t held) {
+    if (held > kRoomKept && text_.size() < text_.capacity() / 4) text_.shrink_to_fit();
+}
+
 void Fragment::Clear() {
     rootArena_.Clear();
     arena_.Clear();
+    const std::size_t held = text_.size();
     text_.clear();
+    TrimText(held);
     root_ = current_ = lastChild_ = nullptr;
     openElements_ = 0;
     condenser_ = nullptr;
@@ -81,14 +89,18 @@ void Fragment::FinishCondensing() {
 
 void Fragment::DropChildren() {
     arena_.Clear();
+    const std::size_t held = text_.size();
     text_.clear();
+    TrimText(held);
     root_->firstChild_ = lastChild_ = nullptr;
 }
 
 void Fragment::DropNewestChild(bool keepParentText) {
     NewestChild& newest = newestChildren_[openElements_ - 1];
     const std::size_t kept = keepParentText ? current_->keptTextEnd_ : 0;
-    text_.resize(std::clamp(kept, lastChild_->textBegin_, text_.size()));
+    const std::size_t held = text_.size();
+    text_.resize(std::clamp(kept, lastChild_->textBegin_, held));
+    TrimText(held);
     lastChild_ = std::exchange(newest.before, nullptr);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;

@@ -190,6 +190,11 @@ public:
     void DropChild(const Element& child);
 
 private:
+    static constexpr std::size_t kRoomKept = std::size_t{1} << 16U;
+
+    // After the text has shrunk from `held` units.
+    void TrimText(std::size_t held);
+
     // Where the newest child of an element begins: after `before`, at `begin` in `arena_`; and
     // where its first child begins.
     struct NewestChild {

@@ -19,12 +19,12 @@ std::u16string Outline(const ParseTreeNode& node) {
     }
     const Formula& operand = AsOperand(node);
     std::u16string text;
-    for (const OperatorId sign : operand.prefixOperators) text += OperatorIdToText(sign);
+    for (const OperatorId sign : operand.PrefixOperators()) text += OperatorIdToText(sign);
     if (const auto* call = node.As<Function>()) text += call->name;
     if (const auto* name = node.As<Name>()) {
         text.append(u"name:").append(name->workbook).append(u":").append(name->name);
     }
-    if (const auto* constant = node.As<Constant>()) text += constant->text;
+    if (const auto* constant = node.As<Constant>()) text += constant->Text();
     if (const auto* reference = node.As<CellReference>()) {
         const auto& [workbook, sheet, lastSheet] = reference->qualifier;
         if (!sheet.empty()) text += workbook + u'|' + sheet + u'|' + lastSheet + u'|';
@@ -37,7 +37,7 @@ std::u16string Outline(const ParseTreeNode& node) {
         }
         text += u']';
     }
-    return text.append(operand.percentCount, u'%');
+    return text.append(operand.PercentCount(), u'%');
 }
 
 TEST(FormulaParser, BuildsTheTree) {
@@ -68,6 +68,12 @@ TEST(FormulaParser, BuildsTheTree) {
         {u"Sheet1!$A$1+'It''s (1)'!A1:B2", u"[|Sheet1||cell <+> |It's (1)||range]"},
         {u"[1]S:T!A1+'[My Book]A:B'!A1+Jan:Mar!A1",
          u"[1|S|T|cell <+> My Book|A|B|cell <+> |Jan|Mar|cell]"},
+        {u"S!A1+S!A2:B3+T!A1+S!A1+[1]S!A1+S!A1",
+         u"[|S||cell <+> |S||range <+> |T||cell <+> |S||cell <+> 1|S||cell <+> |S||cell]"},
+        // Short texts of constants without signs stand where their lists would; the others
+        // follow their nodes.
+        {u"1+-1+1%+1234+-\"ab\"%+\"\"+-\"\"+{1,-2,\"abcd\"}",
+         u"[1 <+> -1 <+> 1% <+> 1234 <+> -ab% <+>  <+> - <+> [1 -2 abcd]]"},
         {u"R+C[2]+R[+-1]C3+R1:R3+A1+R0",
          u"[cell <+> cell <+> cell <+> range <+> name::A1 <+> name::R0]", R1C1},
         {u"Sheet1!R[1]C+Total/#REF!", u"[|Sheet1||cell <+> name::Total </> #REF!]", R1C1},

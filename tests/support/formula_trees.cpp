@@ -54,8 +54,8 @@ private:
         if (first.kind == NodeKind::Operator) return;
         const Formula& a = AsOperand(first);
         const Formula& b = AsOperand(second);
-        if (Differs(!std::ranges::equal(a.prefixOperators, b.prefixOperators) ||
-                        a.percentCount != b.percentCount,
+        if (Differs(!std::ranges::equal(a.PrefixOperators(), b.PrefixOperators()) ||
+                        a.PercentCount() != b.PercentCount(),
                     "the signs of an operand at " + At(first))) {
             return;
         }
@@ -82,10 +82,10 @@ private:
             case NodeKind::Constant: {
                 const auto& c = *first.As<Constant>();
                 const auto& d = *second.As<Constant>();
-                if (Differs(
-                        c.type != d.type || c.text != d.text ||
-                            (c.type == ConstantType::Array && c.ArrayColumns() != d.ArrayColumns()),
-                        "a constant at " + At(first))) {
+                if (Differs(c.type() != d.type() || c.Text() != d.Text() ||
+                                (c.type() == ConstantType::Array &&
+                                 c.ArrayColumns() != d.ArrayColumns()),
+                            "a constant at " + At(first))) {
                     return;
                 }
                 break;
@@ -116,9 +116,10 @@ private:
     // The printer writes "#REF!" for it, which reads back as a constant with the same signs.
     void CompareDeleted(const Formula& deleted, const ParseTreeNode& second) {
         const auto* error = second.As<Constant>();
-        Differs(error == nullptr || error->type != ConstantType::Error || error->text != u"#REF!" ||
-                    !std::ranges::equal(deleted.prefixOperators, error->prefixOperators) ||
-                    deleted.percentCount != error->percentCount || !error->children.empty(),
+        Differs(error == nullptr || error->type() != ConstantType::Error ||
+                    error->Text() != u"#REF!" ||
+                    !std::ranges::equal(deleted.PrefixOperators(), error->PrefixOperators()) ||
+                    deleted.PercentCount() != error->PercentCount() || !error->children.empty(),
                 "a deleted reference at " + At(deleted));
     }
 

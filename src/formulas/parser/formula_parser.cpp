@@ -30,6 +30,7 @@ public:
                   DefinedNames names)
         : text_(text),
           names_(names),
+          arena_(root.children.TreeArena()),
           scanner_(text, notation),
           topLevel_("Not all characters of this expresion were assigned to an expression", 0) {
         topLevel_.group = &root;
@@ -117,10 +118,10 @@ private:
         scope.nameStart = open;
         while (scope.nameStart > 0 && inName(text_[scope.nameStart - 1])) --scope.nameStart;
         if (IsLetter(text_[scope.nameStart])) {
-            scope.node = MakeNodeWithText<Function>(
-                text_.substr(scope.nameStart, open - scope.nameStart), std::size_t{0});
+            scope.node = MakeNodeWithTextIn<Function>(
+                arena_, text_.substr(scope.nameStart, open - scope.nameStart), std::size_t{0});
         } else {
-            scope.node = MakeNode<Formula>();
+            scope.node = MakeNodeIn<Formula>(arena_);
             scope.group = scope.node.get();
         }
         scopes_.push_back(std::move(scope));
@@ -163,7 +164,7 @@ private:
 
     // A segment's tokens become the nodes of its own group, or of its call's argument.
     void AddSegment(std::size_t first, std::size_t end) {
-        auto group = MakeNode<Formula>();
+        NodeOwner<Formula> group = NewGroup();
         Expression segment(Tokens::ExpressionConcatenation{}, text_, first, end);
         if (text_.find_first_not_of(u' ', first) == end) {
             // A blank segment covers only the one character before its end.
@@ -219,7 +220,7 @@ private:
         if (scope.node != nullptr && scope.node->kind == NodeKind::Function &&
             (scope.argument == nullptr || token.followsComma)) {
             EndArgument(scope);
-            scope.argument = MakeNode<Formula>();
+            scope.argument = NewGroup();
             scope.group = scope.argument.get();
         }
         Build(token, *scope.group);
@@ -227,8 +228,17 @@ private:
 
     void EndArgument(Scope& scope) {
         if (scope.argument == nullptr) return;
-        AddArgument(std::move(scope.argument), static_cast<Function&>(*scope.node));
+        NodeOwner<Formula> left =
+            AddArgument(std::move(scope.argument), static_cast<Function&>(*scope.node));
+        if (spareGroup_ == nullptr) spareGroup_ = std::move(left);
         scope.group = nullptr;
+    }
+
+    // Most arguments are one operand, which takes the place of the group that it was read into,
+    // so that group serves the next argument. It stands apart from the tree's arena.
+    NodeOwner<Formula> NewGroup() {
+        if (spareGroup_ != nullptr) return std::move(spareGroup_);
+        return MakeNode<Formula>();
     }
 
     // Of the operators that the tree builder refuses, the first in the text is reported.
@@ -238,7 +248,7 @@ private:
             throw FormulaError(FormulaServiceCode::NotSupported);
         }
         try {
-            BuildParseTreeNext(token, group);
+            BuildParseTreeNext(token, group, arena_);
         } catch (const SyntaxError& error) {
             if (!refused_ || error.position() < refused_->position()) refused_ = error;
         }
@@ -246,12 +256,14 @@ private:
 
     std::u16string_view text_;
     DefinedNames names_;
+    NodeArena& arena_;  // of the root's tree
     OperandScanner scanner_;
     Scope topLevel_;
     std::vector<Scope> scopes_;
     std::size_t segmentOpener_ = kNone;  // the last "(" or ",", if only plain text has followed it
     std::optional<std::size_t> lastPlainPair_;  // the last parentheses that were no call
     std::optional<SyntaxError> refused_;
+    NodeOwner<Formula> spareGroup_;
 };
 
 }  // namespace

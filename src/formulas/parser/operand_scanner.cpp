@@ -77,7 +77,12 @@ auto OperandScanner::MakeQualifiedReferenceToken(std::size_t start, std::size_t 
     CellReferenceTokenizer address(text_, prefix.position(), end);
     std::optional<Tokens::CellReference> reference = address.Run(notation_);
     if (!reference) return std::nullopt;
-    reference->qualifier = std::move(*qualifier);
+    if (static_cast<const Qualifier&>(lastQualifier_) == *qualifier) {
+        reference->qualifier = lastQualifier_;
+    } else {
+        reference->qualifier = std::move(*qualifier);
+        lastQualifier_ = reference->qualifier;
+    }
     return Tokens::Expression(std::move(*reference), text_, start, address.position());
 }
 

@@ -44,6 +44,8 @@ private:
 
     std::u16string_view text_;
     ReferenceNotation notation_;
+    // Of the last qualified reference, whose names the next one shares where it has the same.
+    mutable OptionalQualifier lastQualifier_;
 };
 
 }  // namespace TextFilters::ExcelFormulas

@@ -15,6 +15,8 @@ using OperandPointer = NodeOwner<Formula>;
 // bring the nodes that their tokens have become.
 struct NodeMaker {
     const Expression& token;
+    bool hasSigns;  // or percent signs
+    NodeArena& arena;
 
     OperandPointer operator()(Tokens::ExpressionConcatenation& segment) const {
         return std::move(segment.group);
@@ -29,28 +31,28 @@ struct NodeMaker {
     OperandPointer operator()(Tokens::CellReference& reference) const {
         NodeOwner<CellReference> node;
         if (reference.second) {
-            node = MakeNode<RangeCellRef>(reference.first, *reference.second);
+            node = MakeNodeIn<RangeCellRef>(arena, reference.first, *reference.second);
         } else {
-            node = MakeNode<SingleCellRef>(reference.first);
+            node = MakeNodeIn<SingleCellRef>(arena, reference.first);
         }
         node->qualifier = std::move(reference.qualifier);
         return node;
     }
 
     OperandPointer operator()(RangeDirection direction) const {
-        return MakeNode<RangeCellRef>(direction);
+        return MakeNodeIn<RangeCellRef>(arena, direction);
     }
 
     OperandPointer operator()(Tokens::Constant& constant) const {
-        return MakeNodeWithText<Constant>(constant.text, constant.type);
+        return MakeConstantIn(arena, constant.text, constant.type, hasSigns);
     }
 
     OperandPointer operator()(Tokens::ArrayConstant array) const {
-        return MakeNode<ArrayConstant>(array.columns);
+        return MakeNodeIn<ArrayConstant>(arena, array.columns);
     }
 
     OperandPointer operator()(Tokens::NameToken name) const {
-        return MakeNode<Name>(name.name, name.workbook);
+        return MakeNodeIn<Name>(arena, name.name, name.workbook);
     }
 };
 
@@ -58,9 +60,12 @@ void AddOperator(Formula& group, OperatorId id) { group.children.push_back(MakeO
 
 // A group that only wraps one operand is that operand. What it holds is complete by now, so its
 // own groups have been replaced already.
+bool WrapsOneOperand(const Formula& node) {
+    return node.kind == NodeKind::Formula && node.children.size() == 1 && !node.HasUnaryOperators();
+}
+
 void Append(OperandPointer node, Formula& parent) {
-    if (node->kind == NodeKind::Formula && node->children.size() == 1 &&
-        !node->HasUnaryOperators()) {
+    if (WrapsOneOperand(*node)) {
         parent.children.push_back(std::move(node->children.front()));
     } else {
         parent.children.push_back(std::move(node));
@@ -68,30 +73,33 @@ void Append(OperandPointer node, Formula& parent) {
 }
 
 void ParseUnaryOperators(std::span<const Tokens::PrefixOperator> signs, Formula& node) {
-    node.prefixOperators.reserve(signs.size());
     for (const auto& [id, index] : signs) {
         if (id != OperatorId::Add && id != OperatorId::Subtract) {
             throw SyntaxError("Invalid prefix operator", index);
         }
-        node.prefixOperators.push_back(id);
     }
+    if (signs.empty()) return;
+    CompactVector<OperatorId>& kept = node.children.SignsToFill();
+    kept.reserve(signs.size());
+    for (const Tokens::PrefixOperator& sign : signs) kept.push_back(sign.id);
 }
 
 void BuildParseTreeNode(Expression& token, std::span<const Tokens::PrefixOperator> signs,
-                        Formula& parent) {
-    OperandPointer node = std::visit(NodeMaker{token}, token.value);
+                        Formula& parent, NodeArena& arena) {
+    OperandPointer node =
+        std::visit(NodeMaker{token, !signs.empty() || token.percentCount != 0, arena}, token.value);
     node->position = static_cast<std::uint32_t>(token.firstIndex);
-    node->percentCount = static_cast<std::uint32_t>(token.percentCount);
+    node->children.SetPercentCount(static_cast<std::uint32_t>(token.percentCount));
     ParseUnaryOperators(signs, *node);
     for (Expression& element : token.children) {
-        BuildParseTreeNode(element, element.prefixOperators, *node);
+        BuildParseTreeNode(element, element.prefixOperators, *node, arena);
     }
     Append(std::move(node), parent);
 }
 
 }  // namespace
 
-void BuildParseTreeNext(Expression& token, Formula& group) {
+void BuildParseTreeNext(Expression& token, Formula& group, NodeArena& arena) {
     std::span<const Tokens::PrefixOperator> operators = token.prefixOperators;
     if (token.followsComma) {
         // Whatever is written behind a comma is a sign: (1,-(2)) is no subtraction.
@@ -100,15 +108,19 @@ void BuildParseTreeNext(Expression& token, Formula& group) {
         AddOperator(group, operators.front().id);
         operators = operators.subspan(1);
     }
-    BuildParseTreeNode(token, operators, group);
+    BuildParseTreeNode(token, operators, group, arena);
 }
 
-void AddArgument(NodeOwner<Formula> argument, Function& call) {
+NodeOwner<Formula> AddArgument(NodeOwner<Formula> argument, Function& call) {
     if (argument->children.empty()) {
         call.children.push_back(MakeEmptyArgument());
+    } else if (WrapsOneOperand(*argument)) {
+        call.children.push_back(std::move(argument->children.front()));
+        argument->children.clear();
     } else {
-        Append(std::move(argument), call);
+        call.children.push_back(std::move(argument));
     }
+    return argument;
 }
 
 }  // namespace TextFilters::ExcelFormulas

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace TextFilters::ExcelFormulas {
 
@@ -116,35 +117,57 @@ struct Qualifier {
 
     // A workbook and a last sheet never come without a sheet.
     bool empty() const { return sheet.empty(); }
+
+    friend bool operator==(const Qualifier&, const Qualifier&) = default;
 };
 
 // Most references have no qualifier, so it is held apart and costs them one pointer. It reads as a
-// `Qualifier` with three empty names when there is none.
+// `Qualifier` with three empty names when there is none. References side by side often name the
+// same sheet, so copies share their names until one of them changes its own; a tree is used by one
+// thread at a time.
 class OptionalQualifier {
 public:
     OptionalQualifier() = default;
     OptionalQualifier(Qualifier qualifier) {  // NOLINT(google-explicit-constructor)
         const auto& [workbook, sheet, lastSheet] = qualifier;
         if (!workbook.empty() || !sheet.empty() || !lastSheet.empty()) {
-            names_ = std::make_unique<Qualifier>(std::move(qualifier));
+            shared_ = new Shared{1, std::move(qualifier)};
         }
     }
-    OptionalQualifier(const OptionalQualifier& other) : OptionalQualifier(Qualifier(other)) {}
-    OptionalQualifier(OptionalQualifier&&) noexcept = default;
-    OptionalQualifier& operator=(const OptionalQualifier& other) {
-        return *this = OptionalQualifier(other);
+    OptionalQualifier(const OptionalQualifier& other) noexcept : shared_(other.shared_) {
+        if (shared_ != nullptr) ++shared_->holders;
     }
-    OptionalQualifier& operator=(OptionalQualifier&&) noexcept = default;
-    ~OptionalQualifier() = default;
+    OptionalQualifier(OptionalQualifier&& other) noexcept
+        : shared_(std::exchange(other.shared_, nullptr)) {}
+    OptionalQualifier& operator=(const OptionalQualifier& other) noexcept {
+        OptionalQualifier(other).swap(*this);
+        return *this;
+    }
+    OptionalQualifier& operator=(OptionalQualifier&& other) noexcept {
+        OptionalQualifier(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~OptionalQualifier() { Release(); }
+
+    void swap(OptionalQualifier& other) noexcept { std::swap(shared_, other.shared_); }
 
     operator const Qualifier&() const {  // NOLINT(google-explicit-constructor)
-        return names_ != nullptr ? *names_ : kNone;
+        return shared_ != nullptr ? shared_->names : kNone;
     }
 
-    bool empty() const { return names_ == nullptr || names_->empty(); }
+    bool empty() const { return shared_ == nullptr || shared_->names.empty(); }
 
-    // Null when there are no names to change.
-    Qualifier* names() { return names_.get(); }
+    // Null when there are no names to change. The names become this qualifier's own.
+    Qualifier* names() {
+        if (shared_ == nullptr) return nullptr;
+        if (shared_->holders > 1) *this = OptionalQualifier(Qualifier(shared_->names));
+        return &shared_->names;
+    }
+
+    // Whether the two hold the same names because one is a copy of the other.
+    bool SharesNames(const OptionalQualifier& other) const {
+        return shared_ != nullptr && shared_ == other.shared_;
+    }
 
     template <std::size_t Index>
     const std::u16string& get() const {
@@ -155,9 +178,19 @@ public:
     }
 
 private:
+    struct Shared {
+        std::uint32_t holders;
+        Qualifier names;
+    };
+
+    void Release() noexcept {
+        if (shared_ != nullptr && --shared_->holders == 0) delete shared_;
+        shared_ = nullptr;
+    }
+
     static inline const Qualifier kNone{};
 
-    std::unique_ptr<Qualifier> names_;
+    Shared* shared_ = nullptr;
 };
 
 }  // namespace TextFilters::ExcelFormulas

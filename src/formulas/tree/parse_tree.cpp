@@ -36,12 +36,14 @@ void ForEachDescendant(const Formula& parent, const Visit& visit) {
     }
 }
 
-// Some nodes hold their text in the same allocation, so each is destroyed, and its memory freed
-// without its size, as those are made.
+// A node of an arena leaves its memory to the arena. Others were made by MakeNode.
 template <class Node>
 void DestroyNode(ParseTreeNode* node) noexcept {
-    std::destroy_at(static_cast<Node*>(node));
-    ::operator delete(node);
+    if (node->inArena) {
+        std::destroy_at(static_cast<Node*>(node));
+    } else {
+        delete static_cast<Node*>(node);
+    }
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ void NodeDeleter::operator()(ParseTreeNode* node) const noexcept {
         case NodeKind::Function: DestroyNode<Function>(node); break;
         case NodeKind::Operator: break;
         case NodeKind::Constant:
-            if (static_cast<Constant*>(node)->type == ConstantType::Array) {
+            if (static_cast<Constant*>(node)->type() == ConstantType::Array) {
                 DestroyNode<ArrayConstant>(node);
             } else {
                 DestroyNode<Constant>(node);
@@ -68,6 +70,27 @@ void NodeDeleter::operator()(ParseTreeNode* node) const noexcept {
             break;
         case NodeKind::Name: DestroyNode<Name>(node); break;
     }
+}
+
+Constant::~Constant() {
+    if (HasTextBehind()) std::destroy_at(TextBehind());
+}
+
+NodeOwner<Constant> MakeConstantIn(NodeArena& arena, std::u16string_view text, ConstantType type,
+                                   bool hasSigns) {
+    if (!hasSigns && NodeList<NodePointer>::FitsInPlace(text)) {
+        NodeOwner<Constant> constant = MakeNodeIn<Constant>(arena, type);
+        constant->children.PlaceText(text);
+        return constant;
+    }
+    static_assert(sizeof(Constant) % alignof(CompactText) == 0);
+    std::byte* const memory =
+        arena.Allocate(sizeof(Constant) + sizeof(CompactText) + CompactText::RoomFor(text));
+    ::new (memory + sizeof(Constant))
+        CompactText(text, memory + sizeof(Constant) + sizeof(CompactText));
+    auto* const constant = ::new (memory) Constant(type);
+    constant->inArena = true;
+    return NodeOwner<Constant>(constant);
 }
 
 // No one changes an empty group or an operator, so they can be shared.

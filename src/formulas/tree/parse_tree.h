@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "formulas/operator_table.h"
 #include "formulas/tree/compact_text.h"
 #include "formulas/tree/compact_vector.h"
+#include "formulas/tree/node_arena.h"
+#include "formulas/tree/node_list.h"
 
 namespace TextFilters::ExcelFormulas {
 
@@ -40,23 +45,32 @@ NodeOwner<Node> MakeNode(Arguments&&... arguments) {
     return NodeOwner<Node>(new Node(std::forward<Arguments>(arguments)...));
 }
 
-// A node whose constructor takes its text first, with a long text in the same allocation.
+// A node of a tree whose nodes are all destroyed before its root's list releases `arena`: no node
+// pays for an allocation of its own.
 template <class Node, class... Arguments>
-NodeOwner<Node> MakeNodeWithText(std::u16string_view text, Arguments&&... arguments) {
+NodeOwner<Node> MakeNodeIn(NodeArena& arena, Arguments&&... arguments) {
     static_assert(sizeof(Node) % alignof(std::size_t) == 0);
-    void* const memory = ::operator new(sizeof(Node) + CompactText::RoomFor(text));
-    try {
-        return NodeOwner<Node>(
-            ::new (memory) Node(CompactText(text, static_cast<std::byte*>(memory) + sizeof(Node)),
-                                std::forward<Arguments>(arguments)...));
-    } catch (...) {
-        ::operator delete(memory);
-        throw;
-    }
+    Node* const node =
+        ::new (arena.Allocate(sizeof(Node))) Node(std::forward<Arguments>(arguments)...);
+    node->inArena = true;
+    return NodeOwner<Node>(node);
+}
+
+// The same for a node whose constructor takes its text first, with a long text beside it.
+template <class Node, class... Arguments>
+NodeOwner<Node> MakeNodeWithTextIn(NodeArena& arena, std::u16string_view text,
+                                   Arguments&&... arguments) {
+    static_assert(sizeof(Node) % alignof(std::size_t) == 0);
+    std::byte* const memory = arena.Allocate(sizeof(Node) + CompactText::RoomFor(text));
+    Node* const node = ::new (memory)
+        Node(CompactText(text, memory + sizeof(Node)), std::forward<Arguments>(arguments)...);
+    node->inArena = true;
+    return NodeOwner<Node>(node);
 }
 
 struct ParseTreeNode {
-    explicit ParseTreeNode(NodeKind nodeKind) : kind(nodeKind) {}
+    explicit ParseTreeNode(NodeKind nodeKind, std::uint8_t nodeDetail = 0)
+        : kind(nodeKind), detail(nodeDetail) {}
     ~ParseTreeNode() = default;
     ParseTreeNode(const ParseTreeNode&) = delete;
     ParseTreeNode& operator=(const ParseTreeNode&) = delete;
@@ -70,7 +84,11 @@ struct ParseTreeNode {
     // In the text, with the operators in front of it. The services report positions in 32 bits,
     // and a node only serves to report one.
     std::uint32_t position = 0;
-    const NodeKind kind;  // in front of the first field of a subclass
+    const NodeKind kind;
+    // What a kind tells apart: a constant's type. In the room that the position leaves, so that a
+    // term costs no more than its text and its list.
+    const std::uint8_t detail;
+    bool inArena = false;  // whether its memory is its tree's
 };
 
 // The parser places an operator only between two operands, so nothing asks where one stands: the
@@ -95,9 +113,12 @@ inline bool IsOperator(const ParseTreeNode& node, OperatorId id) {
 struct Formula : ParseTreeNode {
     static constexpr NodeKind kKind = NodeKind::Formula;
 
-    explicit Formula(NodeKind nodeKind = kKind) : ParseTreeNode(nodeKind) {}
+    explicit Formula(NodeKind nodeKind = kKind, std::uint8_t nodeDetail = 0)
+        : ParseTreeNode(nodeKind, nodeDetail) {}
 
-    bool HasUnaryOperators() const { return !prefixOperators.empty() || percentCount != 0; }
+    std::span<const OperatorId> PrefixOperators() const { return children.Signs(); }  // + and -
+    std::uint32_t PercentCount() const { return children.PercentCount(); }
+    bool HasUnaryOperators() const { return !PrefixOperators().empty() || PercentCount() != 0; }
     bool HasChildOperator(OperatorId id) const;
 
     // Whether operands and operators alternate everywhere. The parser lets operands stand side by
@@ -111,11 +132,8 @@ struct Formula : ParseTreeNode {
     // Each call before those in its arguments.
     std::vector<const Function*> CollectFunctions() const;
 
-    CompactVector<NodePointer> children;
-    CompactVector<OperatorId> prefixOperators;  // Add and Subtract
-    // No more than the text's length, which positions hold too. The fields of a subclass may
-    // begin in the room that it leaves.
-    std::uint32_t percentCount = 0;
+    // With the signs and percent signs of the node.
+    NodeList<NodePointer> children;
 };
 
 // Any node but an operator.
@@ -154,35 +172,67 @@ struct Name final : Formula {
 
 enum class ConstantType : std::uint8_t { Error, Logical, Numerical, String, Array };
 
-// An array's children are its elements, row by row.
+// An array's children are its elements, row by row. A term of a long formula is most often a short
+// number, so a constant without signs keeps a short text in the place of its list, which it never
+// needs, and costs 16 bytes. Any other text follows the node in the same room: a constant other
+// than an array is made by MakeConstantIn alone.
 struct Constant : Formula {
     static constexpr NodeKind kKind = NodeKind::Constant;
 
-    Constant(CompactText literal, ConstantType constantType)
-        : Formula(kKind), type(constantType), text(std::move(literal)) {}
+    explicit Constant(ConstantType constantType)
+        : Formula(kKind, static_cast<std::uint8_t>(constantType)) {}
+    Constant(const Constant&) = delete;
+    Constant& operator=(const Constant&) = delete;
+    ~Constant();
+
+    ConstantType type() const { return static_cast<ConstantType>(detail); }
+
+    // As written; a string without its quoting; empty for an array.
+    std::u16string_view Text() const;
 
     // The length of every row of an array.
     std::size_t ArrayColumns() const;
 
-    ConstantType type;
-    CompactText text;  // as written; a string without its quoting; empty for an array
+private:
+    // The text behind the node, where it is not in place.
+    const CompactText* TextBehind() const {
+        return std::launder(reinterpret_cast<const CompactText*>(
+            reinterpret_cast<const std::byte*>(this) + sizeof(Constant)));
+    }
+    bool HasTextBehind() const {
+        return type() != ConstantType::Array && !children.PlacedText().has_value();
+    }
+
+    friend NodeOwner<Constant> MakeConstantIn(NodeArena& arena, std::u16string_view text,
+                                              ConstantType type, bool hasSigns);
 };
+
+// A constant of `type` that will get signs or percent signs where `hasSigns`.
+NodeOwner<Constant> MakeConstantIn(NodeArena& arena, std::u16string_view text, ConstantType type,
+                                   bool hasSigns);
 
 // Apart, so that the many constants that are no arrays do not pay for its field.
 struct ArrayConstant final : Constant {
     explicit ArrayConstant(std::size_t rowLength)
-        : Constant(CompactText(), ConstantType::Array), columns(rowLength) {}
+        : Constant(ConstantType::Array), columns(rowLength) {}
 
     std::size_t columns;
 };
+
+inline std::u16string_view Constant::Text() const {
+    if (const std::optional<std::u16string_view> placed = children.PlacedText()) return *placed;
+    return type() != ConstantType::Array ? TextBehind()->view() : std::u16string_view();
+}
 
 inline std::size_t Constant::ArrayColumns() const {
     return static_cast<const ArrayConstant&>(*this).columns;
 }
 
+static_assert(sizeof(Formula) == 16 && sizeof(Constant) == 16);
+
 inline bool IsConstant(const ParseTreeNode& node, ConstantType type) {
     const auto* constant = node.As<Constant>();
-    return constant != nullptr && constant->type == type;
+    return constant != nullptr && constant->type() == type;
 }
 
 }  // namespace TextFilters::ExcelFormulas
