@@ -51,7 +51,7 @@ private:
     // as the end of another section inside one of its children ends it unread.
     struct SectionItems {
         std::unordered_map<std::int32_t, std::u16string> numberFormats;  // the first of each id
-        RunList<FontId> fonts;
+        HeldOnceList<FontId> fonts;
         HeldOnceList<std::optional<Color>> fills;
         BorderList borders;
         CellFormatList cellFormats;
@@ -87,7 +87,7 @@ private:
     // Its own, by id: the first section of each code, which is parsed only when a cell format
     // names it.
     std::unordered_map<std::int32_t, std::u16string> numberFormats_;
-    RunList<FontId> fonts_;
+    HeldOnceList<FontId> fonts_;
     HeldOnceList<std::optional<Color>> fills_;
     BorderList borders_;
     CellFormatList cellStyleFormats_;
