@@ -42,8 +42,9 @@ TEST(Color, PatternsBlendRealColors) {
     EXPECT_EQ(PatternFillColor(PatternType::Gray125, kColorAutoBackground, kColorAuto), 0xDFDFDFu);
 }
 
-// Lists of runs as counts of their items, each list the same as a vector of its items.
-TEST(RunList, AnIndexFindsItsItemInAnyRun) {
+// Lists of runs as counts of their items, each list the same as a vector of its items; the start of
+// an item's run is where the equal items before it begin.
+TEST(RunList, AnIndexFindsItsItemAndItsRunsStart) {
     const std::vector<std::vector<std::pair<int, std::uint64_t>>> kLists = {
         {},
         {{7, 1}},
@@ -61,26 +62,28 @@ TEST(RunList, AnIndexFindsItsItemInAnyRun) {
             list.Add(item, count);
             items.insert(items.end(), count, item);
         }
-        RunList<int> copy;
-        copy.push_back(0);
-        copy.Append(list);
         ASSERT_EQ(list.size(), items.size());
-        ASSERT_EQ(copy.size(), items.size() + 1);
+        std::size_t start = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            EXPECT_EQ(list[i], items[i]) << i;
-            EXPECT_EQ(copy[i + 1], items[i]) << i;
+            if (items[i] != items[start]) start = i;
+            const auto [item, runStart] = list.FindWithStart(i);
+            EXPECT_EQ(*item, items[i]) << i;
+            EXPECT_EQ(runStart, start) << i;
         }
-        std::uint64_t counted = 0;
-        list.ForEachRun([&](int item, std::uint64_t count) {
-            EXPECT_EQ(item, items[counted]);
-            EXPECT_NE(count, 0u);
-            counted += count;
-        });
-        EXPECT_EQ(counted, items.size());
     }
 }
 
-// Numbers that are their indexes and one until one repeats an earlier one, or skips ahead.
+// The list has these numbers, by index and run by run.
+void ExpectListOf(const NumberList& list, const std::vector<std::uint32_t>& numbers) {
+    ASSERT_EQ(list.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(list[i], numbers[i]) << i;
+    std::vector<std::uint32_t> visited;
+    list.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
+        visited.insert(visited.end(), count, number);
+    });
+    EXPECT_EQ(visited, numbers);
+}
+
 TEST(NumberList, AnIndexFindsItsNumber) {
     const std::vector<std::vector<std::pair<std::uint32_t, std::uint64_t>>> kLists = {
         {},
@@ -103,13 +106,7 @@ TEST(NumberList, AnIndexFindsItsNumber) {
             list.Add(number, count);
             numbers.insert(numbers.end(), count, number);
         }
-        ASSERT_EQ(list.size(), numbers.size());
-        for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(list[i], numbers[i]) << i;
-        std::vector<std::uint32_t> visited;
-        list.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
-            visited.insert(visited.end(), count, number);
-        });
-        EXPECT_EQ(visited, numbers);
+        ExpectListOf(list, numbers);
     }
 }
 
@@ -136,13 +133,8 @@ TEST(NumberList, RandomListsByTurnsAndInRunsKeepEveryNumber) {
                 }
             }
         }
-        ASSERT_EQ(numbers.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(numbers[i], expected[i]) << i;
-        std::vector<std::uint32_t> visited;
-        numbers.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
-            visited.insert(visited.end(), count, number);
-        });
-        ASSERT_EQ(visited, expected);
+        ExpectListOf(numbers, expected);
+        if (HasFailure()) return;
     }
 }
 

@@ -11,18 +11,14 @@
 
 namespace TextFilters::Import {
 
-// A list that the file names by index, in which equal neighbours are held once, as a run of their
-// count: a file can repeat an item millions of times in a few bytes. While no run is longer than
-// one item, an index finds its item directly; once one is, a search over the starts of the runs
-// finds it. The starts are of the type `Start`: an item at an index past what it holds is only
-// counted, as indexes are read as 32-bit numbers.
+// A list in which equal neighbours are held once, as a run of their count: a file can repeat an
+// item millions of times in a few bytes. While no run is longer than one item, an index finds its
+// item directly; once one is, a search over the starts of the runs finds it. The starts are of the
+// type `Start`: an item at an index past what it holds is only counted, as indexes are read as
+// 32-bit numbers.
 template <class Item, class Start = std::uint32_t>
 class RunList {
 public:
-    using value_type = Item;
-
-    void push_back(const Item& item) { Add(item, 1); }
-
     // `count` more items equal to `item`.
     void Add(const Item& item, std::uint64_t count) {
         if (count == 0) return;
@@ -38,41 +34,14 @@ public:
         size_ += count;
     }
 
-    // Adds those of `other` after its own, in their order.
-    void Append(const RunList& other) {
-        other.ForEachRun([this](const Item& item, std::uint64_t count) { Add(item, count); });
-    }
-
-    // Calls `visit` with the item and the length of each run, in their order.
-    template <class Visit>
-    void ForEachRun(Visit visit) const {
-        for (std::size_t run = 0; run < items_.size(); ++run) {
-            visit(items_[run], RunEnd(run) - RunStart(run));
-        }
-    }
-
     std::size_t size() const { return static_cast<std::size_t>(size_); }
     bool empty() const { return size_ == 0; }
-    const Item& front() const { return items_.front(); }
 
-    // The index lies within the list, and below the most that a start holds.
-    const Item& operator[](std::size_t index) const {
-        if (starts_.empty()) [[likely]]
-            return items_[index];
-        return items_[FindRun(index)];
-    }
-
-    // The item at the index, and the index where its run starts.
+    // The item at the index, which lies within the list, and the index where its run starts.
     std::pair<const Item*, std::uint64_t> FindWithStart(std::uint64_t index) const {
         if (starts_.empty()) return {&items_[static_cast<std::size_t>(index)], index};
         const std::size_t run = FindRun(index);
         return {&items_[run], starts_[run]};
-    }
-
-    void clear() {
-        items_.clear();
-        starts_.clear();
-        size_ = 0;
     }
 
 private:
@@ -90,11 +59,6 @@ private:
         if (index >= kMostHeld) return items_.size() - 1;
         const auto after = std::ranges::upper_bound(starts_, static_cast<Start>(index));
         return static_cast<std::size_t>(after - starts_.begin()) - 1;
-    }
-
-    std::uint64_t RunStart(std::size_t run) const { return starts_.empty() ? run : starts_[run]; }
-    std::uint64_t RunEnd(std::size_t run) const {
-        return run + 1 < items_.size() ? RunStart(run + 1) : size_;
     }
 
     std::vector<Item> items_;    // one for each run
