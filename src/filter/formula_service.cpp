@@ -53,7 +53,7 @@ bool HasBelowRange(Formula& formula) {
     try {
         return std::ranges::any_of(formula.CollectReferences(), [](const CellReference* reference) {
             const RangeCellRef* range = AsRange(*reference);
-            return range != nullptr && range->direction == RangeDirection::Below;
+            return range != nullptr && range->direction() == RangeDirection::Below;
         });
     } catch (const FormulaError&) {
         return false;

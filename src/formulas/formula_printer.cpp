@@ -38,7 +38,7 @@ bool IsPlacedByFirstPass(const Formula& operand) {
 
 bool IsLiveReference(const ParseTreeNode& operand) {
     const auto* reference = operand.As<CellReference>();
-    return reference != nullptr && !reference->deleted;
+    return reference != nullptr && !reference->deleted();
 }
 
 // A blank is the intersection only in front of a reference or parentheses without signs.
@@ -208,7 +208,7 @@ private:
     }
 
     void PrintBody(const CellReference& reference) {
-        if (reference.deleted) {
+        if (reference.deleted()) {
             out_ += ErrorToName(ErrorCode::InvalidReference);
             return;
         }
@@ -216,8 +216,8 @@ private:
         const RangeCellRef* range = AsRange(reference);
         if (range == nullptr) {
             PrintAddress(reference.FirstEnd());
-        } else if (range->direction != RangeDirection::None) {
-            out_ += DirectionToKeyword(range->direction);
+        } else if (range->direction() != RangeDirection::None) {
+            out_ += DirectionToKeyword(range->direction());
         } else {
             PrintAddress(range->ends[0]);
             out_ += u':';
@@ -242,13 +242,13 @@ private:
         const std::optional<CellPosition> cell = address.ResolvePosition({own_});
         if (!cell) throw FormulaError(FormulaServiceCode::InvalidReference);
         if (notation_ == ReferenceNotation::R1C1) {
-            PrintR1C1Part(u'R', address.row.absolute, cell->row, own_.row);
-            PrintR1C1Part(u'C', address.column.absolute, cell->column, own_.column);
+            PrintR1C1Part(u'R', address.row.absolute(), cell->row, own_.row);
+            PrintR1C1Part(u'C', address.column.absolute(), cell->column, own_.column);
             return;
         }
-        if (address.column.absolute) out_ += u'$';
+        if (address.column.absolute()) out_ += u'$';
         out_ += ColumnNumberToLetters(static_cast<std::uint32_t>(cell->column));
-        if (address.row.absolute) out_ += u'$';
+        if (address.row.absolute()) out_ += u'$';
         AppendInteger(out_, cell->row + 1);
     }
 

@@ -23,7 +23,7 @@ public:
 
     void Insert(CellReference& reference) const {
         const std::span<CellAddress> ends = reference.Ends();
-        const auto isAbsolute = [this](const CellAddress& end) { return end[axis_].absolute; };
+        const auto isAbsolute = [this](const CellAddress& end) { return end[axis_].absolute(); };
         if (ends.empty() || !std::ranges::all_of(ends, isAbsolute)) {
             reference.GetRange({own_});  // Throws unless it names cells.
         }
@@ -42,14 +42,14 @@ public:
 
     void Delete(CellReference& reference) const {
         const CellRange range = reference.GetRange({own_});
-        reference.deleted = Covers(range.first[axis_]) && Covers(range.last[axis_]);
-        if (reference.deleted) return;
+        reference.SetDeleted(Covers(range.first[axis_]) && Covers(range.last[axis_]));
+        if (reference.deleted()) return;
         for (CellAddress& end : reference.Ends()) {
             const std::int64_t before = Target(end);
             std::int64_t after = before > end_ ? before - count_ : before;
             // An end inside the band retreats to the nearest cell of the range that remains.
             if (Covers(before)) after = before == range.first[axis_] ? start_ : start_ - 1;
-            end[axis_].MoveBy(after - before + (end[axis_].absolute ? 0 : ownDistance_));
+            end[axis_].MoveBy(after - before + (end[axis_].absolute() ? 0 : ownDistance_));
         }
     }
 
@@ -87,7 +87,7 @@ FormulaServiceCode UpdateFormulaReferences(Formula& formula, const CellPosition&
         } else {
             edit.Delete(*reference);
         }
-        if (reference->deleted) status = FormulaServiceCode::InvalidReference;
+        if (reference->deleted()) status = FormulaServiceCode::InvalidReference;
     }
     return status;
 }

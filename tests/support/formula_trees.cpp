@@ -23,10 +23,12 @@ struct CoordinateMeaning {
 };
 
 CoordinateMeaning Meaning(const Coordinate& coordinate, std::int64_t own) {
-    if (!coordinate.number) return {false, coordinate.absolute, 0};
-    const std::int64_t number = *coordinate.number;
-    if (coordinate.absolute) return {true, true, coordinate.isOffset ? own + number + 1 : number};
-    return {true, false, coordinate.isOffset ? own + number : number - 1};
+    if (!coordinate.number()) return {false, coordinate.absolute(), 0};
+    const std::int64_t number = *coordinate.number();
+    if (coordinate.absolute()) {
+        return {true, true, coordinate.isOffset() ? own + number + 1 : number};
+    }
+    return {true, false, coordinate.isOffset() ? own + number : number - 1};
 }
 
 class TreeComparison {
@@ -46,7 +48,7 @@ private:
     }
 
     void Compare(const ParseTreeNode& first, const ParseTreeNode& second) {
-        if (const auto* reference = first.As<CellReference>(); reference && reference->deleted) {
+        if (const auto* reference = first.As<CellReference>(); reference && reference->deleted()) {
             return CompareDeleted(AsOperand(first), second);
         }
         if (Differs(first.kind != second.kind, "the kind of a node at " + At(first))) return;
@@ -131,7 +133,7 @@ private:
     bool SameReference(const CellReference& a, const CellReference& b) const {
         const Qualifier& p = a.qualifier;
         const Qualifier& q = b.qualifier;
-        if (a.referenceType != b.referenceType || a.deleted != b.deleted ||
+        if (a.referenceType() != b.referenceType() || a.deleted() != b.deleted() ||
             p.workbook != q.workbook || p.sheet != q.sheet || p.lastSheet != q.lastSheet ||
             a.BoundColumns() != b.BoundColumns() ||
             !std::ranges::equal(a.BoundTexts(), b.BoundTexts()) ||
@@ -140,7 +142,7 @@ private:
         }
         const RangeCellRef* range = AsRange(a);
         const RangeCellRef* other = AsRange(b);
-        return range == nullptr || (range->direction == other->direction &&
+        return range == nullptr || (range->direction() == other->direction() &&
                                     SameAddress(range->ends[1], other->ends[1]));
     }
 

@@ -32,9 +32,9 @@ auto CellReferenceTokenizer::ReadA1End(CellAddress& address) -> std::optional<Sh
     bool absolute = Skip(u'$');
     if (IsUpper(PeekChar())) {
         shape.column = true;
-        address.column.absolute = absolute;
+        address.column.SetAbsolute(absolute);
         const std::int32_t column = ParseCellReference(ReadWhile(IsUpper)).column;
-        if (column >= 0) address.column.number = column + 1;
+        if (column >= 0) address.column.SetNumber(column + 1);
         absolute = Skip(u'$');
     }
     if (AtPlainNumber()) {
@@ -57,16 +57,16 @@ auto CellReferenceTokenizer::ReadR1C1End(CellAddress& address) -> std::optional<
 
 bool CellReferenceTokenizer::ReadR1C1Number(Coordinate& coordinate) {
     if (AtPlainNumber()) {
-        coordinate = {.number = TryParseInt(ReadWhile(IsDigit)), .absolute = true};
+        coordinate = {TryParseInt(ReadWhile(IsDigit)), /*absolute=*/true};
         return true;
     }
-    coordinate = {.number = 0, .isOffset = true};
+    coordinate = {0, /*absolute=*/false, /*isOffset=*/true};
     if (!Skip(u'[')) return true;
     // Several signs are well-formed, but make no number.
     const std::size_t first = position();
     ReadWhile([](char16_t c) { return c == u'+' || c == u'-'; });
     if (ReadWhile(IsDigit).empty()) return false;
-    coordinate.number = TryParseInt(TextFrom(first));
+    coordinate.SetNumber(TryParseInt(TextFrom(first)));
     return Skip(u']');
 }
 

@@ -72,25 +72,65 @@ private:
     std::int64_t value_ = kNone;
 };
 
-// The row or the column of an address.
-struct Coordinate {
+// The row or the column of an address, in eight bytes: a formula of millions of references holds
+// two or four of them for each. The number, which no edit takes near 62 bits, stands above the two
+// flags.
+class Coordinate {
+public:
+    constexpr Coordinate() = default;
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    constexpr Coordinate(CoordinateNumber number, bool absolute = false, bool isOffset = false)
+        : word_(Pack(number, absolute, isOffset)) {}
+
     // From 1, or an offset. None where it is left out, as in A:C, or is no 32-bit number.
-    CoordinateNumber number;
-    bool absolute = false;
-    bool isOffset = false;  // from the formula's own cell, as a relative part is in R1C1
+    constexpr CoordinateNumber number() const {
+        const std::int64_t value = word_ / kFlagUnits;
+        return value == kNoneValue ? CoordinateNumber() : CoordinateNumber(value);
+    }
+    constexpr bool absolute() const { return (Low() & kAbsolute) != 0; }
+    // From the formula's own cell, as a relative part is in R1C1.
+    constexpr bool isOffset() const { return (Low() & kOffset) != 0; }
+
+    constexpr void SetNumber(CoordinateNumber number) {
+        word_ = Pack(number, absolute(), isOffset());
+    }
+    constexpr void SetAbsolute(bool absolute) { word_ = Pack(number(), absolute, isOffset()); }
 
     // None when the coordinate lies before the table or beyond 32 bits.
     std::optional<std::int64_t> Resolve(std::int64_t own) const {
-        if (!number) return std::nullopt;
-        const std::int64_t position = isOffset ? own + *number : *number - 1;
+        const CoordinateNumber value = number();
+        if (!value) return std::nullopt;
+        const std::int64_t position = isOffset() ? own + *value : *value - 1;
         if (position < 0 || position >= INT32_MAX) return std::nullopt;
         return position;
     }
 
     void MoveBy(std::int64_t distance) {
-        if (number) *number += distance;
+        if (const CoordinateNumber value = number()) SetNumber(*value + distance);
     }
+
+private:
+    static constexpr std::int64_t kFlagUnits = 4;
+    static constexpr std::int64_t kAbsolute = 1;
+    static constexpr std::int64_t kOffset = 2;
+    // Above the lowest multiple of kFlagUnits, so that its flags do not wrap.
+    static constexpr std::int64_t kNoneValue = INT64_MIN / kFlagUnits + 1;
+
+    // The flags are the remainder of the word's division by kFlagUnits, which takes the number's
+    // sign, so that a negative number leaves them as a positive one does.
+    static constexpr std::int64_t Pack(CoordinateNumber number, bool absolute, bool isOffset) {
+        const std::int64_t value = number ? *number : kNoneValue;
+        const std::int64_t flags = (absolute ? kAbsolute : 0) | (isOffset ? kOffset : 0);
+        return value * kFlagUnits + (value < 0 ? -flags : flags);
+    }
+    constexpr std::int64_t Low() const {
+        return word_ < 0 ? -(word_ % kFlagUnits) : word_ % kFlagUnits;
+    }
+
+    std::int64_t word_ = Pack(CoordinateNumber(), false, false);
 };
+
+static_assert(sizeof(Coordinate) == 8);
 
 struct CellAddress : PerAxis<Coordinate> {
     std::optional<CellPosition> ResolvePosition(const TableFrame& frame) const {

@@ -37,7 +37,8 @@ CellRange RangeTowards(const CellPosition& own, Axis axis, std::int64_t step, st
 }
 
 void OrderEnds(Coordinate& first, Coordinate& second) {
-    if (first.absolute == second.absolute && first.number > second.number) std::swap(first, second);
+    if (first.absolute() == second.absolute() && first.number() > second.number())
+        std::swap(first, second);
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ RangeCellRef::RangeCellRef(const CellAddress& first, const CellAddress& second)
 }
 
 CellRange RangeCellRef::GetRange(const TableFrame& frame) const {
-    switch (direction) {
+    switch (direction()) {
         case RangeDirection::Above: return RangeTowards(frame.own, Axis::Rows, -1, 0);
         case RangeDirection::Below:
             if (frame.rows == 0) throw FormulaError(FormulaServiceCode::RowCountRequired);

@@ -16,7 +16,16 @@ enum class ReferenceType : std::uint8_t { Single, Range };
 struct CellReference : Formula {
     static constexpr NodeKind kKind = NodeKind::CellReference;
 
-    explicit CellReference(ReferenceType type) : Formula(kKind), referenceType(type) {}
+    // A reference's type and the direction of a range without ends share its node's detail.
+    explicit CellReference(ReferenceType type, RangeDirection direction = RangeDirection::None)
+        : Formula(kKind, static_cast<std::uint8_t>(static_cast<unsigned>(direction) << 1U |
+                                                   static_cast<unsigned>(type))) {}
+
+    ReferenceType referenceType() const { return static_cast<ReferenceType>(detail & 1U); }
+
+    // Along with all of its cells.
+    bool deleted() const { return marked; }
+    void SetDeleted(bool isDeleted) { marked = isDeleted; }
 
     // The addresses as written: one, two, or none for a direction.
     std::span<CellAddress> Ends();
@@ -28,7 +37,7 @@ struct CellReference : Formula {
     // the table, or depend on a row count that the frame lacks.
     CellRange GetRange(const TableFrame& frame) const;
 
-    bool IsSingle() const { return referenceType == ReferenceType::Single; }
+    bool IsSingle() const { return referenceType() == ReferenceType::Single; }
 
     // The cells of other sheets and workbooks are out of reach.
     bool IsCalculable() const { return qualifier.empty(); }
@@ -45,11 +54,11 @@ struct CellReference : Formula {
     }
     std::uint32_t BoundColumns() const { return binding != nullptr ? binding->columns : 1; }
 
-    const ReferenceType referenceType;
-    bool deleted = false;              // along with all of its cells
     std::unique_ptr<Binding> binding;  // apart, as most trees are never evaluated
     OptionalQualifier qualifier;
 };
+
+static_assert(sizeof(CellReference) == 32);
 
 struct SingleCellRef final : CellReference {
     explicit SingleCellRef(const CellAddress& cell)
@@ -62,19 +71,23 @@ struct SingleCellRef final : CellReference {
     CellAddress address;
 };
 
+static_assert(sizeof(SingleCellRef) == 48);
+
 struct RangeCellRef final : CellReference {
     // B3:A1 is held as A1:B3. An axis with one absolute and one relative end stays as written.
     RangeCellRef(const CellAddress& first, const CellAddress& second);
-    explicit RangeCellRef(RangeDirection side)
-        : CellReference(ReferenceType::Range), direction(side) {}
+    explicit RangeCellRef(RangeDirection side) : CellReference(ReferenceType::Range, side) {}
 
-    std::span<CellAddress> Ends() { return {ends, direction == RangeDirection::None ? 2u : 0u}; }
+    RangeDirection direction() const { return static_cast<RangeDirection>(detail >> 1U); }
+
+    std::span<CellAddress> Ends() { return {ends, direction() == RangeDirection::None ? 2u : 0u}; }
     const CellAddress& FirstEnd() const { return ends[0]; }
     CellRange GetRange(const TableFrame& frame) const;
 
     CellAddress ends[2];
-    RangeDirection direction = RangeDirection::None;
 };
+
+static_assert(sizeof(RangeCellRef) == 64);
 
 // Null for a single cell.
 inline const RangeCellRef* AsRange(const CellReference& reference) {

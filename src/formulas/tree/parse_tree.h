@@ -85,10 +85,12 @@ struct ParseTreeNode {
     // and a node only serves to report one.
     std::uint32_t position = 0;
     const NodeKind kind;
-    // What a kind tells apart: a constant's type. In the room that the position leaves, so that a
-    // term costs no more than its text and its list.
+    // What a kind tells apart: a constant's type, a reference's shape. In the room that the
+    // position leaves, so that a term costs no more than its text and its list.
     const std::uint8_t detail;
     bool inArena = false;  // whether its memory is its tree's
+    // What may change once the node is made: whether a reference is deleted.
+    bool marked = false;
 };
 
 // The parser places an operator only between two operands, so nothing asks where one stands: the
