@@ -84,12 +84,12 @@ public:
 
     // From 1, or an offset. None where it is left out, as in A:C, or is no 32-bit number.
     constexpr CoordinateNumber number() const {
-        const std::int64_t value = word_ / kFlagUnits;
+        const std::int64_t value = word_ >> kFlagBits;
         return value == kNoneValue ? CoordinateNumber() : CoordinateNumber(value);
     }
-    constexpr bool absolute() const { return (Low() & kAbsolute) != 0; }
+    constexpr bool absolute() const { return (word_ & kAbsolute) != 0; }
     // From the formula's own cell, as a relative part is in R1C1.
-    constexpr bool isOffset() const { return (Low() & kOffset) != 0; }
+    constexpr bool isOffset() const { return (word_ & kOffset) != 0; }
 
     constexpr void SetNumber(CoordinateNumber number) {
         word_ = Pack(number, absolute(), isOffset());
@@ -110,21 +110,16 @@ public:
     }
 
 private:
-    static constexpr std::int64_t kFlagUnits = 4;
+    // Shifts of negative numbers are arithmetic, as C++20 defines them.
+    static constexpr int kFlagBits = 2;
     static constexpr std::int64_t kAbsolute = 1;
     static constexpr std::int64_t kOffset = 2;
-    // Above the lowest multiple of kFlagUnits, so that its flags do not wrap.
-    static constexpr std::int64_t kNoneValue = INT64_MIN / kFlagUnits + 1;
+    static constexpr std::int64_t kNoneValue = INT64_MIN >> kFlagBits;
 
-    // The flags are the remainder of the word's division by kFlagUnits, which takes the number's
-    // sign, so that a negative number leaves them as a positive one does.
     static constexpr std::int64_t Pack(CoordinateNumber number, bool absolute, bool isOffset) {
         const std::int64_t value = number ? *number : kNoneValue;
-        const std::int64_t flags = (absolute ? kAbsolute : 0) | (isOffset ? kOffset : 0);
-        return value * kFlagUnits + (value < 0 ? -flags : flags);
-    }
-    constexpr std::int64_t Low() const {
-        return word_ < 0 ? -(word_ % kFlagUnits) : word_ % kFlagUnits;
+        return value * (std::int64_t{1} << kFlagBits) | (absolute ? kAbsolute : 0) |
+               (isOffset ? kOffset : 0);
     }
 
     std::int64_t word_ = Pack(CoordinateNumber(), false, false);
