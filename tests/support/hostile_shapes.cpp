@@ -377,7 +377,7 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
         SheetShape("LongSumOfReferencesToASheet", 0,
                    [=] { return OneFormula(Terms("S!A", "+", n / 4)); }),
         SheetShape("LongSumOfReferencesToSheets", 0,
-                   [=] { return OneFormula(Terms("S1:S3!A", "+", n / 4)); }),
+                   [=] { return OneFormula(Terms("Sa:Sb!A", "+", n / 4)); }),
         SheetShape("CallOfManyRangesOfOtherBooks", 0,
                    [=] { return OneFormula("SUM(" + Terms("[1]S!A1:B", ",", n / 6) + ")"); }),
         SheetShape("CallOfManyWholeRows", 0,
