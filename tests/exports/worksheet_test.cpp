@@ -826,6 +826,33 @@ TEST(CellFormulas, ManyLongFormulasKeepTheirTexts) {
     EXPECT_EQ(Formula(document.rows.back()[1]), bb);
 }
 
+// A formula text of more than 65,536 characters is packed alone, and a block takes it over from
+// the store: each cell still shows its own, and a repeat, near or far, is found again.
+TEST(CellFormulas, LongFormulasPackedAloneKeepTheirTexts) {
+    const std::string text(70'000, 'x');
+    const auto formula = [&](std::size_t number, const char* ampersand = "&") {
+        return '"' + text + '"' + ampersand + std::to_string(number);
+    };
+    // Some 240 texts are held plain, the rest packed.
+    constexpr std::size_t kCells = 300;
+    const auto numberOf = [](std::size_t cell) {
+        return cell % 7 == 3 ? cell - 1 : cell % 11 == 5 ? cell / 2 : cell;
+    };
+    std::string rows;
+    for (std::size_t first = 0; first < kCells; first += 10) {
+        std::string cells;
+        for (std::size_t i = first; i < first + 10; ++i) {
+            cells += "<c><f>" + formula(numberOf(i), "&amp;") + "</f></c>";
+        }
+        rows += Row(cells);
+    }
+    const Host::Document document = ImportSheet(SheetData(rows));
+    ASSERT_EQ(document.rows.size(), kCells / 10);
+    for (std::size_t i = 0; i < kCells; ++i) {
+        ASSERT_EQ(Formula(document.rows[i / 10][i % 10]), formula(numberOf(i))) << i;
+    }
+}
+
 TEST(CellFormulas, FollowersFindTheirMaster) {
     const auto shared = [](const std::string& attributes, const std::string& text = "") {
         return "<c><f t='shared' " + attributes + ">" + text + "</f></c>";

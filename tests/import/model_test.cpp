@@ -223,6 +223,39 @@ TEST(StringStore, TextsHeldPackedComeBackExactly) {
     }
 }
 
+// A long text is packed alone where it stands, and the texts of the open group before it are packed
+// first; a copy of one read last is handed over, and it is read again when asked for. Texts that
+// pack badly need more room than the packer first gives.
+TEST(StringStore, LongTextsPackedAloneComeBackAndAreHandedOver) {
+    std::uint32_t state = 1;
+    auto text = [&state](std::size_t length, char16_t seed) {
+        std::u16string made(length, u'a');
+        for (char16_t& c : made) {
+            state = state * 1103515245 + 12345;
+            c = static_cast<char16_t>(seed + (state >> 16) % 4000);
+        }
+        return made;
+    };
+    const std::u16string kTexts[] = {
+        text(100, u'a'),
+        text(70000, u'b'),
+        text(StringStore::kLongestGrouped, u'c'),
+        text(40, u'd'),
+        text(StringStore::kLongestGrouped - 1, u'e'),
+        text(2000, u'f'),
+    };
+    StringStore store(0);
+    std::vector<StringItem> items;
+    for (const std::u16string& t : kTexts) items.push_back(store.Keep(t));
+    const std::size_t kOrder[] = {0, 1, 1, 2, 0, 3, 4, 5, 1, 5, 2};
+    for (const std::size_t i : kOrder) EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;
+    for (const std::size_t i : kOrder) {
+        EXPECT_EQ(store.CopyOfText(items[i]), kTexts[i]) << i;
+        EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;
+        EXPECT_EQ(store.CopyOfText(items[i]), kTexts[i]) << i;
+    }
+}
+
 TEST(StringStore, ItemsOfRunsHeldPackedKeepTheirRunsAndFonts) {
     StringStore store(0);
     const std::u16string a(1'500, u'a');

@@ -1,5 +1,6 @@
 #include "import/model/piece_packer.h"
 
+#include <algorithm>
 #include <new>
 
 #define ZLIB_CONST
@@ -35,19 +36,35 @@ PiecePacker::PiecePacker(PiecePacker&&) noexcept = default;
 PiecePacker& PiecePacker::operator=(PiecePacker&&) noexcept = default;
 PiecePacker::~PiecePacker() = default;
 
+// The bytes go into room that grows as they come, as a piece that packs well needs far less than
+// zlib's bound.
 std::span<const unsigned char> PiecePacker::Deflate(std::span<const std::byte> piece) {
     if (!streams_) streams_ = std::make_unique<Streams>();
     z_stream& stream = streams_->deflater;
     if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
     // Far below what zlib's sizes hold: see kLargestPiece.
     const auto size = static_cast<uLong>(piece.size());
-    deflated_.resize(deflateBound(&stream, size));
+    constexpr std::size_t kFirstRoom = std::size_t{1} << 16;
+    const std::size_t bound = deflateBound(&stream, size);
+    deflated_.resize(std::min(bound, std::max(kFirstRoom, deflated_.capacity())));
     stream.next_in = reinterpret_cast<const Bytef*>(piece.data());
     stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = deflated_.data();
-    stream.avail_out = static_cast<uInt>(deflated_.size());
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
+    for (;;) {
+        stream.next_out = deflated_.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(deflated_.size() - stream.total_out);
+        const int result = deflate(&stream, Z_FINISH);
+        if (result == Z_STREAM_END) break;
+        if ((result != Z_OK && result != Z_BUF_ERROR) || deflated_.size() >= bound) {
+            throw std::bad_alloc();
+        }
+        deflated_.resize(std::min(bound, 2 * deflated_.size()));
+    }
     return std::span(deflated_).first(stream.total_out);
+}
+
+void PiecePacker::Trim() {
+    constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
+    if (deflated_.capacity() > kKeptRoom) deflated_ = {};
 }
 
 void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std::byte> out) {

@@ -20,9 +20,11 @@ public:
     PiecePacker& operator=(PiecePacker&&) noexcept;
     ~PiecePacker();
 
-    // The deflated bytes of the piece, valid until the next call. Throws std::bad_alloc where zlib
-    // lacks memory.
+    // The deflated bytes of the piece, valid until the next call or Trim. Throws std::bad_alloc
+    // where zlib lacks memory.
     std::span<const unsigned char> Deflate(std::span<const std::byte> piece);
+    // Gives back the room that a large piece's deflated bytes took.
+    void Trim();
     // Fills `out`, which has the size of the piece, from what Deflate gave.
     void Inflate(std::span<const unsigned char> deflated, std::span<std::byte> out);
 

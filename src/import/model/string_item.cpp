@@ -93,6 +93,10 @@ bool StringStore::Packs(std::size_t length) const {
 }
 
 void StringStore::WriteForHost(std::u16string_view text) {
+    // One long text leaves no long buffer behind.
+    if (hostText_.capacity() > 4 * kLongestGrouped && text.size() <= kLongestGrouped) {
+        hostText_ = {};
+    }
     hostText_.resize(text.size());
     hostText_.resize(WriteHostText<true>(text, hostText_.data()));
 }
@@ -111,6 +115,14 @@ StringItem StringStore::Hold(std::u16string_view text) {
 }
 
 const PackedPlace* StringStore::Pack(std::u16string_view text) {
+    // A long text is a group of its own, deflated where it stands rather than copied.
+    if (text.size() >= kLongestGrouped) {
+        if (openGroup_ != nullptr) PackOpenGroup();
+        auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
+        group->length = static_cast<std::uint32_t>(text.size());
+        PackGroup(*group, text);
+        return new (arena_.Allocate<PackedPlace>(1)) PackedPlace{group, 0};
+    }
     if (openGroup_ == nullptr) openGroup_ = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
     auto* const place = new (arena_.Allocate<PackedPlace>(1))
         PackedPlace{openGroup_, static_cast<std::uint32_t>(openText_.size())};
@@ -121,20 +133,30 @@ const PackedPlace* StringStore::Pack(std::u16string_view text) {
 }
 
 void StringStore::PackOpenGroup() {
+    PackGroup(*openGroup_, openText_);
+    openGroup_ = nullptr;
+    openText_.clear();
+}
+
+void StringStore::PackGroup(PackedGroup& group, std::u16string_view text) {
     if (!packer_) packer_ = std::make_unique<Packer>();
     const std::span<const unsigned char> deflated =
-        packer_->pieces.Deflate(std::as_bytes(std::span(openText_)));
+        packer_->pieces.Deflate(std::as_bytes(std::span(text)));
     auto* const bytes = arena_.Allocate<unsigned char>(deflated.size());
     std::memcpy(bytes, deflated.data(), deflated.size());
-    openGroup_->bytes = bytes;
-    openGroup_->size = static_cast<std::uint32_t>(deflated.size());
-    openGroup_ = nullptr;
-    // One long text leaves no long buffer behind.
-    if (openText_.capacity() > 4 * kGroupLength) {
-        openText_ = {};
-    } else {
-        openText_.clear();
+    group.bytes = bytes;
+    group.size = static_cast<std::uint32_t>(deflated.size());
+    packer_->pieces.Trim();
+}
+
+std::u16string StringStore::CopyOfText(const StringItem& item) const {
+    const std::u16string_view text = Text(item);
+    if (item.packed_ != 0 && packer_ && packer_->unpacked.size() == text.size() &&
+        packer_->unpackedGroup == static_cast<const PackedPlace*>(item.data_)->group) {
+        packer_->unpackedGroup = nullptr;
+        return std::move(packer_->unpacked);
     }
+    return std::u16string(text);
 }
 
 // A short text costs less than the record that would find it again. Once texts are packed, one

@@ -71,6 +71,8 @@ public:
     static constexpr std::size_t kLongestShortLived = 255;
     // A group is deflated in one go, and so must stay within what zlib counts on any system.
     static constexpr std::size_t kLongestPacked = std::size_t{1} << 28;
+    // A longer text packed is a group of its own.
+    static constexpr std::size_t kLongestGrouped = std::size_t{1} << 16;
 
     explicit StringStore(std::size_t plainLimit = kTextHeldPlain);
     StringStore(StringStore&&) noexcept;
@@ -84,6 +86,10 @@ public:
                    ? std::u16string_view(static_cast<const char16_t*>(item.data_), item.length_)
                    : Unpack(item);
     }
+
+    // The item's text as a string of its own. A long packed text read last is handed over, not
+    // copied, and so is read again when it is next asked for.
+    std::u16string CopyOfText(const StringItem& item) const;
 
     // The texts are copied without what the host cannot hold (the code units 0 and 1, and lone
     // surrogates), and with its own line break in place of each line feed.
@@ -159,6 +165,7 @@ private:
     // Adds the text to the open group, which is packed once it is long enough.
     const PackedPlace* Pack(std::u16string_view text);
     void PackOpenGroup();
+    void PackGroup(PackedGroup& group, std::u16string_view text);
     std::u16string_view Unpack(const StringItem& item) const;
 
     Arena arena_;

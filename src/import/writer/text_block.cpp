@@ -77,6 +77,7 @@ void TextBlock::Build(std::span<const Row> rows) {
     cellInfos_.Clear();
     strings_.Clear();
     packedCopies_.Clear();
+    longCopies_.clear();
     fields_.clear();
     recordsA_.assign(rows.size() * columnWidths_.size(), {});
     recordsB_.assign(recordsA_.size(), {});
@@ -201,12 +202,16 @@ std::uint16_t TextBlock::AddString(const HashedString& string) {
 }
 
 // The text of a packed formula lasts only until the store reads another, so the table holds a copy
-// of each such text that it adds.
+// of each such text that it adds. A long one is handed over by the store.
 std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
     const HashedString string(sheetStrings_.Text(formula.text), formula.hash);
     if (!formula.text.packed()) return AddString(string);
-    return ToIndex(strings_.FindOrAdd(string, [this](const HashedString& text) {
-        return HashedString(packedCopies_.CopyText(text.text), text.hash);
+    return ToIndex(strings_.FindOrAdd(string, [&](const HashedString& text) {
+        if (text.text.size() < StringStore::kLongestGrouped) {
+            return HashedString(packedCopies_.CopyText(text.text), text.hash);
+        }
+        return HashedString(longCopies_.emplace_back(sheetStrings_.CopyOfText(formula.text)),
+                            text.hash);
     }));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,7 +81,8 @@ private:
     RecordTable<ParagraphStyle> paragraphFormats_;
     RecordTable<CellInfo> cellInfos_;
     RecordTable<HashedString> strings_;
-    Arena packedCopies_;  // of the packed formula texts in strings_
+    Arena packedCopies_;                     // of the packed formula texts in strings_
+    std::deque<std::u16string> longCopies_;  // of the long ones
     std::vector<std::u16string_view> fields_;
     std::vector<CellRecordA> recordsA_;  // row by row
     std::vector<CellRecordB> recordsB_;
