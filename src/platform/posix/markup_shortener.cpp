@@ -297,19 +297,28 @@ void MarkupShortener::TakePlain(unsigned char byte) {
 }
 
 // Expat reports no attribute that declares a namespace, and it reads its value.
-bool MarkupShortener::ValueIsWanted() const {
-    if (name_.size() > kLongestLookedUpName || name_.starts_with("xmlns")) return true;
+auto MarkupShortener::WantedOfValue() const -> Wanted {
+    if (name_.size() > kLongestLookedUpName || name_.starts_with("xmlns")) return Wanted::Yes;
     const std::size_t colon = name_.find(':');
-    if (colon != std::string::npos && name_.find(':', colon + 1) != std::string::npos) return true;
+    if (colon != std::string::npos && name_.find(':', colon + 1) != std::string::npos) {
+        return Wanted::Yes;
+    }
     const std::string_view local =
         std::string_view(name_).substr(colon == std::string::npos ? 0 : colon + 1);
     std::u16string wide;
     wide.reserve(local.size());
     for (const char c : local) {
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
+        if (static_cast<unsigned char>(c) >= 0x80) return Wanted::Yes;
         wide.push_back(static_cast<char16_t>(c));
     }
-    return handler_.WantsAttribute({{}, wide});
+    const SaxName name{{}, wide};
+    if (!handler_.WantsAttribute(name)) return Wanted::No;
+    switch (handler_.ReadingOf(name)) {
+        case AttributeReading::Index: return Wanted::Index;
+        case AttributeReading::Name: return Wanted::No;  // longer than any name, however cut
+        case AttributeReading::Whole: break;
+    }
+    return Wanted::Yes;
 }
 
 void MarkupShortener::TakeValueByte(unsigned char byte) {
@@ -323,20 +332,55 @@ void MarkupShortener::TakeValueByte(unsigned char byte) {
         referenceSize_ = 1;
     } else if (byte == '<') {
         Refuse(byte);
-    } else if (!kValuePlain[byte]) {
-        run_ = 0;
-        Put(byte);
-    } else if (run_ < kKeptRun) {
-        ++run_;
-        Put(byte);
-    } else if (Wants()) {
-        Put(byte);
+    } else {
+        // Expat reads a line end or a tab in a value as a blank, which an integer skips alike.
+        const bool needless = TakeIndexCharacter(byte < 0x80 ? byte : 0x80);
+        if (!kValuePlain[byte]) {
+            run_ = 0;
+            Put(byte);
+        } else if (run_ < kKeptRun) {
+            ++run_;
+            Put(byte);
+        } else if (Keeps(needless)) {
+            Put(byte);
+        }
     }
 }
 
-bool MarkupShortener::Wants() {
-    if (wanted_ == Wanted::Unknown) wanted_ = ValueIsWanted() ? Wanted::Yes : Wanted::No;
-    return wanted_ == Wanted::Yes;
+bool MarkupShortener::Keeps(bool needless) {
+    if (wanted_ == Wanted::Unknown) wanted_ = WantedOfValue();
+    return wanted_ == Wanted::Yes || (wanted_ == Wanted::Index && !needless);
+}
+
+// TryParseInt reads blanks, a sign and digits, which stop at the first other character; and
+// ParseCellReference capitals and digits, and nothing else. Either reads alike however many
+// blanks, capitals, zeros before the first other digit, or digits from there there are past
+// kKeptDigits, as a number or column so long is too large; and the first kKeptDigits characters
+// of the rest keep a reference wrong.
+bool MarkupShortener::TakeIndexCharacter(char32_t c) {
+    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+    const bool digit = c >= '0' && c <= '9';
+    const bool capital = c >= 'A' && c <= 'Z';
+    const IndexPart digits = c == '0' ? IndexPart::Zeros
+                             : digit  ? IndexPart::Digits
+                                      : IndexPart::Rest;
+    IndexPart part = IndexPart::Rest;
+    switch (indexPart_) {
+        case IndexPart::Blanks:
+            part = blank                  ? IndexPart::Blanks
+                   : c == '+' || c == '-' ? IndexPart::Sign
+                   : capital              ? IndexPart::Capitals
+                                          : digits;
+            break;
+        case IndexPart::Capitals: part = capital ? IndexPart::Capitals : digits; break;
+        case IndexPart::Sign:
+        case IndexPart::Zeros: part = digits; break;
+        case IndexPart::Digits: part = digit ? IndexPart::Digits : IndexPart::Rest; break;
+        case IndexPart::Rest: break;
+    }
+    indexRun_ = part == indexPart_ ? indexRun_ + 1 : 1;
+    indexPart_ = part;
+    return part != IndexPart::Sign && indexRun_ > kKeptDigits;
 }
 
 // A reference in a value is held until its end. One that stands for a character reads as a plain
@@ -352,8 +396,10 @@ void MarkupShortener::TakeReferenceByte(unsigned char byte) {
     if (byte == ';') {
         if (wanted_ == Wanted::Namespace) return EndNamespaceReference();
         state_ = State::Value;
-        const bool plain = StandsForCharacter();
-        if (plain && run_ >= kKeptRun && !Wants()) {
+        const char32_t character = CharacterOf();
+        const bool plain = character != kNoCharacter;
+        const bool needless = TakeIndexCharacter(plain ? character : 0x80);
+        if (plain && run_ >= kKeptRun && !Keeps(needless)) {
             referenceSize_ = 0;
             return;
         }
@@ -542,6 +588,7 @@ void MarkupShortener::TakeTagByte(unsigned char byte) {
             state_ = State::Value;
             quote_ = byte;
             wanted_ = Wanted::Unknown;
+            indexPart_ = IndexPart::Blanks;
             run_ = 0;
             if (utf8_ && (name_ == "xmlns" || name_.starts_with("xmlns:"))) BeginNamespace();
             return Put(byte);

@@ -25,6 +25,9 @@ namespace TextFilters::Platform {
 //   characters and ends in a hash of the rest, kLongestName + 1 characters in all, so that equal
 //   names stay equal and different ones different.
 // - Of the zeros that begin the number of a character reference in a value, one is kept.
+// - In the value of an attribute that the handler reads only as an integer, blanks before it,
+//   zeros that begin its digits, and digits after those keep the first kKeptDigits of each run;
+//   what follows the digits is shortened as in a value that is not wanted. The integer reads alike.
 // - The name of a namespace that is longer than kLongestName, as Expat reads it (its references
 //   read and its line ends made blanks), keeps its first characters and ends in a hash of all of
 //   it, kLongestName + 1 bytes in all, so that equal names stay equal and different ones
@@ -35,6 +38,9 @@ class MarkupShortener final : public SaxSource {
 public:
     static constexpr std::size_t kKeptRun = 64;
     static constexpr std::size_t kLongestName = 2048;
+    // More than the ten digits of the largest integer of 32 bits, and than the capitals of the
+    // last column, so that a number or column too large stays too large.
+    static constexpr std::size_t kKeptDigits = 16;
 
     MarkupShortener(SaxSource& source, const SaxHandler& handler);
 
@@ -71,7 +77,9 @@ private:
         DeclarationEnd,
         PassThrough
     };
-    enum class Wanted : std::uint8_t { Unknown, Yes, No, Namespace };
+    enum class Wanted : std::uint8_t { Unknown, Yes, No, Namespace, Index };
+    // Where a value stands as an index is read from it.
+    enum class IndexPart : std::uint8_t { Blanks, Sign, Capitals, Zeros, Digits, Rest };
     enum class NamespacePart : std::uint8_t { Kept, HeldBack, Hashed };
 
     static constexpr std::size_t kHashDigits = 32;
@@ -102,11 +110,14 @@ private:
     void TakePlain(unsigned char byte);
     void TakePair(unsigned char mark, unsigned char byte, const bool* plain);
     void TakeValueByte(unsigned char byte);
-    bool ValueIsWanted() const;
-    bool Wants();
+    Wanted WantedOfValue() const;
+    // Whether a plain character past the first kKeptRun of its run is kept, where `needless` tells
+    // that an index reads alike without it.
+    bool Keeps(bool needless);
+    // Follows a character of a value as an index is read, and answers whether it is needless.
+    bool TakeIndexCharacter(char32_t c);
     void TakeReferenceByte(unsigned char byte);
     void PassReference();
-    bool StandsForCharacter() const { return CharacterOf() != kNoCharacter; }
     // The character that the reference held stands for, without its ';'.
     char32_t CharacterOf() const;
     static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
@@ -141,6 +152,8 @@ private:
     std::size_t cdataMatched_ = 0;
     unsigned char quote_ = 0;
     Wanted wanted_ = Wanted::Unknown;
+    IndexPart indexPart_ = IndexPart::Blanks;
+    std::size_t indexRun_ = 0;  // characters in the part so far
     bool ended_ = false;
     // A reference in a value, from its '&'.
     std::array<unsigned char, 16> reference_{};
