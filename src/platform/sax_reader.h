@@ -27,6 +27,9 @@ enum class AttributeReading : std::uint8_t {
     // after them), or as ParseCellReference reads a cell's reference (capitals and digits, and
     // nothing else).
     Index,
+    // As ParseCellRange reads a range (its pieces between colons, of which it takes one or two),
+    // or as a hyperlink reads its cell (the first of those pieces, as ParseCellReference reads it).
+    Range,
     // Compared whole with names of at most kLongestMatchedName characters.
     Name,
 };

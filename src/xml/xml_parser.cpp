@@ -70,8 +70,9 @@ bool XMLParser::WantsAttribute(const Platform::SaxName& name) const {
 }
 
 // What every reader of an attribute of the name makes of its value, whatever the element. The
-// indexes are read with TryParseInt, TryParseUInt or ParseCellReference alone, and the names with
-// ParseOnOff or an enumeration's parser.
+// indexes are read with TryParseInt, TryParseUInt or ParseCellReference alone, the ranges with
+// ParseCellRange or as a hyperlink's cell, and the names with ParseOnOff or an enumeration's
+// parser.
 Platform::AttributeReading XMLParser::ReadingOf(const Platform::SaxName& name) const {
     constexpr AttributeId kIndexes[] = {
         AttributeId::borderId, AttributeId::builtinId, AttributeId::fillId, AttributeId::fontId,
@@ -91,6 +92,7 @@ Platform::AttributeReading XMLParser::ReadingOf(const Platform::SaxName& name) c
         return Platform::AttributeReading::Index;
     }
     if (std::ranges::find(kNames, id) != std::end(kNames)) return Platform::AttributeReading::Name;
+    if (id == AttributeId::ref) return Platform::AttributeReading::Range;
     return Platform::AttributeReading::Whole;
 }
 

@@ -315,6 +315,7 @@ auto MarkupShortener::WantedOfValue() const -> Wanted {
     if (!handler_.WantsAttribute(name)) return Wanted::No;
     switch (handler_.ReadingOf(name)) {
         case AttributeReading::Index: return Wanted::Index;
+        case AttributeReading::Range: return Wanted::Range;
         case AttributeReading::Name: return Wanted::No;  // longer than any name, however cut
         case AttributeReading::Whole: break;
     }
@@ -349,38 +350,52 @@ void MarkupShortener::TakeValueByte(unsigned char byte) {
 
 bool MarkupShortener::Keeps(bool needless) {
     if (wanted_ == Wanted::Unknown) wanted_ = WantedOfValue();
-    return wanted_ == Wanted::Yes || (wanted_ == Wanted::Index && !needless);
+    return wanted_ == Wanted::Yes ||
+           ((wanted_ == Wanted::Index || wanted_ == Wanted::Range) && !needless);
+}
+
+bool MarkupShortener::TakeIndexCharacter(char32_t c) {
+    const bool index = index_.IsNeedless(c);
+    const bool range = range_.IsNeedless(c);
+    return wanted_ == Wanted::Index ? index : wanted_ == Wanted::Range && range;
 }
 
 // TryParseInt reads blanks, a sign and digits, which stop at the first other character; and
 // ParseCellReference capitals and digits, and nothing else. Either reads alike however many
 // blanks, capitals, zeros before the first other digit, or digits from there there are past
 // kKeptDigits, as a number or column so long is too large; and the first kKeptDigits characters
-// of the rest keep a reference wrong.
-bool MarkupShortener::TakeIndexCharacter(char32_t c) {
-    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+// of the rest keep a reference wrong. A range is one or two references among colons, of which one
+// is as good as many, and a third reference or a wrong one makes it none, however it goes on; a
+// reader of a hyperlink's range reads its first reference alone.
+bool MarkupShortener::IndexReading::IsNeedless(char32_t c) {
     const bool digit = c >= '0' && c <= '9';
     const bool capital = c >= 'A' && c <= 'Z';
-    const IndexPart digits = c == '0' ? IndexPart::Zeros
-                             : digit  ? IndexPart::Digits
-                                      : IndexPart::Rest;
-    IndexPart part = IndexPart::Rest;
-    switch (indexPart_) {
-        case IndexPart::Blanks:
-            part = blank                  ? IndexPart::Blanks
-                   : c == '+' || c == '-' ? IndexPart::Sign
-                   : capital              ? IndexPart::Capitals
-                                          : digits;
+    const Part colon = range_ && c == ':' ? Part::Colons : Part::Rest;
+    const Part digits = c == '0' ? Part::Zeros : digit ? Part::Digits : colon;
+    Part part = Part::Rest;
+    switch (part_) {
+        case Part::Blanks:
+            part = c == ' ' || (c >= '\t' && c <= '\r') ? Part::Blanks
+                   : c == '+' || c == '-'               ? Part::Sign
+                   : capital                            ? Part::Capitals
+                                                        : digits;
             break;
-        case IndexPart::Capitals: part = capital ? IndexPart::Capitals : digits; break;
-        case IndexPart::Sign:
-        case IndexPart::Zeros: part = digits; break;
-        case IndexPart::Digits: part = digit ? IndexPart::Digits : IndexPart::Rest; break;
-        case IndexPart::Rest: break;
+        case Part::Colons:
+            part = c == ':'      ? Part::Colons
+                   : cells_ == 2 ? Part::Rest
+                   : capital     ? Part::Capitals
+                                 : digits;
+            if (part != Part::Colons && part != Part::Rest) ++cells_;
+            break;
+        case Part::Capitals: part = capital ? Part::Capitals : digits; break;
+        case Part::Sign:
+        case Part::Zeros: part = digits; break;
+        case Part::Digits: part = digit ? Part::Digits : colon; break;
+        case Part::Rest: break;
     }
-    indexRun_ = part == indexPart_ ? indexRun_ + 1 : 1;
-    indexPart_ = part;
-    return part != IndexPart::Sign && indexRun_ > kKeptDigits;
+    run_ = part == part_ ? run_ + 1 : 1;
+    part_ = part;
+    return part != Part::Sign && run_ > kKeptDigits;
 }
 
 // A reference in a value is held until its end. One that stands for a character reads as a plain
@@ -588,7 +603,8 @@ void MarkupShortener::TakeTagByte(unsigned char byte) {
             state_ = State::Value;
             quote_ = byte;
             wanted_ = Wanted::Unknown;
-            indexPart_ = IndexPart::Blanks;
+            index_.Begin();
+            range_.Begin();
             run_ = 0;
             if (utf8_ && (name_ == "xmlns" || name_.starts_with("xmlns:"))) BeginNamespace();
             return Put(byte);

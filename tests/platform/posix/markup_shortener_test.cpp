@@ -12,6 +12,7 @@
 #include "support/workbook_builder.h"
 #include "text/a1_reference.h"
 #include "text/numbers.h"
+#include "text/strings.h"
 
 namespace TextFilters::Platform {
 namespace {
@@ -67,6 +68,7 @@ public:
     }
     AttributeReading ReadingOf(const SaxName& name) const override {
         return name.localName == u"n"   ? AttributeReading::Index
+               : name.localName == u"g" ? AttributeReading::Range
                : name.localName == u"e" ? AttributeReading::Name
                                         : AttributeReading::Whole;
     }
@@ -86,6 +88,17 @@ public:
                 log += (value ? std::to_string(*value) : "none") + "/" +
                        (unsignedValue ? std::to_string(*unsignedValue) : "none") + "/" +
                        std::to_string(cell.column) + "," + std::to_string(cell.row);
+            } else if (ReadingOf(attribute.name) == AttributeReading::Range) {
+                const auto range = ParseCellRange(attribute.value);
+                const auto ends = StringTokenizer(u":").Tokenize(attribute.value);
+                const A1Reference first = ParseCellReference(ends.empty() ? u"" : ends.front());
+                log += range ? std::to_string(range->first.column) + "," +
+                                   std::to_string(range->first.row) + ":" +
+                                   std::to_string(range->last.column) + "," +
+                                   std::to_string(range->last.row)
+                             : "none";
+                log += "/" + std::to_string(ends.empty()) + "/" + std::to_string(first.column) +
+                       "," + std::to_string(first.row);
             } else if (ReadingOf(attribute.name) == AttributeReading::Name) {
                 log += attribute.value.size() <= kLongestMatchedName ? Narrow(attribute.value)
                                                                      : "(longer)";
@@ -215,6 +228,8 @@ TEST(MarkupShortener, ShortensWhatNoReaderReads) {
              "<a n='" + std::string(100'000, 'A') + "1'/>",
              "<a n='XFD" + std::string(100'000, '0') + "1'/>",
              "<a e='" + big + "'/>",
+             "<a g='A" + std::string(100'000, '0') + "1:B2'/>",
+             "<a g='A1" + std::string(100'000, ':') + "B2'/>",
          }) {
         EXPECT_LT(ShortenedSize(document), 5000u) << document.substr(0, 30);
         ExpectSameEvents(document);
@@ -409,6 +424,18 @@ TEST(MarkupShortener, AnswersAsTheReaderAlone) {
              "<r n='FXSHRXW1'/><r n='FXSHRXX1'/><r n='" + std::string(70, ' ') + "FXSHRXW1'/>",
              "<r n='" + std::string(5000, '0') + "A1'/>",
              "<r n='" + Repeat("&#65;", 100) + "1'/>",
+             "<r g='A" + std::string(5000, '0') + "1:XFD" + std::string(5000, '0') + "1048576'/>",
+             "<r g='" + std::string(5000, ':') + "A1" + std::string(5000, ':') + "B2" +
+                 std::string(5000, ':') + "'/>",
+             "<r g='A1:B2:" + std::string(5000, 'C') + "'/>",
+             "<r g='A1:B2" + std::string(5000, ':') + "C3'/>",
+             "<r g='A1" + std::string(5000, 'x') + ":B2'/>",
+             "<r g='A1:" + std::string(5000, ' ') + "B2'/>",
+             "<r g='" + std::string(5000, ' ') + "A1:B2'/>",
+             "<r g='" + std::string(5000, 'A') + "1:B2'/>",
+             "<r g='1:" + std::string(5000, '0') + "2'/>",
+             "<r g='A1" + Repeat("&#58;", 100) + "B2'/>",
+             "<r g='A1:" + std::string(70, '0') + "'/>",
              "<r e='" + std::string(63, 'x') + "'/><r e='" + std::string(64, 'x') + "'/>",
              "<r e='" + std::string(65, 'x') + "'/><r e='" + x + "'/>",
              "<r e='" + Repeat("&#65;", 100) + "'/><r e='" + x + "&#0;'/>",
@@ -515,7 +542,7 @@ private:
         std::string value;
         for (std::size_t count = 1 + Below(6); count > 0; --count) {
             if (Chance(2)) {
-                static const std::string kRuns = " 0019AZ";
+                static const std::string kRuns = " 0019AZ:";
                 const std::size_t length = Chance(3) ? 1 + Below(30) : 1 + Below(3000);
                 value += std::string(length, kRuns[Below(kRuns.size())]);
             } else {
