@@ -783,6 +783,12 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        return SheetData(Row("<c><f t=\"shared\" si=\"0\" ref=\"A1:" +
                                             std::string(n * 25, '0') + "B2\">1+1</f></c>"));
                    }),
+        // A value that a parser keeps as text costs at least its length in UTF-16.
+        StylesShape("LongNumberFormatCode",
+                    [=] {
+                        return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                               std::string(n * 25, '0') + "\"/></numFmts>";
+                    }),
         StylesShape(
             "LongFontIndex",
             [=] { return "<cellXfs><xf fontId=\"" + std::string(n * 25, '0') + "\"/></cellXfs>"; }),
