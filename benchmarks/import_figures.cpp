@@ -84,6 +84,9 @@ private:
 class EmptyHandler final : public Platform::SaxHandler {
 public:
     bool WantsAttribute(const Platform::SaxName&) const override { return true; }
+    Platform::AttributeReading ReadingOf(const Platform::SaxName&) const override {
+        return Platform::AttributeReading::Whole;
+    }
     void StartElement(const Platform::SaxName&, Platform::SAXAttrList) override {}
     void EndElement() override {}
     void Characters(std::u16string_view) override {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <span>
 #include <string_view>
@@ -20,6 +21,21 @@ struct SaxAttribute {
 
 using SAXAttrList = std::span<const SaxAttribute>;
 
+enum class AttributeReading : std::uint8_t {
+    Whole,  // as it stands, or in any way not named here
+    // As TryParseInt or TryParseUInt reads an integer (blanks, a sign and digits, and nothing
+    // after them), or as ParseCellReference reads a cell's reference (capitals and digits, and
+    // nothing else).
+    Index,
+    // As ParseCellRange reads a range (its pieces between colons, of which it takes one or two),
+    // or as a hyperlink reads its cell (the first of those pieces, as ParseCellReference reads it).
+    Range,
+    // Compared whole with names of at most kLongestMatchedName characters.
+    Name,
+};
+
+inline constexpr std::size_t kLongestMatchedName = 63;
+
 // The texts of an event are valid only while it is being handled.
 class SaxHandler {
 public:
@@ -28,6 +44,10 @@ public:
     // not wanted then costs nothing more. It may be asked before the namespace is known, with the
     // local name alone: the answer must not depend on the namespace.
     virtual bool WantsAttribute(const SaxName& name) const = 0;
+    // How every reader of a wanted attribute of this name reads its value, whatever the element.
+    // Where that is not AttributeReading::Whole, the value may reach StartElement shortened where
+    // each such reader reads it alike. Asked as WantsAttribute is.
+    virtual AttributeReading ReadingOf(const SaxName& name) const = 0;
     // A name of thousands of characters may be given shortened, the same way wherever it occurs.
     virtual void StartElement(const SaxName& name, SAXAttrList attributes) = 0;
     virtual void EndElement() = 0;

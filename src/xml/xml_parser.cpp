@@ -1,5 +1,8 @@
 #include "xml/xml_parser.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/result_codes.h"
 #include "xml/prolog_scanner.h"
 
@@ -64,6 +67,33 @@ void XMLParser::EndElement() {
 // Only attributes of known names are read.
 bool XMLParser::WantsAttribute(const Platform::SaxName& name) const {
     return FindAttributeName(name.localName) != AttributeId::Unknown;
+}
+
+// What every reader of an attribute of the name makes of its value, whatever the element. The
+// indexes are read with TryParseInt, TryParseUInt or ParseCellReference alone, the ranges with
+// ParseCellRange or as a hyperlink's cell, and the names with ParseOnOff or an enumeration's
+// parser.
+Platform::AttributeReading XMLParser::ReadingOf(const Platform::SaxName& name) const {
+    constexpr AttributeId kIndexes[] = {
+        AttributeId::borderId, AttributeId::builtinId, AttributeId::fillId, AttributeId::fontId,
+        AttributeId::indent,   AttributeId::indexed,   AttributeId::max,    AttributeId::min,
+        AttributeId::numFmtId, AttributeId::paperSize, AttributeId::r,      AttributeId::s,
+        AttributeId::si,       AttributeId::theme,     AttributeId::xfId,
+    };
+    constexpr AttributeId kNames[] = {
+        AttributeId::applyAlignment, AttributeId::applyBorder,  AttributeId::applyFill,
+        AttributeId::applyFont,      AttributeId::customHeight, AttributeId::horizontal,
+        AttributeId::orientation,    AttributeId::patternType,  AttributeId::t,
+        AttributeId::vertical,
+    };
+    const AttributeId id = FindAttributeName(name.localName);
+    if (id == AttributeId::Unknown) return Platform::AttributeReading::Whole;
+    if (std::ranges::find(kIndexes, id) != std::end(kIndexes)) {
+        return Platform::AttributeReading::Index;
+    }
+    if (std::ranges::find(kNames, id) != std::end(kNames)) return Platform::AttributeReading::Name;
+    if (id == AttributeId::ref) return Platform::AttributeReading::Range;
+    return Platform::AttributeReading::Whole;
 }
 
 void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,

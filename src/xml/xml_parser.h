@@ -59,6 +59,7 @@ private:
     };
 
     bool WantsAttribute(const Platform::SaxName& name) const override;
+    Platform::AttributeReading ReadingOf(const Platform::SaxName& name) const override;
     void StartElement(const Platform::SaxName& name, Platform::SAXAttrList attributes) override;
     void EndElement() override;
     void Characters(std::u16string_view text) override { receiver_.OnText({text}); }

@@ -108,6 +108,65 @@ TEST(Worksheet, ValuesAreReadWithinTheirWhiteSpace) {
     }
 }
 
+// Long values of attributes that are only parsed reach the parsers shortened, and give the block
+// that their short forms give.
+TEST(Worksheet, LongValuesThatAreParsedReadAsTheirShortForms) {
+    const std::string zeros(5000, '0');
+    const auto sheet = [](const std::string& rows, const std::string& merge = "A1:A1") {
+        return Workbook{.sheet = SheetData(rows) + MergeCells({merge}),
+                        .styles =
+                            "<fonts><font/><font><b/></font></fonts>"
+                            "<cellXfs><xf/><xf fontId=\"1\" numFmtId=\"4\"/></cellXfs>"};
+    };
+    // A merge matters where it covers cells.
+    const std::string square =
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c></row>";
+    const auto cell = [&](const std::string& attributes) {
+        return sheet(Row("<c " + attributes + "><v>1234.5</v></c>"));
+    };
+    const auto font = [](const std::string& index) {
+        return Workbook{.sheet = SheetData(Row("<c s=\"1\"><v>1234.5</v></c>")),
+                        .styles =
+                            "<fonts><font/><font><b/></font></fonts><cellXfs><xf/><xf "
+                            "fontId=\"" +
+                            index + "\"/></cellXfs>"};
+    };
+    const auto formula = [&](const std::string& range) {
+        return sheet(
+            Row("<c r=\"A1\"><f t=\"shared\" si=\"0\" ref=\"" + range + "\">B1+1</f></c>") +
+            Row("<c r=\"A2\"><f t=\"shared\" si=\"0\"/></c>"));
+    };
+    const struct {
+        Workbook whole;
+        Workbook shortForm;
+    } kCases[] = {
+        {cell("s=\"" + zeros + "1\""), cell("s=\"1\"")},
+        {cell("s=\" " + zeros + "1x" + zeros + "\""), cell("s=\"1\"")},
+        {cell("s=\"" + std::string(5000, '1') + "\""), cell("s=\"99999999999\"")},
+        {cell("s=\"-" + zeros + "1\""), cell("s=\"-1\"")},
+        {cell("r=\"C" + zeros + "3\" s=\"1\""), cell("r=\"C3\" s=\"1\"")},
+        {cell("r=\"" + std::string(5000, 'C') + "3\""), cell("r=\"CCCCCCCCCCC3\"")},
+        {cell("r=\"C3" + zeros + "x\""), cell("r=\"C3x\"")},
+        {cell("t=\"" + std::string(5000, 's') + "\""), cell("t=\"ss\"")},
+        {sheet("<row r=\"" + zeros + "4\"><c><v>1</v></c></row>"),
+         sheet("<row r=\"4\"><c><v>1</v></c></row>")},
+        {sheet(square, "A" + zeros + "1:B" + zeros + "2"), sheet(square, "A1:B2")},
+        {sheet(square, std::string(5000, ':') + "A1" + std::string(5000, ':') + "B2"),
+         sheet(square, ":A1::B2")},
+        {sheet(square, "A1:B2:" + std::string(5000, 'C')), sheet(square, "A1:B2:C")},
+        {formula("A" + zeros + "1:A" + zeros + "2"), formula("A1:A2")},
+        {formula("A1:A2" + std::string(5000, 'x')), formula("A1:A2x")},
+        {font(zeros + "1"), font("1")},
+    };
+    for (const auto& test : kCases) {
+        const Imported whole = Import(test.whole.Package());
+        const Imported shortForm = Import(test.shortForm.Package());
+        EXPECT_EQ(whole.code, shortForm.code);
+        EXPECT_EQ(whole.block, shortForm.block) << test.shortForm.sheet;
+    }
+}
+
 TEST(Worksheet, PositionsOnlyMoveOn) {
     const std::string rows = "<row r='2'>" + TextCell("B2", "a") + TextCell("A2", "b") +
                              TextCell("x", "c") + "</row>" + "<row r='1'>" + TextCell("A1", "d") +

@@ -769,6 +769,41 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        return SheetData(
                            Row("<c s=\"" + std::string(n * 25, '0') + "\"><v>1</v></c>"));
                    }),
+        // Long values of attributes that are read as numbers, references, ranges or names.
+        SheetShape("LongKnownAttributeOfOnes", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c s=\"" + std::string(n * 25, '1') + "\"><v>1</v></c>"));
+                   }),
+        SheetShape("LongCellReference", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c r=\"A" + std::string(n * 25, '0') + "1\"><v>1</v></c>"));
+                   }),
+        SheetShape("LongRowNumber", 0,
+                   [=] {
+                       return SheetData("<row r=\"" + std::string(n * 25, '0') +
+                                        "1\"><c><v>1</v></c></row>");
+                   }),
+        SheetShape("LongCellType", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c t=\"" + std::string(n * 25, 's') + "\"><v>1</v></c>"));
+                   }),
+        SheetShape("LongFormulaRange", 0,
+                   [=] {
+                       return SheetData(Row("<c><f t=\"shared\" si=\"0\" ref=\"A1:" +
+                                            std::string(n * 25, '0') + "B2\">1+1</f></c>"));
+                   }),
+        // A value that a parser keeps as text costs at least its length in UTF-16.
+        StylesShape("LongNumberFormatCode",
+                    [=] {
+                        return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                               std::string(n * 25, '0') + "\"/></numFmts>";
+                    }),
+        StylesShape(
+            "LongFontIndex",
+            [=] { return "<cellXfs><xf fontId=\"" + std::string(n * 25, '0') + "\"/></cellXfs>"; }),
         SheetShape("LongAttributeName", kLongNameCode,
                    [=] {
                        return SheetData(

@@ -297,19 +297,29 @@ void MarkupShortener::TakePlain(unsigned char byte) {
 }
 
 // Expat reports no attribute that declares a namespace, and it reads its value.
-bool MarkupShortener::ValueIsWanted() const {
-    if (name_.size() > kLongestLookedUpName || name_.starts_with("xmlns")) return true;
+auto MarkupShortener::WantedOfValue() const -> Wanted {
+    if (name_.size() > kLongestLookedUpName || name_.starts_with("xmlns")) return Wanted::Yes;
     const std::size_t colon = name_.find(':');
-    if (colon != std::string::npos && name_.find(':', colon + 1) != std::string::npos) return true;
+    if (colon != std::string::npos && name_.find(':', colon + 1) != std::string::npos) {
+        return Wanted::Yes;
+    }
     const std::string_view local =
         std::string_view(name_).substr(colon == std::string::npos ? 0 : colon + 1);
     std::u16string wide;
     wide.reserve(local.size());
     for (const char c : local) {
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
+        if (static_cast<unsigned char>(c) >= 0x80) return Wanted::Yes;
         wide.push_back(static_cast<char16_t>(c));
     }
-    return handler_.WantsAttribute({{}, wide});
+    const SaxName name{{}, wide};
+    if (!handler_.WantsAttribute(name)) return Wanted::No;
+    switch (handler_.ReadingOf(name)) {
+        case AttributeReading::Index: return Wanted::Index;
+        case AttributeReading::Range: return Wanted::Range;
+        case AttributeReading::Name: return Wanted::No;  // longer than any name, however cut
+        case AttributeReading::Whole: break;
+    }
+    return Wanted::Yes;
 }
 
 void MarkupShortener::TakeValueByte(unsigned char byte) {
@@ -323,20 +333,69 @@ void MarkupShortener::TakeValueByte(unsigned char byte) {
         referenceSize_ = 1;
     } else if (byte == '<') {
         Refuse(byte);
-    } else if (!kValuePlain[byte]) {
-        run_ = 0;
-        Put(byte);
-    } else if (run_ < kKeptRun) {
-        ++run_;
-        Put(byte);
-    } else if (Wants()) {
-        Put(byte);
+    } else {
+        // Expat reads a line end or a tab in a value as a blank, which an integer skips alike.
+        const bool needless = TakeIndexCharacter(byte < 0x80 ? byte : 0x80);
+        if (!kValuePlain[byte]) {
+            run_ = 0;
+            Put(byte);
+        } else if (run_ < kKeptRun) {
+            ++run_;
+            Put(byte);
+        } else if (Keeps(needless)) {
+            Put(byte);
+        }
     }
 }
 
-bool MarkupShortener::Wants() {
-    if (wanted_ == Wanted::Unknown) wanted_ = ValueIsWanted() ? Wanted::Yes : Wanted::No;
-    return wanted_ == Wanted::Yes;
+bool MarkupShortener::Keeps(bool needless) {
+    if (wanted_ == Wanted::Unknown) wanted_ = WantedOfValue();
+    return wanted_ == Wanted::Yes ||
+           ((wanted_ == Wanted::Index || wanted_ == Wanted::Range) && !needless);
+}
+
+bool MarkupShortener::TakeIndexCharacter(char32_t c) {
+    const bool index = index_.IsNeedless(c);
+    const bool range = range_.IsNeedless(c);
+    return wanted_ == Wanted::Index ? index : wanted_ == Wanted::Range && range;
+}
+
+// TryParseInt reads blanks, a sign and digits, which stop at the first other character; and
+// ParseCellReference capitals and digits, and nothing else. Either reads alike however many
+// blanks, capitals, zeros before the first other digit, or digits from there there are past
+// kKeptDigits, as a number or column so long is too large; and the first kKeptDigits characters
+// of the rest keep a reference wrong. A range is one or two references among colons, of which one
+// is as good as many, and a third reference or a wrong one makes it none, however it goes on; a
+// reader of a hyperlink's range reads its first reference alone.
+bool MarkupShortener::IndexReading::IsNeedless(char32_t c) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool capital = c >= 'A' && c <= 'Z';
+    const Part colon = range_ && c == ':' ? Part::Colons : Part::Rest;
+    const Part digits = c == '0' ? Part::Zeros : digit ? Part::Digits : colon;
+    Part part = Part::Rest;
+    switch (part_) {
+        case Part::Blanks:
+            part = c == ' ' || (c >= '\t' && c <= '\r') ? Part::Blanks
+                   : c == '+' || c == '-'               ? Part::Sign
+                   : capital                            ? Part::Capitals
+                                                        : digits;
+            break;
+        case Part::Colons:
+            part = c == ':'      ? Part::Colons
+                   : cells_ == 2 ? Part::Rest
+                   : capital     ? Part::Capitals
+                                 : digits;
+            if (part != Part::Colons && part != Part::Rest) ++cells_;
+            break;
+        case Part::Capitals: part = capital ? Part::Capitals : digits; break;
+        case Part::Sign:
+        case Part::Zeros: part = digits; break;
+        case Part::Digits: part = digit ? Part::Digits : colon; break;
+        case Part::Rest: break;
+    }
+    run_ = part == part_ ? run_ + 1 : 1;
+    part_ = part;
+    return part != Part::Sign && run_ > kKeptDigits;
 }
 
 // A reference in a value is held until its end. One that stands for a character reads as a plain
@@ -352,8 +411,10 @@ void MarkupShortener::TakeReferenceByte(unsigned char byte) {
     if (byte == ';') {
         if (wanted_ == Wanted::Namespace) return EndNamespaceReference();
         state_ = State::Value;
-        const bool plain = StandsForCharacter();
-        if (plain && run_ >= kKeptRun && !Wants()) {
+        const char32_t character = CharacterOf();
+        const bool plain = character != kNoCharacter;
+        const bool needless = TakeIndexCharacter(plain ? character : 0x80);
+        if (plain && run_ >= kKeptRun && !Keeps(needless)) {
             referenceSize_ = 0;
             return;
         }
@@ -542,6 +603,8 @@ void MarkupShortener::TakeTagByte(unsigned char byte) {
             state_ = State::Value;
             quote_ = byte;
             wanted_ = Wanted::Unknown;
+            index_.Begin();
+            range_.Begin();
             run_ = 0;
             if (utf8_ && (name_ == "xmlns" || name_.starts_with("xmlns:"))) BeginNamespace();
             return Put(byte);

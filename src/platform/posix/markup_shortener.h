@@ -14,8 +14,8 @@
 
 namespace TextFilters::Platform {
 
-// Passes the bytes of a document on, shortened where that changes neither an event nor whether the
-// document is well-formed:
+// Passes the bytes of a document on, shortened where that changes neither an event (but for the
+// text of a value that the handler reads alike) nor whether the document is well-formed:
 // - In a comment, a processing instruction, the blanks of a tag or of the XML declaration, and the
 //   value of an attribute that the handler does not want, a run of plain characters that could
 //   neither end the token nor make it wrong keeps its first kKeptRun characters; every other byte
@@ -25,6 +25,12 @@ namespace TextFilters::Platform {
 //   characters and ends in a hash of the rest, kLongestName + 1 characters in all, so that equal
 //   names stay equal and different ones different.
 // - Of the zeros that begin the number of a character reference in a value, one is kept.
+// - In the value of an attribute that the handler reads as an index or a range, the blanks before
+//   it, the colons around the cells of a range, the capitals of a reference, the zeros that begin
+//   its digits, the digits after those, and what follows them, which no reading tells apart, each
+//   keep their first kKeptDigits characters. A value that the handler compares with short names is
+//   shortened as one that it does not want. Such a value reaches the handler shortened, and reads
+//   as the whole would.
 // - The name of a namespace that is longer than kLongestName, as Expat reads it (its references
 //   read and its line ends made blanks), keeps its first characters and ends in a hash of all of
 //   it, kLongestName + 1 bytes in all, so that equal names stay equal and different ones
@@ -35,6 +41,9 @@ class MarkupShortener final : public SaxSource {
 public:
     static constexpr std::size_t kKeptRun = 64;
     static constexpr std::size_t kLongestName = 2048;
+    // More than the ten digits of the largest integer of 32 bits, and than the capitals of the
+    // last column, so that a number or column too large stays too large.
+    static constexpr std::size_t kKeptDigits = 16;
 
     MarkupShortener(SaxSource& source, const SaxHandler& handler);
 
@@ -71,7 +80,26 @@ private:
         DeclarationEnd,
         PassThrough
     };
-    enum class Wanted : std::uint8_t { Unknown, Yes, No, Namespace };
+    enum class Wanted : std::uint8_t { Unknown, Yes, No, Namespace, Index, Range };
+    // Where a value stands as an index or a range is read from it, as far as that tells which of
+    // its characters are needless.
+    class IndexReading {
+    public:
+        explicit IndexReading(bool range) : range_(range) { Begin(); }
+        void Begin() {
+            part_ = range_ ? Part::Colons : Part::Blanks;
+            run_ = 0;
+            cells_ = 0;
+        }
+        bool IsNeedless(char32_t c);
+
+    private:
+        enum class Part : std::uint8_t { Blanks, Sign, Colons, Capitals, Zeros, Digits, Rest };
+        Part part_ = Part::Blanks;
+        bool range_;
+        std::uint8_t cells_ = 0;  // of a range, begun so far
+        std::size_t run_ = 0;     // characters in the part so far
+    };
     enum class NamespacePart : std::uint8_t { Kept, HeldBack, Hashed };
 
     static constexpr std::size_t kHashDigits = 32;
@@ -102,11 +130,15 @@ private:
     void TakePlain(unsigned char byte);
     void TakePair(unsigned char mark, unsigned char byte, const bool* plain);
     void TakeValueByte(unsigned char byte);
-    bool ValueIsWanted() const;
-    bool Wants();
+    Wanted WantedOfValue() const;
+    // Whether a plain character past the first kKeptRun of its run is kept, where `needless` tells
+    // that an index reads alike without it.
+    bool Keeps(bool needless);
+    // Follows a character of a value as an index and a range are read, and answers whether it is
+    // needless to the reading of the value, if it has one.
+    bool TakeIndexCharacter(char32_t c);
     void TakeReferenceByte(unsigned char byte);
     void PassReference();
-    bool StandsForCharacter() const { return CharacterOf() != kNoCharacter; }
     // The character that the reference held stands for, without its ';'.
     char32_t CharacterOf() const;
     static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
@@ -141,6 +173,8 @@ private:
     std::size_t cdataMatched_ = 0;
     unsigned char quote_ = 0;
     Wanted wanted_ = Wanted::Unknown;
+    IndexReading index_{false};
+    IndexReading range_{true};
     bool ended_ = false;
     // A reference in a value, from its '&'.
     std::array<unsigned char, 16> reference_{};

@@ -10,6 +10,9 @@
 
 #include "platform/result_codes.h"
 #include "support/workbook_builder.h"
+#include "text/a1_reference.h"
+#include "text/numbers.h"
+#include "text/strings.h"
 
 namespace TextFilters::Platform {
 namespace {
@@ -60,7 +63,14 @@ public:
     std::string log;
 
     bool WantsAttribute(const SaxName& name) const override {
-        return name.localName == u"s" || name.localName == u"r" || name.localName == u"val";
+        return name.localName == u"s" || name.localName == u"r" || name.localName == u"val" ||
+               ReadingOf(name) != AttributeReading::Whole;
+    }
+    AttributeReading ReadingOf(const SaxName& name) const override {
+        return name.localName == u"n"   ? AttributeReading::Index
+               : name.localName == u"g" ? AttributeReading::Range
+               : name.localName == u"e" ? AttributeReading::Name
+                                        : AttributeReading::Whole;
     }
 
     void StartElement(const SaxName& name, SAXAttrList attributes) override {
@@ -68,7 +78,33 @@ public:
         log += "<" + Name(name);
         for (const SaxAttribute& attribute : attributes) {
             if (!WantsAttribute(attribute.name)) continue;
-            log += " " + Name(attribute.name) + "=" + Narrow(attribute.value);
+            log += " " + Name(attribute.name) + "=";
+            // Of a value that is read, what it reads as, and not its text, which may come
+            // shortened.
+            if (ReadingOf(attribute.name) == AttributeReading::Index) {
+                const auto value = TryParseInt(attribute.value);
+                const auto unsignedValue = TryParseUInt(attribute.value);
+                const A1Reference cell = ParseCellReference(attribute.value);
+                log += (value ? std::to_string(*value) : "none") + "/" +
+                       (unsignedValue ? std::to_string(*unsignedValue) : "none") + "/" +
+                       std::to_string(cell.column) + "," + std::to_string(cell.row);
+            } else if (ReadingOf(attribute.name) == AttributeReading::Range) {
+                const auto range = ParseCellRange(attribute.value);
+                const auto ends = StringTokenizer(u":").Tokenize(attribute.value);
+                const A1Reference first = ParseCellReference(ends.empty() ? u"" : ends.front());
+                log += range ? std::to_string(range->first.column) + "," +
+                                   std::to_string(range->first.row) + ":" +
+                                   std::to_string(range->last.column) + "," +
+                                   std::to_string(range->last.row)
+                             : "none";
+                log += "/" + std::to_string(ends.empty()) + "/" + std::to_string(first.column) +
+                       "," + std::to_string(first.row);
+            } else if (ReadingOf(attribute.name) == AttributeReading::Name) {
+                log += attribute.value.size() <= kLongestMatchedName ? Narrow(attribute.value)
+                                                                     : "(longer)";
+            } else {
+                log += Narrow(attribute.value);
+            }
         }
         log += ">";
     }
@@ -180,6 +216,20 @@ TEST(MarkupShortener, ShortensWhatNoReaderReads) {
              "<a xmlns:p=\"" + big + "\"/>",
              "<a xmlns=\"" + big + "\"><b/></a>",
              "<p:a xmlns:p='" + Repeat("&#65;\r\n\xC3\xA9", 20'000) + "'/>",
+             // Values that are read as integers.
+             "<a n='" + std::string(100'000, '0') + "'/>",
+             "<a n='-" + std::string(100'000, '0') + "7'/>",
+             "<a n='" + std::string(100'000, '9') + "'/>",
+             "<a n='1" + std::string(100'000, '0') + "'/>",
+             "<a n='" + Repeat(" \t\r\n", 25'000) + "12'/>",
+             "<a n='" + Repeat("&#48;", 20'000) + "1'/>",
+             "<a n='12" + big + "'/>",
+             "<a n='" + big + "'/>",
+             "<a n='" + std::string(100'000, 'A') + "1'/>",
+             "<a n='XFD" + std::string(100'000, '0') + "1'/>",
+             "<a e='" + big + "'/>",
+             "<a g='A" + std::string(100'000, '0') + "1:B2'/>",
+             "<a g='A1" + std::string(100'000, ':') + "B2'/>",
          }) {
         EXPECT_LT(ShortenedSize(document), 5000u) << document.substr(0, 30);
         ExpectSameEvents(document);
@@ -330,6 +380,66 @@ TEST(MarkupShortener, AnswersAsTheReaderAlone) {
              "<r zz='" + x + "&#65",
              "<r s='" + x + "&#0000000065;&#x000000041;&amp;" + x + "'/>",
              "<r s='" + Repeat("\t\r\n", 2000) + "'/>",
+             // Integers whose digits are cut near where they are kept, and what they read alike.
+             "<r n='" + std::string(5000, '0') + "4294967295'/>",
+             "<r n='" + std::string(5000, '0') + "4294967296'/>",
+             "<r n='-" + std::string(5000, '0') + "2147483648'/>",
+             "<r n='+" + std::string(5000, '0') + "2147483648'/>",
+             "<r n='" + std::string(5000, ' ') + "-" + std::string(5000, '0') + "1 2'/>",
+             "<r n='" + std::string(70, '0') + "123'/>",
+             "<r n='" + std::string(60, '0') + "1234567890123456789'/>",
+             "<r n='" + std::string(63, ' ') + "00000000000000000000001'/>",
+             "<r n='" + std::string(64, ' ') + "-" + std::string(20, '0') + "5'/>",
+             "<r n='" + std::string(200, '1') + "'/>",
+             "<r n='1" + std::string(200, '0') + "'/>",
+             "<r n='" + std::string(50, '0') + "1" + std::string(8, '0') + "'/>",
+             "<r n='" + std::string(50, '0') + "1" + std::string(10, '0') + "'/>",
+             "<r n='" + std::string(5000, '0') + "&#49;&#x32;" + std::string(5000, '0') + "'/>",
+             "<r n='" + Repeat("&#48;", 100) + "&#49;" + Repeat("&#48;", 8) + "'/>",
+             "<r n='" + Repeat("&#32;&#9;&#10;", 100) + "&#45;" + Repeat("&#x30;", 100) + "9'/>",
+             "<r n='" + std::string(5000, ' ') + "--1'/>",
+             "<r n='" + std::string(5000, ' ') + "+-1'/>",
+             "<r n='" + std::string(5000, ' ') + "x1'/>",
+             "<r n='" + std::string(5000, '0') + "x" + std::string(5000, '1') + "'/>",
+             "<r n='" + std::string(5000, '0') + "12e9" + x + "'/>",
+             "<r n='" + std::string(5000, '0') + "0x1F'/>",
+             "<r n='" + std::string(5000, '0') + "\xC3\xA9" + x + "'/>",
+             "<r n='" + std::string(5000, '0') + "7" + x + "\xC3" + x + "'/>",
+             "<r n='" + std::string(5000, '0') + "7" + x + "&#0;'/>",
+             "<r n='" + std::string(5000, '0') + "7" + x + "&foo;'/>",
+             "<r n='" + std::string(5000, '0') + "7" + x + "<'/>",
+             "<r n='" + std::string(5000, '0') + "7" + x + "'",
+             "<r n='" + std::string(5000, '0') + "&#0000000049;'/>",
+             "<r n='" + std::string(5000, '0') + "&#x0000000031;'/>",
+             "<r p:n='" + std::string(5000, '0') + "3' xmlns:p='u'/>",
+             "<r n='XFD" + std::string(5000, '0') + "1048576'/>",
+             "<r n='A" + std::string(5000, '0') + "2147483647'/>",
+             "<r n='A" + std::string(5000, '0') + "2147483648'/>",
+             "<r n='A" + std::string(5000, '0') + "'/>",
+             "<r n='A" + std::string(5000, '0') + "1x'/>",
+             "<r n='A" + std::string(5000, '0') + "1:B2'/>",
+             "<r n='A" + std::string(5000, '0') + "1" + std::string(5000, ' ') + "'/>",
+             "<r n='" + std::string(5000, 'A') + "1'/>",
+             "<r n='" + std::string(60, 'Z') + "1'/>",
+             "<r n='FXSHRXW1'/><r n='FXSHRXX1'/><r n='" + std::string(70, ' ') + "FXSHRXW1'/>",
+             "<r n='" + std::string(5000, '0') + "A1'/>",
+             "<r n='" + Repeat("&#65;", 100) + "1'/>",
+             "<r g='A" + std::string(5000, '0') + "1:XFD" + std::string(5000, '0') + "1048576'/>",
+             "<r g='" + std::string(5000, ':') + "A1" + std::string(5000, ':') + "B2" +
+                 std::string(5000, ':') + "'/>",
+             "<r g='A1:B2:" + std::string(5000, 'C') + "'/>",
+             "<r g='A1:B2" + std::string(5000, ':') + "C3'/>",
+             "<r g='A1" + std::string(5000, 'x') + ":B2'/>",
+             "<r g='A1:" + std::string(5000, ' ') + "B2'/>",
+             "<r g='" + std::string(5000, ' ') + "A1:B2'/>",
+             "<r g='" + std::string(5000, 'A') + "1:B2'/>",
+             "<r g='1:" + std::string(5000, '0') + "2'/>",
+             "<r g='A1" + Repeat("&#58;", 100) + "B2'/>",
+             "<r g='A1:" + std::string(70, '0') + "'/>",
+             "<r e='" + std::string(63, 'x') + "'/><r e='" + std::string(64, 'x') + "'/>",
+             "<r e='" + std::string(65, 'x') + "'/><r e='" + x + "'/>",
+             "<r e='" + Repeat("&#65;", 100) + "'/><r e='" + x + "&#0;'/>",
+             "<r n='" + std::string(5000, '0') + "3' n='" + std::string(5000, '0') + "3'/>",
              "<?xml version='1.0'" + std::string(5000, ' ') + "encoding='UTF-8'?><r/>",
              "<?xml version='1.0" + std::string(5000, ' ') + "'?><r/>",
              "<?xml version='1.0'" + std::string(5000, '\n') + "?" + std::string(5000, ' ') +
@@ -422,10 +532,30 @@ private:
         return run;
     }
 
+    // A value as an integer may be written, or nearly: blanks, signs, zeros and digits, long or
+    // not, as characters or references, and what may follow them.
+    std::string Integer() {
+        static const std::vector<std::string> pieces = {
+            " ",     "\t",       "\r\n",  "-",     "+",    "0",  "1",    "9",         "&#48;",
+            "&#49;", "&#x30;",   "&#32;", "&#45;", "&#9;", "e",  ".",    "x",         "&amp;",
+            "&#0;",  "\xC3\xA9", "\xC3",  "<",     "'",    "\"", "\x01", "4294967295"};
+        std::string value;
+        for (std::size_t count = 1 + Below(6); count > 0; --count) {
+            if (Chance(2)) {
+                static const std::string kRuns = " 0019AZ:";
+                const std::size_t length = Chance(3) ? 1 + Below(30) : 1 + Below(3000);
+                value += std::string(length, kRuns[Below(kRuns.size())]);
+            } else {
+                value += Pick(pieces);
+            }
+        }
+        return value;
+    }
+
     std::string Name() {
         static const std::vector<std::string> names = {
-            "a",     "b",   "s",  "r",  "val",       "p:a", "p:s", "q:s",
-            "xml:s", "x:a", "zz", "1a", "a\xC3\xA9", ":a",  "u:a", "v:a"};
+            "a",   "b",  "s",  "r",         "val", "p:a", "p:s", "q:s", "xml:s",
+            "x:a", "zz", "1a", "a\xC3\xA9", ":a",  "u:a", "v:a", "n",   "p:n"};
         if (Chance(dense_ ? 40 : 6)) {
             // Long names that differ at their end, or where they are cut.
             std::string name(2000 + Below(80) * (Chance(2) ? 1 : 50), 'n');
@@ -464,7 +594,7 @@ private:
             document +=
                 Space() + Name() + (Chance(8) ? Space() : "") + "=" + (Chance(8) ? Space() : "");
             const char quote = Chance(2) ? '"' : '\'';
-            document += quote + Run() + quote;
+            document += quote + (Chance(3) ? Integer() : Run()) + quote;
         }
         if (Chance(4)) document += Space();
         if (depth > 3 || Chance(4)) {
