@@ -52,6 +52,16 @@ std::string WithinPart(std::vector<ZipMember> parts, std::string_view name,
     return Zip(parts);
 }
 
+// 0 where the sheets' names come as a list, which is freed unread, so that only the library's own
+// memory counts.
+int ListSheetNames(const std::string& package) {
+    void* list = GetDocumentPartNames(nullptr, nullptr, BufferOf(package),
+                                      static_cast<std::uint32_t>(package.size()));
+    if (list == nullptr) return 1;
+    GlobalFree(list);
+    return 0;
+}
+
 std::string OneRow(const std::string& cell, std::size_t count) {
     return SheetData(Row(Repeat(cell, count)));
 }
@@ -166,7 +176,8 @@ std::string ManyAttributes(std::size_t count) {
 }
 
 // About `n` items of a list in the orders that hold equal neighbours as one run, or keep them
-// apart: one item over and over, two by turns, runs of two lengths, and runs broken by one other.
+// apart: one item over and over, two by turns, runs of two lengths, runs broken by one other, and
+// runs of two after a first of one.
 struct ItemOrder {
     const char* name;
     std::string (*items)(const std::string& a, const std::string& b, std::size_t n);
@@ -181,6 +192,9 @@ constexpr ItemOrder kItemOrders[] = {
                             std::size_t n) { return Repeat(Repeat(a, 2) + Repeat(b, 5), n / 7); }},
     {"RunsBrokenByOne", [](const std::string& a, const std::string& b,
                            std::size_t n) { return Repeat(Repeat(a, 99) + b, n / 100); }},
+    // The first run shorter than those after it.
+    {"RunsOfTwoAfterOne", [](const std::string& a, const std::string& b,
+                             std::size_t n) { return a + Repeat(b + b + a + a, n / 4); }},
 };
 
 // A list that an index names, and how a package holds it.
@@ -355,7 +369,7 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                            rows += "<row r=\"" + std::to_string(2 * row + 2) + "\" ht=\"" +
                                    (row % 2 == 0 ? "20" : "30") + "\" customHeight=\"1\"/>";
                        }
-                       return SheetData(rows + Row(a1));
+                       return SheetData(rows);
                    }),
         // Each past the widest row, so that every row after the first counts only its reach.
         SheetShape("RowsPastTheWidest", 9,
@@ -816,7 +830,7 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
              return Request(
                  [package = Workbook{.sheet = SheetData(Row(a1)),
                                      .sheetList = Repeat(R"(<sheet name="Data" r:id="sheet"/>)", n)}
-                                .Package()] { return SheetNames(package) ? 0 : 1; });
+                                .Package()] { return ListSheetNames(package); });
          }},
         {"SheetNamesByTurns", 0,
          [=] {
@@ -825,7 +839,7 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                      .sheetList = Repeat(R"(<sheet name="Data" r:id="sheet"/>)"
                                                          R"(<sheet name="Other"/>)",
                                                          n / 2)}
-                                .Package()] { return SheetNames(package) ? 0 : 1; });
+                                .Package()] { return ListSheetNames(package); });
          }},
         // External links that name two parts by turns.
         Shape("ExternalLinksByTurns", 0,

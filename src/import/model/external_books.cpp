@@ -15,8 +15,8 @@ void ExternalBooks::AddLinks(std::size_t part, std::uint64_t count) {
     books_ += books;
 }
 
-// Each count added is a multiple of its part's books, and so are the runs and the blocks that they
-// make, so a book lies a multiple of its part's books after where its run starts.
+// Each count added is a multiple of its part's books, and runs start where counts start, so a book
+// lies a multiple of its part's books after where its run starts.
 const std::u16string* ExternalBooks::Find(std::int64_t number) const {
     if (number < 1 || std::cmp_greater(number, books_)) return nullptr;
     const auto index = static_cast<std::uint64_t>(number - 1);

@@ -99,8 +99,8 @@ public:
     };
 
     // The number at the index, which lies within the list, and where its run starts in its block:
-    // an index at or before it, from which on each number up to the index is this one. A block
-    // starts where counts added before it end, or where a run of the block before ends.
+    // an index at or before it, from which on each number up to the index is this one. Blocks and
+    // their runs start where a count added starts.
     std::pair<std::uint32_t, std::uint64_t> FindWithStart(std::uint64_t index) const {
         if (!held_) return {static_cast<std::uint32_t>(index + 1), index};
         const Block& block =
@@ -211,20 +211,31 @@ private:
     }
 
     // Follows the pattern of the newest block from where it stands; false where the numbers leave
-    // it, and `count` is then what is left of them. A pattern's neighbouring runs differ, and so do
-    // its last and its first, so a number whose run is longer than the pattern's leaves it.
+    // it. A pattern's neighbouring runs differ, and so do its last and its first, so a number whose
+    // run is longer than the pattern's leaves it. Such a run leaves it from where it starts: what
+    // the block took of it goes back into `count`, so that the next block lays out the longer run
+    // and every block starts where a count added before it starts.
     bool Follow(const Block& block, std::uint32_t number, std::uint64_t& count) {
-        if (NumberOfRun(block, place_.run) != number) return false;
-        const std::uint64_t left = RunLength(block, place_.run) - place_.offset;
-        if (count < left) {
-            place_.offset += count;
-            size_ += count;
-            return true;
+        if (NumberOfRun(block, place_.run) != number) {
+            const std::uint32_t before = (place_.run == 0 ? block.runs : place_.run) - 1U;
+            if (place_.offset == 0 && NumberOfRun(block, before) == number) {
+                GiveBack(RunLength(block, before), count);
+            }
+            return false;
         }
-        size_ += left;
-        count -= left;
-        place_ = {place_.run + 1 == block.runs ? 0 : place_.run + 1, 0};
-        return count == 0;
+        const std::uint64_t left = RunLength(block, place_.run) - place_.offset;
+        if (count > left) {
+            GiveBack(place_.offset, count);
+            return false;
+        }
+        place_.offset += count;
+        size_ += count;
+        if (count == left) place_ = {place_.run + 1 == block.runs ? 0 : place_.run + 1, 0};
+        return true;
+    }
+    void GiveBack(std::uint64_t taken, std::uint64_t& count) {
+        size_ -= taken;
+        count += taken;
     }
 
     bool held_ = false;
