@@ -9,14 +9,6 @@ namespace TextFilters {
 
 using Import::ExcelImporter;
 
-namespace {
-
-HGLOBAL BuildDocumentPartNameList(const std::vector<std::u16string>& names) {
-    return MakeTextList(std::vector<std::u16string_view>(names.begin(), names.end()));
-}
-
-}  // namespace
-
 // The importer stands outside the fault guard in these two, so that after a fault it, and the
 // source behind it, are still released.
 
@@ -33,11 +25,15 @@ FilterResultCode ExcelFilter::ImportFromMemory(Bytes source, Platform::GlobalBlo
 
 HGLOBAL ExcelFilter::GetDocumentPartNamesFromMemory(Bytes source) {
     ExcelImporter importer;
-    std::vector<std::u16string> names;
+    Import::SheetNames names;
     Platform::GuardAgainstFaults([&] {
         if (importer.Open(source)) names = importer.CollectSheetNames();
     });
-    return BuildDocumentPartNameList(names);
+    // Names alike side by side or by turns cost the answer, not a copy of it.
+    return MakeTextListOfRuns([&](auto visit) {
+        names.ForEachRun(
+            [&](const std::u16string& name, std::uint64_t count) { visit(name, count); });
+    });
 }
 
 FilterResultCode ExcelFilter::ExportToMemory(Bytes /*document*/, HGLOBAL* /*result*/,

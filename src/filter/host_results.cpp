@@ -1,7 +1,8 @@
 #include "filter/host_results.h"
 
 #include <algorithm>
-#include <string>
+#include <cstdint>
+#include <new>
 
 #include "platform/global_memory.h"
 #include "platform/result_codes.h"
@@ -19,10 +20,16 @@ Unit* MakeZeroEndedBlock(std::span<const Unit> units) {
 
 }  // namespace
 
+char16_t* AllocateTextList(std::uint64_t units) {
+    if (units > SIZE_MAX / sizeof(char16_t)) throw std::bad_alloc();
+    return static_cast<char16_t*>(
+        Platform::AllocateFixedBlock(static_cast<std::size_t>(units) * sizeof(char16_t)).release());
+}
+
 char16_t* MakeTextList(std::span<const std::u16string_view> texts) {
-    std::u16string list;
-    for (const std::u16string_view text : texts) list.append(text).push_back(u'\0');
-    return MakeZeroEndedBlock<char16_t>(list);
+    return MakeTextListOfRuns([&](auto visit) {
+        for (const std::u16string_view text : texts) visit(text, 1);
+    });
 }
 
 std::uint32_t* MakeCellList(std::span<const std::uint32_t> cells) {

@@ -64,15 +64,12 @@ bool ExcelImporter::Open(Packaging::Bytes bytes) {
     return true;
 }
 
-std::vector<std::u16string> ExcelImporter::CollectSheetNames() {
+SheetNames ExcelImporter::CollectSheetNames() {
     ReadContentTypes();
     ReadPackageRelationships();
-    ReadWorkbook(/*namesOnly=*/true);
-
-    std::vector<std::u16string> names;
-    for (const SheetEntry& sheet : sheets_) {
-        if (!sheet.name.empty()) names.push_back(sheet.name);
-    }
+    SheetNames names;
+    Parsers::WorkbookParser parser(workbookRelationships_, names);
+    ParsePart(GetMainPartName(), parser, Presence::Required);
     return names;
 }
 
@@ -82,7 +79,7 @@ Platform::GlobalBlock ExcelImporter::ImportSheet(std::u16string_view name) {
     ReadTheme();  // The strings and the styles refer to its colours.
     ReadSharedStrings();
     ReadStyles();
-    ReadWorkbook(/*namesOnly=*/false);
+    ReadWorkbook();
     ReadExternalLinks();
     ReadWorksheet(SelectWorksheet(name));
     return BuildOutput(document_, workbook_);
@@ -123,9 +120,8 @@ void ExcelImporter::ReadStyles() {
     ParseStandalonePart(ContentTypeId::Styles, parser);
 }
 
-void ExcelImporter::ReadWorkbook(bool namesOnly) {
-    Parsers::WorkbookParser parser(workbookRelationships_, sheets_,
-                                   namesOnly ? nullptr : &externalLinkPaths_);
+void ExcelImporter::ReadWorkbook() {
+    Parsers::WorkbookParser parser(workbookRelationships_, sheets_, externalLinkPaths_);
     ParsePart(GetMainPartName(), parser, Presence::Required);
 }
 

@@ -31,7 +31,7 @@ public:
     bool Open(Packaging::Bytes bytes);
 
     // In workbook order, without those that are empty.
-    std::vector<std::u16string> CollectSheetNames();
+    SheetNames CollectSheetNames();
 
     // The document block of the sheet of exactly this name, or of the first one for an empty name.
     Platform::GlobalBlock ImportSheet(std::u16string_view name);
@@ -46,7 +46,7 @@ private:
     void ReadTheme();
     void ReadSharedStrings();
     void ReadStyles();
-    void ReadWorkbook(bool namesOnly);
+    void ReadWorkbook();
     void ReadExternalLinks();
     void ReadWorksheet(const SheetEntry& sheet);
 

@@ -110,6 +110,33 @@ TEST(Sources, AllThreeListTheSheets) {
     EXPECT_EQ(SheetNames(Zip({{"a", "no workbook"}})), std::nullopt);
 }
 
+// Names alike side by side, by turns and in runs, across two lists and between sheets without a
+// name, each come as often as the workbook lists them.
+TEST(Sources, NamesThatRepeatComeEveryTime) {
+    const auto entry = [](const std::string& name) {
+        return name.empty() ? std::string("<sheet/>") : "<sheet name=\"" + name + "\"/>";
+    };
+    const std::vector<std::vector<std::string>> kLists = {
+        {"A", "A", "A"},
+        {"A", "B", "A", "B", "A"},
+        {"A", "", "A", "", "B", "B", "", "A"},
+        {"Long name", "A", "A", "Long name", "A", "A", "Long name"},
+    };
+    for (const auto& list : kLists) {
+        for (const bool split : {false, true}) {
+            std::string sheets;
+            Names expected;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (split && i == 2) sheets += "</sheets><sheets>";
+                sheets += entry(list[i]);
+                if (!list[i].empty()) expected.emplace_back(list[i].begin(), list[i].end());
+            }
+            SCOPED_TRACE(sheets);
+            EXPECT_EQ(SheetNames(Workbook{.sheetList = sheets}.Package()), expected);
+        }
+    }
+}
+
 TEST(Sources, AreChecked) {
     HGLOBAL result = nullptr;
     const GlobalBlock empty(BlockOf(""), GlobalFree);

@@ -365,6 +365,92 @@ TEST(Worksheet, EmptyCellsOfRowsAlikeAndByTurnsKeepTheirPlaces) {
     }
 }
 
+// Rows of a few kinds, each its empty cells and its height, that come in patterns of runs by
+// turns, some patterns longer than a block repeats, with row numbers that skip: each row keeps its
+// own cells and height, and a skipped row takes the height of the row after it.
+TEST(Worksheet, RowsThatRepeatAPatternOfKindsKeepTheirCellsAndHeights) {
+    const std::string styles =
+        R"(<fonts><font/><font><b/></font></fonts><fills><fill/><fill/><fill><patternFill )"
+        R"(patternType="solid"><fgColor rgb="FF0000FF"/></patternFill></fill></fills><cellXfs>)"
+        R"(<xf applyFont="0"/><xf applyFont="0" fillId="2"/><xf applyFont="0" numFmtId="10"/>)"
+        R"(<xf fontId="1"/></cellXfs>)";
+    constexpr const char* kWords[] = {"vR", "16711680vR", "vR0.00%", "vRb"};
+    constexpr std::size_t kColumns = 12;
+    struct Kind {
+        std::size_t first;                // column
+        std::vector<std::size_t> styles;  // of its cells, from the first
+        int height;                       // in points, or none for 0
+    };
+    std::mt19937 random(2029);
+    const auto below = [&](std::size_t bound) { return std::size_t{random()} % bound; };
+    for (int sheet = 0; sheet < 60; ++sheet) {
+        std::vector<Kind> kinds(1 + below(sheet % 3 == 0 ? 70 : 4));
+        for (Kind& kind : kinds) {
+            kind.first = below(3);
+            kind.styles.resize(below(kColumns - 2));
+            const std::size_t period = 1 + below(3);
+            for (std::size_t i = 0; i < kind.styles.size(); ++i) {
+                kind.styles[i] = i < period ? below(4) : kind.styles[i - period];
+            }
+            kind.height = below(3) == 0 ? 0 : 10 * static_cast<int>(1 + below(3));
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> pattern(1 +
+                                                                 below(sheet % 2 == 0 ? 4 : 70));
+        for (auto& [kind, run] : pattern) {
+            kind = below(kinds.size());
+            run = 1 + (below(3) == 0 ? below(3) : 0);
+        }
+        const std::size_t skips = below(3);  // none, by one, or by chance
+        std::string rows;
+        std::string map;
+        std::size_t number = 0;
+        for (std::size_t repeat = 1 + below(6); repeat != 0; --repeat) {
+            for (const auto& [index, run] : pattern) {
+                const Kind& kind = kinds[index];
+                const std::string height =
+                    std::to_string(kind.height != 0 ? kind.height * 20 : 65535);
+                for (std::size_t r = 0; r < run; ++r) {
+                    const std::size_t skipped = skips == 2 ? below(3) : skips;
+                    for (std::size_t i = 0; i < skipped; ++i) {
+                        map += Repeat("L@" + height + "|", kColumns + 1);
+                        map.back() = '/';
+                    }
+                    number += skipped + 1;
+                    std::string cells;
+                    std::vector<std::string> words(kColumns + 1, "L");
+                    for (std::size_t i = 0; i < kind.styles.size(); ++i) {
+                        const std::string reference =
+                            i == 0 ? std::string(1, static_cast<char>('A' + kind.first)) +
+                                         std::to_string(number)
+                                   : std::string();
+                        cells += "<c" + (reference.empty() ? "" : " r='" + reference + "'") +
+                                 " s='" + std::to_string(kind.styles[i]) + "'/>";
+                        words[kind.first + i] = kWords[kind.styles[i]];
+                    }
+                    rows += "<row" + (skips != 0 ? " r='" + std::to_string(number) + "'" : "") +
+                            (kind.height != 0
+                                 ? " ht='" + std::to_string(kind.height) + "' customHeight='1'"
+                                 : "") +
+                            ">" + cells + "</row>";
+                    for (const std::string& word : words) map += word + "@" + height + "|";
+                    map.back() = '/';
+                }
+            }
+        }
+        rows += Row(NumberCell(
+            std::string(1, static_cast<char>('A' + kColumns)) + std::to_string(number + 1), "1"));
+        map += Repeat("L@65535|", kColumns) + "vR1@65535/";
+        SCOPED_TRACE(rows);
+        const Workbook workbook = {.sheet = SheetData(rows), .styles = styles};
+        EXPECT_EQ(Map(Import(workbook.Package()).Read(),
+                      [](const Host::Cell& cell) {
+                          return LookOfEmpty(cell) + "@" + std::to_string(cell.layout.rowHeight);
+                      }),
+                  map);
+        if (HasFailure()) return;
+    }
+}
+
 // A long run of empty cells keeps its length: the cells after it keep their places and their
 // format, so a table that grows past 65,535 columns still fails. So it is for cells without
 // children, with values that show nothing, and with elements that show nothing.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/model/color.h"
+#include "import/model/external_books.h"
 #include "import/model/run_list.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
@@ -42,41 +43,19 @@ TEST(Color, PatternsBlendRealColors) {
     EXPECT_EQ(PatternFillColor(PatternType::Gray125, kColorAutoBackground, kColorAuto), 0xDFDFDFu);
 }
 
-// Lists of runs as counts of their items, each list the same as a vector of its items; the start of
-// an item's run is where the equal items before it begin.
-TEST(RunList, AnIndexFindsItsItemAndItsRunsStart) {
-    const std::vector<std::vector<std::pair<int, std::uint64_t>>> kLists = {
-        {},
-        {{7, 1}},
-        {{7, 5}},
-        {{1, 1}, {2, 1}, {3, 1}},
-        {{1, 1}, {2, 1}, {3, 1}, {3, 1}, {4, 1}},  // a run only after distinct items
-        {{1, 3}, {2, 1}, {1, 3}, {2, 1}},
-        {{1, 2}, {2, 5}, {1, 2}, {2, 5}, {3, 1}},
-        {{1, 0}, {5, 1}, {5, 0}, {6, 2}, {6, 1}, {5, 1}},
-    };
-    for (const auto& runs : kLists) {
-        RunList<int> list;
-        std::vector<int> items;
-        for (const auto& [item, count] : runs) {
-            list.Add(item, count);
-            items.insert(items.end(), count, item);
-        }
-        ASSERT_EQ(list.size(), items.size());
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i] != items[start]) start = i;
-            const auto [item, runStart] = list.FindWithStart(i);
-            EXPECT_EQ(*item, items[i]) << i;
-            EXPECT_EQ(runStart, start) << i;
-        }
-    }
-}
-
 // The list has these numbers, by index and run by run.
+// Read in order and found with where its run starts, too.
 void ExpectListOf(const NumberList& list, const std::vector<std::uint32_t>& numbers) {
     ASSERT_EQ(list.size(), numbers.size());
-    for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(list[i], numbers[i]) << i;
+    NumberList::Reader reader(list);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_EQ(list[i], numbers[i]) << i;
+        ASSERT_EQ(reader.Next(), numbers[i]) << i;
+        const auto [number, start] = list.FindWithStart(i);
+        ASSERT_EQ(number, numbers[i]) << i;
+        ASSERT_LE(start, i);
+        for (std::size_t j = start; j < i; ++j) ASSERT_EQ(numbers[j], number) << i << ' ' << start;
+    }
     std::vector<std::uint32_t> visited;
     list.ForEachRun([&](std::uint32_t number, std::uint64_t count) {
         visited.insert(visited.end(), count, number);
@@ -135,6 +114,57 @@ TEST(NumberList, RandomListsByTurnsAndInRunsKeepEveryNumber) {
         }
         ExpectListOf(numbers, expected);
         if (HasFailure()) return;
+    }
+}
+
+// Links to parts of a few books each, side by side and by turns in patterns: each book's number
+// finds the book that a list of every link's books in turn has there.
+TEST(ExternalBooks, EachNumberFindsItsBookThroughLinksByTurns) {
+    std::mt19937 random(2028);
+    const auto below = [&](std::uint32_t bound) {
+        return static_cast<std::uint32_t>(random() % bound);
+    };
+    for (int workbook = 0; workbook < 200; ++workbook) {
+        ExternalBooks books;
+        std::vector<std::vector<std::u16string>> parts(1 + below(5));
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            HeldOnceList<std::u16string> list;
+            // A part may have no books, but the first has some.
+            const std::uint32_t count = part == 0 ? 1 + below(3) : below(4);
+            for (std::uint32_t book = 0; book < count; ++book) {
+                // Books may repeat within their part.
+                parts[part].push_back(u"p" + std::u16string(1, static_cast<char16_t>(u'0' + part)) +
+                                      u"b" +
+                                      std::u16string(1, static_cast<char16_t>(u'0' + below(3))));
+                list.push_back(parts[part].back());
+            }
+            books.AddPart(std::move(list));
+        }
+        std::vector<const std::u16string*> expected;
+        while (expected.size() < 2'000) {
+            std::vector<std::pair<std::uint32_t, std::uint64_t>> pattern(
+                1 + below(below(2) == 0 ? 4 : 80));
+            for (auto& [part, count] : pattern) {
+                part = below(static_cast<std::uint32_t>(parts.size()));
+                count = below(6) == 0 ? 1 + below(4) : 1;
+            }
+            const std::uint32_t repeats = 1 + below(10);
+            for (std::uint32_t r = 0; r < repeats; ++r) {
+                for (const auto& [part, count] : pattern) {
+                    books.AddLinks(part, count);
+                    for (std::uint64_t link = 0; link < count; ++link) {
+                        for (const std::u16string& book : parts[part]) expected.push_back(&book);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(books.Find(0), nullptr);
+        EXPECT_EQ(books.Find(static_cast<std::int64_t>(expected.size()) + 1), nullptr);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::u16string* found = books.Find(static_cast<std::int64_t>(i) + 1);
+            ASSERT_NE(found, nullptr) << i;
+            ASSERT_EQ(*found, *expected[i]) << i;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/host_calls.h"
 #include "support/workbook_builder.h"
@@ -51,6 +52,16 @@ std::string WithinPart(std::vector<ZipMember> parts, std::string_view name,
     return Zip(parts);
 }
 
+// 0 where the sheets' names come as a list, which is freed unread, so that only the library's own
+// memory counts.
+int ListSheetNames(const std::string& package) {
+    void* list = GetDocumentPartNames(nullptr, nullptr, BufferOf(package),
+                                      static_cast<std::uint32_t>(package.size()));
+    if (list == nullptr) return 1;
+    GlobalFree(list);
+    return 0;
+}
+
 std::string OneRow(const std::string& cell, std::size_t count) {
     return SheetData(Row(Repeat(cell, count)));
 }
@@ -92,6 +103,33 @@ std::string RowsOfStylesByTurns(std::size_t count, std::size_t columns, int styl
     }
     const std::size_t rows = std::max<std::size_t>(count / columns, 1);
     return SheetData(Repeat(Row(cells), rows - 1) + Row(cells + last));
+}
+
+// About `count` empty cells in rows of `columns`, each row's cells of one style, which the rows
+// take from `kinds` in turn; `skip` rows are left out before each, and a row of `last` ends them.
+std::string RowsOfKindsByTurns(std::size_t count, std::size_t columns,
+                               const std::vector<int>& kinds, std::size_t skip = 0,
+                               const std::string& last = "") {
+    std::string rows;
+    std::size_t number = 0;
+    const std::size_t rowCount = std::max<std::size_t>(count / columns, 1);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        number += skip + 1;
+        const std::string style = std::to_string(kinds[row % kinds.size()]);
+        rows += (skip != 0 ? "<row r=\"" + std::to_string(number) + "\">" : "<row>") +
+                Repeat("<c s=\"" + style + "\"/>", columns) + "</row>";
+    }
+    return SheetData(rows + (last.empty() ? "" : Row(last)));
+}
+
+// Cell formats that an empty cell shows apart: each its own indent.
+std::string IndentStyles(int count) {
+    std::string formats;
+    for (int i = 0; i < count; ++i) {
+        formats += R"(<xf applyAlignment="1"><alignment horizontal="left" indent=")" +
+                   std::to_string(i) + "\"/></xf>";
+    }
+    return "<cellXfs>" + formats + "</cellXfs>";
 }
 
 std::string StyledSheet(std::string sheet, const char* styles) {
@@ -138,7 +176,8 @@ std::string ManyAttributes(std::size_t count) {
 }
 
 // About `n` items of a list in the orders that hold equal neighbours as one run, or keep them
-// apart: one item over and over, two by turns, runs of two lengths, and runs broken by one other.
+// apart: one item over and over, two by turns, runs of two lengths, runs broken by one other, and
+// runs of two after a first of one.
 struct ItemOrder {
     const char* name;
     std::string (*items)(const std::string& a, const std::string& b, std::size_t n);
@@ -153,6 +192,9 @@ constexpr ItemOrder kItemOrders[] = {
                             std::size_t n) { return Repeat(Repeat(a, 2) + Repeat(b, 5), n / 7); }},
     {"RunsBrokenByOne", [](const std::string& a, const std::string& b,
                            std::size_t n) { return Repeat(Repeat(a, 99) + b, n / 100); }},
+    // The first run shorter than those after it.
+    {"RunsOfTwoAfterOne", [](const std::string& a, const std::string& b,
+                             std::size_t n) { return a + Repeat(b + b + a + a, n / 4); }},
 };
 
 // A list that an index names, and how a package holds it.
@@ -291,6 +333,43 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                                "ht=\"30\" customHeight=\"1\"/>",
                                                n / 2) +
                                         Row(a1));
+                   }),
+        // Rows whose kinds repeat a pattern, or a pattern of runs, with row numbers that skip.
+        Shape("ShortRowsOfStylesByTurnsByRow", 0,
+              [=] {
+                  return StyledSheet(RowsOfKindsByTurns(n, 16, {0, 1}), kNumberFormatStyles);
+              }),
+        Shape("ShortRowsOfStylesInRunsOfTwoAndOne", 0,
+              [=] {
+                  return StyledSheet(RowsOfKindsByTurns(n, 16, {0, 0, 1}), kNumberFormatStyles);
+              }),
+        Shape("ShortRowsOfSeventeenStylesByTurnsThatSkip", 0,
+              [=] {
+                  std::vector<int> kinds(17);
+                  for (int i = 0; i < 17; ++i) kinds[static_cast<std::size_t>(i)] = i;
+                  return Workbook{.sheet = RowsOfKindsByTurns(n, 4, kinds, 2),
+                                  .styles = IndentStyles(17)}
+                      .Package();
+              }),
+        Shape("RowsOfTwoPatternsByTurnsThatSkip", 0,
+              [=] {
+                  std::string rows;
+                  const std::string ab = Repeat("<c s=\"1\"/><c s=\"2\"/>", 4);
+                  const std::string ba = Repeat("<c s=\"2\"/><c s=\"1\"/>", 4);
+                  for (std::size_t row = 0; row < std::max<std::size_t>(n / 8, 1); ++row) {
+                      rows += "<row r=\"" + std::to_string(3 * row + 1) + "\">" +
+                              (row % 2 == 0 ? ab : ba) + "</row>";
+                  }
+                  return StyledSheet(SheetData(rows), kShownStyles);
+              }),
+        SheetShape("RowsOfAlternatingHeightsThatSkip", 0,
+                   [=] {
+                       std::string rows;
+                       for (std::size_t row = 0; row < n / 2; ++row) {
+                           rows += "<row r=\"" + std::to_string(2 * row + 2) + "\" ht=\"" +
+                                   (row % 2 == 0 ? "20" : "30") + "\" customHeight=\"1\"/>";
+                       }
+                       return SheetData(rows);
                    }),
         // Each past the widest row, so that every row after the first counts only its reach.
         SheetShape("RowsPastTheWidest", 9,
@@ -757,6 +836,43 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                       .sheet = SheetData(Row(a1)),
                       .sheetList = Repeat(R"(<sheet name="Data" r:id="sheet"/>)", n / 2)}
                       .Package();
+              }),
+        {"SheetNamesOfIdenticalEntries", 0,
+         [=] {
+             return Request(
+                 [package = Workbook{.sheet = SheetData(Row(a1)),
+                                     .sheetList = Repeat(R"(<sheet name="Data" r:id="sheet"/>)", n)}
+                                .Package()] { return ListSheetNames(package); });
+         }},
+        {"SheetNamesByTurns", 0,
+         [=] {
+             return Request(
+                 [package = Workbook{.sheet = SheetData(Row(a1)),
+                                     .sheetList = Repeat(R"(<sheet name="Data" r:id="sheet"/>)"
+                                                         R"(<sheet name="Other"/>)",
+                                                         n / 2)}
+                                .Package()] { return ListSheetNames(package); });
+         }},
+        // External links that name two parts by turns.
+        Shape("ExternalLinksByTurns", 0,
+              [=] {
+                  std::vector<ZipMember> parts =
+                      Workbook{.sheet = SheetData(Row("<c><f>[3]S!A1</f></c>")),
+                               .externalBook = "b"}
+                          .Parts();
+                  parts.push_back({"xl/link2.xml", FindMember(parts, "xl/link.xml").content});
+                  parts.push_back({"xl/_rels/link2.xml.rels",
+                                   ReplaceAll(FindMember(parts, "xl/_rels/link.xml.rels").content,
+                                              "Target=\"b\"", "Target=\"c\"")});
+                  std::string& related = FindMember(parts, "xl/_rels/workbook.xml.rels").content;
+                  related.insert(related.rfind("</"),
+                                 Relationship("link2", "externalLink", "link2.xml"));
+                  std::string& workbook = FindMember(parts, "xl/workbook.xml").content;
+                  workbook = ReplaceAll(workbook, R"(<externalReference r:id="link"/>)",
+                                        Repeat(R"(<externalReference r:id="link"/>)"
+                                               R"(<externalReference r:id="link2"/>)",
+                                               n / 2));
+                  return Zip(parts);
               }),
         // Long and many attributes.
         SheetShape("LongUnknownAttribute", 0,

@@ -24,9 +24,11 @@ public:
 
 private:
     std::vector<HeldOnceList<std::u16string>> parts_;
-    // The parts' numbers over the numbers of the books, from 0: the books of links that name one
-    // part side by side are one run, which repeats the part's books.
-    RunList<std::uint32_t, std::uint64_t> partOfBook_;
+    // The parts' numbers from 1 over the numbers of the books, from 0: the books of links that
+    // name one part side by side are one run, which repeats the part's books, and links by turns
+    // repeat a pattern of such runs.
+    NumberList partOfBook_;
+    std::uint64_t books_ = 0;
 };
 
 }  // namespace TextFilters::Import

@@ -1,6 +1,7 @@
 #include "import/model/imported_document.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace TextFilters::Import {
@@ -64,15 +65,8 @@ void ImportedDocument::StartRow(const RowProperties& properties) {
     rowCount_ = RowsOnStart(rowCount_, properties.number);
     nextColumn_ = 0;
     if (!properties.customHeight) return;
-    const std::uint16_t height = *properties.customHeight;
-    const std::uint64_t rows = rowCount_ - firstNewRow;
-    if (rowHeights_.empty() || rowHeights_.back().end() != firstNewRow ||
-        !rowHeights_.back().Extend(heightPatterns_, height, rows)) {
-        rowHeights_.push_back({static_cast<std::uint32_t>(firstNewRow),
-                               static_cast<std::uint32_t>(rows),
-                               static_cast<std::uint32_t>(heightPatterns_.size()), 1});
-        heightPatterns_.push_back(height);
-    }
+    rowHeights_.Add(CellInfo::kAutomaticHeight, firstNewRow - rowHeights_.size());
+    rowHeights_.Add(*properties.customHeight, rowCount_ - firstNewRow);
 }
 
 Cell& ImportedDocument::NextCell(const A1Reference& reference, const CellFormat* format,
@@ -135,42 +129,77 @@ void ImportedDocument::AddEmptyRun(std::size_t row, std::size_t column, std::uin
                                    std::uint32_t kind) {
     if (count == 0) return;
     // A cell's reference may take it to a later row within the row's element.
-    if (emptyRuns_.size() > rowRunsStart_ && emptyRuns_.back().row != row) EndRowOfRuns();
+    if (emptyRuns_.size() > rowRunsStart_ && rowOfRuns_ != row) EndRowOfRuns();
+    rowOfRuns_ = static_cast<std::uint32_t>(row);
     if (emptyRuns_.size() > rowRunsStart_) {
-        RepeatingRun& run = emptyRuns_.back().columns;
+        RepeatingRun& run = emptyRuns_.back();
         if (run.end() == column && run.Extend(emptyPatterns_, kind, count)) return;
     }
     const auto first = static_cast<std::uint32_t>(column);
     const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, ~first));
-    emptyRuns_.push_back({{first, length, static_cast<std::uint32_t>(emptyPatterns_.size()), 1},
-                          static_cast<std::uint32_t>(row),
-                          1});
+    emptyRuns_.push_back({first, length, static_cast<std::uint32_t>(emptyPatterns_.size()), 1});
     emptyPatterns_.push_back(kind);
+}
+
+std::uint64_t ImportedDocument::HashOfRowRuns() const {
+    std::uint64_t hash = 0;
+    for (std::size_t i = rowRunsStart_; i < emptyRuns_.size(); ++i) {
+        const RepeatingRun& run = emptyRuns_[i];
+        hash = Mix(Mix(Mix(hash, run.first), run.length), run.period);
+        for (std::uint32_t value = 0; value < run.period; ++value) {
+            hash = Mix(hash, emptyPatterns_[run.values + value]);
+        }
+    }
+    return hash;
+}
+
+bool ImportedDocument::HasRowRuns(const EmptyRowLayout& layout) const {
+    if (layout.runs != emptyRuns_.size() - rowRunsStart_) return false;
+    for (std::uint32_t i = 0; i < layout.runs; ++i) {
+        const RepeatingRun& before = emptyRuns_[layout.firstRun + i];
+        const RepeatingRun& now = emptyRuns_[rowRunsStart_ + i];
+        if (before.first != now.first || !before.SameValues(now, emptyPatterns_)) return false;
+    }
+    return true;
+}
+
+void ImportedDocument::GrowLayoutSlots() {
+    emptyLayoutSlots_.assign(std::max<std::size_t>(2 * emptyLayoutSlots_.size(), 32), 0);
+    const std::size_t mask = emptyLayoutSlots_.size() - 1;
+    for (std::uint32_t number = 1; number <= emptyLayouts_.size(); ++number) {
+        std::size_t i = emptyLayouts_[number - 1].hash * 0x9E3779B97F4A7C15 >> 32;
+        while (emptyLayoutSlots_[i & mask] != 0) ++i;
+        emptyLayoutSlots_[i & mask] = number;
+    }
 }
 
 void ImportedDocument::EndRowOfRuns() {
     const std::size_t count = emptyRuns_.size() - rowRunsStart_;
     if (count == 0) return;
-    const auto alike = [&] {
-        if (rowRunsStart_ - previousRowRunsStart_ != count) return false;
-        const EmptyRun& first = emptyRuns_[previousRowRunsStart_];
-        if (first.row + first.rows != emptyRuns_[rowRunsStart_].row) return false;
-        for (std::size_t i = 0; i < count; ++i) {
-            const RepeatingRun& before = emptyRuns_[previousRowRunsStart_ + i].columns;
-            const RepeatingRun& now = emptyRuns_[rowRunsStart_ + i].columns;
-            if (before.first != now.first || !before.SameValues(now, emptyPatterns_)) {
-                return false;
-            }
+    if (2 * emptyLayouts_.size() >= emptyLayoutSlots_.size()) GrowLayoutSlots();
+    const std::uint64_t hash = HashOfRowRuns();
+    const std::size_t mask = emptyLayoutSlots_.size() - 1;
+    std::uint32_t number = 0;
+    for (std::size_t i = hash * 0x9E3779B97F4A7C15 >> 32;; ++i) {
+        std::uint32_t& slot = emptyLayoutSlots_[i & mask];
+        if (slot == 0) {
+            emptyLayouts_.push_back({static_cast<std::uint32_t>(rowRunsStart_),
+                                     static_cast<std::uint32_t>(count), hash});
+            number = slot = static_cast<std::uint32_t>(emptyLayouts_.size());
+            rowRunsStart_ = emptyRuns_.size();
+            break;
         }
-        return true;
-    };
-    if (!alike()) {
-        previousRowRunsStart_ = std::exchange(rowRunsStart_, emptyRuns_.size());
-        return;
+        const EmptyRowLayout& layout = emptyLayouts_[slot - 1];
+        if (layout.hash == hash && HasRowRuns(layout)) {
+            number = slot;
+            emptyPatterns_.resize(emptyRuns_[rowRunsStart_].values);
+            emptyRuns_.resize(rowRunsStart_);
+            break;
+        }
     }
-    for (std::size_t i = previousRowRunsStart_; i < rowRunsStart_; ++i) ++emptyRuns_[i].rows;
-    emptyPatterns_.resize(emptyRuns_[rowRunsStart_].columns.values);
-    emptyRuns_.resize(rowRunsStart_);
+    assert(rowOfRuns_ >= emptyRows_.size());  // Rows only move on.
+    emptyRows_.Add(0, rowOfRuns_ - emptyRows_.size());
+    emptyRows_.Add(number, 1);
 }
 
 // An empty item shows nothing, however many there are.

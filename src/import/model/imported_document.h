@@ -17,6 +17,7 @@
 #include "import/model/column_widths.h"
 #include "import/model/record_table.h"
 #include "import/model/repeating_runs.h"
+#include "import/model/run_list.h"
 #include "import/model/workbook.h"
 #include "text/a1_reference.h"
 #include "text/arena.h"
@@ -149,12 +150,12 @@ private:
 
     bool Contains(const A1Reference& cell) const;
 
-    // Empty cells of one row, or of rows alike from `row` on: a run of columns whose kinds repeat
-    // a pattern.
-    struct EmptyRun {
-        RepeatingRun columns;  // of numbers of emptyKinds_
-        std::uint32_t row;
-        std::uint32_t rows;
+    // The empty cells of a row: its runs of columns, each of whose kinds repeat a pattern. Rows
+    // that have the same runs share one layout.
+    struct EmptyRowLayout {
+        std::uint32_t firstRun;  // in emptyRuns_
+        std::uint32_t runs;
+        std::uint64_t hash;
     };
 
     struct FormatAndType {
@@ -167,8 +168,11 @@ private:
     void EndCell();
     std::uint32_t KindOf(const CellFormat* format, CellValueType type);
     void AddEmptyRun(std::size_t row, std::size_t column, std::uint64_t count, std::uint32_t kind);
-    // The runs of the row that ends join those of the row before where they are alike.
+    // The runs of the row that ends become its layout, or go where a row before had the same.
     void EndRowOfRuns();
+    std::uint64_t HashOfRowRuns() const;
+    bool HasRowRuns(const EmptyRowLayout& layout) const;
+    void GrowLayoutSlots();
 
     // While the sheet is read, the current row is the last one. A part has fewer than 2^30 elements
     // and a reference is below 2^31, so positions fit 32 bits.
@@ -190,13 +194,20 @@ private:
     RecordTable<EmptyCellLook> emptyLooks_;  // by the numbers of emptyKinds_, from 1
     RecordTable<FormatAndType> formatsAndTypes_;
     std::vector<std::uint32_t> kindsOfFormats_;  // by the numbers of formatsAndTypes_
-    std::deque<EmptyRun> emptyRuns_;             // in reading order
+    // Of numbers of emptyKinds_: those of the layouts, in their order, and after them those of
+    // the current row.
+    std::deque<RepeatingRun> emptyRuns_;
     std::deque<std::uint32_t> emptyPatterns_;
-    std::size_t rowRunsStart_ = 0;  // where the runs of the current row start
-    std::size_t previousRowRunsStart_ = 0;
+    std::size_t rowRunsStart_ = 0;                 // where the runs of the current row start
+    std::uint32_t rowOfRuns_ = 0;                  // the current row's
+    std::vector<EmptyRowLayout> emptyLayouts_;     // numbered from 1
+    std::vector<std::uint32_t> emptyLayoutSlots_;  // open addressing; the size is a power of two
+    // The number of each row's layout, 0 for a row without empty cells, up to the last row with
+    // some: rows that repeat a pattern of layouts, or of runs of them, cost a block.
+    NumberList emptyRows_;
     std::deque<FormulaText> formulas_;
-    std::deque<RepeatingRun> rowHeights_;  // of rows of their own heights
-    std::deque<std::uint16_t> heightPatterns_;
+    // The height of each row, up to the last of its own height; rows without one are automatic.
+    NumberList rowHeights_;
     RecordTable<A1Range> mergedRanges_;
     std::vector<std::uint64_t> mergeCounts_;  // how often each was merged
     std::map<std::pair<std::size_t, std::size_t>, std::u16string_view>

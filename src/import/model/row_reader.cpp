@@ -62,8 +62,8 @@ RowReader::RowReader(const ImportedDocument& document)
       merges_(document.mergedRanges_.records(), document.columnCount()),
       cells_(document.cells_),
       hyperlink_(document.hyperlinks_.begin()),
-      emptyRun_(document.emptyRuns_.begin()),
-      heights_(document.rowHeights_.begin()) {}
+      emptyRows_(document.emptyRows_),
+      heights_(document.rowHeights_) {}
 
 void RowReader::ReadRows(std::span<Row> rows) {
     memory_.Clear();
@@ -98,14 +98,14 @@ void RowReader::ReadNext(Row& row) {
     ++row_;
 }
 
-// The runs of the rows alike that hold this one; those of one row have other places than its kept
-// cells.
+// The runs of the row's layout have other places than its kept cells.
 void RowReader::PlaceEmptyCells(Row& row) {
-    const auto end = document_.emptyRuns_.end();
-    for (; emptyRun_ != end && std::size_t{emptyRun_->row} + emptyRun_->rows <= row_; ++emptyRun_) {
-    }
-    for (auto run = emptyRun_; run != end && run->row <= row_; ++run) {
-        const RepeatingRun& columns = run->columns;
+    if (row_ >= document_.emptyRows_.size()) return;
+    const std::uint32_t number = emptyRows_.Next();
+    if (number == 0) return;
+    const ImportedDocument::EmptyRowLayout& layout = document_.emptyLayouts_[number - 1];
+    for (std::uint32_t i = 0; i < layout.runs; ++i) {
+        const RepeatingRun& columns = document_.emptyRuns_[layout.firstRun + i];
         const std::size_t last = std::min<std::size_t>(row.cells.size(), columns.end());
         for (std::size_t column = columns.first; column < last; ++column) {
             row.cells[column].cell =
@@ -115,10 +115,8 @@ void RowReader::PlaceEmptyCells(Row& row) {
 }
 
 std::uint16_t RowReader::NextHeight() {
-    const auto end = document_.rowHeights_.end();
-    if (heights_ != end && heights_->end() == row_) ++heights_;
-    if (heights_ != end && heights_->first <= row_) {
-        const std::uint16_t height = heights_->At(document_.heightPatterns_, row_);
+    if (row_ < document_.rowHeights_.size()) {
+        const auto height = static_cast<std::uint16_t>(heights_.Next());
         if (height != CellInfo::kAutomaticHeight) return height;
     }
     const bool hasDefault = static_cast<std::int16_t>(document_.defaultRowHeight) > 0;

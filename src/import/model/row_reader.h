@@ -80,8 +80,8 @@ private:
     CellStore::Reader cells_;
     Arena memory_;  // of the cells of the rows read last
     decltype(document_.hyperlinks_)::const_iterator hyperlink_;
-    decltype(document_.emptyRuns_)::const_iterator emptyRun_;
-    decltype(document_.rowHeights_)::const_iterator heights_;
+    NumberList::Reader emptyRows_;
+    NumberList::Reader heights_;
 };
 
 }  // namespace TextFilters::Import

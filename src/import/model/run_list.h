@@ -11,61 +11,6 @@
 
 namespace TextFilters::Import {
 
-// A list in which equal neighbours are held once, as a run of their count: a file can repeat an
-// item millions of times in a few bytes. While no run is longer than one item, an index finds its
-// item directly; once one is, a search over the starts of the runs finds it. The starts are of the
-// type `Start`: an item at an index past what it holds is only counted, as indexes are read as
-// 32-bit numbers.
-template <class Item, class Start = std::uint32_t>
-class RunList {
-public:
-    // `count` more items equal to `item`.
-    void Add(const Item& item, std::uint64_t count) {
-        if (count == 0) return;
-        if (size_ < kMostHeld) {
-            if (!items_.empty() && items_.back() == item) {
-                if (starts_.empty()) MakeStarts();
-            } else {
-                if (!starts_.empty()) starts_.push_back(static_cast<Start>(size_));
-                items_.push_back(item);
-                if (count > 1 && starts_.empty()) MakeStarts();
-            }
-        }
-        size_ += count;
-    }
-
-    std::size_t size() const { return static_cast<std::size_t>(size_); }
-    bool empty() const { return size_ == 0; }
-
-    // The item at the index, which lies within the list, and the index where its run starts.
-    std::pair<const Item*, std::uint64_t> FindWithStart(std::uint64_t index) const {
-        if (starts_.empty()) return {&items_[static_cast<std::size_t>(index)], index};
-        const std::size_t run = FindRun(index);
-        return {&items_[run], starts_[run]};
-    }
-
-private:
-    static constexpr std::uint64_t kMostHeld = std::numeric_limits<Start>::max();
-
-    // Until now every run was one item long.
-    void MakeStarts() {
-        starts_.resize(items_.size());
-        for (std::size_t run = 0; run < starts_.size(); ++run) {
-            starts_[run] = static_cast<Start>(run);
-        }
-    }
-
-    std::size_t FindRun(std::uint64_t index) const {
-        if (index >= kMostHeld) return items_.size() - 1;
-        const auto after = std::ranges::upper_bound(starts_, static_cast<Start>(index));
-        return static_cast<std::size_t>(after - starts_.begin()) - 1;
-    }
-
-    std::vector<Item> items_;    // one for each run
-    std::vector<Start> starts_;  // of the runs; empty while each is one item long
-    std::uint64_t size_ = 0;
-};
-
 // The numbers from 1 of the items of a list in a table of its distinct ones, which are numbered in
 // the order of their first use: while no item repeats one before it, each number is its index and
 // one, and none is held.
@@ -113,6 +58,60 @@ public:
 
     std::size_t size() const { return static_cast<std::size_t>(held_ ? size_ : counted_); }
     bool empty() const { return size() == 0; }
+
+    // Reads the numbers in their order, from the first, without a search.
+    class Reader {
+    public:
+        explicit Reader(const NumberList& list) : list_(list) {}
+
+        // The number at the next index, which lies within the list.
+        std::uint32_t Next() {
+            if (!list_.held_) return static_cast<std::uint32_t>(++leftInRun_);
+            if (leftInRun_ == 0) NextRun();
+            --leftInRun_;
+            return number_;
+        }
+
+    private:
+        void NextRun() {
+            if (leftInBlock_ == 0) {
+                ++block_;
+                const std::vector<Block>& blocks = list_.blocks_;
+                leftInBlock_ =
+                    (block_ + 1 < blocks.size() ? blocks[block_ + 1].first : list_.size_) -
+                    blocks[block_].first;
+                run_ = 0;
+            } else {
+                run_ = run_ + 1 == list_.blocks_[block_].runs ? 0 : run_ + 1;
+            }
+            const Block& block = list_.blocks_[block_];
+            leftInRun_ = std::min(list_.RunLength(block, run_), leftInBlock_);
+            leftInBlock_ -= leftInRun_;
+            number_ = list_.NumberOfRun(block, run_);
+        }
+
+        const NumberList& list_;
+        std::size_t block_ = SIZE_MAX;  // the one read, before the first at the start
+        std::uint32_t run_ = 0;
+        std::uint32_t number_ = 0;
+        std::uint64_t leftInBlock_ = 0;  // after the run read
+        std::uint64_t leftInRun_ = 0;    // of the run read; while none is held, the numbers read
+    };
+
+    // The number at the index, which lies within the list, and where its run starts in its block:
+    // an index at or before it, from which on each number up to the index is this one. Blocks and
+    // their runs start where a count added starts.
+    std::pair<std::uint32_t, std::uint64_t> FindWithStart(std::uint64_t index) const {
+        if (!held_) return {static_cast<std::uint32_t>(index + 1), index};
+        const Block& block =
+            *std::prev(std::ranges::upper_bound(blocks_, index, {}, &Block::first));
+        const std::uint64_t offset = (index - block.first) % block.cycle;
+        if (block.unit) return {units_[block.pattern + offset], index};
+        const auto runs = std::span(runs_).subspan(block.pattern, block.runs);
+        const auto run = std::ranges::upper_bound(runs, offset, {}, &Run::end);
+        const std::uint64_t runStart = run == runs.begin() ? 0 : std::prev(run)->end;
+        return {run->number, index - (offset - runStart)};
+    }
 
     // The index lies within the list.
     std::uint32_t operator[](std::size_t index) const {
@@ -212,20 +211,31 @@ private:
     }
 
     // Follows the pattern of the newest block from where it stands; false where the numbers leave
-    // it, and `count` is then what is left of them. A pattern's neighbouring runs differ, and so do
-    // its last and its first, so a number whose run is longer than the pattern's leaves it.
+    // it. A pattern's neighbouring runs differ, and so do its last and its first, so a number whose
+    // run is longer than the pattern's leaves it. Such a run leaves it from where it starts: what
+    // the block took of it goes back into `count`, so that the next block lays out the longer run
+    // and every block starts where a count added before it starts.
     bool Follow(const Block& block, std::uint32_t number, std::uint64_t& count) {
-        if (NumberOfRun(block, place_.run) != number) return false;
-        const std::uint64_t left = RunLength(block, place_.run) - place_.offset;
-        if (count < left) {
-            place_.offset += count;
-            size_ += count;
-            return true;
+        if (NumberOfRun(block, place_.run) != number) {
+            const std::uint32_t before = (place_.run == 0 ? block.runs : place_.run) - 1U;
+            if (place_.offset == 0 && NumberOfRun(block, before) == number) {
+                GiveBack(RunLength(block, before), count);
+            }
+            return false;
         }
-        size_ += left;
-        count -= left;
-        place_ = {place_.run + 1 == block.runs ? 0 : place_.run + 1, 0};
-        return count == 0;
+        const std::uint64_t left = RunLength(block, place_.run) - place_.offset;
+        if (count > left) {
+            GiveBack(place_.offset, count);
+            return false;
+        }
+        place_.offset += count;
+        size_ += count;
+        if (count == left) place_ = {place_.run + 1 == block.runs ? 0 : place_.run + 1, 0};
+        return true;
+    }
+    void GiveBack(std::uint64_t taken, std::uint64_t& count) {
+        size_ -= taken;
+        count += taken;
     }
 
     bool held_ = false;

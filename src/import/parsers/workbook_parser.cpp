@@ -15,7 +15,15 @@ bool WorkbookParser::IsFragmentRoot(ElementId id) const {
 void WorkbookParser::ProcessFragment(const DOM::Element& root) {
     DomFragmentParser::ProcessFragment(root);
     if (failure_ != nullptr) std::rethrow_exception(failure_);
-    for (SheetEntry& entry : readSheets_) sheets_.push_back(std::move(entry));
+    if (sheetNames_ != nullptr) {
+        if (sheetNames_->empty()) {
+            std::swap(*sheetNames_, readSheetNames_);
+        } else {
+            sheetNames_->Append(readSheetNames_);
+        }
+    } else {
+        for (SheetEntry& entry : readSheets_) sheets_->push_back(std::move(entry));
+    }
     names_.merge(readNames_);
     if (externalLinks_ != nullptr) {
         if (externalLinks_->empty()) {
@@ -35,6 +43,7 @@ void WorkbookParser::OnOuterStart(const DOM::Element& element) {
 
 void WorkbookParser::ForgetEntries() {
     readSheets_.clear();
+    readSheetNames_ = {};
     readNames_.clear();
     readLinks_ = {};
     failure_ = nullptr;
@@ -65,10 +74,11 @@ void WorkbookParser::ReadSheet(const DOM::Element& sheet) {
         failure_ = std::current_exception();
         return;
     }
-    if (externalLinks_ != nullptr &&
-        (names_.contains(entry.name) || !readNames_.insert(entry.name).second)) {
+    if (sheetNames_ != nullptr) {
+        if (!entry.name.empty()) readSheetNames_.push_back(entry.name);
         return;
     }
+    if (names_.contains(entry.name) || !readNames_.insert(entry.name).second) return;
     readSheets_.push_back(std::move(entry));
 }
 

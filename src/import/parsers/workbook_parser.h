@@ -22,17 +22,22 @@ struct SheetEntry {
 // relationships of the workbook.
 using LinkedParts = HeldOnceList<std::u16string_view>;
 
+// The names of the sheets that have one, in their order: many alike cost a run.
+using SheetNames = HeldOnceList<std::u16string>;
+
 namespace Parsers {
 
-// Lists the sheets, hidden ones too, and the external-link parts unless `externalLinks` is null.
+// Lists the sheets, hidden ones too, and the external-link parts; or else only the sheets' names.
 class WorkbookParser final : public DomFragmentParser {
 public:
     WorkbookParser(const Relationships& relationships, std::vector<SheetEntry>& sheets,
-                   LinkedParts* externalLinks)
+                   LinkedParts& externalLinks)
         : DomFragmentParser(kSpreadsheetMl),
           relationships_(relationships),
-          sheets_(sheets),
-          externalLinks_(externalLinks) {}
+          sheets_(&sheets),
+          externalLinks_(&externalLinks) {}
+    WorkbookParser(const Relationships& relationships, SheetNames& names)
+        : DomFragmentParser(kSpreadsheetMl), relationships_(relationships), sheetNames_(&names) {}
 
 private:
     bool IsFragmentRoot(ElementId id) const override;
@@ -48,11 +53,14 @@ private:
     void ForgetEntries();
 
     const Relationships& relationships_;
-    std::vector<SheetEntry>& sheets_;
-    LinkedParts* externalLinks_;
+    // Of an import; null where only the names are read.
+    std::vector<SheetEntry>* sheets_ = nullptr;
+    LinkedParts* externalLinks_ = nullptr;
+    SheetNames* sheetNames_ = nullptr;  // where only they are read
 
     // What the entries of the list being read gave, until the list ends; it may end unread.
     std::vector<SheetEntry> readSheets_;
+    SheetNames readSheetNames_;
     LinkedParts readLinks_;
     std::exception_ptr failure_;  // of an entry that names no relationship
     // For an import, which takes the first sheet of a name, a later one of that name is not kept.
