@@ -111,8 +111,8 @@ TEST(MasterRanges, AnswersAsAskingEachMasterInTurn) {
 }
 
 // As the cells of a sheet come: mostly down the rows and often in one column, now and then from a
-// row above, which must wait, or from beyond the columns of a table. Ranges end in every row, so a
-// column's answer changes as the rows go down.
+// row above, which waits where the masters are many, or from beyond the columns of a table. Ranges
+// end in every row, so a column's answer changes as the rows go down.
 TEST(MasterRanges, FindsAtOnceWhatAskingEachMasterFinds) {
     std::mt19937 random(25);
     const auto below = [&random](int bound) {
@@ -130,8 +130,10 @@ TEST(MasterRanges, FindsAtOnceWhatAskingEachMasterFinds) {
         Answers expected;
         std::int32_t row = 0;
         std::int32_t lastColumn = 0;
-        for (int step = 0; step < 100; ++step) {
-            if (below(4) == 0) {
+        // With more than a few masters, a cell from a row above waits.
+        const int manyFirst = sheet % 4 == 0 ? 70 : 0;
+        for (int step = 0; step < 100 + manyFirst; ++step) {
+            if (step < manyFirst || below(4) == 0) {
                 // As a sheet's ranges are: whole, but some run the wrong way and hold nothing.
                 const A1Range range = {{std::max(0, column()), below(rows + 1)},
                                        {std::max(0, column()), below(rows + 1)}};
@@ -147,8 +149,9 @@ TEST(MasterRanges, FindsAtOnceWhatAskingEachMasterFinds) {
             if (found.known) {
                 ASSERT_EQ(found.master, first) << "sheet " << sheet << " step " << step;
             } else {
-                // Only a row above one that was answered at once waits.
+                // Only a row above one that was answered at once waits, among many masters.
                 ASSERT_LT(asked, row) << "sheet " << sheet << " step " << step;
+                ASSERT_GT(added.size(), 64u);
                 ASSERT_LT(lastColumn, kBeyond);
                 ranges.Ask(lastColumn, asked);
                 expected.push_back(first);

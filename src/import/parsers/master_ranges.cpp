@@ -46,15 +46,14 @@ void MasterRanges::Join(Master master) {
 
 auto MasterRanges::Find(std::int64_t column, std::int64_t row) -> Found {
     if (column < 0 || row < 0) return {true, std::nullopt};
+    const auto holds = [this, column, row](Master master) {
+        const A1Range& range = masters_[master];
+        return range.first.column <= column && column <= range.last.column &&
+               range.first.row <= row && row <= range.last.row;
+    };
     if (column >= kColumns) {
-        for (const Master master : beyond_) {
-            const A1Range& range = masters_[master];
-            if (range.first.column <= column && column <= range.last.column &&
-                range.first.row <= row && row <= range.last.row) {
-                return {true, master};
-            }
-        }
-        return {true, std::nullopt};
+        const auto found = std::ranges::find_if(beyond_, holds);
+        return {true, found != beyond_.end() ? std::optional(*found) : std::nullopt};
     }
     if (!sweeping_) {
         sweeping_ = true;
@@ -62,7 +61,14 @@ auto MasterRanges::Find(std::int64_t column, std::int64_t row) -> Found {
         nodes_.resize(2 * static_cast<std::size_t>(kColumns));
         for (Master master = 0; master < masters_.size(); ++master) Place(master);
     }
-    if (row < sweepRow_) return {};
+    if (row < sweepRow_) {
+        // Where the masters are few, asking each costs less than waiting.
+        if (masters_.size() > kFewMasters) return {};
+        for (Master master = 0; master < masters_.size(); ++master) {
+            if (holds(master)) return {true, master};
+        }
+        return {true, std::nullopt};
+    }
     sweepRow_ = row;
     const auto firstRow = [this](Master m) { return masters_[m].first.row; };
     while (!pending_.empty() && masters_[pending_.front()].first.row <= row) {

@@ -11,8 +11,9 @@ namespace TextFilters::Import::Parsers {
 // The ranges of a sheet's shared-formula masters, and the cells that ask for the first master whose
 // range holds them. Ranges may overlap. Only the masters added before a cell asks can hold it, so
 // its answer is known as it asks: Find gives it at once where cells ask down the rows, as a sheet's
-// cells come. A cell that asks from a row above one asked before asks with Ask instead, and such
-// questions are answered together, once the sheet's cells are read.
+// cells come, or where the masters are few. A cell that asks from a row above one asked before,
+// with many masters, asks with Ask instead, and such questions are answered together, once the
+// sheet's cells are read.
 //
 // Find sweeps down the rows as the cells ask, over a tree of the columns of a table: a master joins
 // it once the sweep reaches its first row, at the few nodes that together cover its columns, and
@@ -41,8 +42,8 @@ public:
     const A1Range& RangeOf(Master master) const { return masters_[master]; }
 
     // Which of the masters added so far is the first to hold the cell, where that can be told at
-    // once; `known` is false where the cell lies in a row above one that Find answered, and must
-    // Ask.
+    // once; `known` is false where the cell lies in a row above one that Find answered and there
+    // are more than a few masters, and must Ask.
     struct Found {
         bool known = false;
         std::optional<Master> master;
@@ -64,6 +65,8 @@ private:
 
     // The columns of Find's tree; a master's columns beyond them are held by `beyond_`.
     static constexpr std::int64_t kColumns = std::int64_t{1} << 16;
+    // As many masters as a cell in a row above the sweep asks in turn.
+    static constexpr std::size_t kFewMasters = 64;
 
     void Place(Master master);
     void Join(Master master);
