@@ -219,10 +219,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (newest != nullptr && TextOf(*newest) == parts.text) {
         formula.textStart = newest->textStart;
     } else {
-        // Far beyond what the store of texts would take in.
-        if (parts.text.size() > UINT32_MAX - rowText_.size()) throw std::bad_alloc();
-        formula.textStart = static_cast<std::uint32_t>(rowText_.size());
-        rowText_.append(parts.text);
+        formula.textStart = rowText_.Append(parts.text);
     }
     formula.textEnd = formula.textStart + static_cast<std::uint32_t>(parts.text.size());
     if (formula.kind == Kind::Master) {
@@ -263,7 +260,7 @@ void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
         rowFormulas_.pop_back();
         --cell.formulas;
     }
-    rowText_.resize(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
+    rowText_.Truncate(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
 }
 
 CellFormulaReader::Parts WorksheetParser::PartsOf(const RowFormula& formula) const {
@@ -276,7 +273,7 @@ CellFormulaReader::Parts WorksheetParser::PartsOf(const RowFormula& formula) con
 // Those of the newest of the row's cells.
 void WorksheetParser::DropFormulasOf(RowCell& cell) {
     rowFormulas_.resize(rowFormulas_.size() - cell.formulas);
-    rowText_.resize(cell.textStart);
+    rowText_.Truncate(cell.textStart);
     cell.formulas = 0;
 }
 
@@ -285,7 +282,7 @@ void WorksheetParser::ClearRow() {
     values_ = {};
     workbook_.strings.ForgetShortLived();
     rowFormulas_ = {};
-    rowText_ = {};
+    rowText_.Clear();
     cellOpen_ = false;
 }
 
@@ -329,7 +326,7 @@ auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
             ++cellsInRow_;
             rowCells_.emplace_back(ReadCellAttributes(element.GetAttributes()));
             rowCells_.back().firstFormula = rowFormulas_.size();
-            rowCells_.back().textStart = static_cast<std::uint32_t>(rowText_.size());
+            rowCells_.back().textStart = rowText_.size();
             mastersInCell_ = 0;
             PlaceNextCell(rowCells_.back().attributes.reference);
             cellOpen_ = true;

@@ -12,6 +12,7 @@
 #include "import/parsers/cell_value_text.h"
 #include "import/parsers/cells_past_table.h"
 #include "import/parsers/relation_parser.h"
+#include "import/parsers/row_texts.h"
 #include "xml/dom_fragment_parser.h"
 
 namespace TextFilters::Import::Parsers {
@@ -128,8 +129,7 @@ private:
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
     std::u16string_view TextOf(const RowFormula& formula) const {
-        return std::u16string_view(rowText_).substr(formula.textStart,
-                                                    formula.textEnd - formula.textStart);
+        return rowText_.Text(formula.textStart, formula.textEnd);
     }
     CellFormulaReader::Parts PartsOf(const RowFormula& formula) const;
     void DropFormulasOf(RowCell& cell);
@@ -194,7 +194,7 @@ private:
     bool cellOpen_ = false;  // one of the row's own cells, the newest of rowCells_
     // The formulas of the row's cells, and their texts.
     std::vector<RowFormula> rowFormulas_;
-    std::u16string rowText_;
+    RowTexts rowText_;
     // The newest masters of the open cell, by their places in rowFormulas_, and how many it had.
     static constexpr std::size_t kRecentMasters = 8;
     std::array<std::size_t, kRecentMasters> recentMasters_{};
