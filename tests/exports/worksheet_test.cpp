@@ -426,6 +426,38 @@ TEST(Worksheet, RowsAfterOneTooWideCountAsFarAsTheirContentReaches) {
     }
 }
 
+// A master beyond the widest table that shows nothing still leaves its index to later rows, as one
+// within the table would: their followers then keep what they had, where without a master they
+// would show NA(). One without a range leaves an index that a master has already.
+TEST(Worksheet, AMasterPastTheWidestTableLeavesItsIndexToLaterRows) {
+    struct Case {
+        std::string inTable;
+        std::string pastTable;
+        const char* formula;  // of the follower in the next row
+    };
+    const std::string seven = "<c><f t='shared' si='3' ref='B1:B2'>7</f></c>";
+    const std::string dropped = "<c><f t='shared' si='3' ref='A1:A2'>SUM(</f></c>";
+    const std::string withoutRange = "<c><f t='shared' si='3'>SUM(</f></c>";
+    for (const auto& [inTable, pastTable, formula] : std::vector<Case>{
+             {"", "", "NA()"},
+             {"", dropped, ""},
+             {"", withoutRange, ""},
+             {"", "<c><f t='shared' si='4' ref='A1:A2'>SUM(</f></c>", "NA()"},
+             {seven, "", "7"},
+             {seven, dropped, ""},
+             {seven, withoutRange, "7"},
+             {seven, dropped + withoutRange, ""},
+         }) {
+        SCOPED_TRACE(inTable + pastTable);
+        const std::string rows = "<row r='1'>" + inTable + Repeat("<c/>", 65'535) + pastTable +
+                                 "</row><row r='2'><c r='A2'><f t='shared' si='3'/><v>5</v></c>"
+                                 "</row>";
+        const Host::Document document = ImportSheet(SheetData(rows));
+        ASSERT_FALSE(document.rows.empty());
+        EXPECT_EQ(Formula(document.rows.back().at(0)), formula);
+    }
+}
+
 // A table of 642 rows fails with 3 from 65,589 columns on, and with 9 below; so the code tells how
 // far the followers without an index reach that show NA(), as no master holds them, and which of
 // them a master whose formula is dropped holds.

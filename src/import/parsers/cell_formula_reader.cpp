@@ -30,7 +30,7 @@ void CellFormulaReader::ReadFormula(const Parts& parts, const CellPosition& own,
         const std::optional<A1Range>& range = parts.range;
         if (range) AddRange(*range, formula);
         // A follower may spell its formula out, too; only a new master has a range.
-        if (index && (range || !mastersByIndex_.contains(*index))) {
+        if (index && (range || !mastersByIndex_.Contains(*index))) {
             mastersByIndex_[*index] = formula;
         }
     } else if (parts.shared) {
@@ -237,8 +237,8 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
 // The ranges of masters overlap in real files, so they serve only a follower without an index.
 auto CellFormulaReader::FindSharedFormula(std::int32_t index) const
     -> std::optional<FormulaNumber> {
-    const auto found = mastersByIndex_.find(index);
-    return found != mastersByIndex_.end() ? std::optional(found->second) : std::nullopt;
+    const FormulaNumber* found = mastersByIndex_.Find(index);
+    return found != nullptr ? std::optional(*found) : std::nullopt;
 }
 
 }  // namespace TextFilters::Import::Parsers

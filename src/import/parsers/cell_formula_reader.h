@@ -45,9 +45,9 @@ public:
 
     // Whether the master of an index gives a formula; none where there is no master yet.
     std::optional<bool> MasterGivesFormula(std::int32_t index) const {
-        const auto found = mastersByIndex_.find(index);
-        if (found == mastersByIndex_.end()) return std::nullopt;
-        return found->second != kDropped;
+        const FormulaNumber* found = mastersByIndex_.Find(index);
+        if (found == nullptr) return std::nullopt;
+        return *found != kDropped;
     }
 
     // Gives the followers without an index that wait, which are found by their own cell, their
@@ -114,7 +114,7 @@ private:
 
     Workbook& workbook_;
     ImportedDocument& document_;
-    std::map<std::int32_t, FormulaNumber> mastersByIndex_;
+    RecordMap<std::int32_t, FormulaNumber> mastersByIndex_;
     // The converted texts, each held once, and the formula of each by its number there.
     DistinctItems texts_;
     std::vector<FormulaNumber> formulasOfTexts_;

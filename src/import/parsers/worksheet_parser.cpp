@@ -75,7 +75,7 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             // A row that ended unread left what its children gave.
             ClearRow();
             cellsInRow_ = 0;
-            rowMasters_.clear();
+            rowMasters_.Clear();
             rowMastersRead_ = false;
             rowFails_ = false;
             pastTable_.Clear();
@@ -461,6 +461,9 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
     }
     assert(elements == nullptr);
     document_.EndRow();
+    rowMasters_.ForEach([this](std::int32_t index, const RowMaster& master) {
+        if (master.pastTable) formulas_.SetMasterPastTable(index, master.gives);
+    });
     pastTable_.Finish(formulas_, document_);
     ClearRow();
 }
@@ -522,7 +525,7 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
             TryFormula(text, cell.attributes.reference) != CellFormulaReader::Trial::Dropped;
         shows = gives;
         if (const auto index = ReadMasters(formula, cell, gives)) {
-            pastTable_.SetMaster(*index, gives);
+            rowMasters_[*index].pastTable = true;
         }
         if (const auto& range = formula.range) pastTable_.AddRange(*range, gives);
     } else if (const auto& index = formula.index) {
@@ -549,9 +552,7 @@ CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
 // Whether the master of an index, as the cells of the row read so far leave it, gives a formula;
 // none where there is no master.
 std::optional<bool> WorksheetParser::MasterGivesFormula(std::int32_t index) const {
-    if (const auto found = rowMasters_.find(index); found != rowMasters_.end()) {
-        return found->second;
-    }
+    if (const RowMaster* found = rowMasters_.Find(index)) return found->gives;
     return formulas_.MasterGivesFormula(index);
 }
 
@@ -576,11 +577,11 @@ std::optional<std::int32_t> WorksheetParser::ReadMasters(const CellFormulaReader
     const std::u16string_view text = formula.text;
     const auto& index = formula.index;
     if (text.empty() || !index) return std::nullopt;
-    const bool known = rowMasters_.contains(*index) || formulas_.MasterGivesFormula(*index);
+    const bool known = rowMasters_.Contains(*index) || formulas_.MasterGivesFormula(*index);
     if (!formula.range && known) return std::nullopt;
-    rowMasters_[*index] = gives ? *gives
-                                : formulas_.TryFormula(text, cell.attributes.reference) !=
-                                      CellFormulaReader::Trial::Dropped;
+    rowMasters_[*index] = {gives ? *gives
+                                 : formulas_.TryFormula(text, cell.attributes.reference) !=
+                                       CellFormulaReader::Trial::Dropped};
     return index;
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -209,8 +208,13 @@ private:
     // What the cells beyond the columns of any table give.
     CellsPastTable pastTable_;
     // Once a cell beyond the widest table asks for them, the masters that the row's cells name,
-    // by index: whether each gives a formula.
-    std::unordered_map<std::int32_t, bool> rowMasters_;
+    // by index: whether each gives a formula, and whether a cell beyond the table named it last,
+    // so that the row leaves it to later rows once its other cells are read.
+    struct RowMaster {
+        bool gives = false;
+        bool pastTable = false;
+    };
+    RecordMap<std::int32_t, RowMaster> rowMasters_;
     bool rowMastersRead_ = false;
     // The text of the formula that was tried last, the reference that it was tried in, and what it
     // gives.
