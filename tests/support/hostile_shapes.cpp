@@ -239,6 +239,17 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
         SheetShape(
             "RowOfMastersThatDoNotParse", 0,
             [=] { return OneRow("<c><f t=\"shared\" ref=\"A1:B2\" si=\"1\">SUM(</f></c>", n); }),
+        // Past the widest table, a master of an index costs a few bytes for the row and for the
+        // sheet.
+        SheetShape("RowOfMastersOfDistinctIndexes", 9,
+                   [=] {
+                       std::string row;
+                       for (std::size_t i = 0; i < n; ++i) {
+                           row += "<c><f t=\"shared\" si=\"" + std::to_string(i) +
+                                  "\" ref=\"A1\">1</f></c>";
+                       }
+                       return SheetData(Row(row));
+                   }),
         SheetShape("RowOfFollowersWithoutIndex", 9,
                    [=] { return OneRow("<c><f t=\"shared\"/></c>", n); }),
         SheetShape("RowOfFollowersOfADroppedMaster", 0,
@@ -338,6 +349,16 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        for (std::size_t i = 0; i < n / 4; ++i) {
                            cell += "<f t=\"shared\" si=\"1\" ref=\"A1:A" + std::to_string(i + 1) +
                                    "\">1</f>";
+                       }
+                       return SheetData(Row(cell + "</c>"));
+                   }),
+        // The row holds a cell's formulas until it ends, in blocks that never hold them twice.
+        SheetShape("CellOfLongMastersOfDistinctTexts", 0,
+                   [=] {
+                       std::string cell = "<c>";
+                       for (std::size_t i = 0; i < n / 100; ++i) {
+                           cell += "<f t=\"shared\" si=\"0\" ref=\"A1\">" + Repeat("1+", 495) +
+                                   std::to_string(i) + "</f>";
                        }
                        return SheetData(Row(cell + "</c>"));
                    }),
