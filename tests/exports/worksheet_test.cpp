@@ -823,6 +823,34 @@ TEST(CellFormulas, AreConvertedOrDropped) {
     EXPECT_EQ(Map(document, Text), "1|1|1|1|1/");
 }
 
+// A cell of more long masters than a row holds plain, each of its own index, and in the next row
+// their followers: each finds its master's text, the last of them from blocks that were deflated,
+// and the cell keeps its last one.
+TEST(CellFormulas, ACellOfManyLongMastersLeavesEachItsText) {
+    const auto formula = [](std::size_t number) {
+        return '"' + std::string(2'000, 'x') + std::to_string(number) + "\"&" +
+               std::to_string(number);
+    };
+    constexpr std::size_t kMasters = 2'200;  // 4.4 million characters
+    std::string master;
+    for (std::size_t i = 0; i < kMasters; ++i) {
+        std::string text = formula(i);
+        text.replace(text.find('&'), 1, "&amp;");
+        master += "<f t='shared' si='" + std::to_string(i) + "' ref='A1'>" + text + "</f>";
+    }
+    std::string followers;
+    for (std::size_t i = 0; i < kMasters; ++i) {
+        followers += "<c><f t='shared' si='" + std::to_string(i) + "'/></c>";
+    }
+    const Host::Document document =
+        ImportSheet(SheetData(Row("<c>" + master + "</c>") + Row(followers)));
+    ASSERT_EQ(document.rows.size(), 2u);
+    EXPECT_EQ(Formula(document.rows[0].at(0)), formula(kMasters - 1));
+    for (std::size_t i = 0; i < kMasters; ++i) {
+        ASSERT_EQ(Formula(document.rows[1].at(i)), formula(i)) << i;
+    }
+}
+
 // Past the text that the import holds plain, formula texts are packed as cell texts are. Each cell
 // still shows its own, whole, and a text that repeats one far before it or one just packed is
 // found.

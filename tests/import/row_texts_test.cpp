@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,20 +11,28 @@ namespace TextFilters::Import::Parsers {
 namespace {
 
 // Texts of every length, short and far longer than a block, appended and cut back as a row's cells
-// end and drop their formulas, each read back whole where it was placed.
+// end and drop their formulas, each read back whole where it was placed, from blocks held plain
+// and deflated.
 TEST(RowTexts, GivesBackEachTextAsItWasAppended) {
     std::mt19937 random(8);
     const auto below = [&random](std::uint32_t bound) {
         return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
     };
     for (int row = 0; row < 12; ++row) {
-        RowTexts texts;
+        // Most rows deflate their blocks from early on.
+        RowTexts texts(row % 3 == 0 ? RowTexts::kHeldPlain : below(50'000));
         struct Held {
             std::uint32_t start;
             std::u16string text;
         };
         std::vector<Held> held;
         for (int step = 0; step < 300; ++step) {
+            // As a row reads its cells' formulas while later ones come.
+            if (below(4) == 0 && !held.empty()) {
+                const Held& each = held[below(static_cast<std::uint32_t>(held.size()))];
+                const auto end = each.start + static_cast<std::uint32_t>(each.text.size());
+                ASSERT_EQ(texts.Text(each.start, end), each.text) << "row " << row;
+            }
             if (below(10) == 0 && !held.empty()) {
                 // Back to where one of them started, or ended.
                 const std::size_t kept = below(static_cast<std::uint32_t>(held.size()));
@@ -44,9 +53,13 @@ TEST(RowTexts, GivesBackEachTextAsItWasAppended) {
             ASSERT_EQ(texts.size(), start + length);
             held.push_back({start, std::move(text)});
         }
-        for (const Held& each : held) {
-            const auto end = each.start + static_cast<std::uint32_t>(each.text.size());
-            ASSERT_EQ(texts.Text(each.start, end), each.text) << "row " << row;
+        // In order, and in any order.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Held& each : held) {
+                const auto end = each.start + static_cast<std::uint32_t>(each.text.size());
+                ASSERT_EQ(texts.Text(each.start, end), each.text) << "row " << row;
+            }
+            std::shuffle(held.begin(), held.end(), random);
         }
         texts.Clear();
         EXPECT_EQ(texts.size(), 0u);
