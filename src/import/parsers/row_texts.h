@@ -39,8 +39,10 @@ public:
             if (!blocks_.empty() && start >= plainLimit_) Pack(blocks_.back());
             // Blocks grow with what the row holds, up to their usual length.
             const std::uint32_t capacity = std::max(length, std::clamp(size_, kFirst, kUsual));
-            blocks_.push_back(
-                {start, capacity, 0, {}, std::make_unique_for_overwrite<char16_t[]>(capacity), {}});
+            Block& added = blocks_.emplace_back();
+            added.start = start;
+            added.capacity = capacity;
+            added.plain = std::make_unique_for_overwrite<char16_t[]>(capacity);
         }
         Block& block = blocks_.back();
         std::memcpy(block.plain.get() + (start - block.start), text.data(),
@@ -91,10 +93,10 @@ private:
     static constexpr std::size_t kNone = SIZE_MAX;
 
     struct Block {
-        std::uint32_t start;
-        std::uint32_t capacity;
-        std::uint32_t length;  // of its texts
-        std::uint32_t packedSize;
+        std::uint32_t start = 0;
+        std::uint32_t capacity = 0;
+        std::uint32_t length = 0;  // of its texts
+        std::uint32_t packedSize = 0;
         std::unique_ptr<char16_t[]> plain;  // none once it is deflated
         std::unique_ptr<unsigned char[]> packed;
     };
