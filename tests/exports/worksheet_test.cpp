@@ -571,6 +571,38 @@ TEST(Worksheet, RowsAfterOneTooWideCountAsFarAsTheirContentReaches) {
     }
 }
 
+// A master beyond the widest table that shows nothing still leaves its index to later rows, as one
+// within the table would: their followers then keep what they had, where without a master they
+// would show NA(). One without a range leaves an index that a master has already.
+TEST(Worksheet, AMasterPastTheWidestTableLeavesItsIndexToLaterRows) {
+    struct Case {
+        std::string inTable;
+        std::string pastTable;
+        const char* formula;  // of the follower in the next row
+    };
+    const std::string seven = "<c><f t='shared' si='3' ref='B1:B2'>7</f></c>";
+    const std::string dropped = "<c><f t='shared' si='3' ref='A1:A2'>SUM(</f></c>";
+    const std::string withoutRange = "<c><f t='shared' si='3'>SUM(</f></c>";
+    for (const auto& [inTable, pastTable, formula] : std::vector<Case>{
+             {"", "", "NA()"},
+             {"", dropped, ""},
+             {"", withoutRange, ""},
+             {"", "<c><f t='shared' si='4' ref='A1:A2'>SUM(</f></c>", "NA()"},
+             {seven, "", "7"},
+             {seven, dropped, ""},
+             {seven, withoutRange, "7"},
+             {seven, dropped + withoutRange, ""},
+         }) {
+        SCOPED_TRACE(inTable + pastTable);
+        const std::string rows = "<row r='1'>" + inTable + Repeat("<c/>", 65'535) + pastTable +
+                                 "</row><row r='2'><c r='A2'><f t='shared' si='3'/><v>5</v></c>"
+                                 "</row>";
+        const Host::Document document = ImportSheet(SheetData(rows));
+        ASSERT_FALSE(document.rows.empty());
+        EXPECT_EQ(Formula(document.rows.back().at(0)), formula);
+    }
+}
+
 // A table of 642 rows fails with 3 from 65,589 columns on, and with 9 below; so the code tells how
 // far the followers without an index reach that show NA(), as no master holds them, and which of
 // them a master whose formula is dropped holds.
@@ -934,6 +966,34 @@ TEST(CellFormulas, AreConvertedOrDropped) {
     const Host::Document document = ImportSheet(SheetData(Row(cells)));
     EXPECT_EQ(Map(document, Formula), "R[1]C1+Sheet2!R1C1||||'[7]S'!R[0]C[-4]/");
     EXPECT_EQ(Map(document, Text), "1|1|1|1|1/");
+}
+
+// A cell of more long masters than a row holds plain, each of its own index, and in the next row
+// their followers: each finds its master's text, the last of them from blocks that were deflated,
+// and the cell keeps its last one.
+TEST(CellFormulas, ACellOfManyLongMastersLeavesEachItsText) {
+    const auto formula = [](std::size_t number) {
+        return '"' + std::string(2'000, 'x') + std::to_string(number) + "\"&" +
+               std::to_string(number);
+    };
+    constexpr std::size_t kMasters = 2'200;  // 4.4 million characters
+    std::string master;
+    for (std::size_t i = 0; i < kMasters; ++i) {
+        std::string text = formula(i);
+        text.replace(text.find('&'), 1, "&amp;");
+        master += "<f t='shared' si='" + std::to_string(i) + "' ref='A1'>" + text + "</f>";
+    }
+    std::string followers;
+    for (std::size_t i = 0; i < kMasters; ++i) {
+        followers += "<c><f t='shared' si='" + std::to_string(i) + "'/></c>";
+    }
+    const Host::Document document =
+        ImportSheet(SheetData(Row("<c>" + master + "</c>") + Row(followers)));
+    ASSERT_EQ(document.rows.size(), 2u);
+    EXPECT_EQ(Formula(document.rows[0].at(0)), formula(kMasters - 1));
+    for (std::size_t i = 0; i < kMasters; ++i) {
+        ASSERT_EQ(Formula(document.rows[1].at(i)), formula(i)) << i;
+    }
 }
 
 // Past the text that the import holds plain, formula texts are packed as cell texts are. Each cell

@@ -110,5 +110,56 @@ TEST(MasterRanges, AnswersAsAskingEachMasterInTurn) {
     }
 }
 
+// As the cells of a sheet come: mostly down the rows and often in one column, now and then from a
+// row above, which waits where the masters are many, or from beyond the columns of a table. Ranges
+// end in every row, so a column's answer changes as the rows go down.
+TEST(MasterRanges, FindsAtOnceWhatAskingEachMasterFinds) {
+    std::mt19937 random(25);
+    const auto below = [&random](int bound) {
+        return std::uniform_int_distribution<std::int32_t>(0, bound - 1)(random);
+    };
+    constexpr std::int32_t kBeyond = 1 << 16;
+    for (int sheet = 0; sheet < 500; ++sheet) {
+        const int columns = 1 + below(6);
+        const int rows = 2 + below(12);
+        const auto column = [&] {
+            return below(5) == 0 ? kBeyond - 2 + below(4) : below(columns + 1) - (below(9) == 0);
+        };
+        MasterRanges ranges;
+        std::vector<A1Range> added;
+        Answers expected;
+        std::int32_t row = 0;
+        std::int32_t lastColumn = 0;
+        // With more than a few masters, a cell from a row above waits.
+        const int manyFirst = sheet % 4 == 0 ? 70 : 0;
+        for (int step = 0; step < 100 + manyFirst; ++step) {
+            if (step < manyFirst || below(4) == 0) {
+                // As a sheet's ranges are: whole, but some run the wrong way and hold nothing.
+                const A1Range range = {{std::max(0, column()), below(rows + 1)},
+                                       {std::max(0, column()), below(rows + 1)}};
+                ASSERT_EQ(ranges.Add(range), added.size());
+                added.push_back(range);
+                continue;
+            }
+            if (below(3) == 0) row += below(3);
+            const std::int32_t asked = below(8) == 0 ? std::max(0, row - 1 - below(3)) : row;
+            if (below(3) != 0) lastColumn = column();
+            const MasterRanges::Found found = ranges.Find(lastColumn, asked);
+            const auto first = FirstHolding(added, added.size(), lastColumn, asked);
+            if (found.known) {
+                ASSERT_EQ(found.master, first) << "sheet " << sheet << " step " << step;
+            } else {
+                // Only a row above one that was answered at once waits, among many masters.
+                ASSERT_LT(asked, row) << "sheet " << sheet << " step " << step;
+                ASSERT_GT(added.size(), 64u);
+                ASSERT_LT(lastColumn, kBeyond);
+                ranges.Ask(lastColumn, asked);
+                expected.push_back(first);
+            }
+        }
+        ASSERT_EQ(ranges.Answer(), expected) << "sheet " << sheet;
+    }
+}
+
 }  // namespace
 }  // namespace TextFilters::Import::Parsers

@@ -281,6 +281,17 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
         SheetShape(
             "RowOfMastersThatDoNotParse", 0,
             [=] { return OneRow("<c><f t=\"shared\" ref=\"A1:B2\" si=\"1\">SUM(</f></c>", n); }),
+        // Past the widest table, a master of an index costs a few bytes for the row and for the
+        // sheet.
+        SheetShape("RowOfMastersOfDistinctIndexes", 9,
+                   [=] {
+                       std::string row;
+                       for (std::size_t i = 0; i < n; ++i) {
+                           row += "<c><f t=\"shared\" si=\"" + std::to_string(i) +
+                                  "\" ref=\"A1\">1</f></c>";
+                       }
+                       return SheetData(Row(row));
+                   }),
         SheetShape("RowOfFollowersWithoutIndex", 9,
                    [=] { return OneRow("<c><f t=\"shared\"/></c>", n); }),
         SheetShape("RowOfFollowersOfADroppedMaster", 0,
@@ -417,6 +428,16 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        for (std::size_t i = 0; i < n / 4; ++i) {
                            cell += "<f t=\"shared\" si=\"1\" ref=\"A1:A" + std::to_string(i + 1) +
                                    "\">1</f>";
+                       }
+                       return SheetData(Row(cell + "</c>"));
+                   }),
+        // The row holds a cell's formulas until it ends, in blocks that never hold them twice.
+        SheetShape("CellOfLongMastersOfDistinctTexts", 0,
+                   [=] {
+                       std::string cell = "<c>";
+                       for (std::size_t i = 0; i < n / 100; ++i) {
+                           cell += "<f t=\"shared\" si=\"0\" ref=\"A1\">" + Repeat("1+", 495) +
+                                   std::to_string(i) + "</f>";
                        }
                        return SheetData(Row(cell + "</c>"));
                    }),
@@ -719,8 +740,9 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
         // Many ordinary cells: a table as large as the block, whose cells cost little beside it.
         SheetShape("RowsOfOneNumber", 0,
                    [=] { return RowsOfTen(n, [](std::size_t) { return "<c><v>1</v></c>"; }); }),
-        // Followers without an index find NA() at once where no master came before them, and
-        // otherwise wait for the end of the cells.
+        // Followers without an index are answered as they ask: NA() where no master came before
+        // them, and otherwise the first master before them that holds them, down the rows or, where
+        // the masters are few, from rows above.
         SheetShape("RowsOfFollowersWithoutIndex", 0,
                    [=] {
                        return SheetData(Repeat(Row("<c><f t=\"shared\"/></c>"), n) +
@@ -730,6 +752,25 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                    [=] {
                        return SheetData(Row("<c><f t=\"shared\" ref=\"A1:A9\" si=\"0\">1</f></c>") +
                                         Repeat(Row("<c><f t=\"shared\"/></c>"), n));
+                   }),
+        SheetShape("RowsOfFollowersWithoutIndexOfSeveralMasters", 0,
+                   [=] {
+                       return SheetData(
+                           Row("<c><f t=\"shared\" ref=\"A1:A99\" si=\"0\">1</f></c>"
+                               "<c><f t=\"shared\" ref=\"A1:C1048576\" si=\"1\">2</f></c>"
+                               "<c><f t=\"shared\" ref=\"D1:D9\" si=\"2\">3</f></c>"
+                               "<c><f t=\"shared\" ref=\"B3:B5\" si=\"3\">SUM(</f></c>") +
+                           Repeat(Row("<c><f t=\"shared\"/></c><c><f t=\"shared\"/></c>"), n / 2));
+                   }),
+        SheetShape("RowsOfFollowersWithoutIndexFromRowsAbove", 0,
+                   [=] {
+                       std::string rows =
+                           Row("<c><f t=\"shared\" ref=\"A1:A1048576\" si=\"0\">1</f></c>");
+                       for (std::size_t i = 0; i < n; ++i) {
+                           rows += Row("<c r=\"A" + std::to_string(1 + (n - i) % 1'000'000) +
+                                       "\"><f t=\"shared\"/></c>");
+                       }
+                       return SheetData(rows);
                    }),
         SheetShape("RowsOfDistinctNumbers", 0,
                    [=] {

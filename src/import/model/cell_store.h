@@ -29,7 +29,8 @@ struct Cell {
     StringItem item;
     std::uint32_t formula = 0;  // a number from AddFormula; 0 for none
     CellValueType type = CellValueType::NotSet;
-    // A follower that waits for the end of the cells to learn its master's formula. Until then
+    // A follower that waits for the end of the cells to learn its master's formula, as one that
+    // names a row above the followers before it in a sheet of many masters does. Until then
     // `formula` is the one that it had before, which stays if the master's is dropped.
     bool waitsForMaster : 1 = false;
     bool hasLaterTexts : 1 = false;  // as the store holds it

@@ -117,6 +117,42 @@ private:
     std::uint32_t lastFound_ = 0;
 };
 
+// A value for each distinct key: a few bytes for each beside the key, where a node-based map takes
+// some forty, which counts where a sheet gives millions of keys.
+template <class Key, class Value>
+class RecordMap {
+public:
+    // None where the key has no value.
+    const Value* Find(const Key& key) const {
+        const std::uint32_t number = keys_.Find(key);
+        return number != 0 ? &values_[number - 1] : nullptr;
+    }
+    bool Contains(const Key& key) const { return Find(key) != nullptr; }
+
+    // The key's value, a new one where it had none.
+    Value& operator[](const Key& key) {
+        const std::uint32_t number = keys_.FindOrAdd(key);
+        if (number > values_.size()) values_.emplace_back();
+        return values_[number - 1];
+    }
+
+    // Calls `visit` with each key and its value, in the order of their first use.
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (std::size_t i = 0; i < values_.size(); ++i) visit(keys_.records()[i], values_[i]);
+    }
+
+    void Clear() {
+        keys_.Clear();
+        values_.clear();
+    }
+
+private:
+    // Finding changes nothing but where the table looks first.
+    mutable RecordTable<Key> keys_;
+    std::vector<Value> values_;
+};
+
 // A list that the file names by index, of items that repeat: equal ones are held once, and equal
 // neighbours are one run, so that an item costs at most a number.
 template <class Record, class Identity = RecordIdentity<Record>>

@@ -30,13 +30,16 @@ void CellFormulaReader::ReadFormula(const Parts& parts, const CellPosition& own,
         const std::optional<A1Range>& range = parts.range;
         if (range) AddRange(*range, formula);
         // A follower may spell its formula out, too; only a new master has a range.
-        if (index && (range || !mastersByIndex_.contains(*index))) {
+        if (index && (range || !mastersByIndex_.Contains(*index))) {
             mastersByIndex_[*index] = formula;
         }
     } else if (parts.shared) {
         if (!index) {
             // Only the masters before it can hold it.
             if (formulasOfRanges_.empty()) return SetFormula(NotAvailable(), cell);
+            if (const MasterRanges::Found found = ranges_.Find(own.column, own.row); found.known) {
+                return SetFormula(FormulaOf(found.master), cell);
+            }
             ranges_.Ask(own.column, own.row);
             waitingFollowers_.push_back({&cell});
             cell.waitsForMaster = true;
@@ -77,8 +80,20 @@ auto CellFormulaReader::NotAvailable() -> FormulaNumber {
     return notAvailable_;
 }
 
+auto CellFormulaReader::FormulaOf(const std::optional<MasterRanges::Master>& master)
+    -> FormulaNumber {
+    return master ? formulasOfRanges_[*master] : NotAvailable();
+}
+
 void CellFormulaReader::AskPastTable(std::int64_t askedColumn, std::int64_t askedRow,
                                      std::size_t row, std::size_t column) {
+    if (const MasterRanges::Found found = ranges_.Find(askedColumn, askedRow); found.known) {
+        // Without a master, it would show NA().
+        if (!found.master || formulasOfRanges_[*found.master] != kDropped) {
+            document_.ExtendTo(row, column);
+        }
+        return;
+    }
     ranges_.Ask(askedColumn, askedRow);
     waitingFollowers_.push_back({nullptr, true, row, column});
 }
@@ -103,13 +118,14 @@ void CellFormulaReader::AskRunPastTable(std::size_t firstColumn, std::size_t las
         first = tableEnd + 1;
     }
     if (first <= last) {
-        runsPastTable_.push_back(
-            {row, first, last, static_cast<MasterRanges::Master>(formulasOfRanges_.size())});
+        if (const auto shown = LastShown({row, first, last})) {
+            document_.ExtendTo(row, static_cast<std::size_t>(*shown));
+        }
     }
 }
 
-// Each cell of the run goes to the first master before the run that holds it: the masters claim
-// what is left of the run in their order.
+// Each cell of the run goes to the first master that holds it, of those added so far: the masters
+// claim what is left of the run in their order.
 std::optional<std::int64_t> CellFormulaReader::LastShown(const RunPastTable& run) const {
     std::map<std::int64_t, std::int64_t> unclaimed{{run.first, run.last}};  // by their first
     std::optional<std::int64_t> shown;
@@ -117,7 +133,7 @@ std::optional<std::int64_t> CellFormulaReader::LastShown(const RunPastTable& run
         shown = std::max(shown.value_or(column), column);
     };
     for (const MasterRanges::Master master : farMasters_) {
-        if (master >= run.mastersBefore || unclaimed.empty()) break;
+        if (unclaimed.empty()) break;
         const A1Range& range = ranges_.RangeOf(master);
         const auto row = static_cast<std::int64_t>(run.row);
         if (row < range.first.row || row > range.last.row) continue;
@@ -150,18 +166,12 @@ void CellFormulaReader::FinishFollowers() {
             continue;
         }
         if (waiting.cell == nullptr) continue;
-        const FormulaNumber formula = masters[i] ? formulasOfRanges_[*masters[i]] : NotAvailable();
+        const FormulaNumber formula = FormulaOf(masters[i]);
         // A master's formula that was dropped leaves the one that the cell had.
         if (formula != kDropped) waiting.cell->formula = formula;
         waiting.cell->waitsForMaster = false;
     }
     waitingFollowers_.clear();
-    for (const RunPastTable& run : runsPastTable_) {
-        if (const auto last = LastShown(run)) {
-            document_.ExtendTo(run.row, static_cast<std::size_t>(*last));
-        }
-    }
-    runsPastTable_.clear();
 }
 
 std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view text,
@@ -227,8 +237,8 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
 // The ranges of masters overlap in real files, so they serve only a follower without an index.
 auto CellFormulaReader::FindSharedFormula(std::int32_t index) const
     -> std::optional<FormulaNumber> {
-    const auto found = mastersByIndex_.find(index);
-    return found != mastersByIndex_.end() ? std::optional(found->second) : std::nullopt;
+    const FormulaNumber* found = mastersByIndex_.Find(index);
+    return found != nullptr ? std::optional(*found) : std::nullopt;
 }
 
 }  // namespace TextFilters::Import::Parsers

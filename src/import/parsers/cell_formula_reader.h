@@ -45,13 +45,14 @@ public:
 
     // Whether the master of an index gives a formula; none where there is no master yet.
     std::optional<bool> MasterGivesFormula(std::int32_t index) const {
-        const auto found = mastersByIndex_.find(index);
-        if (found == mastersByIndex_.end()) return std::nullopt;
-        return found->second != kDropped;
+        const FormulaNumber* found = mastersByIndex_.Find(index);
+        if (found == nullptr) return std::nullopt;
+        return *found != kDropped;
     }
 
-    // Gives the followers without an index, which are found by their own cell, their masters'
-    // formulas. They wait for the end of the cells, since that answers them all at once.
+    // Gives the followers without an index that wait, which are found by their own cell, their
+    // masters' formulas. Only those that ask from a row above one asked from before wait for the
+    // end of the cells, which answers them all at once; the others are answered as they ask.
     void FinishFollowers();
 
     // For the cells past the table (beyond its columns, or in a sheet that is too wide already),
@@ -91,17 +92,19 @@ private:
     // past the table whose formulas show.
     FormulaNumber NotAvailable();
 
-    // A run of followers beyond the columns of any table, which asks of the masters before it.
+    // The formula of a follower whose first master holding it is this one, or none.
+    FormulaNumber FormulaOf(const std::optional<MasterRanges::Master>& master);
+
+    // A run of followers beyond the columns of any table, which asks of the masters added so far.
     struct RunPastTable {
         std::size_t row;
         std::int64_t first;
         std::int64_t last;
-        MasterRanges::Master mastersBefore;
     };
     std::optional<std::int64_t> LastShown(const RunPastTable& run) const;
 
-    // A follower's question, answered as the cells end: for its cell, or for a place beyond the
-    // columns of any table that it reaches if it shows.
+    // A follower's question that waits, answered as the cells end: for its cell, or for a place
+    // beyond the columns of any table that it reaches if it shows.
     struct Waiting {
         Cell* cell;  // null once a later formula of the cell stands, and beyond any table
         bool pastTable = false;
@@ -111,7 +114,7 @@ private:
 
     Workbook& workbook_;
     ImportedDocument& document_;
-    std::map<std::int32_t, FormulaNumber> mastersByIndex_;
+    RecordMap<std::int32_t, FormulaNumber> mastersByIndex_;
     // The converted texts, each held once, and the formula of each by its number there.
     DistinctItems texts_;
     std::vector<FormulaNumber> formulasOfTexts_;
@@ -124,7 +127,6 @@ private:
     // The masters whose ranges reach beyond the columns of any table, by their numbers.
     std::vector<MasterRanges::Master> farMasters_;
     std::vector<Waiting> waitingFollowers_;  // in the order asked of ranges_
-    std::vector<RunPastTable> runsPastTable_;
     FormulaNumber notAvailable_ = kDropped;
 };
 

@@ -6,7 +6,6 @@ namespace TextFilters::Import::Parsers {
 
 void CellsPastTable::Clear() {
     shown_.reset();
-    masters_.clear();
     events_.clear();
     ranges_.Clear();
     followers_.clear();
@@ -43,7 +42,6 @@ void CellsPastTable::AddFollower(const A1Reference& written, const Place& place)
 }
 
 void CellsPastTable::Finish(CellFormulaReader& formulas, ImportedDocument& document) const {
-    for (const auto& [index, shows] : masters_) formulas.SetMasterPastTable(index, shows);
     for (const Event& event : events_) {
         if (const auto* range = std::get_if<Range>(&event)) {
             formulas.AddRangePastTable(range->range, range->shows);

@@ -18,10 +18,11 @@ namespace TextFilters::Import::Parsers {
 // What the cells of one row beyond the columns of any table give, gathered as they end. Such a cell
 // either shows nothing or makes the sheet too wide, so that the import fails once the sheet's size
 // is checked, with a code that depends on how far the cells with content reach. So of the cells
-// only that reach is kept, and what they give other cells: the masters that they name, the ranges
-// of masters that they add, and the questions of their followers without an index. What repeats
-// itself is kept once: a range that the row already added can never be the first to hold a cell,
-// and a question asked again from the same place, with no range added between, has the same answer.
+// only that reach is kept, and what they give other cells: the ranges of masters that they add,
+// and the questions of their followers without an index (the masters that they leave to an index
+// are kept with the row's others). What repeats itself is kept once: a range that the row already
+// added can never be the first to hold a cell, and a question asked again from the same place,
+// with no range added between, has the same answer.
 // A run of side-by-side followers that do not name their cells is one question for each stretch
 // of it that no edge of a range divides.
 class CellsPastTable {
@@ -39,9 +40,6 @@ public:
 
     // A master's range, and whether the master's formula shows.
     void AddRange(const A1Range& range, bool shows);
-
-    // A master that the row leaves to an index, and whether its formula shows.
-    void SetMaster(std::int32_t index, bool shows) { masters_[index] = shows; }
 
     // A follower without an index in the cell at this place, which asks from the place that the
     // cell's reference names, or else from this one.
@@ -73,8 +71,7 @@ private:
     }
 
     std::optional<Place> shown_;  // as far as the cells that show reach
-    std::unordered_map<std::int32_t, bool> masters_;
-    std::vector<Event> events_;  // in the order of the cells
+    std::vector<Event> events_;   // in the order of the cells
     RecordTable<A1Range> ranges_;
     // The followers asked since the last range, by their places.
     std::unordered_map<A1Reference, std::size_t, A1ReferenceHash> followers_;

@@ -8,7 +8,92 @@ namespace TextFilters::Import::Parsers {
 
 auto MasterRanges::Add(const A1Range& range) -> Master {
     masters_.push_back(range);
-    return static_cast<Master>(masters_.size() - 1);
+    const auto master = static_cast<Master>(masters_.size() - 1);
+    if (range.last.column >= kColumns) beyond_.push_back(master);
+    if (sweeping_) Place(master);
+    return master;
+}
+
+// A master whose rows the sweep has passed can hold no cell that it will answer.
+void MasterRanges::Place(Master master) {
+    const A1Range& range = masters_[master];
+    if (range.first.row > sweepRow_) {
+        pending_.push_back(master);
+        std::ranges::push_heap(pending_, std::greater(),
+                               [this](Master m) { return masters_[m].first.row; });
+    } else if (range.last.row >= sweepRow_) {
+        Join(master);
+    }
+}
+
+void MasterRanges::Join(Master master) {
+    const A1Range& range = masters_[master];
+    if (range.first.column >= kColumns || range.first.column > range.last.column) return;
+    lastValid_ = false;
+    std::size_t low =
+        static_cast<std::size_t>(kColumns + std::max<std::int64_t>(range.first.column, 0));
+    std::size_t high = static_cast<std::size_t>(
+        kColumns + std::min<std::int64_t>(range.last.column, kColumns - 1) + 1);
+    const auto join = [this, master](std::size_t node) {
+        nodes_[node].push_back(master);
+        std::ranges::push_heap(nodes_[node], std::greater());
+    };
+    for (; low < high; low /= 2, high /= 2) {
+        if (low % 2 == 1) join(low++);
+        if (high % 2 == 1) join(--high);
+    }
+}
+
+auto MasterRanges::Find(std::int64_t column, std::int64_t row) -> Found {
+    if (column < 0 || row < 0) return {true, std::nullopt};
+    const auto holds = [this, column, row](Master master) {
+        const A1Range& range = masters_[master];
+        return range.first.column <= column && column <= range.last.column &&
+               range.first.row <= row && row <= range.last.row;
+    };
+    if (column >= kColumns) {
+        const auto found = std::ranges::find_if(beyond_, holds);
+        return {true, found != beyond_.end() ? std::optional(*found) : std::nullopt};
+    }
+    if (!sweeping_) {
+        sweeping_ = true;
+        sweepRow_ = row;
+        nodes_.resize(2 * static_cast<std::size_t>(kColumns));
+        for (Master master = 0; master < masters_.size(); ++master) Place(master);
+    }
+    if (row < sweepRow_) {
+        // Where the masters are few, asking each costs less than waiting.
+        if (masters_.size() > kFewMasters) return {};
+        for (Master master = 0; master < masters_.size(); ++master) {
+            if (holds(master)) return {true, master};
+        }
+        return {true, std::nullopt};
+    }
+    sweepRow_ = row;
+    const auto firstRow = [this](Master m) { return masters_[m].first.row; };
+    while (!pending_.empty() && masters_[pending_.front()].first.row <= row) {
+        std::ranges::pop_heap(pending_, std::greater(), firstRow);
+        const Master master = pending_.back();
+        pending_.pop_back();
+        if (masters_[master].last.row >= row) Join(master);
+    }
+    // With no master joined since, only the last answer's leaving the sweep can change it.
+    if (lastValid_ && column == lastColumn_ && (!last_ || masters_[*last_].last.row >= row)) {
+        return {true, last_};
+    }
+    std::optional<Master> first;
+    for (auto node = static_cast<std::size_t>(kColumns + column); node != 0; node /= 2) {
+        std::vector<Master>& waiting = nodes_[node];
+        while (!waiting.empty() && masters_[waiting.front()].last.row < row) {
+            std::ranges::pop_heap(waiting, std::greater());
+            waiting.pop_back();
+        }
+        if (!waiting.empty() && (!first || waiting.front() < *first)) first = waiting.front();
+    }
+    lastValid_ = true;
+    lastColumn_ = column;
+    last_ = first;
+    return {true, first};
 }
 
 void MasterRanges::Ask(std::int64_t column, std::int64_t row) {

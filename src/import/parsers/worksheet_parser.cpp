@@ -75,7 +75,7 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             // A row that ended unread left what its children gave.
             ClearRow();
             cellsInRow_ = 0;
-            rowMasters_.clear();
+            rowMasters_.Clear();
             rowMastersRead_ = false;
             rowFails_ = false;
             pastTable_.Clear();
@@ -219,10 +219,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (newest != nullptr && TextOf(*newest) == parts.text) {
         formula.textStart = newest->textStart;
     } else {
-        // Far beyond what the store of texts would take in.
-        if (parts.text.size() > UINT32_MAX - rowText_.size()) throw std::bad_alloc();
-        formula.textStart = static_cast<std::uint32_t>(rowText_.size());
-        rowText_.append(parts.text);
+        formula.textStart = rowText_.Append(parts.text);
     }
     formula.textEnd = formula.textStart + static_cast<std::uint32_t>(parts.text.size());
     if (formula.kind == Kind::Master) {
@@ -263,7 +260,7 @@ void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
         rowFormulas_.pop_back();
         --cell.formulas;
     }
-    rowText_.resize(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
+    rowText_.Truncate(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
 }
 
 CellFormulaReader::Parts WorksheetParser::PartsOf(const RowFormula& formula) const {
@@ -276,7 +273,7 @@ CellFormulaReader::Parts WorksheetParser::PartsOf(const RowFormula& formula) con
 // Those of the newest of the row's cells.
 void WorksheetParser::DropFormulasOf(RowCell& cell) {
     rowFormulas_.resize(rowFormulas_.size() - cell.formulas);
-    rowText_.resize(cell.textStart);
+    rowText_.Truncate(cell.textStart);
     cell.formulas = 0;
 }
 
@@ -285,7 +282,7 @@ void WorksheetParser::ClearRow() {
     values_ = {};
     workbook_.strings.ForgetShortLived();
     rowFormulas_ = {};
-    rowText_ = {};
+    rowText_.Clear();
     cellOpen_ = false;
 }
 
@@ -329,7 +326,7 @@ auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
             ++cellsInRow_;
             rowCells_.emplace_back(ReadCellAttributes(element.GetAttributes()));
             rowCells_.back().firstFormula = rowFormulas_.size();
-            rowCells_.back().textStart = static_cast<std::uint32_t>(rowText_.size());
+            rowCells_.back().textStart = rowText_.size();
             mastersInCell_ = 0;
             PlaceNextCell(rowCells_.back().attributes.reference);
             cellOpen_ = true;
@@ -464,6 +461,9 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
     }
     assert(elements == nullptr);
     document_.EndRow();
+    rowMasters_.ForEach([this](std::int32_t index, const RowMaster& master) {
+        if (master.pastTable) formulas_.SetMasterPastTable(index, master.gives);
+    });
     pastTable_.Finish(formulas_, document_);
     ClearRow();
 }
@@ -525,7 +525,7 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
             TryFormula(text, cell.attributes.reference) != CellFormulaReader::Trial::Dropped;
         shows = gives;
         if (const auto index = ReadMasters(formula, cell, gives)) {
-            pastTable_.SetMaster(*index, gives);
+            rowMasters_[*index].pastTable = true;
         }
         if (const auto& range = formula.range) pastTable_.AddRange(*range, gives);
     } else if (const auto& index = formula.index) {
@@ -552,9 +552,7 @@ CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
 // Whether the master of an index, as the cells of the row read so far leave it, gives a formula;
 // none where there is no master.
 std::optional<bool> WorksheetParser::MasterGivesFormula(std::int32_t index) const {
-    if (const auto found = rowMasters_.find(index); found != rowMasters_.end()) {
-        return found->second;
-    }
+    if (const RowMaster* found = rowMasters_.Find(index)) return found->gives;
     return formulas_.MasterGivesFormula(index);
 }
 
@@ -579,11 +577,11 @@ std::optional<std::int32_t> WorksheetParser::ReadMasters(const CellFormulaReader
     const std::u16string_view text = formula.text;
     const auto& index = formula.index;
     if (text.empty() || !index) return std::nullopt;
-    const bool known = rowMasters_.contains(*index) || formulas_.MasterGivesFormula(*index);
+    const bool known = rowMasters_.Contains(*index) || formulas_.MasterGivesFormula(*index);
     if (!formula.range && known) return std::nullopt;
-    rowMasters_[*index] = gives ? *gives
-                                : formulas_.TryFormula(text, cell.attributes.reference) !=
-                                      CellFormulaReader::Trial::Dropped;
+    rowMasters_[*index] = {gives ? *gives
+                                 : formulas_.TryFormula(text, cell.attributes.reference) !=
+                                       CellFormulaReader::Trial::Dropped};
     return index;
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "import/parsers/cell_value_text.h"
 #include "import/parsers/cells_past_table.h"
 #include "import/parsers/relation_parser.h"
+#include "import/parsers/row_texts.h"
 #include "xml/dom_fragment_parser.h"
 
 namespace TextFilters::Import::Parsers {
@@ -128,8 +128,7 @@ private:
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
     std::u16string_view TextOf(const RowFormula& formula) const {
-        return std::u16string_view(rowText_).substr(formula.textStart,
-                                                    formula.textEnd - formula.textStart);
+        return rowText_.Text(formula.textStart, formula.textEnd);
     }
     CellFormulaReader::Parts PartsOf(const RowFormula& formula) const;
     void DropFormulasOf(RowCell& cell);
@@ -194,7 +193,7 @@ private:
     bool cellOpen_ = false;  // one of the row's own cells, the newest of rowCells_
     // The formulas of the row's cells, and their texts.
     std::vector<RowFormula> rowFormulas_;
-    std::u16string rowText_;
+    RowTexts rowText_;
     // The newest masters of the open cell, by their places in rowFormulas_, and how many it had.
     static constexpr std::size_t kRecentMasters = 8;
     std::array<std::size_t, kRecentMasters> recentMasters_{};
@@ -209,8 +208,13 @@ private:
     // What the cells beyond the columns of any table give.
     CellsPastTable pastTable_;
     // Once a cell beyond the widest table asks for them, the masters that the row's cells name,
-    // by index: whether each gives a formula.
-    std::unordered_map<std::int32_t, bool> rowMasters_;
+    // by index: whether each gives a formula, and whether a cell beyond the table named it last,
+    // so that the row leaves it to later rows once its other cells are read.
+    struct RowMaster {
+        bool gives = false;
+        bool pastTable = false;
+    };
+    RecordMap<std::int32_t, RowMaster> rowMasters_;
     bool rowMastersRead_ = false;
     // The text of the formula that was tried last, the reference that it was tried in, and what it
     // gives.
