@@ -296,16 +296,18 @@ TEST(Worksheet, EmptyCellsThatShowAlikeAreOneKind) {
     }
 }
 
+// Four cell formats of empty cells, and the words of LookOfEmpty for them.
+constexpr const char* kLooksOfEmptyCells =
+    R"(<fonts><font/><font><b/></font></fonts><fills><fill/><fill/><fill><patternFill )"
+    R"(patternType="solid"><fgColor rgb="FF0000FF"/></patternFill></fill></fills><cellXfs>)"
+    R"(<xf applyFont="0"/><xf applyFont="0" fillId="2"/><xf applyFont="0" numFmtId="10"/>)"
+    R"(<xf fontId="1"/></cellXfs>)";
+constexpr const char* kWordsOfLooks[] = {"vR", "16711680vR", "vR0.00%", "vRb"};
+
 // Empty cells keep their places and kinds through runs of a row whose formats come by turns, rows
 // alike, rows alike but shifted or skipped, and rows that a reference leaves within their element,
 // whether they have children that show nothing or none.
 TEST(Worksheet, EmptyCellsOfRowsAlikeAndByTurnsKeepTheirPlaces) {
-    const std::string styles =
-        R"(<fonts><font/><font><b/></font></fonts><fills><fill/><fill/><fill><patternFill )"
-        R"(patternType="solid"><fgColor rgb="FF0000FF"/></patternFill></fill></fills><cellXfs>)"
-        R"(<xf applyFont="0"/><xf applyFont="0" fillId="2"/><xf applyFont="0" numFmtId="10"/>)"
-        R"(<xf fontId="1"/></cellXfs>)";
-    constexpr const char* kWords[] = {"vR", "16711680vR", "vR0.00%", "vRb"};
     constexpr std::size_t kColumns = 20;
     std::mt19937 random(25);
     const auto below = [&](std::size_t bound) { return std::size_t{random()} % bound; };
@@ -347,7 +349,7 @@ TEST(Worksheet, EmptyCellsOfRowsAlikeAndByTurnsKeepTheirPlaces) {
             for (std::size_t i = 0; i < width; ++i) {
                 if (down && i + 1 == width) expected.emplace_back();
                 expected.back().resize(first + i + 1);
-                expected.back()[first + i] = kWords[styleOf[i]];
+                expected.back()[first + i] = kWordsOfLooks[styleOf[i]];
             }
         }
         const std::size_t last = expected.size() + 1;
@@ -360,7 +362,7 @@ TEST(Worksheet, EmptyCellsOfRowsAlikeAndByTurnsKeepTheirPlaces) {
         }
         map += Repeat("L|", kColumns) + "vR1/";
         SCOPED_TRACE(rows);
-        const Workbook workbook = {.sheet = SheetData(rows), .styles = styles};
+        const Workbook workbook = {.sheet = SheetData(rows), .styles = kLooksOfEmptyCells};
         EXPECT_EQ(Map(Import(workbook.Package()).Read(), LookOfEmpty), map);
     }
 }
@@ -369,12 +371,6 @@ TEST(Worksheet, EmptyCellsOfRowsAlikeAndByTurnsKeepTheirPlaces) {
 // turns, some patterns longer than a block repeats, with row numbers that skip: each row keeps its
 // own cells and height, and a skipped row takes the height of the row after it.
 TEST(Worksheet, RowsThatRepeatAPatternOfKindsKeepTheirCellsAndHeights) {
-    const std::string styles =
-        R"(<fonts><font/><font><b/></font></fonts><fills><fill/><fill/><fill><patternFill )"
-        R"(patternType="solid"><fgColor rgb="FF0000FF"/></patternFill></fill></fills><cellXfs>)"
-        R"(<xf applyFont="0"/><xf applyFont="0" fillId="2"/><xf applyFont="0" numFmtId="10"/>)"
-        R"(<xf fontId="1"/></cellXfs>)";
-    constexpr const char* kWords[] = {"vR", "16711680vR", "vR0.00%", "vRb"};
     constexpr std::size_t kColumns = 12;
     struct Kind {
         std::size_t first;                // column
@@ -425,7 +421,7 @@ TEST(Worksheet, RowsThatRepeatAPatternOfKindsKeepTheirCellsAndHeights) {
                                    : std::string();
                         cells += "<c" + (reference.empty() ? "" : " r='" + reference + "'") +
                                  " s='" + std::to_string(kind.styles[i]) + "'/>";
-                        words[kind.first + i] = kWords[kind.styles[i]];
+                        words[kind.first + i] = kWordsOfLooks[kind.styles[i]];
                     }
                     rows += "<row" + (skips != 0 ? " r='" + std::to_string(number) + "'" : "") +
                             (kind.height != 0
@@ -441,7 +437,7 @@ TEST(Worksheet, RowsThatRepeatAPatternOfKindsKeepTheirCellsAndHeights) {
             std::string(1, static_cast<char>('A' + kColumns)) + std::to_string(number + 1), "1"));
         map += Repeat("L@65535|", kColumns) + "vR1@65535/";
         SCOPED_TRACE(rows);
-        const Workbook workbook = {.sheet = SheetData(rows), .styles = styles};
+        const Workbook workbook = {.sheet = SheetData(rows), .styles = kLooksOfEmptyCells};
         EXPECT_EQ(Map(Import(workbook.Package()).Read(),
                       [](const Host::Cell& cell) {
                           return LookOfEmpty(cell) + "@" + std::to_string(cell.layout.rowHeight);
