@@ -992,6 +992,20 @@ TEST(CellFormulas, ACellOfManyLongMastersLeavesEachItsText) {
     }
 }
 
+// Rows of ten cells, each of the formula that `formulaOf` gives for its number from 0.
+template <class FormulaOf>
+std::string RowsOfTenFormulas(std::size_t cells, FormulaOf formulaOf) {
+    std::string rows;
+    for (std::size_t first = 0; first < cells; first += 10) {
+        std::string row;
+        for (std::size_t i = first; i < first + 10; ++i) {
+            row += "<c><f>" + formulaOf(i) + "</f></c>";
+        }
+        rows += Row(row);
+    }
+    return rows;
+}
+
 // Past the text that the import holds plain, formula texts are packed as cell texts are. Each cell
 // still shows its own, whole, and a text that repeats one far before it or one just packed is
 // found.
@@ -1005,14 +1019,8 @@ TEST(CellFormulas, ManyLongFormulasKeepTheirTexts) {
     const auto numberOf = [](std::size_t cell) {
         return cell % 20 == 9 ? cell / 3 : cell % 20 == 19 ? cell - 15 : cell;
     };
-    std::string rows;
-    for (std::size_t first = 0; first < kCells; first += 10) {
-        std::string cells;
-        for (std::size_t i = first; i < first + 10; ++i) {
-            cells += "<c><f>" + formula(numberOf(i), "&amp;") + "</f></c>";
-        }
-        rows += Row(cells);
-    }
+    std::string rows = RowsOfTenFormulas(
+        kCells, [&](std::size_t cell) { return formula(numberOf(cell), "&amp;"); });
     // Two texts of one hash, as a block's table of strings finds them, in one block.
     const std::string aa = formula(kCells) + "&\"Aa\"";
     const std::string bb = formula(kCells) + "&\"BB\"";
@@ -1039,14 +1047,8 @@ TEST(CellFormulas, LongFormulasPackedAloneKeepTheirTexts) {
     const auto numberOf = [](std::size_t cell) {
         return cell % 7 == 3 ? cell - 1 : cell % 11 == 5 ? cell / 2 : cell;
     };
-    std::string rows;
-    for (std::size_t first = 0; first < kCells; first += 10) {
-        std::string cells;
-        for (std::size_t i = first; i < first + 10; ++i) {
-            cells += "<c><f>" + formula(numberOf(i), "&amp;") + "</f></c>";
-        }
-        rows += Row(cells);
-    }
+    const std::string rows = RowsOfTenFormulas(
+        kCells, [&](std::size_t cell) { return formula(numberOf(cell), "&amp;"); });
     const Host::Document document = ImportSheet(SheetData(rows));
     ASSERT_EQ(document.rows.size(), kCells / 10);
     for (std::size_t i = 0; i < kCells; ++i) {
