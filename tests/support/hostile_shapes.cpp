@@ -169,6 +169,53 @@ std::string Terms(const std::string& prefix, const std::string& separator, std::
     return terms;
 }
 
+// `count` declarations of namespaces, pI to `name`I or to `name` alone.
+std::string Declarations(std::size_t count, const std::string& name, bool numbered = true) {
+    std::string declarations;
+    for (std::size_t i = 0; i < count; ++i) {
+        declarations += " xmlns:p" + std::to_string(i) + "=\"" + name +
+                        (numbered ? std::to_string(i) : "") + "\"";
+    }
+    return declarations;
+}
+
+constexpr const char* kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// A sheet whose root declares `declarations`.
+std::string DeclaringSheet(const std::string& declarations, const std::string& sheet) {
+    std::vector<ZipMember> parts = Workbook{.sheet = sheet}.Parts();
+    std::string& content = FindMember(parts, "xl/worksheets/sheet1.xml").content;
+    content.insert(content.find('>', content.find("<worksheet")), declarations);
+    return Zip(parts);
+}
+
+// 1,000 rows of a cell, whose names and attributes use prefixes of the `count` declared, the
+// cells' in a namespace of their own, and the rows' where they declare the default again.
+std::string RowsThatUsePrefixes(std::size_t count) {
+    std::string rows;
+    for (std::size_t i = 0; i < 1000; ++i) {
+        const std::string row = std::to_string(i + 1);
+        const std::string cell = "p" + std::to_string(i * 7919 % count);
+        rows += "<row xmlns=\"" + std::string(kMainNamespace) + "\" r=\"" + row + "\" p" +
+                std::to_string(i * 104'729 % count) + ":s=\"1\"><c r=\"A" + row + "\"><v>" + row +
+                "</v><" + cell + ":c " + cell + ":s=\"1\"/></c></row>";
+    }
+    return SheetData(rows);
+}
+
+// 1,000 rows of a cell whose names take prefixes of the `count` declared as the sheet's own.
+std::string RowsInPrefixesOfTheSheet(std::size_t count) {
+    std::string rows;
+    for (std::size_t i = 0; i < 1000; ++i) {
+        const std::string row = std::to_string(i + 1);
+        const std::string p = "p" + std::to_string(i * 7919 % count) + ":";
+        const std::string q = "p" + std::to_string(i * 104'729 % count) + ":";
+        rows += "<" + p + "row r=\"" + row + "\"><" + q + "c r=\"A" + row + "\"><" + p + "v>" +
+                row + "</" + p + "v></" + q + "c></" + p + "row>";
+    }
+    return SheetData(rows);
+}
+
 std::string ManyAttributes(std::size_t count) {
     std::string cell = "<c";
     for (std::size_t i = 0; i < count; ++i) cell += " a" + std::to_string(i) + "=\"\"";
@@ -976,6 +1023,33 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        }
                        return SheetData(Row(cell + "><v>1</v></c>"));
                    }),
+        // Declarations of namespaces on one tag, which no name or few names use.
+        Shape("DeclarationsOnTheRoot", 0,
+              [=] {
+                  return DeclaringSheet(Declarations(n, "u"),
+                                        SheetData(Row(NumberCell("A1", "1"))));
+              }),
+        SheetShape("DeclarationsOnARow", 0,
+                   [=] {
+                       return SheetData("<row r=\"1\"" + Declarations(n, "u") +
+                                        "><c r=\"A1\"><v>1</v></c></row>");
+                   }),
+        SheetShape(
+            "DeclarationsOnACell", 0,
+            [=] { return SheetData(Row("<c r=\"A1\"" + Declarations(n, "u") + "><v>1</v></c>")); }),
+        SheetShape("DeclarationsOnARowAgainOnItsCell", 0,
+                   [=] {
+                       return SheetData("<row r=\"1\"" + Declarations(n / 2, "u") + "><c r=\"A1\"" +
+                                        Declarations(n / 2, "w") +
+                                        " p7:s=\"1\"><v>1</v><p7:z/></c></row>");
+                   }),
+        Shape("DeclarationsThatRowsUse", 0,
+              [=] { return DeclaringSheet(Declarations(n, "u"), RowsThatUsePrefixes(n)); }),
+        Shape("DeclarationsOfTheSheetsNamespace", 0,
+              [=] {
+                  return DeclaringSheet(Declarations(n, kMainNamespace, false),
+                                        RowsInPrefixesOfTheSheet(n));
+              }),
         SheetShape("LongNamespace", 0,
                    [=] {
                        return SheetData(

@@ -133,12 +133,29 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
     if (ended_) return 0;
     auto* const data = reinterpret_cast<unsigned char*>(buffer.data());
     for (;;) {
-        const std::size_t owed = Owed();
-        if (buffer.size() <= owed + kHashDigits) throw std::length_error("A buffer too small");
-        const std::size_t read = source_.Read(buffer.subspan(owed));
+        out_ = data;
+        if (!pending_.empty() && !FlushPending(data + buffer.size())) return buffer.size();
+        const auto start = static_cast<std::size_t>(out_ - data);
+        std::size_t begin = start + Owed();
+        if (buffer.size() <= begin + kHashDigits) {
+            if (start != 0) return start;
+            throw std::length_error("A buffer too small");
+        }
+        // Where declarations are held, what is read goes into the second half of the buffer, so
+        // that those written again find room before it.
+        if (!declarations_.Empty()) begin = std::max(begin, start + (buffer.size() - start) / 2);
+        std::size_t read = 0;
+        if (carryAt_ < carry_.size()) {
+            read = std::min(carry_.size() - carryAt_, buffer.size() - begin);
+            std::memcpy(data + begin, carry_.data() + carryAt_, read);
+            carryAt_ += read;
+        } else {
+            if (!carry_.empty()) carry_ = {};
+            carryAt_ = 0;
+            read = source_.Read(buffer.subspan(begin));
+        }
         if (read == 0) {
             // The document ends within a name, which is an error that the name's end shows alike.
-            out_ = data;
             EndName();
             if (state_ == State::CommentDash) Put('-');
             if (state_ == State::InstructionEnd) Put('?');
@@ -147,13 +164,13 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
             ended_ = true;
             return static_cast<std::size_t>(out_ - data);
         }
-        const std::size_t written = Filter(data, owed, owed + read);
+        const std::size_t written = Filter(data, begin, begin + read);
         if (written != 0) return written;
     }
 }
 
 std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std::size_t end) {
-    out_ = data;
+    ++filters_;
     std::size_t read = begin;
     // A 0 beside the first character, or a byte order mark of UTF-16.
     for (; seen_ < 2 && read < end; ++seen_) {
@@ -177,6 +194,10 @@ std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std:
             if (read == end) break;
         }
         Take(data[read++]);
+        if (!pending_.empty() && !FlushPending(data + read)) {
+            Carry(data + read, data + end);
+            break;
+        }
     }
     return static_cast<std::size_t>(out_ - data);
 }
@@ -190,7 +211,10 @@ void MarkupShortener::TakeContent(unsigned char* data, std::size_t& read, std::s
             length = static_cast<std::size_t>(static_cast<const unsigned char*>(next) - from);
         }
     }
-    if (state_ == State::Content) length += ShortTags(from + length, data + end);
+    // Where declarations are held, each tag is followed.
+    if (state_ == State::Content && declarations_.Empty()) {
+        length += ShortTags(from + length, data + end);
+    }
     if (out_ != from) std::memmove(out_, from, length);
     out_ += length;
     read += length;
@@ -228,7 +252,11 @@ void MarkupShortener::BeginName(State next) {
     state_ = next;
     run_ = 0;
     name_.clear();
-    keepName_ = next == State::AttributeName || next == State::Target;
+    keepName_ = next == State::AttributeName || next == State::Target || next == State::StartName;
+    if (next == State::AttributeName) {
+        nameStart_ = out_;
+        nameFilter_ = filters_;
+    }
 }
 
 void MarkupShortener::TakeNameByte(unsigned char byte) {
@@ -548,6 +576,7 @@ void MarkupShortener::TakeNameEnd(unsigned char byte) {
             if (kSpace[byte]) return Put(byte);
             return Refuse(byte);
         case State::AttributeName:
+            TakeAttributeName();
             if (byte == '=') {
                 state_ = State::BeforeValue;
                 return Put(byte);
@@ -557,29 +586,35 @@ void MarkupShortener::TakeNameEnd(unsigned char byte) {
             return Refuse(byte);
         case State::EndName:
             if (byte == '>') {
+                EndEndTag();
                 state_ = State::Content;
                 return Put(byte);
             }
             state_ = State::EndSpace;
             if (kSpace[byte]) return TakeSpace(byte);
             return Refuse(byte);
-        default: state_ = State::AfterValue; return TakeBetweenAttributes(byte);
+        default:
+            TakeElementName();
+            state_ = State::AfterValue;
+            return TakeBetweenAttributes(byte);
     }
 }
 
 // After the element's name or an attribute's value, or in the blanks that follow.
 void MarkupShortener::TakeBetweenAttributes(unsigned char byte) {
+    if (declarationEnded_) SettleDeclaration(byte);
     if (kSpace[byte]) {
-        if (state_ == State::AfterValue) run_ = 0;
+        if (state_ == State::AfterValue) {
+            run_ = 0;
+            blankStart_ = out_;
+            blankFilter_ = filters_;
+        }
         state_ = State::TagSpace;
         return TakeSpace(byte);
     }
-    if (byte == '>') {
-        state_ = State::Content;
-        return Put(byte);
-    }
-    if (byte == '/') {
-        state_ = State::EmptyEnd;
+    if (byte == '>' || byte == '/') {
+        state_ = byte == '>' ? State::Content : State::EmptyEnd;
+        if (EndStartTag(byte == '>')) return void(pending_.push_back(static_cast<char>(byte)));
         return Put(byte);
     }
     if (state_ == State::TagSpace && kNameByte[byte]) {
@@ -614,6 +649,7 @@ void MarkupShortener::TakeTagByte(unsigned char byte) {
         case State::EndSpace:
             if (state_ == State::EndSpace && kSpace[byte]) return TakeSpace(byte);
             if (byte != '>') return Refuse(byte);
+            if (state_ == State::EndSpace) EndEndTag();
             state_ = State::Content;
             return Put(byte);
         default: return Refuse(byte);
@@ -797,7 +833,8 @@ void MarkupShortener::TakeNamespaceByte(unsigned char byte) {
     if (byte == quote_) {
         EndNamespace();
         state_ = State::AfterValue;
-        return Put(byte);
+        Put(byte);
+        return EndDeclaration();
     }
     if (byte == '&') {
         state_ = State::Reference;
@@ -901,6 +938,189 @@ void MarkupShortener::FlushNamespace() {
     namespaceHeld_.clear();
     for (std::size_t i = 0; i < characterSize_; ++i) Put(static_cast<unsigned char>(character_[i]));
     characterSize_ = characterLength_ = 0;
+}
+
+// Declarations of namespaces held back. A declaration binds its prefix for the names of its tag
+// and of the elements within; the reader reports none, and where no name uses the prefix, one as
+// the reader alone finds it whole is as good as none. One is held where the reader would find it
+// whole for certain: its prefix plain and not reserved, its name plain, neither empty nor one of
+// the two that no other prefix may take, and no other declaration of the prefix in its tag. Where
+// a name of its scope then uses the prefix, the declaration is written into the end of that tag,
+// which binds the prefix as before for the tag and the elements within it.
+namespace {
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+bool IsPlainPrefix(std::string_view prefix) {
+    if (prefix.empty() || prefix.starts_with("xml")) return false;
+    const auto first = static_cast<unsigned char>(prefix[0]);
+    if (!kNameRun[first] || first == '.' || first == '-' || (first >= '0' && first <= '9')) {
+        return false;
+    }
+    return std::ranges::all_of(prefix,
+                               [](char c) { return kNameRun[static_cast<unsigned char>(c)]; });
+}
+
+bool IsPlainNamespace(std::string_view name) {
+    return !name.empty() && name.size() <= MarkupShortener::kLongestHeldName &&
+           std::ranges::all_of(name,
+                               [](char c) {
+                                   return c >= 0x20 && c < 0x7F && c != '&' && c != '<' &&
+                                          c != '"' && c != '\'';
+                               }) &&
+           name != kXmlNamespace && name != kXmlnsNamespace;
+}
+
+std::size_t UsedBit(std::string_view prefix) {
+    std::size_t hash = prefix.size();
+    for (const char c : prefix) hash = hash * 31 + static_cast<unsigned char>(c);
+    return hash % 1024;
+}
+
+using Kind = HeldDeclarations::Kind;
+
+}  // namespace
+
+void MarkupShortener::TakeElementName() {
+    tag_ = declarations_.Here();
+    tagDeclarations_ = 0;
+    tagHolds_ = false;
+    declarationEnded_ = false;
+    if (usedAny_) usedInTag_.reset();
+    usedAny_ = false;
+    const std::size_t colon = name_.find(':');
+    if (colon != std::string::npos) UsePrefix(std::string_view(name_).substr(0, colon));
+}
+
+void MarkupShortener::TakeAttributeName() {
+    if (name_ == "xmlns" || name_.starts_with("xmlns:")) {
+        ++tagDeclarations_;
+        return;
+    }
+    const std::size_t colon = name_.find(':');
+    if (colon != std::string::npos) UsePrefix(std::string_view(name_).substr(0, colon));
+}
+
+void MarkupShortener::UsePrefix(std::string_view prefix) {
+    usedInTag_.set(UsedBit(prefix));
+    usedAny_ = true;
+    if (declarations_.Empty()) return;
+    const std::uint32_t at = declarations_.Find(prefix);
+    if (at == HeldDeclarations::kNone || declarations_.KindOf(at) != Kind::Held) return;
+    if (at >= tag_.declarations) {
+        declarations_.SetKind(at, Kind::Written);
+    } else {
+        declarations_.AddCopy(at, Kind::Queued);
+    }
+}
+
+void MarkupShortener::EndDeclaration() {
+    if (!name_.starts_with("xmlns:")) return;
+    const std::string_view prefix = std::string_view(name_).substr(6);
+    if (prefix.size() > kLongestHeldPrefix) return;  // the same as no held one
+    declarationEnded_ = true;
+    mayHold_ = false;
+    if (tagDeclarations_ <= kFewDeclarations || nameFilter_ != filters_ ||
+        blankFilter_ != filters_ || !IsPlainPrefix(prefix) || usedInTag_[UsedBit(prefix)]) {
+        return;
+    }
+    // As written: its name, blanks and '=', and the value within its quotes.
+    const std::string_view written(reinterpret_cast<const char*>(nameStart_),
+                                   static_cast<std::size_t>(out_ - nameStart_));
+    const std::size_t open = written.find(static_cast<char>(quote_));
+    mayHold_ = IsPlainNamespace(written.substr(open + 1, written.size() - open - 2));
+}
+
+void MarkupShortener::SettleDeclaration(unsigned char next) {
+    declarationEnded_ = false;
+    const std::string_view prefix = std::string_view(name_).substr(6);
+    // Another byte would make the document wrong, or join what comes before and after.
+    const bool whole = kSpace[next] || next == '>' || next == '/';
+    if (!mayHold_ || !whole || nameFilter_ != filters_ || blankFilter_ != filters_) {
+        RecordDeclaration(prefix, prefix.size(), false);
+        return;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(nameStart_) + 6,
+                                static_cast<std::size_t>(out_ - nameStart_) - 6);
+    if (RecordDeclaration(text, prefix.size(), true)) out_ = blankStart_;
+}
+
+// A second declaration of a prefix in one tag makes the document wrong: the reader then sees both.
+bool MarkupShortener::RecordDeclaration(std::string_view text, std::size_t prefixLength,
+                                        bool held) {
+    const std::uint32_t at = declarations_.Find(text.substr(0, prefixLength));
+    if (at != HeldDeclarations::kNone && at >= tag_.declarations) {
+        switch (declarations_.KindOf(at)) {
+            case Kind::Queued: declarations_.SetKind(at, Kind::Cancelled); break;
+            case Kind::Held:
+                declarations_.SetKind(at, Kind::Written);
+                held = false;
+                break;
+            default: held = false; break;
+        }
+    }
+    declarations_.Add(text.substr(0, prefixLength), held ? text.substr(prefixLength) : "",
+                      held ? Kind::Held : Kind::Passed);
+    tagHolds_ = tagHolds_ || held;
+    return held;
+}
+
+bool MarkupShortener::EndStartTag(bool open) {
+    declarationEnded_ = false;
+    bool written = false;
+    for (std::uint32_t at = tag_.declarations; at < declarations_.Size(); ++at) {
+        const Kind kind = declarations_.KindOf(at);
+        if (kind != Kind::Written && kind != Kind::Queued) continue;
+        declarations_.Write(at, pending_);
+        written = true;
+    }
+    if (open && declarations_.Size() > tag_.declarations && (tagHolds_ || !scopes_.empty())) {
+        scopes_.push_back({tag_, ++depth_});
+    } else {
+        declarations_.Truncate(tag_);
+        if (open && !scopes_.empty()) ++depth_;
+    }
+    tagHolds_ = false;
+    tagDeclarations_ = 0;
+    return written;
+}
+
+void MarkupShortener::EndEndTag() {
+    if (scopes_.empty()) return;
+    if (scopes_.back().depth == depth_) {
+        declarations_.Truncate(scopes_.back().begin);
+        scopes_.pop_back();
+    }
+    if (depth_ > 0) --depth_;
+}
+
+bool MarkupShortener::FlushPending(const unsigned char* limit) {
+    const std::size_t size =
+        std::min(pending_.size() - pendingAt_, static_cast<std::size_t>(limit - out_));
+    std::memcpy(out_, pending_.data() + pendingAt_, size);
+    out_ += size;
+    pendingAt_ += size;
+    if (pendingAt_ < pending_.size()) return false;
+    pendingAt_ = 0;
+    if (pending_.capacity() > (1 << 20)) {
+        pending_ = {};
+    } else {
+        pending_.clear();
+    }
+    return true;
+}
+
+// What was read past declarations written again that did not fit is read again next time: from
+// the carried bytes, where it came from them.
+void MarkupShortener::Carry(const unsigned char* from, const unsigned char* end) {
+    const auto size = static_cast<std::size_t>(end - from);
+    if (!carry_.empty()) {
+        carryAt_ -= size;
+    } else {
+        carry_.assign(reinterpret_cast<const char*>(from), size);
+        carryAt_ = 0;
+    }
 }
 
 }  // namespace TextFilters::Platform

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/posix/held_declarations.h"
 #include "platform/sax_reader.h"
 
 namespace TextFilters::Platform {
@@ -35,6 +38,10 @@ namespace TextFilters::Platform {
 //   read and its line ends made blanks), keeps its first characters and ends in a hash of all of
 //   it, kLongestName + 1 bytes in all, so that equal names stay equal and different ones
 //   different. Only in a document in UTF-8, where the shortener reads its characters as Expat does.
+// - Past the first kFewDeclarations declarations of namespaces of a start tag, one whose prefix and
+//   name are plain and well-formed is held back while no name of its scope uses its prefix, and
+//   written again into the end of the first tag of that scope, the tag itself or one within it,
+//   whose name or one of whose attributes does. So only in a document in UTF-8.
 // A document in UTF-16 passes unchanged; so does the rest of a document from the first byte that
 // makes it wrong or that starts a document type declaration.
 class MarkupShortener final : public SaxSource {
@@ -44,6 +51,10 @@ public:
     // More than the ten digits of the largest integer of 32 bits, and than the capitals of the
     // last column, so that a number or column too large stays too large.
     static constexpr std::size_t kKeptDigits = 16;
+    // Declarations of a tag given to the reader as they stand, before further ones are held.
+    static constexpr std::size_t kFewDeclarations = 64;
+    static constexpr std::size_t kLongestHeldPrefix = 256;
+    static constexpr std::size_t kLongestHeldName = 1024;
 
     MarkupShortener(SaxSource& source, const SaxHandler& handler);
 
@@ -131,6 +142,21 @@ private:
     void TakePair(unsigned char mark, unsigned char byte, const bool* plain);
     void TakeValueByte(unsigned char byte);
     Wanted WantedOfValue() const;
+    // Declarations of namespaces held back, and the names that use their prefixes.
+    void TakeElementName();
+    void TakeAttributeName();
+    void UsePrefix(std::string_view prefix);
+    // At the closing quote of a declaration's value; and at the byte after it, which tells
+    // whether the declaration is whole.
+    void EndDeclaration();
+    void SettleDeclaration(unsigned char next);
+    // Whether it is held after all.
+    bool RecordDeclaration(std::string_view text, std::size_t prefixLength, bool held);
+    // Whether declarations are written before the end of the tag, whose byte then follows them.
+    bool EndStartTag(bool open);
+    void EndEndTag();
+    bool FlushPending(const unsigned char* limit);
+    void Carry(const unsigned char* from, const unsigned char* end);
     // Whether a plain character past the first kKeptRun of its run is kept, where `needless` tells
     // that an index reads alike without it.
     bool Keeps(bool needless);
@@ -202,6 +228,35 @@ private:
     std::size_t characterSize_ = 0;
     std::size_t characterLength_ = 0;
     bool afterCarriageReturn_ = false;
+    // The declarations of the tag and of the open elements, where they hold one back. An element
+    // opens a scope where it holds a declaration or it declares what an outer scope holds; depth_
+    // counts the open elements since the outermost scope began.
+    struct Scope {
+        HeldDeclarations::Mark begin;
+        std::size_t depth;
+    };
+    HeldDeclarations declarations_;
+    std::vector<Scope> scopes_;
+    std::size_t depth_ = 0;
+    HeldDeclarations::Mark tag_;
+    std::size_t tagDeclarations_ = 0;
+    bool tagHolds_ = false;
+    // The prefixes used so far in the tag, by hash: a declaration of one of them is not held.
+    std::bitset<1024> usedInTag_;
+    bool usedAny_ = false;
+    // Where the blanks before the attribute and its name began, in which call of Filter.
+    std::uint64_t filters_ = 0;
+    unsigned char* blankStart_ = nullptr;
+    std::uint64_t blankFilter_ = 0;
+    unsigned char* nameStart_ = nullptr;
+    std::uint64_t nameFilter_ = 0;
+    bool declarationEnded_ = false;
+    bool mayHold_ = false;
+    // Declarations written again that did not fit, and what was read after them.
+    std::string pending_;
+    std::size_t pendingAt_ = 0;
+    std::string carry_;
+    std::size_t carryAt_ = 0;
 };
 
 // Reads the bytes as they are, without shortening: what ReadXml must answer alike.

@@ -487,11 +487,107 @@ TEST(MarkupShortener, AnswersAsTheReaderAlone) {
     }
 }
 
+// Past the first declarations of a tag, those that no name of their scope uses.
+std::string Declarations(std::size_t count, const std::string& prefix = "n",
+                         const std::string& name = "urn:n") {
+    std::string declarations;
+    for (std::size_t i = 0; i < count; ++i) {
+        declarations +=
+            " xmlns:" + prefix + std::to_string(i) + "='" + name + std::to_string(i) + "'";
+    }
+    return declarations;
+}
+
+TEST(MarkupShortener, HoldsBackDeclarationsThatNoNameUses) {
+    const std::string many = Declarations(MarkupShortener::kFewDeclarations + 200);
+    const std::string last = "n" + std::to_string(MarkupShortener::kFewDeclarations + 199);
+    // Unused, they cost nothing past the first ones.
+    EXPECT_LT(ShortenedSize("<r" + many + "/>"), MarkupShortener::kFewDeclarations * 30);
+    EXPECT_LT(ShortenedSize("<r><c" + many + "/><c" + many + "/></r>"),
+              MarkupShortener::kFewDeclarations * 60);
+    for (const std::string& document : {
+             "<r" + many + "/>",
+             "<r" + many + "><c/></r>",
+             // Names that use them: the element's own, its attributes before and after them, and
+             // those within, in turn, nested, and after the element that used them.
+             "<n100:r" + many + "/>",
+             "<n100:r" + many + "></n100:r>",
+             "<r n100:a='1'" + many + " n101:s='2' n100:b='3'/>",
+             "<r" + many + "><n100:c n101:s='1'/><c n100:s='2'><n102:d/></c><n100:c/></r>",
+             "<r" + many + "><c><d><n100:e><n100:f n100:s='1'/></n100:e></d><n100:g/></c></r>",
+             "<r" + many + "><" + last + ":c/></r><!-- -->",
+             "<r" + many + "><c></c><n70:c>t</n70:c><n70:c/>x</r>",
+             "<r" + many + "><c" + many + "><n100:c/></c><n100:c/></r>",
+             // Redeclared within, as they are held or not, to the same name or another.
+             "<r" + many + "><c xmlns:n100='urn:m'><n100:d/></c><n100:d/></r>",
+             "<r" + many + "><c" +
+                 Declarations(MarkupShortener::kFewDeclarations + 200, "n", "urn:m") +
+                 "><n100:d n101:s='1'/></c><n100:d n101:s='2'/></r>",
+             "<r" + many + "><c xmlns:n100='urn:m' n100:s='1'/><n100:s/></r>",
+             "<r" + many + "><n100:c xmlns:n100='urn:m'/></r>",
+             "<r" + many + "><n100:c n100:s='1' xmlns:n100='urn:m'/></r>",
+             "<r" + many + "><c n100:s='1' xmlns:n100='urn:n100'/></r>",
+             // Two prefixes of one name: the attributes are then the same.
+             "<r" + many + "><c n100:s='1' n101:s='2' xmlns:n101='urn:n100'/></r>",
+             "<r" + many + " xmlns:m='urn:n100'><c n100:s='1' m:s='2'/></r>",
+             // Used before its declaration, or by the default namespace, or not at all.
+             "<r n5000:a='1'" + many + " xmlns:n5000='u'/>",
+             "<r" + many + " xmlns='urn:n100'><c/></r>",
+             "<r" + many + "><n5000:c/></r>",
+             "<r" + many + "></r><n100:c/>",
+             // Wrong, or in scope of what makes it wrong.
+             "<r" + many + " xmlns:n100='v'/>",
+             "<r" + many + " xmlns:n5='v'/>",
+             "<r xmlns:n100='v'" + many + "/>",
+             "<r" + many + " xmlns:p='' xmlns:q='u'/>",
+             "<r" + many + " xmlns:xml='urn:x'/>",
+             "<r" + many + " xmlns:xml='http://www.w3.org/XML/1998/namespace'/>",
+             "<r" + many + " xmlns:p='http://www.w3.org/XML/1998/namespace'/>",
+             "<r" + many + " xmlns:p='http://www.w3.org/2000/xmlns/'/>",
+             "<r" + many + " xmlns:xmlns='urn:x'/>",
+             "<r" + many + " xmlns:1p='u'/>",
+             "<r" + many + " xmlns:p:q='u'/>",
+             "<r" + many + " xmlns:='u'/>",
+             "<r" + many + " xmlns:p='u'q='v'/>",
+             "<r" + many + " xmlns:p='u'q/>",
+             "<r" + many + " xmlns:p='u'/ >",
+             "<r" + many + " xmlns:p='u'",
+             "<r" + many + " xmlns:p='u' <",
+             "<r" + many + "><c></d></r>",
+             "<r" + many + "><c/></r></r>",
+             "<r" + many + "><c><" + std::string(3000, 'n') + ":d/></c></r>",
+             // Names as the reader reads them, which differ from as they are written.
+             "<r" + many +
+                 " xmlns:p='&#x75;' xmlns:q=' u\t' xmlns:e='\xC3\xA9'><p:c q:s='1' e:s='2'/></r>",
+             "<r" + many + " xmlns:p = \"u\"\n xmlns:q\t=\t'v'><p:c q:s='1'/></r>",
+             "<r" + many + " xmlns:p='" + std::string(3000, 'u') + "'><p:c/></r>",
+             "<r" + many + " xmlns:" + std::string(3000, 'p') + "='u'><" + std::string(3000, 'p') +
+                 ":c/></r>",
+         }) {
+        ExpectSameEvents(document);
+    }
+    // Declarations written again into one tag, or into many, that fill more than the buffer.
+    const std::string more = Declarations(5000);
+    std::string uses;
+    std::string users;
+    for (std::size_t i = 0; i < 5000; i += 2) {
+        uses += " n" + std::to_string(i) + ":a='1'";
+        users += "<n" + std::to_string(i) + ":c n" + std::to_string(i + 1) + ":s='1'/>";
+    }
+    for (const std::string& document :
+         {"<r" + more + "><c" + uses + "/><c" + uses + "/></r>", "<r" + more + ">" + users + "</r>",
+          "<r" + more + uses + ">" + users + "</r>"}) {
+        ExpectSameEvents(document);
+        EXPECT_GT(ShortenedSize(document), document.size() / 3);
+    }
+}
+
 // Random documents, well-formed and not, made of the tokens that the shortener changes.
 class DocumentMaker {
 public:
     // A dense document has mostly short tags side by side, with now and then a long token.
-    DocumentMaker(unsigned seed, bool dense) : random_(seed), dense_(dense) {}
+    DocumentMaker(unsigned seed, bool dense, unsigned wrongDeclarations = 400)
+        : random_(seed), dense_(dense), wrongDeclarations_(wrongDeclarations) {}
 
     std::string Make() {
         std::string document;
@@ -556,6 +652,9 @@ private:
         static const std::vector<std::string> names = {
             "a",   "b",  "s",  "r",         "val", "p:a", "p:s", "q:s", "xml:s",
             "x:a", "zz", "1a", "a\xC3\xA9", ":a",  "u:a", "v:a", "n",   "p:n"};
+        static const std::vector<std::string> declared = {"d1:a",  "d3:s",  "d7:a",  "d11:n",
+                                                          "h20:a", "h70:s", "h100:a"};
+        if (declaring_ != 0 && Chance(3)) return Pick(declared);
         if (Chance(dense_ ? 40 : 6)) {
             // Long names that differ at their end, or where they are cut.
             std::string name(2000 + Below(80) * (Chance(2) ? 1 : 50), 'n');
@@ -579,9 +678,54 @@ private:
         }
     }
 
+    // Enough declarations that some are held back, of prefixes that names use and do not use, the
+    // same in nested tags, and wrong ones among them.
+    std::string Declarations() {
+        static const std::vector<std::string> wrong = {
+            " xmlns:d1=''",
+            " xmlns:xml='urn:x'",
+            " xmlns:xml='http://www.w3.org/XML/1998/namespace'",
+            " xmlns:d2='http://www.w3.org/XML/1998/namespace'",
+            " xmlns:d3='http://www.w3.org/2000/xmlns/'",
+            " xmlns:xmlns='urn:x'",
+            " xmlns:1d='u'",
+            " xmlns:d:d='u'",
+            " xmlns:='u'",
+            " xmlns:d4='u'd5='v'",
+            " xmlns:d4='u'/",
+            " xmlns:d6",
+            " xmlns:d7='&#x75;'",
+            " xmlns:d8=' u\t'",
+            " xmlns:d9='\xC3\xA9'",
+            " xmlns:d10 = 'u'",
+            " xmlns='urn:d'",
+            " xmlns:d0='urn:again'",
+        };
+        static const std::vector<std::string> names = {"urn:p", "urn:d", "u", "v", "urn:n"};
+        const std::size_t count = Chance(4) ? 12 + Below(MarkupShortener::kFewDeclarations)
+                                            : MarkupShortener::kFewDeclarations + Below(80);
+        // Each of d0 to d11 once, anywhere, and h0, h1, ... in the other places.
+        std::vector<std::string> prefixes;
+        for (std::size_t i = 0; i < count; ++i) {
+            prefixes.push_back(i < 12 ? "d" + std::to_string(i) : "h" + std::to_string(i));
+        }
+        std::shuffle(prefixes.begin(), prefixes.end(), random_);
+        std::string declarations;
+        for (const std::string& prefix : prefixes) {
+            if (Chance(wrongDeclarations_)) declarations += Pick(wrong);
+            const std::string name =
+                Chance(3) ? Pick(names) + std::to_string(Below(4)) : Pick(names);
+            declarations += (Chance(10) ? Space() : " ") + "xmlns:" + prefix + "='" + name + "'";
+        }
+        return declarations;
+    }
+
     void Element(std::string& document, int depth) {
+        const bool many = Chance(depth == 0 ? 2 : 4);
+        declaring_ += many;
         const std::string name = Name();
         document += "<" + name;
+        if (many) document += Declarations();
         if (depth == 0 || Chance(3)) document += " xmlns:p='urn:p'";
         if (Chance(6)) document += " xmlns:q=\"urn:p\"";
         if (Chance(6)) document += " xmlns='" + Run() + "'";
@@ -599,6 +743,7 @@ private:
         if (Chance(4)) document += Space();
         if (depth > 3 || Chance(4)) {
             document += "/>";
+            declaring_ -= many;
             return;
         }
         document += ">";
@@ -611,6 +756,7 @@ private:
             }
         }
         document += "</" + (Chance(10) ? Name() : name) + (Chance(4) ? Space() : "") + ">";
+        declaring_ -= many;
     }
 
     void Mutate(std::string& document) {
@@ -626,6 +772,8 @@ private:
 
     std::mt19937 random_;
     bool dense_;
+    unsigned wrongDeclarations_;  // one in so many declarations is wrong
+    std::size_t declaring_ = 0;   // open elements of many declarations
 };
 
 TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDocuments) {
@@ -648,6 +796,20 @@ TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDocuments) {
         EXPECT_LT(wellFormed, 1250u) << wellFormed;
         EXPECT_GT(shortened, dense ? 300u : 900u) << shortened;
     }
+}
+
+// Tags of many declarations, wrong ones more often among them.
+TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDeclarations) {
+    DocumentMaker maker(25, false, 40);
+    std::size_t wellFormed = 0;
+    for (int i = 0; i < 800; ++i) {
+        const std::string document = maker.Make();
+        const std::string asIs = Events(document, false, Pieces::kWhole);
+        wellFormed += asIs.ends_with(" well-formed");
+        ASSERT_EQ(Events(document, true, 1 + i % 500), asIs)
+            << "document " << i << ": " << document.substr(0, 400);
+    }
+    EXPECT_GT(wellFormed, 100u) << wellFormed;
 }
 
 }  // namespace
