@@ -118,6 +118,14 @@ auto StyleParser::KeepingOf(const DOM::Element& element) -> Keeping {
         }
         return {};
     }
+    // A font's name is read as it starts, so that no fragment holds a long one: the font keeps
+    // only its beginning.
+    if (OpenElements() == 2 && FragmentRoot()->id() == ElementId::fonts &&
+        CurrentElement()->id() == ElementId::font &&
+        (element.id() == ElementId::name || element.id() == ElementId::rFont)) {
+        ReadItemChild(*CurrentElement(), element);
+        return {.kind = Keeping::Kind::KeptWithoutAttributes};
+    }
     if (OpenElements() != 1) return {};
     switch (FragmentRoot()->id()) {
         case ElementId::numFmts:

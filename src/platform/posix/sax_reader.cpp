@@ -228,6 +228,8 @@ private:
                 {name, held ? decoder_.Decode(value, held_) : decoder_.Decode(value)});
         }
         handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
+        // The texts are the handler's only while it handles them: a long one goes now.
+        decoder_.Reset();
         FollowHandler();
     }
 
