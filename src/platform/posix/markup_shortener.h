@@ -96,6 +96,7 @@ public:
     // Gives up the held rest of this attribute's value, where it has one; those of attributes
     // before it, which never reached the handler, go.
     bool TakeHeldValue(std::size_t tag, std::size_t attribute, HeldValue& value);
+    bool HoldsValues() const { return !heldValues_.empty(); }
 
 private:
     enum class State : std::uint8_t {

@@ -55,6 +55,10 @@ int ReadOtherEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* encodi
 // Decodes the texts of one event into storage that the next event uses again.
 class Decoder {
 public:
+    void ReleaseLongRoom() {
+        if (storageSize_ > kLargestGrowth) Reset();
+    }
+
     // Forgets the texts so far, and the room of a long one.
     void Reset() {
         filled_.clear();
@@ -204,15 +208,29 @@ private:
     void OnStartElement(const char* elementName, const char** namesAndValues) {
         decoder_.Reset();
         attributes_.clear();
-        // Where the tag begins, which tells the shortener's values apart.
-        const auto tag = static_cast<std::size_t>(
-            std::max<XML_Index>(XML_GetCurrentByteIndex(parser_.get()), 0));
-        // Expat gives each name with its value.
+        if (shortener_ != nullptr && shortener_->HoldsValues()) [[unlikely]] {
+            // Where the tag begins, which tells the shortener's values apart.
+            const auto tag = static_cast<std::size_t>(
+                std::max<XML_Index>(XML_GetCurrentByteIndex(parser_.get()), 0));
+            DecodeAttributes<true>(namesAndValues, tag);
+        } else {
+            DecodeAttributes<false>(namesAndValues, 0);
+        }
+        handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
+        // The texts are the handler's only while it handles them: a long one goes now.
+        decoder_.ReleaseLongRoom();
+        FollowHandler();
+    }
+
+    // Expat gives each name with its value; where `held`, the shortener may hold the rest of
+    // some values of the tag that begins at `tag`.
+    template <bool kHeld>
+    void DecodeAttributes(const char** namesAndValues, std::size_t tag) {
         for (std::size_t count = 0; *namesAndValues != nullptr; namesAndValues += 2, ++count) {
-            const bool held = shortener_ != nullptr && shortener_->TakeHeldValue(tag, count, held_);
+            const bool held = kHeld && shortener_->TakeHeldValue(tag, count, held_);
             const std::string_view fullName = namesAndValues[0];
             if (fullName.size() > kShortAttributeValue && IsLongLocalName(fullName)) {
-                held_ = {};
+                if (held) held_ = {};
                 continue;
             }
             char16_t* const mark = decoder_.Mark();
@@ -221,16 +239,12 @@ private:
             if ((count >= kFewAttributes || value.size() > kShortAttributeValue || held) &&
                 !handler_.WantsAttribute(name)) {
                 decoder_.Rewind(mark);
-                held_ = {};
+                if (held) held_ = {};
                 continue;
             }
             attributes_.push_back(
                 {name, held ? decoder_.Decode(value, held_) : decoder_.Decode(value)});
         }
-        handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
-        // The texts are the handler's only while it handles them: a long one goes now.
-        decoder_.Reset();
-        FollowHandler();
     }
 
     void OnEndElement(const char* /*name*/) {
