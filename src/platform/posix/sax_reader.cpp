@@ -55,8 +55,9 @@ int ReadOtherEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* encodi
 // Decodes the texts of one event into storage that the next event uses again.
 class Decoder {
 public:
+    // Gives back the room of a long text, which the next tag would not need.
     void ReleaseLongRoom() {
-        if (storageSize_ > kLargestGrowth) Reset();
+        if (storageSize_ > kLargestGrowth || !filled_.empty()) Reset();
     }
 
     // Forgets the texts so far, and the room of a long one.
