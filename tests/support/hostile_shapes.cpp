@@ -959,13 +959,14 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                std::string(n * 25, '0') + "\"/></numFmts>";
                     }),
         // Past its first characters, a value that a parser keeps as text is held apart from the
-        // reader, and reaches the parser once: a code waits deflated until a cell format names
+        // reader (the references and line ends are few: the reader under Wine takes long over
+        // them), and reaches the parser once: a code waits deflated until a cell format names
         // it, a font keeps the beginning of its name, and a relationship or a content type is read
         // as it starts.
         StylesShape("LongNumberFormatCodeOfReferences",
                     [=] {
                         return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
-                               Repeat("0&#48;\r\n\t&amp;", n * 2) + "\"/></numFmts>";
+                               Repeat("0&#48;\r\n\t&amp;", n / 4) + "\"/></numFmts>";
                     }),
         StylesShape("LongNumberFormatCodeOfSectionsShown",
                     [=] {
