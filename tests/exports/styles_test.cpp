@@ -211,6 +211,33 @@ TEST(Styles, NumberFormats) {
     }
 }
 
+// A long code and a long font name reach the parser whole, however they are written: references,
+// line ends and tabs read as Expat reads them, and a long code waits packed until it is shown.
+TEST(Styles, LongCodesAndNamesReadWhole) {
+    constexpr std::size_t kLength = 50'000;
+    const auto shown = [](const std::string& code) {
+        return CellsWith(R"(<numFmts><numFmt numFmtId="165" formatCode=")" + code +
+                             R"("/><numFmt numFmtId="166" formatCode="0.00;)" + code +
+                             R"("/></numFmts>)",
+                         {"<xf numFmtId='165'/>", "<xf numFmtId='166'/>"});
+    };
+    const auto plain = shown("&quot;" + Repeat("ab c", kLength / 4) + "&quot;0.0");
+    const auto written = shown("&#34;" + Repeat("a&#98;\r\nc", kLength / 8) +
+                               Repeat("ab\tc", kLength / 8) + "&#x22;0.0");
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_GT(plain[0].text.size(), kLength);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::pair(written[i].text, written[i].numberFormat),
+                  std::pair(plain[i].text, plain[i].numberFormat));
+    }
+    EXPECT_EQ(plain[1].text, u"-1.50");
+    const std::string name = Repeat("n&#110;\r\n", kLength / 4);
+    EXPECT_EQ(Describe(CellsWith("<fonts><font><name val='" + name + "'/></font></fonts>",
+                                 {"<xf fontId='0'/>"})[0]
+                           .runs.at(0)),
+              "-1.5:nn nn nn nn nn nn nn nn nn nn n 220 400 0 0 0 0");
+}
+
 // Id 0 is General, in a cell style as in a cell format, and replaces the format of the style.
 TEST(Styles, GeneralReplacesTheFormatOfTheCellStyle) {
     const std::string kStyles =

@@ -1005,6 +1005,42 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                         return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
                                std::string(n * 25, '0') + "\"/></numFmts>";
                     }),
+        // Past its first characters, a value that a parser keeps as text is held apart from the
+        // reader (the references and line ends are few: the reader under Wine takes long over
+        // them), and reaches the parser once: a code waits deflated until a cell format names
+        // it, a font keeps the beginning of its name, and a relationship or a content type is read
+        // as it starts.
+        StylesShape("LongNumberFormatCodeOfReferences",
+                    [=] {
+                        return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                               Repeat("0&#48;\r\n\t&amp;", n / 4) + "\"/></numFmts>";
+                    }),
+        StylesShape("LongNumberFormatCodeOfSectionsShown",
+                    [=] {
+                        return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"0.00;" +
+                               std::string(n * 25, 'x') +
+                               "\"/></numFmts><cellXfs><xf numFmtId=\"164\"/></cellXfs>";
+                    }),
+        StylesShape("LongFontName",
+                    [=] {
+                        return "<fonts><font><name val=\"" + std::string(n * 25, 'F') +
+                               "\"/></font></fonts>";
+                    }),
+        Shape("LongContentTypePartName", 0,
+              [=] {
+                  return WithinPart(Workbook{.sheet = SheetData(Row(a1))}.Parts(),
+                                    "[Content_Types].xml",
+                                    "<Override PartName=\"/" + std::string(n * 25, 'p') +
+                                        "\" ContentType=\"t\"/>");
+              }),
+        Shape("LongRelationshipTarget", 0,
+              [=] {
+                  return Workbook{
+                      .sheet = SheetData(Row(a1)),
+                      .sheetRelationships = Relationship(
+                          "x", "hyperlink", "http://x/" + std::string(n * 25, 'y'), true)}
+                      .Package();
+              }),
         StylesShape(
             "LongFontIndex",
             [=] { return "<cellXfs><xf fontId=\"" + std::string(n * 25, '0') + "\"/></cellXfs>"; }),

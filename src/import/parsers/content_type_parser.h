@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,13 @@ public:
 
 private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::Types; }
-    // An entry is read from its attributes alone.
-    Keeping KeepingOf(const DOM::Element& /*element*/) override {
-        return {OpenElements() == 1 ? Keeping::Kind::Kept : Keeping::Kind::Dropped};
-    }
+    // An entry is read from its attributes alone, as it starts, so that no fragment holds a long
+    // one; it is kept as it ends.
+    Keeping KeepingOf(const DOM::Element& entry) override;
     bool ProcessChild(const DOM::Element& types, const DOM::Element& entry) override;
 
     std::vector<ContentTypeEntry>& entries_;
+    std::optional<ContentTypeEntry> started_;
 };
 
 }  // namespace Parsers

@@ -71,8 +71,18 @@ std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
 namespace Parsers {
 
 // With only one kind of root, a list cannot end unread, so each relationship is kept as it ends.
+auto RelationParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (OpenElements() != 1) return {Keeping::Kind::Dropped};
+    started_.reset();
+    if (element.id() == ElementId::Relationship) ReadRelationship(element);
+    return {Keeping::Kind::KeptWithoutAttributes};
+}
+
 bool RelationParser::ProcessChild(const DOM::Element& /*root*/, const DOM::Element& child) {
-    if (child.id() == ElementId::Relationship) ReadRelationship(child);
+    if (child.id() == ElementId::Relationship && started_) {
+        relationships_.Add(started_->id, {started_->type, started_->target, started_->mode});
+    }
+    started_.reset();
     return true;
 }
 
@@ -84,9 +94,9 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
     const auto type = ParseRelationshipType(valueOf(AttributeId::Type));
     if (id.empty() || !type) return;
     const TargetMode mode = ParseTargetMode(valueOf(AttributeId::TargetMode));
-    const std::u16string target =
-        ResolveRelationshipTarget(valueOf(AttributeId::Target), mode, baseDirectory_);
-    relationships_.Add(id, {*type, target, mode});
+    started_.emplace(Started{
+        std::u16string(id), *type,
+        ResolveRelationshipTarget(valueOf(AttributeId::Target), mode, baseDirectory_), mode});
 }
 
 }  // namespace Parsers

@@ -59,12 +59,20 @@ public:
 
 private:
     bool IsFragmentRoot(ElementId id) const override { return id == ElementId::Relationships; }
-    // An entry is read from its attributes alone.
-    Keeping KeepingOf(const DOM::Element& /*element*/) override {
-        return {OpenElements() == 1 ? Keeping::Kind::Kept : Keeping::Kind::Dropped};
-    }
+    // An entry is read from its attributes alone, as it starts, so that no fragment holds a
+    // long one; it is kept as it ends.
+    Keeping KeepingOf(const DOM::Element& element) override;
     bool ProcessChild(const DOM::Element& root, const DOM::Element& child) override;
     void ReadRelationship(const DOM::Element& element);
+
+    // The relationship that has started, until it ends.
+    struct Started {
+        std::u16string id;
+        RelationshipTypeId type;
+        std::u16string target;
+        TargetMode mode;
+    };
+    std::optional<Started> started_;
 
     Relationships& relationships_;
     std::u16string_view baseDirectory_;

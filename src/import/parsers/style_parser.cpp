@@ -61,6 +61,7 @@ void StyleParser::OnOuterStart(const DOM::Element& element) {
     if (state_ == State::Start && element.id() == ElementId::styleSheet) state_ = State::StyleSheet;
     if (state_ == State::StyleSheet && IsFragmentRoot(element.id())) {
         read_ = {};  // A section that ended unread left what its children gave.
+        startedFormat_.reset();
         BeginFragment(element);
     }
 }
@@ -81,7 +82,7 @@ bool StyleParser::ProcessChild(const DOM::Element& section, const DOM::Element& 
         ReadItemChild(child, grandchild);
     switch (section.id()) {
         case ElementId::numFmts:
-            if (kind == ElementId::numFmt) ReadNumberFormat(child);
+            if (kind == ElementId::numFmt) ReadNumberFormat();
             break;
         case ElementId::fonts:
             if (kind == ElementId::font)
@@ -117,8 +118,20 @@ auto StyleParser::KeepingOf(const DOM::Element& element) -> Keeping {
         }
         return {};
     }
+    // A font's name is read as it starts, so that no fragment holds a long one: the font keeps
+    // only its beginning.
+    if (OpenElements() == 2 && FragmentRoot()->id() == ElementId::fonts &&
+        CurrentElement()->id() == ElementId::font &&
+        (element.id() == ElementId::name || element.id() == ElementId::rFont)) {
+        ReadItemChild(*CurrentElement(), element);
+        return {.kind = Keeping::Kind::KeptWithoutAttributes};
+    }
     if (OpenElements() != 1) return {};
     switch (FragmentRoot()->id()) {
+        case ElementId::numFmts:
+            if (element.id() != ElementId::numFmt) break;
+            StartNumberFormat(element);
+            return {.kind = Keeping::Kind::KeptWithoutAttributes};
         case ElementId::fonts: font_ = workbook_.fonts.MakeDefaultLogFont(); break;
         case ElementId::fills: fill_.reset(); break;
         case ElementId::borders: border_ = {}; break;
@@ -196,10 +209,19 @@ void StyleParser::ProcessFragment(const DOM::Element& section) {
     read_ = {};
 }
 
-void StyleParser::ReadNumberFormat(const DOM::Element& format) {
+void StyleParser::StartNumberFormat(const DOM::Element& format) {
     const std::int32_t id = ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
     const std::u16string_view code = format.FindAttribute(AttributeId::formatCode).value_or(u"");
-    if (!code.empty()) read_.numberFormats.try_emplace(id, FirstFormatSection(code));
+    startedFormat_.reset();
+    if (!code.empty() && !read_.numberFormats.contains(id)) {
+        startedFormat_.emplace(id, PackedText(FirstFormatSection(code), packer_));
+    }
+}
+
+void StyleParser::ReadNumberFormat() {
+    if (!startedFormat_) return;
+    read_.numberFormats.try_emplace(startedFormat_->first, std::move(startedFormat_->second));
+    startedFormat_.reset();
 }
 
 std::optional<Color> StyleParser::ReadPatternFill(const DOM::Element& pattern) const {
@@ -287,8 +309,9 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
     const BuiltInNumberFormat* builtIn = FindBuiltInNumberFormat(id);
     const auto own = numberFormats_.find(id);
     if (builtIn == nullptr && own == numberFormats_.end()) return;
-    const ParsedFormatCache::Entry& entry =
-        workbook_.numberFormats.Get(builtIn != nullptr ? builtIn->code : own->second);
+    std::u16string unpacked;
+    const ParsedFormatCache::Entry& entry = workbook_.numberFormats.Get(
+        builtIn != nullptr ? builtIn->code : own->second.Text(unpacked, packer_));
     format.numberFormat = &entry.format;
     format.hostNumberFormat.reset();
     if (entry.hostText) format.hostNumberFormat.emplace(*entry.hostText);

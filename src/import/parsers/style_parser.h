@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "import/model/packed_text.h"
+#include "import/model/piece_packer.h"
 #include "import/model/record_table.h"
 #include "import/model/run_list.h"
 #include "import/model/workbook.h"
@@ -50,7 +52,7 @@ private:
     // What the children of the section being read gave. The section takes it only when it ends,
     // as the end of another section inside one of its children ends it unread.
     struct SectionItems {
-        std::unordered_map<std::int32_t, std::u16string> numberFormats;  // the first of each id
+        std::unordered_map<std::int32_t, PackedText> numberFormats;  // the first of each id
         HeldOnceList<FontId> fonts;
         HeldOnceList<std::optional<Color>> fills;
         BorderList borders;
@@ -66,7 +68,9 @@ private:
     void OnOuterStart(const DOM::Element& element) override;
     void OnOuterEnd(ElementId id) override;
 
-    void ReadNumberFormat(const DOM::Element& format);
+    // A format is read as it starts, so that no fragment holds its code, and taken as it ends.
+    void StartNumberFormat(const DOM::Element& format);
+    void ReadNumberFormat();
     void ReadItemChild(const DOM::Element& item, const DOM::Element& child);
     bool IsReadBelowItemChild(const DOM::Element& parent, const DOM::Element& element) const;
     std::optional<Color> ReadPatternFill(const DOM::Element& pattern) const;
@@ -85,8 +89,10 @@ private:
     Workbook& workbook_;
     State state_ = State::Start;
     // Its own, by id: the first section of each code, which is parsed only when a cell format
-    // names it.
-    std::unordered_map<std::int32_t, std::u16string> numberFormats_;
+    // names it; and the format that has started.
+    std::unordered_map<std::int32_t, PackedText> numberFormats_;
+    std::optional<std::pair<std::int32_t, PackedText>> startedFormat_;
+    PiecePacker packer_;
     HeldOnceList<FontId> fonts_;
     HeldOnceList<std::optional<Color>> fills_;
     BorderList borders_;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+
+#include <sys/mman.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -116,7 +119,7 @@ MarkupShortener::MarkupShortener(SaxSource& source, const SaxHandler& handler)
     : source_(source), handler_(handler) {}
 
 std::size_t MarkupShortener::Owed() const {
-    std::size_t owed = 0;
+    std::size_t owed = heldCharacterSize_;
     if (InNamespace()) {
         owed = namespaceHeld_.size() + characterSize_;
         if (namespacePart_ == NamespacePart::Hashed)
@@ -133,13 +136,17 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
     if (ended_) return 0;
     auto* const data = reinterpret_cast<unsigned char*>(buffer.data());
     for (;;) {
-        out_ = data;
-        if (!pending_.empty() && !FlushPending(data + buffer.size())) return buffer.size();
+        out_ = data_ = data;
+        if (!pending_.empty() && !FlushPending(data + buffer.size())) {
+            passed_ += buffer.size();
+            return buffer.size();
+        }
         const auto start = static_cast<std::size_t>(out_ - data);
         std::size_t begin = start + Owed();
         if (buffer.size() <= begin + kHashDigits) {
-            if (start != 0) return start;
-            throw std::length_error("A buffer too small");
+            if (start == 0) throw std::length_error("A buffer too small");
+            passed_ += start;
+            return start;
         }
         // Where declarations are held, what is read goes into the second half of the buffer, so
         // that those written again find room before it.
@@ -160,11 +167,14 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
             if (state_ == State::CommentDash) Put('-');
             if (state_ == State::InstructionEnd) Put('?');
             if (InNamespace()) FlushNamespace();
+            DropHeld();
             if (state_ == State::Reference) PassReference();
             ended_ = true;
+            passed_ += static_cast<std::size_t>(out_ - data);
             return static_cast<std::size_t>(out_ - data);
         }
         const std::size_t written = Filter(data, begin, begin + read);
+        passed_ += written;
         if (written != 0) return written;
     }
 }
@@ -185,12 +195,23 @@ std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std:
             TakeContent(data, read, end);
             continue;
         }
-        if (state_ == State::Value && wanted_ == Wanted::Yes) {
-            // A value that is read passes whole, up to its end or its next reference.
+        if (state_ == State::Value && holding_ && heldCharacterLength_ == 0) {
+            TakeHeldRun(data, read, end);
+            continue;
+        }
+        if (state_ == State::Value && !holding_ &&
+            (wanted_ == Wanted::Yes || wanted_ == Wanted::Kept)) {
+            // A value that is read passes whole, up to its end or its next reference; one kept
+            // as text up to where its holding begins.
             const std::size_t from = read;
-            while (read < end && !kValueStop[data[read]]) ++read;
+            const std::size_t limit =
+                wanted_ == Wanted::Yes
+                    ? end
+                    : std::min(end, read + (kHeldFrom - std::min(valueLength_, kHeldFrom)));
+            while (read < limit && !kValueStop[data[read]]) ++read;
             if (out_ != data + from) std::memmove(out_, data + from, read - from);
             out_ += read - from;
+            valueLength_ += read - from;
             if (read == end) break;
         }
         Take(data[read++]);
@@ -244,6 +265,7 @@ std::size_t MarkupShortener::ShortTags(const unsigned char* open, const unsigned
 void MarkupShortener::Refuse(unsigned char byte) {
     EndName();
     if (InNamespace()) FlushNamespace();
+    DropHeld();
     state_ = State::PassThrough;
     Put(byte);
 }
@@ -347,11 +369,13 @@ auto MarkupShortener::WantedOfValue() const -> Wanted {
         case AttributeReading::Name: return Wanted::No;  // longer than any name, however cut
         case AttributeReading::Whole: break;
     }
-    return Wanted::Yes;
+    return utf8_ ? Wanted::Kept : Wanted::Yes;
 }
 
 void MarkupShortener::TakeValueByte(unsigned char byte) {
     if (wanted_ == Wanted::Namespace) return TakeNamespaceByte(byte);
+    if (holding_) return TakeHeldByte(byte);
+    if (++valueLength_ > kHeldFrom && BeginsHolding(byte)) return;
     if (byte == quote_) {
         state_ = State::AfterValue;
         Put(byte);
@@ -378,7 +402,7 @@ void MarkupShortener::TakeValueByte(unsigned char byte) {
 
 bool MarkupShortener::Keeps(bool needless) {
     if (wanted_ == Wanted::Unknown) wanted_ = WantedOfValue();
-    return wanted_ == Wanted::Yes ||
+    return wanted_ == Wanted::Yes || wanted_ == Wanted::Kept ||
            ((wanted_ == Wanted::Index || wanted_ == Wanted::Range) && !needless);
 }
 
@@ -438,6 +462,7 @@ void MarkupShortener::TakeReferenceByte(unsigned char byte) {
     }
     if (byte == ';') {
         if (wanted_ == Wanted::Namespace) return EndNamespaceReference();
+        if (holding_) return EndHeldReference();
         state_ = State::Value;
         const char32_t character = CharacterOf();
         const bool plain = character != kNoCharacter;
@@ -458,6 +483,7 @@ void MarkupShortener::TakeReferenceByte(unsigned char byte) {
     if (byte == '0' && (held.ends_with("&#0") || held.ends_with("&#x0"))) return;
     if (referenceSize_ == reference_.size()) {
         PassReference();
+        if (holding_) return Refuse(byte);  // no entity or character is so long
         return Put(byte);
     }
     reference_[referenceSize_++] = byte;
@@ -543,6 +569,9 @@ void MarkupShortener::Take(unsigned char byte) {
 
 void MarkupShortener::TakeOpen(unsigned char byte) {
     if (kNameByte[byte]) {
+        // The '<' that was written last.
+        tagStart_ = passed_ + static_cast<std::size_t>(out_ - data_) - 1;
+        tagAttributes_ = 0;
         BeginName(State::StartName);
         return TakeNameByte(byte);
     }
@@ -638,6 +667,10 @@ void MarkupShortener::TakeTagByte(unsigned char byte) {
             state_ = State::Value;
             quote_ = byte;
             wanted_ = Wanted::Unknown;
+            valueLength_ = 0;
+            // Expat reports the attributes of a tag in order, but for those that declare
+            // namespaces.
+            if (name_ != "xmlns" && !name_.starts_with("xmlns:")) ++tagAttributes_;
             index_.Begin();
             range_.Begin();
             run_ = 0;
@@ -1121,6 +1154,170 @@ void MarkupShortener::Carry(const unsigned char* from, const unsigned char* end)
         carry_.assign(reinterpret_cast<const char*>(from), size);
         carryAt_ = 0;
     }
+}
+
+}  // namespace TextFilters::Platform
+
+namespace TextFilters::Platform {
+
+bool MarkupShortener::TakeHeldValue(std::size_t tag, std::size_t attribute, HeldValue& value) {
+    while (!heldValues_.empty() &&
+           (heldValues_.front().tag < tag ||
+            (heldValues_.front().tag == tag && heldValues_.front().attribute < attribute))) {
+        heldValues_.pop_front();
+    }
+    if (heldValues_.empty()) return false;
+    HeldValue& next = heldValues_.front();
+    if (next.tag != tag || next.attribute != attribute) return false;
+    value = std::move(next);
+    heldValues_.pop_front();
+    return true;
+}
+
+// Past kHeldFrom bytes, a value kept as text is held from the first byte that begins a character
+// (not a line feed, which may end a line with the carriage return before it).
+bool MarkupShortener::BeginsHolding(unsigned char byte) {
+    if (byte == quote_ || byte == '<' || byte == '\n' || (byte >= 0x80 && byte < 0xC2)) {
+        return false;
+    }
+    if (wanted_ == Wanted::Unknown) wanted_ = WantedOfValue();
+    if (wanted_ != Wanted::Kept) return false;
+    holding_ = true;
+    held_ = {tagStart_, tagAttributes_ - 1, 0, {}};
+    heldAfterCarriageReturn_ = false;
+    TakeHeldByte(byte);
+    return true;
+}
+
+namespace {
+
+// What a value that is held may hold in a run: printable characters that neither end it nor stand
+// for others.
+constexpr Table kHeldPlain = MakeTable([](unsigned c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\'' && c != '<' && c != '&';
+});
+
+}  // namespace
+
+void MarkupShortener::TakeHeldRun(const unsigned char* data, std::size_t& read, std::size_t end) {
+    const std::size_t from = read;
+    while (read < end && kHeldPlain[data[read]]) ++read;
+    if (read != from) {
+        Hold({reinterpret_cast<const char*>(data + from), read - from});
+        heldAfterCarriageReturn_ = false;
+    }
+    if (read < end) Take(data[read++]);
+}
+
+// A byte of a held value is read as Expat reads it, or else the document is wrong: a character
+// of UTF-8 in its shortest form that XML allows, a reference, or a printable byte. Line ends and
+// tabs are blanks, a carriage return and a line feed one blank.
+void MarkupShortener::TakeHeldByte(unsigned char byte) {
+    if (heldCharacterLength_ != 0) {
+        const auto lead = static_cast<unsigned char>(heldCharacter_[0]);
+        unsigned char lowest = 0x80;
+        unsigned char highest = 0xBF;
+        if (heldCharacterSize_ == 1) {
+            if (lead == 0xE0) lowest = 0xA0;
+            if (lead == 0xED) highest = 0x9F;  // no surrogates
+            if (lead == 0xF0) lowest = 0x90;
+            if (lead == 0xF4) highest = 0x8F;
+        } else if (heldCharacterSize_ == 2 && lead == 0xEF && heldCharacter_[1] == '\xBF') {
+            highest = 0xBD;  // neither U+FFFE nor U+FFFF
+        }
+        if (byte < lowest || byte > highest) return Refuse(byte);
+        heldCharacter_[heldCharacterSize_++] = static_cast<char>(byte);
+        if (heldCharacterSize_ < heldCharacterLength_) return;
+        Hold({heldCharacter_.data(), heldCharacterSize_});
+        heldCharacterSize_ = heldCharacterLength_ = 0;
+        return;
+    }
+    const bool afterCarriageReturn = std::exchange(heldAfterCarriageReturn_, byte == '\r');
+    if (byte == quote_) {
+        EndHeldValue();
+        state_ = State::AfterValue;
+        return Put(byte);
+    }
+    if (byte == '&') {
+        state_ = State::Reference;
+        reference_[0] = byte;
+        referenceSize_ = 1;
+        return;
+    }
+    if (byte >= 0x80) {
+        heldCharacterLength_ = byte >= 0xC2 && byte <= 0xDF   ? 2
+                               : byte >= 0xE0 && byte <= 0xEF ? 3
+                               : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                              : 0;
+        if (heldCharacterLength_ == 0) return Refuse(byte);
+        heldCharacter_[0] = static_cast<char>(byte);
+        heldCharacterSize_ = 1;
+        return;
+    }
+    if (byte == '<' || (byte < 0x20 && !kSpace[byte])) return Refuse(byte);
+    if (byte == '\n' && afterCarriageReturn) return;
+    const char read = kSpace[byte] ? ' ' : static_cast<char>(byte);
+    Hold({&read, 1});
+}
+
+// A reference in a held value stands for its character as it is, or makes the document wrong.
+void MarkupShortener::EndHeldReference() {
+    state_ = State::Value;
+    const char32_t code = CharacterOf();
+    if (code == kNoCharacter) {
+        PassReference();
+        return Refuse(';');
+    }
+    referenceSize_ = 0;
+    std::array<char, 4> bytes{};
+    std::size_t size = 0;
+    if (code < 0x80) {
+        bytes[size++] = static_cast<char>(code);
+    } else {
+        const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        bytes[size++] = static_cast<char>(kLeads[length] | code >> (6 * (length - 1)));
+        for (std::size_t shift = length - 1; shift-- > 0;) {
+            bytes[size++] = static_cast<char>(0x80 | ((code >> (6 * shift)) & 0x3F));
+        }
+    }
+    Hold({bytes.data(), size});
+}
+
+MarkupShortener::HeldPiece::HeldPiece() {
+    void* const bytes =
+        mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED) throw std::bad_alloc();
+    bytes_ = static_cast<char*>(bytes);
+}
+
+MarkupShortener::HeldPiece::~HeldPiece() {
+    if (bytes_ != nullptr) munmap(bytes_, kSize);
+}
+
+// In pieces, so that the reader can give each back as it decodes the next.
+void MarkupShortener::Hold(std::string_view bytes) {
+    if (held_.pieces.empty() || held_.pieces.back().Room() < bytes.size()) {
+        held_.pieces.emplace_back();
+    }
+    held_.pieces.back().Append(bytes);
+    held_.size += bytes.size();
+}
+
+void MarkupShortener::EndHeldValue() {
+    heldValues_.push_back(std::move(held_));
+    held_ = {};
+    holding_ = false;
+}
+
+void MarkupShortener::DropHeld() {
+    if (!holding_) return;
+    for (std::size_t i = 0; i < heldCharacterSize_; ++i) {
+        Put(static_cast<unsigned char>(heldCharacter_[i]));
+    }
+    heldCharacterSize_ = heldCharacterLength_ = 0;
+    held_ = {};
+    holding_ = false;
 }
 
 }  // namespace TextFilters::Platform

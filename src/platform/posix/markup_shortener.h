@@ -3,14 +3,17 @@
 // of attributes into a pool of its own: a file of a few KB could make it hold gigabytes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 #include "platform/posix/held_declarations.h"
 #include "platform/sax_reader.h"
@@ -42,6 +45,11 @@ namespace TextFilters::Platform {
 //   name are plain and well-formed is held back while no name of its scope uses its prefix, and
 //   written again into the end of the first tag of that scope, the tag itself or one within it,
 //   whose name or one of whose attributes does. So only in a document in UTF-8.
+// - Of the value of an attribute that the handler keeps as text, the characters past its first
+//   kHeldFrom bytes are taken out of the stream, read as Expat reads them (references read, line
+//   ends and tabs made blanks), and held for the reader, which joins them to what Expat gives as
+//   the value. A byte that makes the document wrong ends the holding, and it and the rest pass
+//   unchanged; what was held goes, as the tag never reaches the handler. Only in UTF-8.
 // A document in UTF-16 passes unchanged; so does the rest of a document from the first byte that
 // makes it wrong or that starts a document type declaration.
 class MarkupShortener final : public SaxSource {
@@ -56,9 +64,50 @@ public:
     static constexpr std::size_t kLongestHeldPrefix = 256;
     static constexpr std::size_t kLongestHeldName = 1024;
 
+    // Of a value kept as text, what passes to Expat before the rest is held.
+    static constexpr std::size_t kHeldFrom = 4096;
+
     MarkupShortener(SaxSource& source, const SaxHandler& handler);
 
     std::size_t Read(std::span<std::byte> buffer) override;
+
+    // The rest of a value held back: of the attribute numbered `attribute` (from 0, counting
+    // those that Expat reports, not the declarations of namespaces) of the start tag whose '<'
+    // is the byte numbered `tag` of those passed on, in UTF-8 as Expat reads it, in pieces.
+    // A piece of a held value, mapped apart, so that it goes back to the system as it goes.
+    class HeldPiece {
+    public:
+        static constexpr std::size_t kSize = std::size_t{1} << 20;
+
+        HeldPiece();
+        HeldPiece(HeldPiece&& other) noexcept
+            : bytes_(std::exchange(other.bytes_, nullptr)), size_(other.size_) {}
+        HeldPiece& operator=(HeldPiece&&) = delete;
+        HeldPiece(const HeldPiece&) = delete;
+        HeldPiece& operator=(const HeldPiece&) = delete;
+        ~HeldPiece();
+
+        std::string_view Bytes() const { return {bytes_, size_}; }
+        std::size_t Room() const { return kSize - size_; }
+        void Append(std::string_view bytes) {
+            std::copy(bytes.begin(), bytes.end(), bytes_ + size_);
+            size_ += bytes.size();
+        }
+
+    private:
+        char* bytes_;
+        std::size_t size_ = 0;
+    };
+    struct HeldValue {
+        std::size_t tag = 0;
+        std::size_t attribute = 0;
+        std::size_t size = 0;
+        std::deque<HeldPiece> pieces;
+    };
+    // Gives up the held rest of this attribute's value, where it has one; those of attributes
+    // before it, which never reached the handler, go.
+    bool TakeHeldValue(std::size_t tag, std::size_t attribute, HeldValue& value);
+    bool HoldsValues() const { return !heldValues_.empty(); }
 
 private:
     enum class State : std::uint8_t {
@@ -91,7 +140,8 @@ private:
         DeclarationEnd,
         PassThrough
     };
-    enum class Wanted : std::uint8_t { Unknown, Yes, No, Namespace, Index, Range };
+    // Yes for what Expat must read whole, Kept for what the handler keeps as text.
+    enum class Wanted : std::uint8_t { Unknown, Yes, Kept, No, Namespace, Index, Range };
     // Where a value stands as an index or a range is read from it, as far as that tells which of
     // its characters are needless.
     class IndexReading {
@@ -181,6 +231,16 @@ private:
     void EndNamespace();
     // What is held of the name, where the document turns out wrong.
     void FlushNamespace();
+    // A value kept as text: whether its holding begins at this byte, which it then holds; the
+    // plain bytes from `read`; and any other byte.
+    bool BeginsHolding(unsigned char byte);
+    void TakeHeldRun(const unsigned char* data, std::size_t& read, std::size_t end);
+    void TakeHeldByte(unsigned char byte);
+    void EndHeldReference();
+    void Hold(std::string_view bytes);
+    void EndHeldValue();
+    // Gives up what is held, where the document turns out wrong.
+    void DropHeld();
     void Refuse(unsigned char byte);
     void Put(unsigned char byte) { *out_++ = byte; }
     void Keep(unsigned char byte) {
@@ -257,6 +317,22 @@ private:
     std::size_t pendingAt_ = 0;
     std::string carry_;
     std::size_t carryAt_ = 0;
+    // Bytes passed on before the present piece, and where it begins; where the present start
+    // tag begins among those passed on, and the attributes of it that Expat reports; the bytes of
+    // the present value; what is held of it; a character of several bytes until its last; and
+    // whether a carriage return came last.
+    std::size_t passed_ = 0;
+    unsigned char* data_ = nullptr;
+    std::size_t tagStart_ = 0;
+    std::size_t tagAttributes_ = 0;
+    std::size_t valueLength_ = 0;
+    bool holding_ = false;
+    HeldValue held_;
+    std::deque<HeldValue> heldValues_;
+    std::array<char, 4> heldCharacter_{};
+    std::size_t heldCharacterSize_ = 0;
+    std::size_t heldCharacterLength_ = 0;
+    bool heldAfterCarriageReturn_ = false;
 };
 
 // Reads the bytes as they are, without shortening: what ReadXml must answer alike.

@@ -55,18 +55,42 @@ int ReadOtherEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* encodi
 // Decodes the texts of one event into storage that the next event uses again.
 class Decoder {
 public:
-    // Forgets the texts so far.
+    // Gives back the room of a long text, which the next tag would not need.
+    void ReleaseLongRoom() {
+        if (storageSize_ > kLargestGrowth || !filled_.empty()) Reset();
+    }
+
+    // Forgets the texts so far, and the room of a long one.
     void Reset() {
         filled_.clear();
-        next_ = storage_.data();
+        if (storageSize_ > kLargestGrowth) {
+            storage_.reset();
+            storageSize_ = 0;
+        }
+        next_ = storage_.get();
     }
 
     std::u16string_view Decode(std::string_view text) {
-        if (static_cast<std::size_t>(storage_.data() + storage_.size() - next_) < text.size()) {
+        if (static_cast<std::size_t>(storage_.get() + storageSize_ - next_) < text.size()) {
             MakeRoom(text.size());
         }
         char16_t* const begin = next_;
         next_ = DecodeUtf8(text, begin);
+        return {begin, next_};
+    }
+
+    // A value of which Expat gave the first part, and the shortener held the rest, whose pieces
+    // go as they are decoded.
+    std::u16string_view Decode(std::string_view first, MarkupShortener::HeldValue& rest) {
+        const std::size_t size = first.size() + rest.size;
+        if (static_cast<std::size_t>(storage_.get() + storageSize_ - next_) < size) {
+            MakeRoom(size);
+        }
+        char16_t* const begin = next_;
+        next_ = DecodeUtf8(first, begin);
+        for (; !rest.pieces.empty(); rest.pieces.pop_front()) {
+            next_ = DecodeUtf8(rest.pieces.front().Bytes(), next_);
+        }
         return {begin, next_};
     }
 
@@ -75,7 +99,7 @@ public:
     void Rewind(char16_t* mark) {
         // Not where the text went on in new storage.
         const std::less_equal<const char16_t*> before;
-        if (before(storage_.data(), mark) && before(mark, next_)) next_ = mark;
+        if (before(storage_.get(), mark) && before(mark, next_)) next_ = mark;
     }
 
     SaxName DecodeName(std::string_view name) {
@@ -106,15 +130,19 @@ private:
 
     // Leaves the texts so far where they are, until Reset, and goes on in new storage with room
     // for `size` bytes at least. Kept apart, so that decoding stays short.
+    // The room is not filled beforehand, so that a long text takes only the pages that it needs
+    // as it is decoded.
     [[gnu::noinline]] void MakeRoom(std::size_t size) {
         filled_.push_back(std::move(storage_));
-        const std::size_t grown = std::min(filled_.back().size(), kLargestGrowth);
-        storage_ = std::vector<char16_t>(std::max({size, grown, kLeastRoom}));
-        next_ = storage_.data();
+        const std::size_t grown = std::min(storageSize_, kLargestGrowth);
+        storageSize_ = std::max({size, grown, kLeastRoom});
+        storage_ = std::make_unique_for_overwrite<char16_t[]>(storageSize_);
+        next_ = storage_.get();
     }
 
-    std::vector<char16_t> storage_;  // one code unit for each byte
-    std::vector<std::vector<char16_t>> filled_;
+    std::unique_ptr<char16_t[]> storage_;  // one code unit for each byte
+    std::size_t storageSize_ = 0;
+    std::vector<std::unique_ptr<char16_t[]>> filled_;
     char16_t* next_ = nullptr;
     std::string lastPrefix_{kSeparator};  // a namespace with its separator
     std::u16string lastUri_;
@@ -130,7 +158,9 @@ bool IsLongLocalName(std::string_view name) {
 
 class ExpatReader {
 public:
-    explicit ExpatReader(SaxHandler& handler) : handler_(handler) {
+    // Where `shortener` holds back the rest of long values, it gives them.
+    ExpatReader(SaxHandler& handler, MarkupShortener* shortener)
+        : handler_(handler), shortener_(shortener) {
         if (!parser_) throw std::bad_alloc();
         XML_SetUserData(parser_.get(), this);
         XML_SetElementHandler(parser_.get(), Callback<&ExpatReader::OnStartElement>,
@@ -156,7 +186,7 @@ public:
             fed += read;
             const XML_Status status =
                 XML_ParseBuffer(parser_.get(), static_cast<int>(read), read == 0);
-            held_.Rethrow();
+            heldException_.Rethrow();
             if (status != XML_STATUS_OK) ThrowParseError();
             if (read == 0) return;
         }
@@ -166,7 +196,7 @@ private:
     template <auto Member, class... Arguments>
     static void Callback(void* user, Arguments... arguments) {
         auto& self = *static_cast<ExpatReader*>(user);
-        if (!self.held_.Run([&] { (self.*Member)(arguments...); })) {
+        if (!self.heldException_.Run([&] { (self.*Member)(arguments...); })) {
             XML_StopParser(self.parser_.get(), /*resumable=*/XML_FALSE);
         }
     }
@@ -179,22 +209,43 @@ private:
     void OnStartElement(const char* elementName, const char** namesAndValues) {
         decoder_.Reset();
         attributes_.clear();
-        // Expat gives each name with its value.
+        if (shortener_ != nullptr && shortener_->HoldsValues()) [[unlikely]] {
+            // Where the tag begins, which tells the shortener's values apart.
+            const auto tag = static_cast<std::size_t>(
+                std::max<XML_Index>(XML_GetCurrentByteIndex(parser_.get()), 0));
+            DecodeAttributes<true>(namesAndValues, tag);
+        } else {
+            DecodeAttributes<false>(namesAndValues, 0);
+        }
+        handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
+        // The texts are the handler's only while it handles them: a long one goes now.
+        decoder_.ReleaseLongRoom();
+        FollowHandler();
+    }
+
+    // Expat gives each name with its value; where `held`, the shortener may hold the rest of
+    // some values of the tag that begins at `tag`.
+    template <bool kHeld>
+    void DecodeAttributes(const char** namesAndValues, std::size_t tag) {
         for (std::size_t count = 0; *namesAndValues != nullptr; namesAndValues += 2, ++count) {
+            const bool held = kHeld && shortener_->TakeHeldValue(tag, count, held_);
             const std::string_view fullName = namesAndValues[0];
-            if (fullName.size() > kShortAttributeValue && IsLongLocalName(fullName)) continue;
+            if (fullName.size() > kShortAttributeValue && IsLongLocalName(fullName)) {
+                if (held) held_ = {};
+                continue;
+            }
             char16_t* const mark = decoder_.Mark();
             const SaxName name = decoder_.DecodeName(fullName);
             const std::string_view value = namesAndValues[1];
-            if ((count >= kFewAttributes || value.size() > kShortAttributeValue) &&
+            if ((count >= kFewAttributes || value.size() > kShortAttributeValue || held) &&
                 !handler_.WantsAttribute(name)) {
                 decoder_.Rewind(mark);
+                if (held) held_ = {};
                 continue;
             }
-            attributes_.push_back({name, decoder_.Decode(value)});
+            attributes_.push_back(
+                {name, held ? decoder_.Decode(value, held_) : decoder_.Decode(value)});
         }
-        handler_.StartElement(decoder_.DecodeElementName(elementName), attributes_);
-        FollowHandler();
     }
 
     void OnEndElement(const char* /*name*/) {
@@ -224,7 +275,9 @@ private:
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser_{
         XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree};
     SaxHandler& handler_;
-    HeldException held_;
+    MarkupShortener* shortener_;
+    MarkupShortener::HeldValue held_;
+    HeldException heldException_;
     Decoder decoder_;
     std::vector<SaxAttribute> attributes_;
     bool charactersWanted_ = false;  // whether Expat has the handler of character data
@@ -237,10 +290,12 @@ SaxRuntime::~SaxRuntime() = default;
 
 void ReadXml(SaxSource& source, SaxHandler& handler) {
     MarkupShortener shortened(source, handler);
-    ExpatReader(handler).Read(shortened);
+    ExpatReader(handler, &shortened).Read(shortened);
 }
 
-void ReadXmlAsIs(SaxSource& source, SaxHandler& handler) { ExpatReader(handler).Read(source); }
+void ReadXmlAsIs(SaxSource& source, SaxHandler& handler) {
+    ExpatReader(handler, nullptr).Read(source);
+}
 
 bool ReaderRefusesDocumentTypes() { return true; }
 

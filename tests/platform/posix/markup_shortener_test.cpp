@@ -239,13 +239,71 @@ TEST(MarkupShortener, ShortensWhatNoReaderReads) {
 TEST(MarkupShortener, KeepsWhatAReaderReads) {
     const std::string big(100'000, 'x');
     for (const std::string& document : {
-             "<a s=\"" + big + "\"/>",
-             "<a p:val=\"" + big + "\" xmlns:p='u'/>",
              "<a>" + big + "</a>",
              "<a><![CDATA[" + big + "]]></a>",
              "<a><!DOCTYPE " + big + "></a>",
          }) {
         EXPECT_GT(ShortenedSize(document), 10'000u) << document.substr(0, 30);
+        ExpectSameEvents(document);
+    }
+}
+
+// A long value that the handler keeps as text reaches it whole, though Expat sees only its
+// beginning; one that makes the document wrong stays so.
+TEST(MarkupShortener, HoldsBackLongValuesThatAReaderKeeps) {
+    const std::string big(100'000, 'x');
+    const std::string x(5000, 'x');
+    for (const std::string& document : {
+             "<a s=\"" + big + "\"/>",
+             "<a p:val=\"" + big + "\" xmlns:p='u'/>",
+             "<a xmlns:p='u' s='" + big + "' zz='1' p:val='" + big + "y'><b r='" + big + "z'/></a>",
+             "<a s='" + Repeat("&amp;&lt;&#65;&#x10FFFF;&#10;&#13;&#9;&quot;&apos;", 10'000) +
+                 "'/>",
+             "<a s='" +
+                 Repeat("\r\n\t\n\r \xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD\x7F\xC2\x80", 10'000) +
+                 "'/>",
+             "<a s='" + Repeat("\"x", 40'000) + "'/>",
+             "<a s=\"" + Repeat("'x", 40'000) + "\"/>",
+         }) {
+        EXPECT_LT(ShortenedSize(document), 30'000u) << document.substr(0, 30);
+        ExpectSameEvents(document);
+    }
+    for (const std::string& document : {
+             "<a s='" + x + "\r" + "'/>",
+             "<a s='" + x + "\r\r\n\n" + "'/>",
+             "<a s='" + std::string(4095, 'x') + "\n\r\n" + x + "'/>",
+             "<a s='" + std::string(4095, 'x') + "\xC3\xA9" + x + "'/>",
+             "<a s='" + std::string(4094, 'x') + "\xF0\x9F\x98\x80" + x + "'/>",
+             "<a s='" + x + "<" + x + "'/>",
+             "<a s='" + x + "&" + x + "'/>",
+             "<a s='" + x + "&e;" + x + "'/>",
+             "<a s='" + x + "&#0;" + x + "'/>",
+             "<a s='" + x + "&#xFFFE;" + x + "'/>",
+             "<a s='" + x + "&#x110000;" + x + "'/>",
+             "<a s='" + x + "&#" + std::string(30, '1') + ";'/>",
+             "<a s='" + x + "&" + std::string(30, 'a') + ";'/>",
+             "<a s='" + x + "\x01" + x + "'/>",
+             "<a s='" + x + "\xFF" + x + "'/>",
+             "<a s='" + x + "\xC3" + x + "'/>",
+             "<a s='" + x + "\xC3'/>",
+             "<a s='" + x + "\xE0\x80\x80'/>",
+             "<a s='" + x + "\xED\xA0\x80'/>",
+             "<a s='" + x + "\xEF\xBF\xBE'/>",
+             "<a s='" + x + "\xF4\x90\x80\x80'/>",
+             "<a s='" + x + "\xC0\x80'/>",
+             "<a s='" + x,
+             "<a s='" + x + "\xC3",
+             "<a s='" + x + "&amp",
+             "<a s='" + x + "'",
+             "<a s='" + x + "' s='" + x + "'/>",
+             "<a s='" + x + "'<b/>",
+             "<a s='" + x + "'></b>",
+             "<a s='" + x + "'/><b s='" + x + "y' s='1'/>",
+             "<a xmlns:p='u' p:s='" + x + "' q:s='" + x + "'/>",
+             "<a xmlns='" + x + "' s='" + x + "' xmlns:p='" + x + "' p:r='" + x + "'/>",
+             "<a s='1' r='" + x + "'/><a s='" + x + "' r='1'/><a/><a s='" + x + "'/>",
+             "<?xml version='1.0' encoding='ISO-8859-1'?><a s='" + x + "\xE9" + x + "'/>",
+         }) {
         ExpectSameEvents(document);
     }
 }
@@ -574,12 +632,20 @@ TEST(MarkupShortener, HoldsBackDeclarationsThatNoNameUses) {
         uses += " n" + std::to_string(i) + ":a='1'";
         users += "<n" + std::to_string(i) + ":c n" + std::to_string(i + 1) + ":s='1'/>";
     }
+    // A long value that a reader keeps, held back after them, still finds its tag.
+    const std::string kept = " s='" + std::string(3 * MarkupShortener::kHeldFrom, 'x') + "'";
     for (const std::string& document :
          {"<r" + more + "><c" + uses + "/><c" + uses + "/></r>", "<r" + more + ">" + users + "</r>",
-          "<r" + more + uses + ">" + users + "</r>"}) {
+          "<r" + more + uses + ">" + users + "</r>",
+          "<r" + more + "><c" + uses + kept + "/><c" + kept + "/>" + users + "<c" + kept +
+              "/></r>"}) {
         ExpectSameEvents(document);
         EXPECT_GT(ShortenedSize(document), document.size() / 3);
     }
+    // So many written again into one tag that they fill the reader's buffer more than once.
+    std::string all;
+    for (std::size_t i = 0; i < 40'000; ++i) all += " n" + std::to_string(i) + ":a='1'";
+    ExpectSameEvents("<r" + Declarations(40'000) + "><c" + all + "/><c" + kept + "/></r>");
 }
 
 // Random documents, well-formed and not, made of the tokens that the shortener changes.
@@ -596,6 +662,14 @@ public:
         Element(document, 0);
         if (Chance(4)) document += Misc();
         if (Chance(3)) Mutate(document);
+        // A document that ends within a long value.
+        if (Chance(20)) {
+            const std::size_t held =
+                document.find(std::string(MarkupShortener::kHeldFrom - 8, 'x'));
+            if (held != std::string::npos) {
+                document.resize(held + MarkupShortener::kHeldFrom - 8 + Below(64));
+            }
+        }
         return document;
     }
 
@@ -644,6 +718,37 @@ private:
             } else {
                 value += Pick(pieces);
             }
+        }
+        return value;
+    }
+
+    // A value that a reader keeps, long enough to be held back in part, with what Expat reads
+    // otherwise than it is written, and what makes the document wrong.
+    std::string LongValue() {
+        static const std::vector<std::string> clean = {"\r",   "\r\n",         "\n",
+                                                       "\t",   "&#10;",        "&#13;",
+                                                       "&#9;", "&#x1F600;",    "\xF0\x9F\x98\x80",
+                                                       "&lt;", "&quot;",       "&apos;",
+                                                       "'",    "\"",           "\xC3\xA9",
+                                                       "\x7F", "\xEF\xBF\xBD", "&#x0041;"};
+        static const std::vector<std::string> wrong = {"<",
+                                                       "&",
+                                                       "&e;",
+                                                       "&#0;",
+                                                       "&#xFFFE;",
+                                                       "\xC3",
+                                                       "\xE0\x80\x80",
+                                                       "\xED\xA0\x80",
+                                                       "\xEF\xBF\xBE",
+                                                       "\xFF",
+                                                       "\x01",
+                                                       "\xC0\x80",
+                                                       "&#99999999;"};
+        std::string value(MarkupShortener::kHeldFrom - 8 + Below(16), 'x');
+        const bool spoiled = Chance(5);
+        for (std::size_t count = 1 + Below(12); count > 0; --count) {
+            if (Chance(2)) value += std::string(1 + Below(Chance(4) ? 3000 : 20), 'y');
+            value += spoiled && Chance(6) ? Pick(wrong) : Pick(clean);
         }
         return value;
     }
@@ -738,7 +843,8 @@ private:
             document +=
                 Space() + Name() + (Chance(8) ? Space() : "") + "=" + (Chance(8) ? Space() : "");
             const char quote = Chance(2) ? '"' : '\'';
-            document += quote + (Chance(3) ? Integer() : Run()) + quote;
+            const std::size_t kind = Below(6);
+            document += quote + (kind < 2 ? Integer() : kind == 2 ? LongValue() : Run()) + quote;
         }
         if (Chance(4)) document += Space();
         if (depth > 3 || Chance(4)) {
@@ -809,7 +915,7 @@ TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDeclarations) {
         ASSERT_EQ(Events(document, true, 1 + i % 500), asIs)
             << "document " << i << ": " << document.substr(0, 400);
     }
-    EXPECT_GT(wellFormed, 100u) << wellFormed;
+    EXPECT_GT(wellFormed, 60u) << wellFormed;
 }
 
 }  // namespace

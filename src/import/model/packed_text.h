@@ -1,0 +1,37 @@
+// A text that waits, maybe long, in a form shorter than it is.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/model/piece_packer.h"
+
+namespace TextFilters::Import {
+
+// Held plain up to kLongestPlain code units, and deflated in pieces beyond that, so that a text
+// of millions of characters that may never be read costs a little of its length while it waits.
+class PackedText {
+public:
+    static constexpr std::size_t kLongestPlain = 4096;
+
+    PackedText() = default;
+    PackedText(std::u16string_view text, PiecePacker& packer);
+
+    std::size_t size() const { return length_; }
+    bool empty() const { return length_ == 0; }
+
+    // The text: the plain one, or else inflated into `scratch`.
+    std::u16string_view Text(std::u16string& scratch, PiecePacker& packer) const;
+
+private:
+    // Of the code units of a piece, so that a piece's bytes stay within what zlib takes at once.
+    static constexpr std::size_t kPiece = std::size_t{16} << 20;
+
+    std::u16string plain_;
+    std::vector<std::vector<unsigned char>> pieces_;
+    std::size_t length_ = 0;
+};
+
+}  // namespace TextFilters::Import
