@@ -50,6 +50,9 @@ public:
         return *found != kDropped;
     }
 
+    // Whether a master's range like this one was added before.
+    bool AddedRange(const A1Range& range) { return rangesAdded_.Find(range) != 0; }
+
     // Gives the followers without an index that wait, which are found by their own cell, their
     // masters' formulas. Only those that ask from a row above one asked from before wait for the
     // end of the cells, which answers them all at once; the others are answered as they ask.
