@@ -114,7 +114,6 @@ void WorksheetParser::OnSectionStart(const DOM::Element& element) {
 
 void WorksheetParser::OnOuterEnd(ElementId id) {
     if (state_ == State::SheetData && id == ElementId::sheetData) {
-        formulas_.FinishFollowers();
         state_ = State::Worksheet;
     } else if (state_ == State::Worksheet && id == ElementId::worksheet) {
         document_.Finish();
