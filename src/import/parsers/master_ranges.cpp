@@ -191,8 +191,11 @@ auto MasterRanges::FindIn(const RangeGroup& group, std::int32_t column, std::int
     struct Span {
         std::size_t begin, end;
     };
-    // Each node looked at leaves at most one half waiting for each of its ancestors.
-    std::array<Span, 2 * 64> stack;
+    // A subtree has at most half the nodes of its parent's, so a group of fewer than 2^32 masters
+    // is at most 33 deep, and each node looked at leaves at most one half waiting for each of its
+    // ancestors.
+    constexpr std::size_t kWaitingAtMost = 64;
+    std::array<Span, kWaitingAtMost> stack;
     std::size_t waiting = 0;
     stack[waiting++] = {0, group.nodes.size()};
     while (waiting != 0) {

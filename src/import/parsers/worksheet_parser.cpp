@@ -209,7 +209,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
         return;
     }
     if (formula.kind == Kind::Master && newest != nullptr) {
-        if (!DropSupersededMasters(cell, formula, parts.text)) return;
+        DropSupersededMasters(cell, formula, parts.text);
         newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
     }
     if (formula.kind == Kind::Plain && newest != nullptr && newest->kind != Kind::Master) {
@@ -252,9 +252,8 @@ bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
 // its index another formula before a follower reads it, or another master gave the index before
 // and it has no range; its range was added before it; and the later one gives the cell its own
 // formula. Of such a master only the kind of result outlives it, so it is neither converted nor
-// kept. Only the cell's last few formulas are looked at. Answers false where the master itself
-// would be dropped anyway, as one that gives nothing at all.
-bool WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
+// kept. Only the cell's last few formulas are looked at.
+void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
                                             std::u16string_view text) {
     using Kind = RowFormula::Kind;
     using Trial = CellFormulaReader::Trial;
@@ -269,11 +268,11 @@ bool WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
             indexRead = true;
         }
         if (earlier.kind != Kind::Master) continue;
-        const bool indexLeft = !earlier.hasIndex ||
-                               (!indexRead && formula.hasIndex && formula.hasRange &&
-                                earlier.index == formula.index) ||
-                               (!earlier.hasRange && IndexGivenBefore(cell, at));
-        if (!indexLeft || !RangeAddedBefore(cell, at)) continue;
+        const bool indexSuperseded = !earlier.hasIndex ||
+                                     (!indexRead && formula.hasIndex && formula.hasRange &&
+                                      earlier.index == formula.index) ||
+                                     (!earlier.hasRange && IndexGivenBefore(cell, at));
+        if (!indexSuperseded || !RangeAddedBefore(cell, at)) continue;
         if (!formula.isTried) {
             formula.tried = TryFormula(text, cell.attributes.reference);
             formula.isTried = true;
@@ -289,7 +288,6 @@ bool WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
         std::reverse(dropped.begin(), dropped.begin() + static_cast<std::ptrdiff_t>(count));
         RemoveFormulas(cell, std::span(dropped.data(), count));
     }
-    return true;
 }
 
 // Whether a master of the open cell before `at`, or of an earlier row, gave its index a formula.

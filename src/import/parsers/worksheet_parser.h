@@ -127,7 +127,7 @@ private:
     void EndCellFormula(const DOM::Element& element);
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
-    bool DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
+    void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
     bool IndexGivenBefore(const RowCell& cell, std::size_t at);
     bool RangeAddedBefore(const RowCell& cell, std::size_t at);
     void RemoveFormulas(RowCell& cell, std::span<const std::size_t> dropped);
