@@ -1186,6 +1186,45 @@ TEST(CellFormulas, WhatAMasterLeavesKeepsItsPlaceAmongItsCellsFormulas) {
     }
 }
 
+// A master that a later master of its cell supersedes, of its index or of a range already added,
+// leaves others nothing, and its cell only the kind of its result; a master before a later one that
+// does not convert, or that leaves a range of its own, stays. A1's masters leave B1 index 0, A2
+// their ranges, and B2 index 1.
+TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
+    const auto m = [](const std::string& text, const std::string& attributes) {
+        return "<f t='shared' " + attributes + ">" + text + "</f>";
+    };
+    const auto zero = [&](const std::string& text) { return m(text, "si='0' ref='A2:B2'"); };
+    const auto one = [&](const std::string& text) { return m(text, "si='1' ref='A2:B2'"); };
+    const struct {
+        std::string formulas;  // of A1
+        std::string shows;     // A1, B1 / A2, B2; ! where A1 is no value
+    } kCases[] = {
+        {zero("1") + zero("\"a\"") + zero("2"), "2!|2/1|NA()/"},
+        {zero("\"a\"") + zero("2") + zero("1"), "1!|1/\"a\"|NA()/"},
+        {zero("1") + zero("2") + zero("SUM("), "2|/1|NA()/"},
+        {zero("1") + zero("5") + "<f t='shared' si='0'/>" + zero("7"), "7|7/1|NA()/"},
+        {zero("1") + one("\"a\"") + zero("3") + one("4") + zero("5") + one("6"), "6!|5/1|6/"},
+        {zero("1") + Repeat(one("\"a\"") + zero("3"), 3000) + one("4") + zero("5"), "5!|5/1|4/"},
+        {m("3", "ref='A2:B2'") + m("\"t\"", "ref='A2:B2'") + m("4", "ref='A2:B2'"),
+         "4!|NA()/3|NA()/"},
+        {m("10", "si='0'") + m("20", "si='0'") + m("30", "si='0'"), "30|10/NA()|NA()/"},
+        {Repeat(m("SUM(", "si='0' ref='A2:B2'") + zero("2"), 3000), "2|2/|NA()/"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.formulas.substr(0, 200));
+        const std::string sheet =
+            SheetData(Row("<c r='A1'>" + test.formulas +
+                          "<v>1</v></c><c r='B1'><f t='shared' "
+                          "si='0'/></c>") +
+                      Row("<c r='A2'><f t='shared'/></c><c r='B2'><f t='shared' si='1'/></c>"));
+        EXPECT_EQ(
+            Map(ImportSheet(sheet),
+                [](const Host::Cell& cell) { return Formula(cell) + (cell.isValue ? "" : "!"); }),
+            test.shows);
+    }
+}
+
 // Without an index, a follower is found by where the file says that it stands.
 TEST(CellFormulas, AFollowerWithoutAnIndexIsFoundByItsOwnReference) {
     const auto follower = [](const std::string& reference) {

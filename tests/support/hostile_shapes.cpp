@@ -21,6 +21,37 @@ constexpr int kLongNameCode = 9;
 constexpr int kLongNameCode = 0;
 #endif
 
+// 100 masters, four to a row, whose ranges reach over the sheet.
+std::string ManyMasters() {
+    std::string rows;
+    for (int j = 0; j < 100; j += 4) {
+        std::string cells;
+        for (int k = j; k < j + 4; ++k) {
+            const std::string first(1, static_cast<char>('A' + k % 3));
+            const std::string last(1, static_cast<char>('B' + k % 3));
+            cells += "<c r=\"" + std::string(1, static_cast<char>('A' + k % 4)) +
+                     std::to_string(k / 4 + 1) + "\"><f t=\"shared\" si=\"" + std::to_string(k) +
+                     "\" ref=\"" + first + std::to_string(k % 50 + 1) + ":" + last +
+                     std::to_string(1'048'576 - k) + "\">" + std::to_string(k) + "+1</f></c>";
+        }
+        rows += Row(cells);
+    }
+    return rows;
+}
+
+// A cell of `count` masters of some 1,000 characters that differ, each opened by `open`, and
+// followers of them in the next row.
+template <class Open>
+std::string CellOfLongMasters(std::size_t count, Open open) {
+    std::string cell = "<c r=\"A1\">";
+    for (std::size_t i = 0; i < count; ++i) {
+        cell += open(i) + Repeat("1+", 495) + std::to_string(i) + "</f>";
+    }
+    return SheetData(Row(cell + "</c>") +
+                     Row("<c r=\"A2\"><f t=\"shared\" si=\"0\"/></c><c r=\"B2\"><f "
+                         "t=\"shared\"/></c><c r=\"C2\"><f t=\"shared\" si=\"1\"/></c>"));
+}
+
 HostileInput Shape(std::string name, int code, std::function<std::string()> package) {
     auto size = std::make_shared<std::size_t>(0);
     return {std::move(name), code,
@@ -488,6 +519,36 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        }
                        return SheetData(Row(cell + "</c>"));
                    }),
+        // A master that a later one of its cell supersedes, of its index or of a range already
+        // added, is neither converted nor kept; one that leaves a range of its own is kept.
+        SheetShape("CellOfLongMastersOfOneRange", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t) {
+                           return std::string("<f t=\"shared\" ref=\"A1:A9\">");
+                       });
+                   }),
+        SheetShape("CellOfLongMastersOfTwoIndexesByTurns", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return "<f t=\"shared\" si=\"" + std::to_string(i % 2) +
+                                  "\" ref=\"A1:A9\">";
+                       });
+                   }),
+        SheetShape("CellOfLongMastersThatDoAndDoNotParse", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return std::string(i % 2 == 0
+                                                  ? "<f t=\"shared\" si=\"0\" ref=\"A1:A9\">"
+                                                  : "<f t=\"shared\" si=\"0\" ref=\"A1:A9\">SUM(");
+                       });
+                   }),
+        SheetShape("CellOfLongMastersOfDistinctRanges", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return "<f t=\"shared\" si=\"0\" ref=\"A1:A" + std::to_string(i + 1) +
+                                  "\">";
+                       });
+                   }),
         SheetShape("CellOfManyLongFormulas", 0,
                    [=] {
                        const std::string formula = "<f>" + Repeat("1+", 500) + "1</f>";
@@ -816,6 +877,43 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        for (std::size_t i = 0; i < n; ++i) {
                            rows += Row("<c r=\"A" + std::to_string(1 + (n - i) % 1'000'000) +
                                        "\"><f t=\"shared\"/></c>");
+                       }
+                       return SheetData(rows);
+                   }),
+        // Among more than a few masters too, a follower from a row above is answered as it asks,
+        // from
+        // groups of the masters' ranges, and nothing waits for the end of the cells.
+        SheetShape("RowsOfFollowersWithoutIndexFromRowsAboveOfManyMasters", 0,
+                   [=] {
+                       std::string rows = ManyMasters();
+                       for (std::size_t i = 0; i < n / 4; ++i) {
+                           const std::string row = std::to_string(1 + (n / 4 - i) % 100);
+                           std::string cells;
+                           for (const char* column : {"A", "B", "C", "D"}) {
+                               cells += "<c r=\"" + std::string(column) + row +
+                                        "\"><f t=\"shared\"/></c>";
+                           }
+                           rows += Row(cells);
+                       }
+                       return SheetData(rows);
+                   }),
+        SheetShape("RowsOfOneFollowerWithoutIndexAskedAgainOfManyMasters", 0,
+                   [=] {
+                       return SheetData(
+                           ManyMasters() + Row("<c r=\"A1000\"><f t=\"shared\"/></c>") +
+                           Repeat(Row(Repeat("<c r=\"A5\"><f t=\"shared\"/></c>", 4)), n / 4));
+                   }),
+        SheetShape("RowsOfMastersAndFollowersWithoutIndexFromRowsAbove", 0,
+                   [=] {
+                       std::string rows;
+                       for (std::size_t i = 1; i <= n / 4; ++i) {
+                           const std::string row = std::to_string(i);
+                           rows += "<row r=\"" + row + "\"><c r=\"A" + row +
+                                   "\"><f t=\"shared\" si=\"" + row + "\" ref=\"A" + row + ":C" +
+                                   std::to_string(i + 3) + "\">1</f></c><c r=\"B" + row +
+                                   "\"><f t=\"shared\"/></c><c r=\"C" +
+                                   std::to_string(std::max<std::size_t>(i, 3) - 2) +
+                                   "\"><f t=\"shared\"/></c></row>";
                        }
                        return SheetData(rows);
                    }),

@@ -18,7 +18,6 @@ constexpr std::size_t kPieceLength = std::size_t{64} << 10;
 enum RecordFlags : unsigned char {
     kTypeBits = 7,  // the cell's type
     kFormulaDiffers = 8,
-    kHeld = 16,
     kFormatDiffers = 32,
     kHasText = 64,
     kHasLaterTexts = 128,
@@ -76,14 +75,13 @@ unsigned char* CellStore::PutItem(const StringItem& item) {
 void CellStore::KeepApart(std::span<const StringItem> laterTexts) {
     Cell& cell = OpenCell();
     if (!packing_) {
-        if (cell.waitsForMaster) heldPlain_.push_back(&cell);
         if (laterTexts.empty()) return;
         cell.hasLaterTexts = true;
         laterTexts_[&cell].assign(laterTexts.begin(), laterTexts.end());
         return;
     }
     Pack(cell, laterTexts);
-    if (!cell.waitsForMaster) held_.pop_back();
+    held_.pop_back();
 }
 
 void CellStore::Drop() {
@@ -100,7 +98,6 @@ void CellStore::Pack(const Cell& cell, std::span<const StringItem> laterTexts) {
     const auto format = std::bit_cast<std::uintptr_t>(cell.format);
     unsigned flags = static_cast<unsigned>(cell.type);
     if (cell.formula != previous_.formula) flags |= kFormulaDiffers;
-    if (cell.waitsForMaster) flags |= kHeld;
     if (format != previous_.format) flags |= kFormatDiffers;
     if (!cell.item.empty() || !laterTexts.empty()) flags |= kHasText;
     if (!laterTexts.empty()) flags |= kHasLaterTexts;
@@ -195,7 +192,6 @@ auto CellStore::Reader::Unpack(Arena& memory) -> ReadCell {
     Cell& cell = *new (memory.Allocate<Cell>(1)) Cell;
     ReadCell read{&cell, {}};
     cell.type = static_cast<CellValueType>(flags & kTypeBits);
-    cell.waitsForMaster = (flags & kHeld) != 0;
     const auto rows = static_cast<std::uint32_t>(TakeNumber());
     const auto column = static_cast<std::uint32_t>(TakeNumber());
     cell.row = previous_.row + rows;
@@ -216,12 +212,6 @@ auto CellStore::Reader::Unpack(Arena& memory) -> ReadCell {
         cell.hasLaterTexts = true;
     }
     previous_ = {cell.row, cell.column + 1, format, cell.formula};
-    if (cell.waitsForMaster) {
-        // Its formula came later.
-        const Cell& held = store_.held_[held_++];
-        cell.formula = held.formula;
-        cell.waitsForMaster = held.waitsForMaster;
-    }
     return read;
 }
 

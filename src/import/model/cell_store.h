@@ -29,10 +29,6 @@ struct Cell {
     StringItem item;
     std::uint32_t formula = 0;  // a number from AddFormula; 0 for none
     CellValueType type = CellValueType::NotSet;
-    // A follower that waits for the end of the cells to learn its master's formula, as one that
-    // names a row above the followers before it in a sheet of many masters does. Until then
-    // `formula` is the one that it had before, which stays if the master's is dropped.
-    bool waitsForMaster : 1 = false;
     bool hasLaterTexts : 1 = false;  // as the store holds it
     // The columns of the widest table that the block can hold.
     static constexpr std::uint32_t kMostColumns = UINT16_MAX;
@@ -43,8 +39,8 @@ struct Cell {
                type == CellValueType::String;
     }
 
-    // Without text or formula; its format and type still show. A waiting follower is kept apart.
-    bool IsEmpty() const { return item.empty() && formula == 0 && !waitsForMaster; }
+    // Without text or formula; its format and type still show.
+    bool IsEmpty() const { return item.empty() && formula == 0; }
 };
 
 class CellStore {
@@ -66,10 +62,9 @@ public:
         --plainLeft_;
         return plain_.emplace_back();
     }
-    // The open cell `open`, with its texts after its item, is kept; one that waits for its master
-    // stays where it is, to be given its formula before the cells are read.
-    void Keep(const Cell& open, std::span<const StringItem> laterTexts) {
-        if (packing_ || !laterTexts.empty() || open.waitsForMaster) KeepApart(laterTexts);
+    // The open cell, with its texts after its item, is kept.
+    void Keep(std::span<const StringItem> laterTexts) {
+        if (packing_ || !laterTexts.empty()) KeepApart(laterTexts);
     }
     // The open cell is dropped.
     void Drop();
@@ -77,13 +72,6 @@ public:
     // Whether the cells opened from now on are packed, so that their short texts need live only
     // until they are kept.
     bool Packs() const { return plainLeft_ == 0; }
-
-    // Calls `visit` with each cell that waited for its master when it was kept.
-    template <class Visit>
-    void ForEachHeld(Visit visit) const {
-        for (const Cell* cell : heldPlain_) visit(*cell);
-        for (const Cell& cell : held_) visit(cell);
-    }
 
     class Reader;
 
@@ -116,10 +104,9 @@ private:
     Arena plainMemory_;
     std::pmr::deque<Cell> plain_{&plainMemory_};
     std::map<const Cell*, std::vector<StringItem>> laterTexts_;  // of plain cells
-    std::vector<const Cell*> heldPlain_;  // those that waited for their masters
     // The open cell is in `held_` once cells are packed.
     bool packing_ = false;
-    // Those packed that wait for their masters, in their order, and then the open one.
+    // The open cell, once cells are packed.
     std::deque<Cell> held_;
 
     // The others, each a record of what differs from the cell before, in pieces that are deflated
@@ -167,7 +154,6 @@ private:
 
     const CellStore& store_;
     std::pmr::deque<Cell>::const_iterator plain_;
-    std::size_t held_ = 0;   // the held cells read so far
     std::size_t piece_ = 0;  // the next to open; past the pieces, the open one
     const unsigned char* at_ = nullptr;
     const unsigned char* end_ = nullptr;

@@ -100,12 +100,11 @@ void ImportedDocument::EndCell() {
         cells_.Drop();
         return;
     }
-    // A cell that waits for its formula counts once it has one.
-    if (!cell.waitsForMaster && (!cell.item.empty() || cell.formula != 0)) {
+    if (!cell.item.empty() || cell.formula != 0) {
         contentRows_ = std::size_t{cell.row} + 1;
         contentColumns_ = std::max(contentColumns_, std::size_t{cell.column} + 1);
     }
-    cells_.Keep(cell, laterTexts_);
+    cells_.Keep(laterTexts_);
     if (!laterTexts_.empty()) laterTexts_.clear();
 }
 
@@ -245,11 +244,6 @@ void ImportedDocument::Finish() {
     EndRowOfRuns();
     rowCount_ = contentRows_;
     columnCount_ = contentColumns_;
-    cells_.ForEachHeld([this](const Cell& cell) {
-        if (cell.item.empty() && cell.formula == 0) return;
-        rowCount_ = std::max(rowCount_, std::size_t{cell.row} + 1);
-        columnCount_ = std::max(columnCount_, std::size_t{cell.column} + 1);
-    });
     rowCount_ = std::max(rowCount_, extendedRows_);
     columnCount_ = std::max(columnCount_, extendedColumns_);
     for (const A1Range& range : mergedRanges_.records()) {

@@ -37,13 +37,7 @@ void CellFormulaReader::ReadFormula(const Parts& parts, const CellPosition& own,
         if (!index) {
             // Only the masters before it can hold it.
             if (formulasOfRanges_.empty()) return SetFormula(NotAvailable(), cell);
-            if (const MasterRanges::Found found = ranges_.Find(own.column, own.row); found.known) {
-                return SetFormula(FormulaOf(found.master), cell);
-            }
-            ranges_.Ask(own.column, own.row);
-            waitingFollowers_.push_back({&cell});
-            cell.waitsForMaster = true;
-            return;
+            return SetFormula(FormulaOf(ranges_.Find(own.column, own.row)), cell);
         }
         const std::optional<FormulaNumber> master = FindSharedFormula(*index);
         formula = master ? *master : NotAvailable();
@@ -54,12 +48,6 @@ void CellFormulaReader::ReadFormula(const Parts& parts, const CellPosition& own,
 void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
     if (formula == kDropped) return;
     cell.formula = formula;
-    cell.waitsForMaster = false;
-    // The cell's last formula stands, so this one goes before those that the cell still waits for.
-    for (auto waiting = waitingFollowers_.rbegin();
-         waiting != waitingFollowers_.rend() && waiting->cell == &cell; ++waiting) {
-        waiting->cell = nullptr;
-    }
 }
 
 void CellFormulaReader::AddRange(const A1Range& range, FormulaNumber formula) {
@@ -87,15 +75,9 @@ auto CellFormulaReader::FormulaOf(const std::optional<MasterRanges::Master>& mas
 
 void CellFormulaReader::AskPastTable(std::int64_t askedColumn, std::int64_t askedRow,
                                      std::size_t row, std::size_t column) {
-    if (const MasterRanges::Found found = ranges_.Find(askedColumn, askedRow); found.known) {
-        // Without a master, it would show NA().
-        if (!found.master || formulasOfRanges_[*found.master] != kDropped) {
-            document_.ExtendTo(row, column);
-        }
-        return;
-    }
-    ranges_.Ask(askedColumn, askedRow);
-    waitingFollowers_.push_back({nullptr, true, row, column});
+    const std::optional<MasterRanges::Master> master = ranges_.Find(askedColumn, askedRow);
+    // Without a master, it would show NA().
+    if (!master || formulasOfRanges_[*master] != kDropped) document_.ExtendTo(row, column);
 }
 
 // Within a table's columns, a stretch of the run that no edge of a range divides lies in the same
@@ -152,26 +134,6 @@ std::optional<std::int64_t> CellFormulaReader::LastShown(const RunPastTable& run
     // What no master holds shows NA().
     if (!unclaimed.empty()) show(unclaimed.rbegin()->second);
     return shown;
-}
-
-void CellFormulaReader::FinishFollowers() {
-    const std::vector<std::optional<MasterRanges::Master>> masters = ranges_.Answer();
-    for (std::size_t i = 0; i < masters.size(); ++i) {
-        const Waiting& waiting = waitingFollowers_[i];
-        if (waiting.pastTable) {
-            // Without a master, it would show NA().
-            if (!masters[i] || formulasOfRanges_[*masters[i]] != kDropped) {
-                document_.ExtendTo(waiting.row, waiting.column);
-            }
-            continue;
-        }
-        if (waiting.cell == nullptr) continue;
-        const FormulaNumber formula = FormulaOf(masters[i]);
-        // A master's formula that was dropped leaves the one that the cell had.
-        if (formula != kDropped) waiting.cell->formula = formula;
-        waiting.cell->waitsForMaster = false;
-    }
-    waitingFollowers_.clear();
 }
 
 std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view text,

@@ -50,10 +50,8 @@ public:
         return *found != kDropped;
     }
 
-    // Gives the followers without an index that wait, which are found by their own cell, their
-    // masters' formulas. Only those that ask from a row above one asked from before wait for the
-    // end of the cells, which answers them all at once; the others are answered as they ask.
-    void FinishFollowers();
+    // Whether a master's range like this one was added before.
+    bool AddedRange(const A1Range& range) { return rangesAdded_.Find(range) != 0; }
 
     // For the cells past the table (beyond its columns, or in a sheet that is too wide already),
     // which keep no formula of their own: what their masters and followers give other cells, and
@@ -103,15 +101,6 @@ private:
     };
     std::optional<std::int64_t> LastShown(const RunPastTable& run) const;
 
-    // A follower's question that waits, answered as the cells end: for its cell, or for a place
-    // beyond the columns of any table that it reaches if it shows.
-    struct Waiting {
-        Cell* cell;  // null once a later formula of the cell stands, and beyond any table
-        bool pastTable = false;
-        std::size_t row = 0;
-        std::size_t column = 0;
-    };
-
     Workbook& workbook_;
     ImportedDocument& document_;
     RecordMap<std::int32_t, FormulaNumber> mastersByIndex_;
@@ -126,7 +115,6 @@ private:
     std::set<std::int64_t> edges_;
     // The masters whose ranges reach beyond the columns of any table, by their numbers.
     std::vector<MasterRanges::Master> farMasters_;
-    std::vector<Waiting> waitingFollowers_;  // in the order asked of ranges_
     FormulaNumber notAvailable_ = kDropped;
 };
 

@@ -9,11 +9,8 @@
 namespace TextFilters::Import::Parsers {
 
 // The ranges of a sheet's shared-formula masters, and the cells that ask for the first master whose
-// range holds them. Ranges may overlap. Only the masters added before a cell asks can hold it, so
-// its answer is known as it asks: Find gives it at once where cells ask down the rows, as a sheet's
-// cells come, or where the masters are few. A cell that asks from a row above one asked before,
-// with many masters, asks with Ask instead, and such questions are answered together, once the
-// sheet's cells are read.
+// range holds them. Ranges may overlap. Only the masters added before a cell asks can hold it, and
+// no later one changes that, so each cell is answered as it asks.
 //
 // Find sweeps down the rows as the cells ask, over a tree of the columns of a table: a master joins
 // it once the sweep reaches its first row, at the few nodes that together cover its columns, and
@@ -23,13 +20,11 @@ namespace TextFilters::Import::Parsers {
 // that asks in the column of the cell before, with no master joined since, has that cell's answer
 // while its master's rows hold it, which is the common case of a column of followers.
 //
-// Answer sweeps down the rows in the same way. A master joins when the sweep reaches its first row,
-// and waits in a tree over the columns of the cells that asked: at the few nodes that together
-// cover its columns, each of which keeps its masters first one first. A cell looks at the nodes
-// from its column's leaf up to the root, where a master whose last row the sweep has passed is of
-// no more use to anyone, and takes the earliest master it sees. So the work grows with the masters
-// and the questions times the logarithms of their numbers, and a master that holds no asking cell's
-// column costs nothing.
+// A cell from a row above one answered before asks each master in turn where they are few, and
+// otherwise asks the masters in groups of 1, 2, 4, … masters, earliest group first, each built
+// once as a tree of the group's ranges (see RangeGroup). A new master is a group of its own, and
+// two groups of one size become one, built again, so that each master is built into a group a
+// logarithmic number of times.
 class MasterRanges {
 public:
     // Counted from 0 in the order added.
@@ -41,26 +36,23 @@ public:
 
     const A1Range& RangeOf(Master master) const { return masters_[master]; }
 
-    // Which of the masters added so far is the first to hold the cell, where that can be told at
-    // once; `known` is false where the cell lies in a row above one that Find answered and there
-    // are more than a few masters, and must Ask.
-    struct Found {
-        bool known = false;
-        std::optional<Master> master;
-    };
-    Found Find(std::int64_t column, std::int64_t row);
-
-    // Asks which of the masters added so far is the first to hold the cell.
-    void Ask(std::int64_t column, std::int64_t row);
-
-    // The answers to the questions, in the order asked; the questions are then forgotten.
-    std::vector<std::optional<Master>> Answer();
+    // Which of the masters added so far is the first to hold the cell.
+    std::optional<Master> Find(std::int64_t column, std::int64_t row);
 
 private:
-    struct Question {
-        std::int64_t column;
-        std::int64_t row;
-        Master mastersBefore;
+    // The masters from `first` on, `count` of them: a tree of their ranges, each node's master the
+    // earliest of its subtree, beside the bounds of all the subtree's ranges, with the others of
+    // the subtree split in two halves by one of the four ends of their ranges in turn. A node and
+    // its subtree lie in `nodes` from `begin` to `end`; its halves follow it. A range that holds no
+    // cell is left out.
+    struct RangeGroup {
+        struct Node {
+            Master master;
+            std::int32_t firstRow, lastRow, firstColumn, lastColumn;  // of the subtree
+        };
+        Master first = 0;
+        Master count = 0;
+        std::vector<Node> nodes;
     };
 
     // The columns of Find's tree; a master's columns beyond them are held by `beyond_`.
@@ -70,9 +62,13 @@ private:
 
     void Place(Master master);
     void Join(Master master);
+    std::optional<Master> FindAbove(std::int64_t column, std::int64_t row);
+    void AddGroup(Master first, Master count);
+    void Build(RangeGroup& group, std::size_t begin, std::size_t end, int dimension) const;
+    std::optional<Master> FindIn(const RangeGroup& group, std::int32_t column,
+                                 std::int32_t row) const;
 
     std::vector<A1Range> masters_;
-    std::vector<Question> questions_;
 
     // Find's sweep, from the first cell that it answers on.
     bool sweeping_ = false;
@@ -84,6 +80,15 @@ private:
     bool lastValid_ = false;
     std::int64_t lastColumn_ = 0;
     std::optional<Master> last_;
+
+    // The groups of the masters, earliest first, from the first cell that asks from a row above;
+    // and the last such cell's answer, while no master has been added since.
+    bool grouping_ = false;
+    std::vector<RangeGroup> groups_;
+    bool aboveValid_ = false;
+    std::int64_t aboveColumn_ = 0;
+    std::int64_t aboveRow_ = 0;
+    std::optional<Master> aboveLast_;
 };
 
 }  // namespace TextFilters::Import::Parsers

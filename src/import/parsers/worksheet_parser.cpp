@@ -114,7 +114,6 @@ void WorksheetParser::OnSectionStart(const DOM::Element& element) {
 
 void WorksheetParser::OnOuterEnd(ElementId id) {
     if (state_ == State::SheetData && id == ElementId::sheetData) {
-        formulas_.FinishFollowers();
         state_ = State::Worksheet;
     } else if (state_ == State::Worksheet && id == ElementId::worksheet) {
         document_.Finish();
@@ -209,6 +208,10 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
         TextOf(*newest) == parts.text) {
         return;
     }
+    if (formula.kind == Kind::Master && newest != nullptr) {
+        DropSupersededMasters(cell, formula, parts.text);
+        newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
+    }
     if (formula.kind == Kind::Plain && newest != nullptr && newest->kind != Kind::Master) {
         formula.tried = TryFormula(parts.text, cell.attributes.reference);
         formula.isTried = true;
@@ -243,6 +246,127 @@ bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
         }
     }
     return false;
+}
+
+// A master of the open cell that a later one supersedes leaves no one anything: the later one gives
+// its index another formula before a follower reads it, or another master gave the index before
+// and it has no range; its range was added before it; and the later one gives the cell its own
+// formula. Of such a master only the kind of result outlives it, so it is neither converted nor
+// kept. Only the cell's last few formulas are looked at.
+void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
+                                            std::u16string_view text) {
+    using Kind = RowFormula::Kind;
+    using Trial = CellFormulaReader::Trial;
+    const std::size_t end = rowFormulas_.size();
+    const std::size_t from = end - std::min(cell.formulas, kLookBack);
+    std::array<std::size_t, kLookBack> dropped{};
+    std::size_t count = 0;
+    bool indexRead = false;
+    for (std::size_t at = end; at-- > from;) {
+        RowFormula& earlier = rowFormulas_[at];
+        if (earlier.kind == Kind::Follower && formula.hasIndex && earlier.index == formula.index) {
+            indexRead = true;
+        }
+        if (earlier.kind != Kind::Master) continue;
+        const bool indexSuperseded = !earlier.hasIndex ||
+                                     (!indexRead && formula.hasIndex && formula.hasRange &&
+                                      earlier.index == formula.index) ||
+                                     (!earlier.hasRange && IndexGivenBefore(cell, at));
+        if (!indexSuperseded || !RangeAddedBefore(cell, at)) continue;
+        if (!formula.isTried) {
+            formula.tried = TryFormula(text, cell.attributes.reference);
+            formula.isTried = true;
+        }
+        if (formula.tried == Trial::Dropped) break;
+        if (!earlier.isTried) {
+            earlier.tried = TryFormula(TextOf(earlier), cell.attributes.reference);
+            earlier.isTried = true;
+        }
+        dropped[count++] = at;
+    }
+    if (count != 0) {
+        std::reverse(dropped.begin(), dropped.begin() + static_cast<std::ptrdiff_t>(count));
+        RemoveFormulas(cell, std::span(dropped.data(), count));
+    }
+}
+
+// Whether a master of the open cell before `at`, or of an earlier row, gave its index a formula.
+bool WorksheetParser::IndexGivenBefore(const RowCell& cell, std::size_t at) {
+    const RowFormula& master = rowFormulas_[at];
+    if (formulas_.MasterGivesFormula(master.index).has_value()) return true;
+    const auto gives = [&master](const RowFormula& before) {
+        return before.kind == RowFormula::Kind::Master && before.hasIndex &&
+               before.index == master.index;
+    };
+    if (at > cell.firstFormula && gives(rowFormulas_[cell.firstFormula])) return true;
+    for (std::size_t before = at;
+         before-- > std::max(cell.firstFormula, at - std::min(at, kLookBack));) {
+        if (gives(rowFormulas_[before])) return true;
+    }
+    return false;
+}
+
+// Whether the range of the open cell's master at `at` adds nothing: none, or one that a master
+// before it in the cell, or of an earlier row, added.
+bool WorksheetParser::RangeAddedBefore(const RowCell& cell, std::size_t at) {
+    const RowFormula& master = rowFormulas_[at];
+    if (!master.hasRange || !master.range.IsComplete()) return true;
+    if (formulas_.AddedRange(master.range)) return true;
+    const auto adds = [&master](const RowFormula& before) {
+        return before.kind == RowFormula::Kind::Master && before.hasRange &&
+               before.range == master.range;
+    };
+    if (at > cell.firstFormula && adds(rowFormulas_[cell.firstFormula])) return true;
+    for (std::size_t before = at;
+         before-- > std::max(cell.firstFormula, at - std::min(at, kLookBack));) {
+        if (adds(rowFormulas_[before])) return true;
+    }
+    return false;
+}
+
+// Takes the open cell's formulas at `dropped`, in their order, out of the row, with their texts,
+// and keeps the kinds of their results. The texts of the formulas after the first of them are
+// written again.
+void WorksheetParser::RemoveFormulas(RowCell& cell, std::span<const std::size_t> dropped) {
+    const std::size_t first = dropped.front();
+    std::vector<std::pair<RowFormula, std::u16string>> kept;
+    std::size_t next = 0;
+    for (std::size_t at = first; at < rowFormulas_.size(); ++at) {
+        const RowFormula& formula = rowFormulas_[at];
+        if (next < dropped.size() && dropped[next] == at) {
+            cell.kindReplaced = std::max(cell.kindReplaced, formula.tried);
+            ++next;
+            continue;
+        }
+        kept.emplace_back(formula, std::u16string(TextOf(formula)));
+    }
+    // The recent masters that stay, where they now stand.
+    std::array<std::size_t, kRecentMasters> recent{};
+    std::size_t recentCount = 0;
+    for (std::size_t back = std::min(mastersInCell_, kRecentMasters); back >= 1; --back) {
+        const std::size_t at = recentMasters_[(mastersInCell_ - back) % kRecentMasters];
+        const auto before = std::ranges::lower_bound(dropped, at);
+        if (before != dropped.end() && *before == at) continue;
+        recent[recentCount++] = at - static_cast<std::size_t>(before - dropped.begin());
+    }
+    std::copy_n(recent.begin(), recentCount, recentMasters_.begin());
+    mastersInCell_ = recentCount;
+
+    const bool firstOfCell = first == cell.firstFormula;
+    rowText_.Truncate(firstOfCell ? cell.textStart : rowFormulas_[first - 1].textEnd);
+    rowFormulas_.resize(first);
+    cell.formulas -= dropped.size();
+    for (auto& [formula, text] : kept) {
+        const RowFormula* newest =
+            rowFormulas_.size() > cell.firstFormula ? &rowFormulas_.back() : nullptr;
+        if (newest != nullptr && TextOf(*newest) == text) {
+            formula.textStart = newest->textStart;
+        } else {
+            formula.textStart = rowText_.Append(text);
+        }
+        formula.textEnd = formula.textStart + static_cast<std::uint32_t>(text.size());
+        rowFormulas_.push_back(formula);
+    }
 }
 
 // The open cell's formulas back to its last master give way to a later one that gives only its own

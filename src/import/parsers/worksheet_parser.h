@@ -83,7 +83,7 @@ private:
         Kind kind = Kind::Plain;
         bool hasIndex : 1 = false;
         bool hasRange : 1 = false;
-        // Of a plain one, whether TryFormula was asked, and what it found.
+        // Of a plain one or a master, whether TryFormula was asked, and what it found.
         bool isTried : 1 = false;
         CellFormulaReader::Trial tried = CellFormulaReader::Trial::Dropped;
 
@@ -127,6 +127,10 @@ private:
     void EndCellFormula(const DOM::Element& element);
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
+    void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
+    bool IndexGivenBefore(const RowCell& cell, std::size_t at);
+    bool RangeAddedBefore(const RowCell& cell, std::size_t at);
+    void RemoveFormulas(RowCell& cell, std::span<const std::size_t> dropped);
     std::u16string_view TextOf(const RowFormula& formula) const {
         return rowText_.Text(formula.textStart, formula.textEnd);
     }
@@ -198,6 +202,9 @@ private:
     static constexpr std::size_t kRecentMasters = 8;
     std::array<std::size_t, kRecentMasters> recentMasters_{};
     std::size_t mastersInCell_ = 0;
+    // As many of the open cell's last formulas as a new master looks back at for those that it
+    // supersedes.
+    static constexpr std::size_t kLookBack = 8;
     // The length of the text of the runs of the open cell's open inline string, but the newest.
     std::uint64_t runsLength_ = 0;
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
