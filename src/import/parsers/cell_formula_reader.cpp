@@ -174,15 +174,18 @@ void CellFormulaReader::FinishFollowers() {
     waitingFollowers_.clear();
 }
 
-std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view text,
-                                                          const CellPosition& own,
-                                                          Formula& formula) const {
+std::optional<ChunkedText> CellFormulaReader::ConvertText(
+    std::u16string_view text, const CellPosition& own,
+    std::optional<FormulaResultKind>* kind) const {
     try {
+        Formula formula;
         // A defined name could stand for any cells, so a formula that holds one is dropped.
         ParseFormula(text, ReferenceNotation::A1, formula, DefinedNames::Refuse);
         ResolveExternalBookIndexes(
             formula, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); });
-        return PrintFormula(formula, own, ReferenceNotation::R1C1);
+        // The tree goes as it is printed.
+        if (kind != nullptr) *kind = GetFormulaResultKind(formula);
+        return PrintAndRelease(formula, own, ReferenceNotation::R1C1);
     } catch (const SyntaxError&) {
         return std::nullopt;
     } catch (const FormulaError&) {
@@ -192,33 +195,25 @@ std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view te
 
 auto CellFormulaReader::TryFormula(std::u16string_view text, const A1Reference& reference) const
     -> Trial {
-    Formula formula;
     const CellPosition own =
         reference.IsComplete() ? CellPosition{reference.column, reference.row} : CellPosition{0, 0};
-    if (text.empty() || !ConvertText(text, own, formula)) return Trial::Dropped;
-    const std::optional<FormulaResultKind> kind = GetFormulaResultKind(formula);
+    std::optional<FormulaResultKind> kind;
+    if (text.empty() || !ConvertText(text, own, &kind)) return Trial::Dropped;
     if (!kind) return Trial::AnyKind;
     return kind == FormulaResultKind::Number ? Trial::Number : Trial::Text;
 }
 
 auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
     -> FormulaNumber {
-    ChunkedText converted;
     std::optional<FormulaResultKind> kind;
-    {
-        // The tree of a long formula goes before its text is joined and kept.
-        Formula formula;
-        std::optional<ChunkedText> printed = ConvertText(text, own, formula);
-        if (!printed) return kDropped;
-        converted = std::move(*printed);
-        if (cell.IsValue()) kind = GetFormulaResultKind(formula);
-    }
+    std::optional<ChunkedText> converted = ConvertText(text, own, cell.IsValue() ? &kind : nullptr);
+    if (!converted) return kDropped;
     if (kind) {
         cell.type =
             kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
     }
     // Copied formulas often have one text, which is held once. It counts as kept for each.
-    const std::u16string r1c1 = std::move(converted).Join();
+    const std::u16string r1c1 = std::move(*converted).Join();
     StringStore& strings = workbook_.strings;
     const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(r1c1));
     if (const std::uint32_t found = texts_.Find(hash, [&](const StringItem& held) {
