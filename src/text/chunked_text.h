@@ -69,6 +69,9 @@ public:
         ++size_;
     }
 
+    // The text in the pieces that it stands in, in order.
+    std::vector<std::u16string_view> Pieces() const { return {chunks_.begin(), chunks_.end()}; }
+
     // Releases each piece as soon as it has been copied.
     std::u16string Join() && {
         if (chunks_.size() == 1) return std::move(chunks_.front());

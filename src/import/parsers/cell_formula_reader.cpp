@@ -6,6 +6,7 @@
 #include "formulas/formula_printer.h"
 #include "formulas/import_hooks.h"
 #include "formulas/parser/formula_parser.h"
+#include "platform/huge_pages.h"
 #include "platform/result_codes.h"
 #include "text/numbers.h"
 #include "xml/simple_types.h"
@@ -213,8 +214,9 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
             kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
     }
     // Copied formulas often have one text, which is held once. It counts as kept for each.
-    const std::u16string r1c1 = std::move(*converted).Join();
+    if (converted->size() > kLongText) return KeepLong(std::move(*converted));
     StringStore& strings = workbook_.strings;
+    const std::u16string r1c1 = std::move(*converted).Join();
     const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(r1c1));
     if (const std::uint32_t found = texts_.Find(hash, [&](const StringItem& held) {
             return held.length() == r1c1.size() && strings.Text(held) == r1c1;
@@ -224,6 +226,38 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
     }
     const StringItem kept = strings.Keep(r1c1);
     const FormulaNumber formula = document_.AddFormula({kept, HashedString(r1c1).hash});
+    texts_.Add(kept, hash);
+    formulasOfTexts_.push_back(formula);
+    return formula;
+}
+
+// As Convert keeps a text, for one that is not joined first, so that it never stands in memory
+// twice. Its hash among the texts is that of the document, which only texts as long share.
+auto CellFormulaReader::KeepLong(ChunkedText&& r1c1) -> FormulaNumber {
+    StringStore& strings = workbook_.strings;
+    const std::vector<std::u16string_view> pieces = r1c1.Pieces();
+    std::uint64_t documentHash = 0;  // as HashedString hashes the whole
+    for (const std::u16string_view piece : pieces) {
+        for (const char16_t c : piece) documentHash = documentHash * 31 + c;
+    }
+    const auto hash = static_cast<std::uint32_t>(documentHash);
+    const auto same = [&](const StringItem& held) {
+        if (held.length() != r1c1.size()) return false;
+        std::u16string_view text = strings.Text(held);
+        for (const std::u16string_view piece : pieces) {
+            if (!text.starts_with(piece)) return false;
+            text.remove_prefix(piece.size());
+        }
+        return true;
+    };
+    if (const std::uint32_t found = texts_.Find(hash, same)) {
+        strings.CountText(r1c1.size());
+        return formulasOfTexts_[found - 1];
+    }
+    const StringItem kept = strings.Keep(std::move(r1c1));
+    // The pieces of its text and of its tree were many and small.
+    Platform::ReturnFreedMemory();
+    const FormulaNumber formula = document_.AddFormula({kept, documentHash});
     texts_.Add(kept, hash);
     formulasOfTexts_.push_back(formula);
     return formula;

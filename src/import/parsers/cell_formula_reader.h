@@ -78,9 +78,12 @@ private:
     // A formula's number in the document, or kDropped.
     using FormulaNumber = std::uint32_t;
     static constexpr FormulaNumber kDropped = 0;
+    // A converted text longer than this is kept from the pieces that it was printed in.
+    static constexpr std::size_t kLongText = std::size_t{1} << 16;
 
     FormulaNumber Convert(std::u16string_view text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
+    FormulaNumber KeepLong(ChunkedText&& r1c1);
     // The R1C1 text of a formula, and what it gives where `kind` asks for it; none for a formula
     // that the host cannot use.
     std::optional<ChunkedText> ConvertText(
