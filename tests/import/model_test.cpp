@@ -290,6 +290,15 @@ TEST(StringStore, LongTextsPackedAloneComeBackAndAreHandedOver) {
     const std::size_t kOrder[] = {0, 1, 1, 2, 0, 3, 4, 5, 1, 6, 5, 2, 6};
     for (const std::size_t i : kOrder) EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;
     for (const std::size_t i : kOrder) EXPECT_EQ(store.Text(fromPieces[i]), kTexts[i]) << i;
+    // And held plain.
+    StringStore plain;
+    for (const std::u16string& t : kTexts) {
+        ChunkedText pieces;
+        pieces += t;
+        const StringItem item = plain.Keep(std::move(pieces));
+        EXPECT_FALSE(item.packed());
+        EXPECT_EQ(plain.Text(item), t);
+    }
     for (const std::size_t i : kOrder) {
         EXPECT_EQ(store.CopyOfText(items[i]), kTexts[i]) << i;
         EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;

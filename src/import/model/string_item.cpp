@@ -268,7 +268,18 @@ StringItem StringStore::Keep(std::u16string_view text) {
 
 StringItem StringStore::Keep(ChunkedText&& text) {
     const std::size_t length = text.size();
-    if (length < kLongestGrouped || !Packs(length)) return Keep(std::move(text).Join());
+    if (!Packs(length)) {
+        // As Hold holds a text plain.
+        CountText(length);
+        char16_t* const room = arena_.Allocate<char16_t>(length);
+        std::move(text).MoveTo(room);
+        plainLength_ += length;
+        StringItem item;
+        item.length_ = static_cast<std::uint32_t>(length);
+        item.data_ = room;
+        return item;
+    }
+    if (length < kLongestGrouped) return Keep(std::move(text).Join());
     // As Hold packs a long text: a group of its own.
     CountText(length);
     if (openGroup_ != nullptr) PackOpenGroup();
