@@ -135,7 +135,7 @@ private:
 
     static_assert(std::endian::native == std::endian::little && sizeof(void*) == 8);
     static constexpr std::size_t kPlacedLength = 3;
-    static constexpr std::size_t kVeryLong = std::size_t{1} << 17U;  // items
+    static constexpr std::size_t kVeryLong = std::size_t{1} << 20U;  // items
     // The lowest bit of the first unit, which the address of a header, aligned as a pointer,
     // leaves clear.
     static constexpr char16_t kPlaced = 1;
