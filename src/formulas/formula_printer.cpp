@@ -60,8 +60,10 @@ std::size_t FindOperandBeforeComma(const Formula& group) {
 // or a blank only where the parser would otherwise read it as something else.
 class FormulaPrinter {
 public:
-    FormulaPrinter(ChunkedText& out, const CellPosition& own, ReferenceNotation notation)
-        : out_(out), own_(own), notation_(notation) {}
+    // With an arena, each node goes as soon as its text is written, and gives its room back.
+    FormulaPrinter(ChunkedText& out, const CellPosition& own, ReferenceNotation notation,
+                   NodeArena* releasing = nullptr)
+        : out_(out), own_(own), notation_(notation), releasing_(releasing) {}
 
     // The operands of a group and the operators between them. Answers whether their text holds
     // what the first pass places.
@@ -71,6 +73,7 @@ public:
         bool placed = false;  // whether the text since the group's start holds a placed token
         std::size_t leftStart = out_.size();
         bool leftIsScanned = false;
+        bool leftIsReference = false;
         for (std::size_t i = 0; i < children.size(); i += 2) {
             const Formula& operand = AsOperand(*children[i]);
             const std::size_t operatorStart = out_.size();
@@ -85,7 +88,9 @@ public:
                 if (PrintBetweenCommas(operand)) {
                     throw FormulaError(FormulaServiceCode::InvalidReference);
                 }
+                Done(children[i]);
                 leftIsScanned = false;
+                leftIsReference = false;
                 continue;
             }
             // The parser reads plain text up to a comma as a group of its own.
@@ -96,18 +101,33 @@ public:
             Print(operand, parenthesise);
             const bool isScanned = !parenthesise && !IsPlacedByFirstPass(operand);
             if (id == OperatorId::Range && leftIsScanned && isScanned &&
-                !ReadsAsWritten(leftStart, operatorStart, IsLiveReference(*children[i - 2]))) {
+                !ReadsAsWritten(leftStart, operatorStart, leftIsReference)) {
                 out_.Insert(operatorStart, u' ');
                 ++start;
             }
             placed = placed || !isScanned;
             leftStart = start;
             leftIsScanned = isScanned;
+            leftIsReference = IsLiveReference(operand);
+            Done(children[i]);
         }
         return placed;
     }
 
 private:
+    // Releases a node once its text is written, where the printer releases them. Its own nodes
+    // have gone before it.
+    void Done(const NodePointer& child) {
+        if (releasing_ == nullptr) return;
+        // The tree was handed over whole, so that its nodes may go.
+        auto& owner =
+            const_cast<NodePointer&>(child);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+        const ParseTreeNode* const node = owner.get();
+        const bool inArena = node->inArena;
+        owner.reset();
+        if (inArena) releasing_->GiveBack(reinterpret_cast<const std::byte*>(node));
+    }
+
     // Whether the scanner reads the operand written from `start` up to the colon at `colon` as
     // written, and does not go on across the colon into a range or a span of sheets. A reference
     // that it does not read as one has become a name.
@@ -185,6 +205,7 @@ private:
         for (std::size_t i = 0; i < function.children.size(); ++i) {
             if (i > 0) out_ += u',';
             PrintBetweenCommas(AsOperand(*function.children[i]));
+            Done(function.children[i]);
         }
         // One empty argument is not the same as none.
         if (out_.size() == start && !function.children.empty()) out_ += u"()";
@@ -200,6 +221,7 @@ private:
             for (std::size_t i = 0; i < constant.children.size(); ++i) {
                 out_ += i == 0 ? u'{' : i % constant.ArrayColumns() == 0 ? u';' : u',';
                 Print(AsOperand(*constant.children[i]));
+                Done(constant.children[i]);
             }
             out_ += u'}';
         } else {
@@ -268,6 +290,7 @@ private:
     ChunkedText& out_;
     CellPosition own_;
     ReferenceNotation notation_;
+    NodeArena* releasing_;
 };
 
 }  // namespace
@@ -281,6 +304,20 @@ ChunkedText PrintFormula(const Formula& root, const CellPosition& own, Reference
     if (!root.Validate(errorPosition)) throw FormulaError(FormulaServiceCode::InvalidFormula);
     ChunkedText text;
     FormulaPrinter(text, own, notation).PrintChildren(root);
+    return text;
+}
+
+ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNotation notation) {
+    std::size_t errorPosition = 0;
+    if (!root.Validate(errorPosition)) throw FormulaError(FormulaServiceCode::InvalidFormula);
+    ChunkedText text;
+    try {
+        FormulaPrinter(text, own, notation, &root.children.TreeArena()).PrintChildren(root);
+    } catch (...) {
+        root.children.clear();
+        throw;
+    }
+    root.children.clear();
     return text;
 }
 

@@ -16,4 +16,9 @@ std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceN
 // The same text in pieces, for a caller that releases the tree before it joins them.
 ChunkedText PrintFormula(const Formula& root, const CellPosition& own, ReferenceNotation notation);
 
+// The same, taking the tree apart as it is written, so that a long formula's nodes and its text
+// do not stand in memory whole at once. The root is left without operands, whether or not it
+// throws.
+ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNotation notation);
+
 }  // namespace TextFilters::ExcelFormulas

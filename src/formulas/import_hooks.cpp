@@ -1,6 +1,7 @@
 #include "formulas/import_hooks.h"
 
 #include "formulas/tree/cell_reference.h"
+#include "platform/result_codes.h"
 #include "text/numbers.h"
 
 namespace TextFilters::ExcelFormulas {
@@ -19,6 +20,20 @@ std::optional<FormulaResultKind> ResultKindOfCall(const ParseTreeNode& node) {
     }
 }
 
+// In the order of the text, as CollectReferences gives them, without holding a list of them.
+template <class Visit>
+void ForEachReference(Formula& parent, const Visit& visit) {
+    for (auto& child : parent.children) {
+        switch (child->kind) {
+            case NodeKind::Name: throw FormulaError(FormulaServiceCode::NotSupported);
+            case NodeKind::CellReference: visit(static_cast<CellReference&>(*child)); break;
+            case NodeKind::Formula:
+            case NodeKind::Function: ForEachReference(static_cast<Formula&>(*child), visit); break;
+            default: break;
+        }
+    }
+}
+
 }  // namespace
 
 void ResolveExternalBookIndexes(Formula& formula,
@@ -27,21 +42,21 @@ void ResolveExternalBookIndexes(Formula& formula,
     // became.
     OptionalQualifier read;
     OptionalQualifier resolved;
-    for (CellReference* reference : formula.CollectReferences()) {
-        OptionalQualifier& qualifier = reference->qualifier;
+    ForEachReference(formula, [&](CellReference& reference) {
+        OptionalQualifier& qualifier = reference.qualifier;
         if (qualifier.SharesNames(read)) {
             qualifier = resolved;
-            continue;
+            return;
         }
         read = qualifier;
         Qualifier* names = qualifier.names();
-        if (names == nullptr) continue;
+        if (names == nullptr) return;
         std::u16string& workbook = names->workbook;
         if (const std::u16string* book = bookOf(TryParseInt(workbook).value_or(0))) {
             workbook = *book;
         }
         resolved = qualifier;
-    }
+    });
 }
 
 std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group) {

@@ -69,6 +69,19 @@ public:
         ++size_;
     }
 
+    // The text in the pieces that it stands in, in order.
+    std::vector<std::u16string_view> Pieces() const { return {chunks_.begin(), chunks_.end()}; }
+
+    // Copies the text to `out`, which has room for all of it, releasing each piece as soon as it
+    // has been copied.
+    void MoveTo(char16_t* out) && {
+        for (std::u16string& chunk : chunks_) {
+            out = std::ranges::copy(std::exchange(chunk, {}), out).out;
+        }
+        chunks_.clear();
+        size_ = 0;
+    }
+
     // Releases each piece as soon as it has been copied.
     std::u16string Join() && {
         if (chunks_.size() == 1) return std::move(chunks_.front());

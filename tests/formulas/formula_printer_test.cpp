@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "formulas/parser/formula_parser.h"
 #include "formulas/reference_update.h"
+#include "platform/result_codes.h"
 #include "support/formula_generator.h"
 #include "support/formula_trees.h"
 #include "support/host_calls.h"
@@ -107,6 +111,63 @@ TEST(FormulaPrinter, WritesMovedReferencesThatReadBackAsTheSameTree) {
         const auto tree = Parsed(formula, R1C1);
         UpdateFormulaReferences(*tree, kD5, thirdRow, 10, ReferenceUpdateMode::Delete);
         ExpectSameTreeInBothNotations(*tree, kD5);
+    }
+}
+
+// Taking the tree apart as it writes, the printer writes what it writes of the tree whole, and
+// throws where it throws. The long formulas' nodes fill many chunks of their arena.
+TEST(FormulaPrinter, WritesTheSameWhileTakingTheTreeApart) {
+    std::vector<std::u16string> formulas = {
+        u"D5+$B3*B$3-$A$1",
+        u"-SUM(A1:E6,LEFT,,\"a\"\"\")%",
+        u"(1+2)*(3)%&{1,-2;\"a\",#N/A}<>TRUE",
+        u"SUM(-(D5+1))+LARGE((D5,D5+1),2)",
+        u"Sheet1!$A$1+'It''s'!$A$1+'[B]S:T'!$A$1+Jan:Mar!$A$1",
+        u"$A$1 $A$2 (-$A$3) (2)",
+        u"$A$1 :$A$2+$A$1:INDEX(1)",
+        u"SUM(LEFT :ABOVE)+(TRUE :FALSE)+(AB :CD)+(1 :2)",
+        u"Start:End+Start:$A$1+E :F:G!$A$1",
+        u"A1+A2:A3+A1 :A2 :A3+S:$A$1:$A$2:x+Total:D5",
+        u"A1+SUM(B2,RC)",  // RC reads as a reference in R1C1: throws there
+    };
+    std::u16string references;
+    std::u16string calls = u"SUM(";
+    for (int i = 0; i < 60000; ++i) {
+        const std::string digits = std::to_string(i % 999 + 1);
+        const std::u16string row(digits.begin(), digits.end());
+        references += (i == 0       ? u""
+                       : i % 3 == 0 ? u"-"
+                                    : u"+") +
+                      (i % 5 == 0   ? u"[1]S!A" + row
+                       : i % 7 == 0 ? u"S!$B" + row
+                                    : u"C" + row);
+        calls += (i == 0 ? u"" : u",") + (i % 4 == 0   ? u"A1:B" + row
+                                          : i % 4 == 1 ? u"{1,2}"
+                                                       : u"-(D" + row + u"%)");
+    }
+    formulas.push_back(references);
+    formulas.push_back(calls + u")");
+    formulas.push_back(references + u"+A1:A3 :B9+SUM(" + calls + u"))");
+    formulas.push_back(references + u"+RC");
+    Testing::FormulaGenerator generator;
+    for (int i = 0; i < 1000; ++i) formulas.push_back(generator.Expression(2));
+    for (const std::u16string& formula : formulas) {
+        SCOPED_TRACE(Narrow(formula.substr(0, 100)));
+        for (const ReferenceNotation notation : {A1, R1C1}) {
+            std::optional<std::u16string> whole;
+            try {
+                whole = PrintFormula(*Parsed(formula, A1), {3, 4}, notation).Join();
+            } catch (const FormulaError&) {
+            }
+            const auto tree = Parsed(formula, A1);
+            std::optional<std::u16string> takenApart;
+            try {
+                takenApart = PrintAndRelease(*tree, {3, 4}, notation).Join();
+            } catch (const FormulaError&) {
+            }
+            EXPECT_EQ(takenApart, whole);
+            EXPECT_TRUE(tree->children.empty());
+        }
     }
 }
 

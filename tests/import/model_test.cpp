@@ -10,6 +10,7 @@
 #include "import/model/run_list.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
+#include "text/chunked_text.h"
 
 namespace TextFilters::Import {
 namespace {
@@ -273,12 +274,31 @@ TEST(StringStore, LongTextsPackedAloneComeBackAndAreHandedOver) {
         text(40, u'd'),
         text(StringStore::kLongestGrouped - 1, u'e'),
         text(2000, u'f'),
+        text(300000, u'g'),
     };
     StringStore store(0);
     std::vector<StringItem> items;
     for (const std::u16string& t : kTexts) items.push_back(store.Keep(t));
-    const std::size_t kOrder[] = {0, 1, 1, 2, 0, 3, 4, 5, 1, 5, 2};
+    // Kept from the pieces that a text was written in, as long formulas are.
+    std::vector<StringItem> fromPieces;
+    for (const std::u16string& t : kTexts) {
+        ChunkedText pieces;
+        for (std::size_t i = 0; i < t.size(); i += 1000)
+            pieces += std::u16string_view(t).substr(i, 1000);
+        fromPieces.push_back(store.Keep(std::move(pieces)));
+    }
+    const std::size_t kOrder[] = {0, 1, 1, 2, 0, 3, 4, 5, 1, 6, 5, 2, 6};
     for (const std::size_t i : kOrder) EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;
+    for (const std::size_t i : kOrder) EXPECT_EQ(store.Text(fromPieces[i]), kTexts[i]) << i;
+    // And held plain.
+    StringStore plain;
+    for (const std::u16string& t : kTexts) {
+        ChunkedText pieces;
+        pieces += t;
+        const StringItem item = plain.Keep(std::move(pieces));
+        EXPECT_FALSE(item.packed());
+        EXPECT_EQ(plain.Text(item), t);
+    }
     for (const std::size_t i : kOrder) {
         EXPECT_EQ(store.CopyOfText(items[i]), kTexts[i]) << i;
         EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;

@@ -75,9 +75,13 @@ public:
     }
 
     void push_back(Item item) {
-        // A list begins with room for an operand, an operator and an operand; a long one grows
-        // by half.
-        if (size() == Capacity()) Reallocate(size() < 3 ? 3 : size() + size() / 2);
+        // A list begins with room for an operand, an operator and an operand, and grows by half;
+        // a very long one, which the system extends in place, by an eighth, so that little room
+        // stands empty.
+        if (size() == Capacity()) {
+            const std::size_t count = size();
+            Reallocate(count < 3 ? 3 : count + (count < kVeryLong ? count / 2 : count / 8));
+        }
         Header* const block = Block();
         ::new (static_cast<void*>(Items() + block->size)) Item(std::move(item));
         ++block->size;
@@ -131,6 +135,7 @@ private:
 
     static_assert(std::endian::native == std::endian::little && sizeof(void*) == 8);
     static constexpr std::size_t kPlacedLength = 3;
+    static constexpr std::size_t kVeryLong = std::size_t{1} << 20U;  // items
     // The lowest bit of the first unit, which the address of a header, aligned as a pointer,
     // leaves clear.
     static constexpr char16_t kPlaced = 1;

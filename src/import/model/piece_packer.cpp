@@ -39,25 +39,35 @@ PiecePacker::~PiecePacker() = default;
 // The bytes go into room that grows as they come, as a piece that packs well needs far less than
 // zlib's bound.
 std::span<const unsigned char> PiecePacker::Deflate(std::span<const std::byte> piece) {
+    return Deflate(std::span(&piece, 1));
+}
+
+std::span<const unsigned char> PiecePacker::Deflate(
+    std::span<const std::span<const std::byte>> parts) {
     if (!streams_) streams_ = std::make_unique<Streams>();
     z_stream& stream = streams_->deflater;
     if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
+    std::size_t total = 0;
+    for (const std::span<const std::byte> part : parts) total += part.size();
     // Far below what zlib's sizes hold: see kLargestPiece.
-    const auto size = static_cast<uLong>(piece.size());
+    const auto size = static_cast<uLong>(total);
     constexpr std::size_t kFirstRoom = std::size_t{1} << 16;
     const std::size_t bound = deflateBound(&stream, size);
     deflated_.resize(std::min(bound, std::max(kFirstRoom, deflated_.capacity())));
-    stream.next_in = reinterpret_cast<const Bytef*>(piece.data());
-    stream.avail_in = static_cast<uInt>(size);
-    for (;;) {
-        stream.next_out = deflated_.data() + stream.total_out;
-        stream.avail_out = static_cast<uInt>(deflated_.size() - stream.total_out);
-        const int result = deflate(&stream, Z_FINISH);
-        if (result == Z_STREAM_END) break;
-        if ((result != Z_OK && result != Z_BUF_ERROR) || deflated_.size() >= bound) {
-            throw std::bad_alloc();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        stream.next_in = reinterpret_cast<const Bytef*>(parts[i].data());
+        stream.avail_in = static_cast<uInt>(parts[i].size());
+        for (;;) {
+            stream.next_out = deflated_.data() + stream.total_out;
+            stream.avail_out = static_cast<uInt>(deflated_.size() - stream.total_out);
+            const int result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            if (last ? result == Z_STREAM_END : stream.avail_in == 0) break;
+            if ((result != Z_OK && result != Z_BUF_ERROR) || deflated_.size() >= bound) {
+                throw std::bad_alloc();
+            }
+            deflated_.resize(std::min(bound, 2 * deflated_.size()));
         }
-        deflated_.resize(std::min(bound, 2 * deflated_.size()));
     }
     return std::span(deflated_).first(stream.total_out);
 }

@@ -23,6 +23,8 @@ public:
     // The deflated bytes of the piece, valid until the next call or Trim. Throws std::bad_alloc
     // where zlib lacks memory.
     std::span<const unsigned char> Deflate(std::span<const std::byte> piece);
+    // The same for a piece that stands in parts, one after another.
+    std::span<const unsigned char> Deflate(std::span<const std::span<const std::byte>> parts);
     // Gives back the room that a large piece's deflated bytes took.
     void Trim();
     // Fills `out`, which has the size of the piece, from what Deflate gave.

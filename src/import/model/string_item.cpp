@@ -139,9 +139,16 @@ void StringStore::PackOpenGroup() {
 }
 
 void StringStore::PackGroup(PackedGroup& group, std::u16string_view text) {
+    const std::span<const std::byte> bytes = std::as_bytes(std::span(text));
+    PackGroup(group, std::span(&bytes, 1), nullptr);
+}
+
+void StringStore::PackGroup(PackedGroup& group, std::span<const std::span<const std::byte>> parts,
+                            ChunkedText* released) {
     if (!packer_) packer_ = std::make_unique<Packer>();
-    const std::span<const unsigned char> deflated =
-        packer_->pieces.Deflate(std::as_bytes(std::span(text)));
+    const std::span<const unsigned char> deflated = packer_->pieces.Deflate(parts);
+    // Its room serves the copy.
+    if (released != nullptr) *released = {};
     auto* const bytes = arena_.Allocate<unsigned char>(deflated.size());
     std::memcpy(bytes, deflated.data(), deflated.size());
     group.bytes = bytes;
@@ -257,6 +264,37 @@ StringItem StringStore::EndRuns() {
 StringItem StringStore::Keep(std::u16string_view text) {
     CountText(text.size());
     return Hold(text);
+}
+
+StringItem StringStore::Keep(ChunkedText&& text) {
+    const std::size_t length = text.size();
+    if (!Packs(length)) {
+        // As Hold holds a text plain.
+        CountText(length);
+        char16_t* const room = arena_.Allocate<char16_t>(length);
+        std::move(text).MoveTo(room);
+        plainLength_ += length;
+        StringItem item;
+        item.length_ = static_cast<std::uint32_t>(length);
+        item.data_ = room;
+        return item;
+    }
+    if (length < kLongestGrouped) return Keep(std::move(text).Join());
+    // As Hold packs a long text: a group of its own.
+    CountText(length);
+    if (openGroup_ != nullptr) PackOpenGroup();
+    auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
+    group->length = static_cast<std::uint32_t>(length);
+    std::vector<std::span<const std::byte>> parts;
+    for (const std::u16string_view piece : text.Pieces()) {
+        parts.push_back(std::as_bytes(std::span(piece)));
+    }
+    PackGroup(*group, parts, &text);
+    StringItem item;
+    item.length_ = static_cast<std::uint32_t>(length);
+    item.data_ = new (arena_.Allocate<PackedPlace>(1)) PackedPlace{group, 0};
+    item.packed_ = 1;
+    return item;
 }
 
 // A long literal in a number format is stored for each cell, so a small file can ask for a lot.

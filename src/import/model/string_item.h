@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "import/model/record_table.h"
 #include "import/model/run_list.h"
 #include "text/arena.h"
+#include "text/chunked_text.h"
 
 namespace TextFilters::Import {
 
@@ -124,6 +126,9 @@ public:
 
     // A copy of the text as it stands, held plain or packed as the other items are.
     StringItem Keep(std::u16string_view text);
+    // The same for a text in pieces, which it releases: a long one that is packed is not joined
+    // first.
+    StringItem Keep(ChunkedText&& text);
 
     // Counts text that is only looked at, or held once for many, as if it were kept as often as
     // it is read, so that the store throws where it would.
@@ -166,6 +171,9 @@ private:
     const PackedPlace* Pack(std::u16string_view text);
     void PackOpenGroup();
     void PackGroup(PackedGroup& group, std::u16string_view text);
+    // Releases `released`, which `parts` are of, once they are read.
+    void PackGroup(PackedGroup& group, std::span<const std::span<const std::byte>> parts,
+                   ChunkedText* released);
     std::u16string_view Unpack(const StringItem& item) const;
 
     Arena arena_;

@@ -6,6 +6,7 @@
 #include "formulas/formula_printer.h"
 #include "formulas/import_hooks.h"
 #include "formulas/parser/formula_parser.h"
+#include "platform/huge_pages.h"
 #include "platform/result_codes.h"
 #include "text/numbers.h"
 #include "xml/simple_types.h"
@@ -136,15 +137,18 @@ std::optional<std::int64_t> CellFormulaReader::LastShown(const RunPastTable& run
     return shown;
 }
 
-std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view text,
-                                                          const CellPosition& own,
-                                                          Formula& formula) const {
+std::optional<ChunkedText> CellFormulaReader::ConvertText(
+    std::u16string_view text, const CellPosition& own,
+    std::optional<FormulaResultKind>* kind) const {
     try {
+        Formula formula;
         // A defined name could stand for any cells, so a formula that holds one is dropped.
         ParseFormula(text, ReferenceNotation::A1, formula, DefinedNames::Refuse);
         ResolveExternalBookIndexes(
             formula, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); });
-        return PrintFormula(formula, own, ReferenceNotation::R1C1);
+        // The tree goes as it is printed.
+        if (kind != nullptr) *kind = GetFormulaResultKind(formula);
+        return PrintAndRelease(formula, own, ReferenceNotation::R1C1);
     } catch (const SyntaxError&) {
         return std::nullopt;
     } catch (const FormulaError&) {
@@ -154,34 +158,27 @@ std::optional<ChunkedText> CellFormulaReader::ConvertText(std::u16string_view te
 
 auto CellFormulaReader::TryFormula(std::u16string_view text, const A1Reference& reference) const
     -> Trial {
-    Formula formula;
     const CellPosition own =
         reference.IsComplete() ? CellPosition{reference.column, reference.row} : CellPosition{0, 0};
-    if (text.empty() || !ConvertText(text, own, formula)) return Trial::Dropped;
-    const std::optional<FormulaResultKind> kind = GetFormulaResultKind(formula);
+    std::optional<FormulaResultKind> kind;
+    if (text.empty() || !ConvertText(text, own, &kind)) return Trial::Dropped;
     if (!kind) return Trial::AnyKind;
     return kind == FormulaResultKind::Number ? Trial::Number : Trial::Text;
 }
 
 auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
     -> FormulaNumber {
-    ChunkedText converted;
     std::optional<FormulaResultKind> kind;
-    {
-        // The tree of a long formula goes before its text is joined and kept.
-        Formula formula;
-        std::optional<ChunkedText> printed = ConvertText(text, own, formula);
-        if (!printed) return kDropped;
-        converted = std::move(*printed);
-        if (cell.IsValue()) kind = GetFormulaResultKind(formula);
-    }
+    std::optional<ChunkedText> converted = ConvertText(text, own, cell.IsValue() ? &kind : nullptr);
+    if (!converted) return kDropped;
     if (kind) {
         cell.type =
             kind == FormulaResultKind::Number ? CellValueType::Number : CellValueType::SharedString;
     }
     // Copied formulas often have one text, which is held once. It counts as kept for each.
-    const std::u16string r1c1 = std::move(converted).Join();
+    if (converted->size() > kLongText) return KeepLong(std::move(*converted));
     StringStore& strings = workbook_.strings;
+    const std::u16string r1c1 = std::move(*converted).Join();
     const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(r1c1));
     if (const std::uint32_t found = texts_.Find(hash, [&](const StringItem& held) {
             return held.length() == r1c1.size() && strings.Text(held) == r1c1;
@@ -191,6 +188,38 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
     }
     const StringItem kept = strings.Keep(r1c1);
     const FormulaNumber formula = document_.AddFormula({kept, HashedString(r1c1).hash});
+    texts_.Add(kept, hash);
+    formulasOfTexts_.push_back(formula);
+    return formula;
+}
+
+// As Convert keeps a text, for one that is not joined first, so that it never stands in memory
+// twice. Its hash among the texts is that of the document, which only texts as long share.
+auto CellFormulaReader::KeepLong(ChunkedText&& r1c1) -> FormulaNumber {
+    StringStore& strings = workbook_.strings;
+    const std::vector<std::u16string_view> pieces = r1c1.Pieces();
+    std::uint64_t documentHash = 0;  // as HashedString hashes the whole
+    for (const std::u16string_view piece : pieces) {
+        for (const char16_t c : piece) documentHash = documentHash * 31 + c;
+    }
+    const auto hash = static_cast<std::uint32_t>(documentHash);
+    const auto same = [&](const StringItem& held) {
+        if (held.length() != r1c1.size()) return false;
+        std::u16string_view text = strings.Text(held);
+        for (const std::u16string_view piece : pieces) {
+            if (!text.starts_with(piece)) return false;
+            text.remove_prefix(piece.size());
+        }
+        return true;
+    };
+    if (const std::uint32_t found = texts_.Find(hash, same)) {
+        strings.CountText(r1c1.size());
+        return formulasOfTexts_[found - 1];
+    }
+    const StringItem kept = strings.Keep(std::move(r1c1));
+    // The pieces of its text and of its tree were many and small.
+    Platform::ReturnFreedMemory();
+    const FormulaNumber formula = document_.AddFormula({kept, documentHash});
     texts_.Add(kept, hash);
     formulasOfTexts_.push_back(formula);
     return formula;

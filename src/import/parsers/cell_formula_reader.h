@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formulas/import_hooks.h"
 #include "formulas/tree/cell_address.h"
 #include "formulas/tree/parse_tree.h"
 #include "import/model/imported_document.h"
@@ -75,13 +76,17 @@ private:
     // A formula's number in the document, or kDropped.
     using FormulaNumber = std::uint32_t;
     static constexpr FormulaNumber kDropped = 0;
+    // A converted text longer than this is kept from the pieces that it was printed in.
+    static constexpr std::size_t kLongText = std::size_t{1} << 16;
 
     FormulaNumber Convert(std::u16string_view text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
-    // The R1C1 text of a formula, and its tree; none for a formula that the host cannot use.
-    std::optional<ChunkedText> ConvertText(std::u16string_view text,
-                                           const ExcelFormulas::CellPosition& own,
-                                           ExcelFormulas::Formula& formula) const;
+    FormulaNumber KeepLong(ChunkedText&& r1c1);
+    // The R1C1 text of a formula, and what it gives where `kind` asks for it; none for a formula
+    // that the host cannot use.
+    std::optional<ChunkedText> ConvertText(
+        std::u16string_view text, const ExcelFormulas::CellPosition& own,
+        std::optional<ExcelFormulas::FormulaResultKind>* kind = nullptr) const;
     std::optional<FormulaNumber> FindSharedFormula(std::int32_t index) const;
     void SetFormula(FormulaNumber formula, Cell& cell);
     // A range that was added before can never be the first to hold a cell, so it is added once.

@@ -1,6 +1,9 @@
 #include "platform/huge_pages.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <memory>
 
@@ -11,6 +14,12 @@ void PreferHugePages(void* memory, std::size_t size) {
     if (std::align(kHugePage, kHugePage, memory, size) != nullptr) {
         madvise(memory, size - size % kHugePage, MADV_HUGEPAGE);
     }
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace TextFilters::Platform
