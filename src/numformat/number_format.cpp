@@ -73,7 +73,7 @@ const ParsedFormatCache::Entry& ParsedFormatCache::Get(std::u16string_view code)
     return Add(std::u16string(code));
 }
 
-const ParsedFormatCache::Entry& ParsedFormatCache::Get(std::u16string&& code) {
+const ParsedFormatCache::Entry& ParsedFormatCache::GetKeeping(std::u16string&& code) {
     if (const auto found = entries_.find(code); found != entries_.end()) {
         return found->second->entry;
     }

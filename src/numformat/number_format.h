@@ -42,7 +42,7 @@ public:
 
     const Entry& Get(std::u16string_view code);
     // The same, keeping `code` itself where it is new.
-    const Entry& Get(std::u16string&& code);
+    const Entry& GetKeeping(std::u16string&& code);
 
 private:
     struct Stored {

@@ -1041,6 +1041,28 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                           "x", "hyperlink", "http://x/" + std::string(n * 25, 'y'), true)}
                       .Package();
               }),
+        // The reader's own string of such a value is taken over: by a relationship, by a sheet's
+        // entry, and by the cache of number formats, whose format refers to its code.
+        Shape("LongRelationshipId", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .sheetRelationships = Relationship(
+                                      std::string(n * 25, 'x'), "hyperlink", "http://x/", true)}
+                      .Package();
+              }),
+        Shape("LongSheetName", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .sheetList = "<sheet name=\"" + std::string(n * 25, 'S') +
+                                               "\" r:id=\"sheet\"/>"}
+                      .Package();
+              }),
+        StylesShape("LongNumberFormatCodeShown",
+                    [=] {
+                        return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;" +
+                               std::string(n * 25, 'x') +
+                               "&quot;\"/></numFmts><cellXfs><xf/><xf numFmtId=\"164\"/></cellXfs>";
+                    }),
         StylesShape(
             "LongFontIndex",
             [=] { return "<cellXfs><xf fontId=\"" + std::string(n * 25, '0') + "\"/></cellXfs>"; }),

@@ -313,9 +313,9 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
     std::u16string unpacked;
     const std::u16string_view code =
         builtIn != nullptr ? builtIn->code : own->second.Text(unpacked, packer_);
-    const ParsedFormatCache::Entry& entry = unpacked.empty()
-                                                ? workbook_.numberFormats.Get(code)
-                                                : workbook_.numberFormats.Get(std::move(unpacked));
+    const ParsedFormatCache::Entry& entry =
+        unpacked.empty() ? workbook_.numberFormats.Get(code)
+                         : workbook_.numberFormats.GetKeeping(std::move(unpacked));
     format.numberFormat = &entry.format;
     format.hostNumberFormat.reset();
     if (entry.hostText) format.hostNumberFormat.emplace(*entry.hostText);
