@@ -195,7 +195,8 @@ std::string RowsThatUsePrefixes(std::size_t count) {
     std::string rows;
     for (std::size_t i = 0; i < 1000; ++i) {
         const std::string row = std::to_string(i + 1);
-        const std::string cell = "p" + std::to_string(i * 7919 % count);
+        // Appended, not added to a literal, where MinGW's GCC warns falsely of an overlap.
+        const std::string cell = std::string("p").append(std::to_string(i * 7919 % count));
         rows += "<row xmlns=\"" + std::string(kMainNamespace) + "\" r=\"" + row + "\" p" +
                 std::to_string(i * 104'729 % count) + ":s=\"1\"><c r=\"A" + row + "\"><v>" + row +
                 "</v><" + cell + ":c " + cell + ":s=\"1\"/></c></row>";
