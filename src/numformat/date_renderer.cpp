@@ -60,7 +60,7 @@ private:
         return true;
     }
 
-    bool Write(const TextFragment& text) { return Text(text.text); }
+    bool Write(const TextFragment& text) { return Text(text.Text()); }
 
     bool Write(const DecimalPointFragment& /*point*/) {
         return Text(afterSeconds_ ? std::u16string_view(locale_.decimalPoint) : u".");

@@ -214,6 +214,18 @@ private:
     }
 
     void ReadQuotedText() {
+        // Beyond this, a text that stands in the code as it is shown refers to the code.
+        constexpr std::size_t kLongestCopied = 4096;
+        const std::size_t end = code_.find(u'"', position_);
+        if (end != std::u16string_view::npos && end - position_ > kLongestCopied &&
+            code_.substr(position_, end - position_).find(u'\\') == std::u16string_view::npos) {
+            Add(TextFragment{.text = {},
+                             .quoted = true,
+                             .dateSeparator = false,
+                             .inCode = code_.substr(position_, end - position_)});
+            position_ = end + 1;
+            return;
+        }
         TextFragment fragment{.text = {}, .quoted = true};
         for (char16_t c; (c = NextFormatChar()) != u'"';) {
             fragment.text += c == u'\\' ? NextFormatChar() : c;

@@ -28,11 +28,14 @@ std::u16string Bracketed(std::u16string_view content) {
 std::u16string Write(const TextFragment& f) {
     if (f.dateSeparator) return u"/";
     std::u16string text;
-    for (const char16_t c : f.text) {
+    text.reserve(f.Text().size() + 2);
+    if (f.quoted) text += u'"';
+    for (const char16_t c : f.Text()) {
         if (f.quoted ? IsOneOf(c, u"\"\\") : !IsLiteralFormatChar(c)) text += u'\\';
         text += c;
     }
-    return f.quoted ? u'"' + text + u'"' : text;
+    if (f.quoted) text += u'"';
+    return text;
 }
 
 std::u16string Write(const ExponentFragment& f) {

@@ -16,6 +16,11 @@ struct TextFragment {
     std::u16string text;
     bool quoted = false;
     bool dateSeparator = false;  // the code had "/", and the text is the user's separator
+    // A long quoted text without escapes is not copied: it is this part of the code, which then
+    // outlives the format.
+    std::u16string_view inCode = {};
+
+    std::u16string_view Text() const { return inCode.empty() ? std::u16string_view(text) : inCode; }
 };
 
 struct ExponentFragment {  // E+00

@@ -31,7 +31,12 @@ bool TryParseNumberFormat(std::u16string_view code, std::size_t& errorPosition) 
 std::u16string ConvertNumberFormat(const ParsedNumberFormat& format) {
     std::u16string text;
     for (const NumberFormatFragment& fragment : format.FirstSection()) {
-        text += ToHostString(fragment);
+        // A long one is taken rather than copied.
+        if (text.empty()) {
+            text = ToHostString(fragment);
+        } else {
+            text += ToHostString(fragment);
+        }
     }
     return text;
 }
@@ -62,11 +67,31 @@ std::optional<double> TryParseNumberText(std::u16string_view text) {
 }
 
 const ParsedFormatCache::Entry& ParsedFormatCache::Get(std::u16string_view code) {
-    std::u16string key(code);
-    if (const auto found = entries_.find(key); found != entries_.end()) return found->second;
-    Entry entry{ParseOrPlain(code), std::nullopt};
-    if (!code.empty()) entry.hostText = ConvertNumberFormat(entry.format);
-    return entries_.emplace(std::move(key), std::move(entry)).first->second;
+    if (const auto found = entries_.find(code); found != entries_.end()) {
+        return found->second->entry;
+    }
+    return Add(std::u16string(code));
+}
+
+const ParsedFormatCache::Entry& ParsedFormatCache::GetKeeping(std::u16string&& code) {
+    if (const auto found = entries_.find(code); found != entries_.end()) {
+        return found->second->entry;
+    }
+    return Add(std::move(code));
+}
+
+// The format refers to its code, and the host's text is the code itself where they are alike.
+const ParsedFormatCache::Entry& ParsedFormatCache::Add(std::u16string code) {
+    auto stored = std::make_unique<Stored>();
+    stored->code = std::move(code);
+    const std::u16string_view kept = stored->code;
+    stored->entry.format = ParseOrPlain(kept);
+    if (!kept.empty()) {
+        std::u16string hostText = ConvertNumberFormat(stored->entry.format);
+        if (hostText != kept) stored->hostText = std::move(hostText);
+        stored->entry.hostText = stored->hostText ? std::u16string_view(*stored->hostText) : kept;
+    }
+    return entries_.emplace(kept, std::move(stored)).first->second->entry;
 }
 
 }  // namespace TextFilters::Import::Parsers

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,13 +37,24 @@ class ParsedFormatCache {
 public:
     struct Entry {
         ParsedNumberFormat format;
-        std::optional<std::u16string> hostText;  // none for an empty code
+        std::optional<std::u16string_view> hostText;  // none for an empty code
     };
 
     const Entry& Get(std::u16string_view code);
+    // The same, keeping `code` itself where it is new.
+    const Entry& GetKeeping(std::u16string&& code);
 
 private:
-    std::unordered_map<std::u16string, Entry> entries_;
+    struct Stored {
+        std::u16string code;                     // which the entry's format and text may refer to
+        std::optional<std::u16string> hostText;  // none where it is the code
+        Entry entry;
+    };
+
+    const Entry& Add(std::u16string code);
+
+    // By the code that each holds.
+    std::unordered_map<std::u16string_view, std::unique_ptr<Stored>> entries_;
 };
 
 }  // namespace TextFilters::Import::Parsers

@@ -102,7 +102,7 @@ void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layo
 
 void AppendLiterals(std::u16string& out, Fragments fragments) {
     for (const NumberFormatFragment& fragment : fragments) {
-        if (const auto* text = std::get_if<TextFragment>(&fragment)) out += text->text;
+        if (const auto* text = std::get_if<TextFragment>(&fragment)) out += text->Text();
         if (const auto* currency = std::get_if<CurrencyFormatFragment>(&fragment)) {
             out += currency->symbol;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace TextFilters::Platform {
@@ -17,6 +18,10 @@ struct SaxName {
 struct SaxAttribute {
     SaxName name;
     std::u16string_view value;
+    // Where not null, the string that holds `value`, which the handler may move out to keep the
+    // value without a copy; the value then lives in what took it. Readers give one only for a
+    // long value, and only where they hold it apart.
+    std::u16string* storage = nullptr;
 };
 
 using SAXAttrList = std::span<const SaxAttribute>;

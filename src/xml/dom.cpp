@@ -15,6 +15,15 @@ std::optional<std::u16string_view> Element::FindAttribute(AttributeId id,
     return std::nullopt;
 }
 
+std::optional<std::u16string> Element::TakeAttribute(AttributeId id, Vocabulary vocabulary) const {
+    for (const Attribute& attribute : attributes_) {
+        if (attribute.IdIn(vocabulary) != id) continue;
+        if (attribute.storage != nullptr) return std::move(*attribute.storage);
+        return std::u16string(attribute.value);
+    }
+    return std::nullopt;
+}
+
 const Element* Element::FindChild(ElementId id) const {
     const ElementRange children = GetChildElementsById(id);
     return children == children.end() ? nullptr : &*children;

@@ -17,6 +17,9 @@ struct Attribute {
     AttributeId id;
     NamespaceId namespaceId;  // its own if that is a known one, else its element's
     std::u16string_view value;
+    // The reader's own string of a long value, as Platform::SaxAttribute gives it; null in a
+    // Fragment.
+    std::u16string* storage = nullptr;
 
     // Unknown for an attribute of another vocabulary.
     AttributeId IdIn(Vocabulary vocabulary) const {
@@ -48,6 +51,11 @@ public:
     // The value of the first attribute of this name.
     std::optional<std::u16string_view> FindAttribute(AttributeId id,
                                                      Vocabulary vocabulary = kSpreadsheetMl) const;
+
+    // The same value as a string of its own, taken from the reader where it holds the value
+    // apart, so that a long one is not copied. The attribute is not to be read after it.
+    std::optional<std::u16string> TakeAttribute(AttributeId id,
+                                                Vocabulary vocabulary = kSpreadsheetMl) const;
 
     ElementRange GetChildElements() const;
     ElementRange GetChildElementsById(ElementId id) const;

@@ -103,8 +103,8 @@ void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
     const NamespaceId own = attribute.name.uri.empty()
                                 ? NamespaceId::Unknown
                                 : attributeNamespaces_.Find(attribute.name.uri);
-    attributes_.push_back(
-        {id, own != NamespaceId::Unknown ? own : elementNamespace, attribute.value});
+    attributes_.push_back({id, own != NamespaceId::Unknown ? own : elementNamespace,
+                           attribute.value, attribute.storage});
 }
 
 }  // namespace TextFilters::Import::Parsers

@@ -137,6 +137,28 @@ TEST(Sources, NamesThatRepeatComeEveryTime) {
     }
 }
 
+// A long name, which the reader holds apart, is listed whole and names its sheet, also where it
+// repeats; the first sheet of a name is the one imported.
+TEST(Sources, LongNamesNameTheirSheets) {
+    const std::string name = Repeat("N&#78;", 3000);
+    const std::u16string shown = Repeat(u"NN", 3000);
+    const std::string package =
+        Workbook{.sheetList = "<sheet name=\"" + name + "\" r:id=\"sheet\"/><sheet name=\"B\"/>" +
+                              "<sheet name=\"" + name + "\"/>"}
+            .Package();
+    EXPECT_EQ(SheetNames(package), (Names{shown, u"B", shown}));
+    const auto importNamed = [&](const std::u16string& sheet) {
+        FilterSettings settings{};
+        settings.SheetName = sheet.c_str();
+        return Import(package, settings);
+    };
+    const Imported first = Import(package);
+    ASSERT_EQ(first.code, 0);
+    EXPECT_EQ(importNamed(shown).block, first.block);
+    EXPECT_NE(importNamed(u"B").code, 0);
+    EXPECT_NE(importNamed(shown + u"N").code, 0);
+}
+
 TEST(Sources, AreChecked) {
     HGLOBAL result = nullptr;
     const GlobalBlock empty(BlockOf(""), GlobalFree);

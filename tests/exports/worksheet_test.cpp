@@ -865,6 +865,24 @@ TEST(Worksheet, KeepsOnlyExternalHyperlinks) {
               "b|||../a%20/");
 }
 
+// A long id and a long target, which the reader holds apart, are kept whole; of two
+// relationships with one id, the first still holds.
+TEST(Worksheet, KeepsLongRelationshipsWhole) {
+    const std::string id = Repeat("id", 3000);
+    const std::string target = "http://x/" + Repeat("y&#122;", 5000) + "/end";
+    const std::string shown = "http://x/" + Repeat("yz", 5000) + "/end";
+    const Workbook workbook = {
+        .sheet = SheetData(Row(TextCell("B1", "x"))) + R"(<hyperlinks><hyperlink ref="A1" r:id=")" +
+                 id + R"("/><hyperlink ref="B1" r:id="b"/></hyperlinks>)",
+        .sheetRelationships = Relationship(id, "hyperlink", target, true) +
+                              Relationship(id, "hyperlink", "later", true) +
+                              Relationship("b", "hyperlink", target + "b", true),
+    };
+    EXPECT_EQ(Map(Import(workbook.Package()).Read(),
+                  [](const Host::Cell& cell) { return Narrow(cell.hyperlink); }),
+              shown + "|" + shown + "b/");
+}
+
 // The children of a list are read one by one, yet a later child or the end of the list can still
 // decide what an earlier one gives.
 TEST(Worksheet, ListsKeepTheirOrder) {

@@ -93,6 +93,28 @@ TEST(FormatParser, TranslatesTheFirstSectionForTheHost) {
     }
 }
 
+// A long quoted text refers to the code; one with escapes is copied. Both show and convert alike,
+// and the cache's host text is the code itself where the two are alike.
+TEST(ParsedFormatCache, LongQuotedTextsShowAsTheyAreCopied) {
+    std::u16string text;
+    for (int i = 0; i < 3000; ++i) text += u"ab";
+    const std::u16string code = u"0\"" + text + u"\"";
+    const std::u16string escaped =
+        u"0\"" + text.substr(0, 1000) + u"\\" + text.substr(1000) + u"\"";
+    ParsedFormatCache cache;
+    for (const std::u16string& written : {code, escaped}) {
+        EXPECT_EQ(FormatNumberValue(1, ParseOrPlain(written)), u"1" + text);
+        EXPECT_EQ(ConvertNumberFormat(ParseOrPlain(written)), code);
+        const auto& entry = cache.Get(written);
+        EXPECT_EQ(FormatNumberValue(2, entry.format), u"2" + text);
+        EXPECT_EQ(entry.hostText, code);
+    }
+    EXPECT_EQ(&cache.GetKeeping(std::u16string(code)), &cache.Get(code));
+    EXPECT_EQ(cache.Get(u"General").hostText, u"");
+    EXPECT_EQ(cache.Get(u"").hostText, std::nullopt);
+    EXPECT_EQ(cache.Get(u"0.0").hostText, u"0.0");
+}
+
 TEST(ParsedFormatCache, KeepsCodesWithEqualHashesApart) {
     ParsedFormatCache cache;
     const auto& first = cache.Get(u"0\"Aa\"");

@@ -226,7 +226,8 @@ std::string RowsThatUsePrefixes(std::size_t count) {
     std::string rows;
     for (std::size_t i = 0; i < 1000; ++i) {
         const std::string row = std::to_string(i + 1);
-        const std::string cell = "p" + std::to_string(i * 7919 % count);
+        // Appended, not added to a literal, where MinGW's GCC warns falsely of an overlap.
+        const std::string cell = std::string("p").append(std::to_string(i * 7919 % count));
         rows += "<row xmlns=\"" + std::string(kMainNamespace) + "\" r=\"" + row + "\" p" +
                 std::to_string(i * 104'729 % count) + ":s=\"1\"><c r=\"A" + row + "\"><v>" + row +
                 "</v><" + cell + ":c " + cell + ":s=\"1\"/></c></row>";
@@ -1139,6 +1140,28 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                           "x", "hyperlink", "http://x/" + std::string(n * 25, 'y'), true)}
                       .Package();
               }),
+        // The reader's own string of such a value is taken over: by a relationship, by a sheet's
+        // entry, and by the cache of number formats, whose format refers to its code.
+        Shape("LongRelationshipId", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .sheetRelationships = Relationship(
+                                      std::string(n * 25, 'x'), "hyperlink", "http://x/", true)}
+                      .Package();
+              }),
+        Shape("LongSheetName", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .sheetList = "<sheet name=\"" + std::string(n * 25, 'S') +
+                                               "\" r:id=\"sheet\"/>"}
+                      .Package();
+              }),
+        StylesShape("LongNumberFormatCodeShown",
+                    [=] {
+                        return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;" +
+                               std::string(n * 25, 'x') +
+                               "&quot;\"/></numFmts><cellXfs><xf/><xf numFmtId=\"164\"/></cellXfs>";
+                    }),
         StylesShape(
             "LongFontIndex",
             [=] { return "<cellXfs><xf fontId=\"" + std::string(n * 25, '0') + "\"/></cellXfs>"; }),

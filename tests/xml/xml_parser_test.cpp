@@ -52,9 +52,9 @@ struct Recorder : XmlNodeReceiver {
 
     void OnStartElement(const DOM::Element& element) override {
         log += "<" + Mark(element.namespaceId()) + Spell(kElementNameTable, element.id());
-        for (const auto& [id, namespaceId, value] : element.GetAttributes()) {
-            log += " " + Mark(namespaceId) + Spell(kAttributeNameTable, id) + "=" +
-                   WideToMultiByte(value);
+        for (const DOM::Attribute& attribute : element.GetAttributes()) {
+            log += " " + Mark(attribute.namespaceId) + Spell(kAttributeNameTable, attribute.id) +
+                   "=" + WideToMultiByte(attribute.value);
         }
         log += ">";
     }

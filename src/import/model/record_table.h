@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "import/model/host_records.h"
@@ -161,6 +162,11 @@ public:
     using value_type = Record;
 
     void push_back(const Record& record) { numbers_.push_back(distinct_.FindOrAdd(record)); }
+    // A new record is moved in rather than copied.
+    void push_back(Record&& record) {
+        numbers_.push_back(
+            distinct_.FindOrAdd(record, [&](const Record& /*same*/) { return std::move(record); }));
+    }
 
     // Adds those of `other` after its own, in their order.
     void Append(const HeldOnceList& other) {

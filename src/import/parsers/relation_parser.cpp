@@ -1,6 +1,7 @@
 #include "import/parsers/relation_parser.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "import/parsers/package_type_tables.h"
 #include "import/parsers/part_path.h"
@@ -25,11 +26,15 @@ TargetMode ParseTargetMode(std::u16string_view text) {
     return text == u"External" ? TargetMode::External : TargetMode::Internal;
 }
 
-std::u16string ResolveRelationshipTarget(std::u16string_view text, TargetMode mode,
+// An external target is taken as it stands.
+std::u16string ResolveRelationshipTarget(const DOM::Element& element, TargetMode mode,
                                          std::u16string_view baseDirectory) {
+    const std::u16string_view text =
+        element.FindAttribute(AttributeId::Target, kPackageRelationships).value_or(u"");
     if (text == u"NULL" || text == u"null") return {};
-    return mode == TargetMode::Internal ? ResolvePartPath(baseDirectory, text)
-                                        : std::u16string(text);
+    if (mode == TargetMode::Internal) return ResolvePartPath(baseDirectory, text);
+    return element.TakeAttribute(AttributeId::Target, kPackageRelationships)
+        .value_or(std::u16string());
 }
 
 }  // namespace
@@ -41,11 +46,19 @@ bool IsOfficeDocument(RelationshipTypeId type) {
 bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/theme"); }
 
 // One whose id and type both come earlier is found neither by its id nor by its type.
-void Relationships::Add(std::u16string_view id, const Relationship& relationship) {
+void Relationships::Add(std::u16string id, RelationshipTypeId type, std::u16string target,
+                        TargetMode mode) {
     const bool newId = !positionById_.contains(id);
-    if (!types_.insert(relationship.type).second && !newId) return;
-    list_.push_back({relationship.type, texts_.CopyText(relationship.target), relationship.mode});
-    if (newId) positionById_.emplace(texts_.CopyText(id), list_.size() - 1);
+    if (!types_.insert(type).second && !newId) return;
+    list_.push_back({type, Keep(std::move(target)), mode});
+    if (newId) positionById_.emplace(Keep(std::move(id)), list_.size() - 1);
+}
+
+std::u16string_view Relationships::Keep(std::u16string&& text) {
+    // Beyond this, the string's own storage is kept rather than copied.
+    constexpr std::size_t kLongText = 4096;
+    if (text.size() <= kLongText) return texts_.CopyText(text);
+    return longTexts_.emplace_back(std::move(text));
 }
 
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {
@@ -80,7 +93,8 @@ auto RelationParser::KeepingOf(const DOM::Element& element) -> Keeping {
 
 bool RelationParser::ProcessChild(const DOM::Element& /*root*/, const DOM::Element& child) {
     if (child.id() == ElementId::Relationship && started_) {
-        relationships_.Add(started_->id, {started_->type, started_->target, started_->mode});
+        relationships_.Add(std::move(started_->id), started_->type, std::move(started_->target),
+                           started_->mode);
     }
     started_.reset();
     return true;
@@ -90,13 +104,12 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
     const auto valueOf = [&](AttributeId id) {
         return element.FindAttribute(id, kPackageRelationships).value_or(u"");
     };
-    const std::u16string_view id = valueOf(AttributeId::Id);
     const auto type = ParseRelationshipType(valueOf(AttributeId::Type));
-    if (id.empty() || !type) return;
+    if (valueOf(AttributeId::Id).empty() || !type) return;
     const TargetMode mode = ParseTargetMode(valueOf(AttributeId::TargetMode));
-    started_.emplace(Started{
-        std::u16string(id), *type,
-        ResolveRelationshipTarget(valueOf(AttributeId::Target), mode, baseDirectory_), mode});
+    std::u16string target = ResolveRelationshipTarget(element, mode, baseDirectory_);
+    started_.emplace(Started{*element.TakeAttribute(AttributeId::Id, kPackageRelationships), *type,
+                             std::move(target), mode});
 }
 
 }  // namespace Parsers

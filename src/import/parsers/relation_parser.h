@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,7 +31,8 @@ struct Relationship {
 // Those of one part, which keep their texts. Where several fit, the first in the part is found.
 class Relationships {
 public:
-    void Add(std::u16string_view id, const Relationship& relationship);
+    // A long text is kept as it comes, without a copy.
+    void Add(std::u16string id, RelationshipTypeId type, std::u16string target, TargetMode mode);
 
     // Null when there is none.
     const Relationship* FindRelationshipById(std::u16string_view id) const;
@@ -41,7 +43,10 @@ public:
     std::optional<std::u16string_view> GetRelationshipTarget(const DOM::Element& element) const;
 
 private:
+    std::u16string_view Keep(std::u16string&& text);
+
     Arena texts_;
+    std::deque<std::u16string> longTexts_;
     std::vector<Relationship> list_;
     std::map<std::u16string_view, std::size_t> positionById_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list

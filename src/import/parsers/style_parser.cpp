@@ -309,9 +309,13 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
     const BuiltInNumberFormat* builtIn = FindBuiltInNumberFormat(id);
     const auto own = numberFormats_.find(id);
     if (builtIn == nullptr && own == numberFormats_.end()) return;
+    // A code inflated from its packed form is kept as it is, not copied.
     std::u16string unpacked;
-    const ParsedFormatCache::Entry& entry = workbook_.numberFormats.Get(
-        builtIn != nullptr ? builtIn->code : own->second.Text(unpacked, packer_));
+    const std::u16string_view code =
+        builtIn != nullptr ? builtIn->code : own->second.Text(unpacked, packer_);
+    const ParsedFormatCache::Entry& entry =
+        unpacked.empty() ? workbook_.numberFormats.Get(code)
+                         : workbook_.numberFormats.GetKeeping(std::move(unpacked));
     format.numberFormat = &entry.format;
     format.hostNumberFormat.reset();
     if (entry.hostText) format.hostNumberFormat.emplace(*entry.hostText);

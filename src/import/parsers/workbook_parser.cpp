@@ -1,5 +1,7 @@
 #include "import/parsers/workbook_parser.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/result_codes.h"
@@ -22,9 +24,9 @@ void WorkbookParser::ProcessFragment(const DOM::Element& root) {
             sheetNames_->Append(readSheetNames_);
         }
     } else {
+        names_.Append(readNames_, sheets_->size());
         for (SheetEntry& entry : readSheets_) sheets_->push_back(std::move(entry));
     }
-    names_.merge(readNames_);
     if (externalLinks_ != nullptr) {
         if (externalLinks_->empty()) {
             std::swap(*externalLinks_, readLinks_);
@@ -42,6 +44,7 @@ void WorkbookParser::OnOuterStart(const DOM::Element& element) {
 }
 
 void WorkbookParser::ForgetEntries() {
+    started_.reset();
     readSheets_.clear();
     readSheetNames_ = {};
     readNames_.clear();
@@ -49,9 +52,19 @@ void WorkbookParser::ForgetEntries() {
     failure_ = nullptr;
 }
 
+auto WorkbookParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (OpenElements() != 1 || FragmentRoot()->id() != ElementId::sheets ||
+        element.id() != ElementId::sheet) {
+        return {};
+    }
+    started_.reset();
+    ReadSheet(element);
+    return {Keeping::Kind::KeptWithoutAttributes};
+}
+
 bool WorkbookParser::ProcessChild(const DOM::Element& root, const DOM::Element& child) {
     if (root.id() == ElementId::sheets && child.id() == ElementId::sheet) {
-        ReadSheet(child);
+        KeepSheet();
     } else if (root.id() == ElementId::externalReferences &&
                child.id() == ElementId::externalReference && externalLinks_ != nullptr &&
                failure_ == nullptr) {
@@ -67,19 +80,42 @@ bool WorkbookParser::ProcessChild(const DOM::Element& root, const DOM::Element& 
 void WorkbookParser::ReadSheet(const DOM::Element& sheet) {
     if (failure_ != nullptr) return;
     SheetEntry entry;
-    entry.name = sheet.FindAttribute(AttributeId::name).value_or(u"");
     try {
         entry.partPath = relationships_.GetRelationshipTarget(sheet).value_or(u"");
     } catch (const FilterError&) {
         failure_ = std::current_exception();
         return;
     }
+    entry.name = sheet.TakeAttribute(AttributeId::name).value_or(std::u16string());
+    started_ = std::move(entry);
+}
+
+void WorkbookParser::KeepSheet() {
+    if (!started_ || failure_ != nullptr) return;
+    SheetEntry entry = std::move(*started_);
+    started_.reset();
     if (sheetNames_ != nullptr) {
-        if (!entry.name.empty()) readSheetNames_.push_back(entry.name);
+        if (!entry.name.empty()) readSheetNames_.push_back(std::move(entry.name));
         return;
     }
-    if (names_.contains(entry.name) || !readNames_.insert(entry.name).second) return;
+    const std::size_t hash = std::hash<std::u16string_view>{}(entry.name);
+    if (names_.Contains(*sheets_, entry.name, hash) ||
+        readNames_.Contains(readSheets_, entry.name, hash)) {
+        return;
+    }
+    readNames_.Add(hash, readSheets_.size());
     readSheets_.push_back(std::move(entry));
+}
+
+bool WorkbookParser::NameIndex::Contains(const std::vector<SheetEntry>& entries,
+                                         std::u16string_view name, std::size_t hash) const {
+    const auto [begin, end] = positions_.equal_range(hash);
+    return std::any_of(begin, end,
+                       [&](const auto& position) { return entries[position.second].name == name; });
+}
+
+void WorkbookParser::NameIndex::Append(const NameIndex& other, std::size_t offset) {
+    for (const auto& [hash, position] : other.positions_) Add(hash, offset + position);
 }
 
 void ExternalRefParser::OnStartElement(const DOM::Element& element) {

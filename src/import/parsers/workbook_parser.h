@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "import/model/record_table.h"
@@ -48,9 +50,27 @@ private:
                            const DOM::Element& /*element*/) override {
         return true;
     }
+    // A sheet's entry is read as it starts, so that no fragment holds its name; it is kept as it
+    // ends.
+    Keeping KeepingOf(const DOM::Element& element) override;
     void OnOuterStart(const DOM::Element& element) override;
     void ReadSheet(const DOM::Element& sheet);
+    void KeepSheet();
     void ForgetEntries();
+
+    // The positions of entries by the hashes of their names, which the entries alone hold.
+    class NameIndex {
+    public:
+        bool Contains(const std::vector<SheetEntry>& entries, std::u16string_view name,
+                      std::size_t hash) const;
+        void Add(std::size_t hash, std::size_t position) { positions_.emplace(hash, position); }
+        // Adds those of `other`, whose entries come after `offset` of these.
+        void Append(const NameIndex& other, std::size_t offset);
+        void clear() { positions_.clear(); }
+
+    private:
+        std::unordered_multimap<std::size_t, std::size_t> positions_;
+    };
 
     const Relationships& relationships_;
     // Of an import; null where only the names are read.
@@ -62,10 +82,11 @@ private:
     std::vector<SheetEntry> readSheets_;
     SheetNames readSheetNames_;
     LinkedParts readLinks_;
-    std::exception_ptr failure_;  // of an entry that names no relationship
+    std::exception_ptr failure_;         // of an entry that names no relationship
+    std::optional<SheetEntry> started_;  // the entry that has started, until it ends
     // For an import, which takes the first sheet of a name, a later one of that name is not kept.
-    std::unordered_set<std::u16string> names_;
-    std::unordered_set<std::u16string> readNames_;  // of readSheets_
+    NameIndex names_;      // of the entries that this parser gave *sheets_
+    NameIndex readNames_;  // of readSheets_
 };
 
 // Appends the targets of the books in one external-link part.

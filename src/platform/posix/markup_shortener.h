@@ -12,8 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "platform/posix/held_declarations.h"
 #include "platform/sax_reader.h"

@@ -3,6 +3,8 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <new>
@@ -57,12 +59,15 @@ class Decoder {
 public:
     // Gives back the room of a long text, which the next tag would not need.
     void ReleaseLongRoom() {
-        if (storageSize_ > kLargestGrowth || !filled_.empty()) Reset();
+        if (storageSize_ > kLargestGrowth || !filled_.empty() || !own_.empty()) Reset();
     }
 
     // Forgets the texts so far, and the room of a long one.
     void Reset() {
         filled_.clear();
+        if (!own_.empty()) [[unlikely]] {
+            own_.clear();
+        }
         if (storageSize_ > kLargestGrowth) {
             storage_.reset();
             storageSize_ = 0;
@@ -80,18 +85,29 @@ public:
     }
 
     // A value of which Expat gave the first part, and the shortener held the rest, whose pieces
-    // go as they are decoded.
-    std::u16string_view Decode(std::string_view first, MarkupShortener::HeldValue& rest) {
-        const std::size_t size = first.size() + rest.size;
-        if (static_cast<std::size_t>(storage_.get() + storageSize_ - next_) < size) {
-            MakeRoom(size);
-        }
-        char16_t* const begin = next_;
-        next_ = DecodeUtf8(first, begin);
-        for (; !rest.pieces.empty(); rest.pieces.pop_front()) {
-            next_ = DecodeUtf8(rest.pieces.front().Bytes(), next_);
-        }
-        return {begin, next_};
+    // go as they are decoded. It goes into a string of its own, which the handler may take in
+    // place of copying it.
+    std::u16string& DecodeApart(std::string_view first, MarkupShortener::HeldValue& rest) {
+        std::u16string& text = own_.emplace_back();
+        // Not filled beforehand, so that the text takes only the pages that it needs.
+        text.reserve(first.size() + rest.size);
+        const auto append = [&text](std::string_view bytes) {
+            // In steps that end where a character ends.
+            constexpr std::size_t kStep = 8192;
+            std::array<char16_t, kStep> decoded;
+            while (!bytes.empty()) {
+                std::size_t size = std::min(bytes.size(), kStep);
+                while (size < bytes.size() &&
+                       (static_cast<unsigned char>(bytes[size]) & 0xC0) == 0x80) {
+                    --size;
+                }
+                text.append(decoded.data(), DecodeUtf8(bytes.substr(0, size), decoded.data()));
+                bytes.remove_prefix(size);
+            }
+        };
+        append(first);
+        for (; !rest.pieces.empty(); rest.pieces.pop_front()) append(rest.pieces.front().Bytes());
+        return text;
     }
 
     // Where the next text goes, to come back to for a text that is not used after all.
@@ -143,6 +159,7 @@ private:
     std::unique_ptr<char16_t[]> storage_;  // one code unit for each byte
     std::size_t storageSize_ = 0;
     std::vector<std::unique_ptr<char16_t[]>> filled_;
+    std::deque<std::u16string> own_;  // values decoded apart, until Reset
     char16_t* next_ = nullptr;
     std::string lastPrefix_{kSeparator};  // a namespace with its separator
     std::u16string lastUri_;
@@ -243,8 +260,12 @@ private:
                 if (held) held_ = {};
                 continue;
             }
-            attributes_.push_back(
-                {name, held ? decoder_.Decode(value, held_) : decoder_.Decode(value)});
+            if (held) {
+                std::u16string& apart = decoder_.DecodeApart(value, held_);
+                attributes_.push_back({name, apart, &apart});
+            } else {
+                attributes_.push_back({name, decoder_.Decode(value)});
+            }
         }
     }
 
