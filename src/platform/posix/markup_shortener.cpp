@@ -119,9 +119,9 @@ MarkupShortener::MarkupShortener(SaxSource& source, const SaxHandler& handler)
     : source_(source), handler_(handler) {}
 
 std::size_t MarkupShortener::Owed() const {
-    std::size_t owed = heldCharacterSize_;
+    std::size_t owed = heldCharacter_.Taken().size();
     if (InNamespace()) {
-        owed = namespaceHeld_.size() + characterSize_;
+        owed = namespaceHeld_.size() + character_.Taken().size();
         if (namespacePart_ == NamespacePart::Hashed)
             owed += kNamePrefix - namespaceKept_ + kHashDigits;
     }
@@ -195,7 +195,7 @@ std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std:
             TakeContent(data, read, end);
             continue;
         }
-        if (state_ == State::Value && holding_ && heldCharacterLength_ == 0) {
+        if (state_ == State::Value && holding_ && !heldCharacter_.Open()) {
             TakeHeldRun(data, read, end);
             continue;
         }
@@ -835,32 +835,18 @@ void MarkupShortener::BeginNamespace() {
     namespaceKept_ = 0;
     namespaceHashes_[0] = namespaceHashes_[1] = 0;
     namespaceHeld_.clear();
-    characterSize_ = 0;
-    characterLength_ = 0;
+    character_.Clear();
     afterCarriageReturn_ = false;
 }
 
 // A byte of a namespace's name is read as Expat reads it, or else the document is wrong: a
 // character of UTF-8 in its shortest form that XML allows, a reference, or a printable byte.
 void MarkupShortener::TakeNamespaceByte(unsigned char byte) {
-    if (characterLength_ != 0) {
-        const auto lead = static_cast<unsigned char>(character_[0]);
-        unsigned char lowest = 0x80;
-        unsigned char highest = 0xBF;
-        if (characterSize_ == 1) {
-            if (lead == 0xE0) lowest = 0xA0;
-            if (lead == 0xED) highest = 0x9F;  // no surrogates
-            if (lead == 0xF0) lowest = 0x90;
-            if (lead == 0xF4) highest = 0x8F;
-        } else if (characterSize_ == 2 && lead == 0xEF && character_[1] == '\xBF') {
-            highest = 0xBD;  // neither U+FFFE nor U+FFFF
-        }
-        if (byte < lowest || byte > highest) return Refuse(byte);
-        character_[characterSize_++] = static_cast<char>(byte);
-        if (characterSize_ < characterLength_) return;
-        const std::string_view character(character_.data(), characterSize_);
-        characterSize_ = characterLength_ = 0;
-        return TakeNamespaceCharacter(character, character);
+    if (character_.Open()) {
+        std::string_view whole;
+        if (!character_.Take(byte, whole)) return Refuse(byte);
+        if (!whole.empty()) TakeNamespaceCharacter(whole, whole);
+        return;
     }
     const bool afterCarriageReturn = std::exchange(afterCarriageReturn_, byte == '\r');
     if (byte == quote_) {
@@ -876,13 +862,7 @@ void MarkupShortener::TakeNamespaceByte(unsigned char byte) {
         return;
     }
     if (byte >= 0x80) {
-        characterLength_ = byte >= 0xC2 && byte <= 0xDF   ? 2
-                           : byte >= 0xE0 && byte <= 0xEF ? 3
-                           : byte >= 0xF0 && byte <= 0xF4 ? 4
-                                                          : 0;
-        if (characterLength_ == 0) return Refuse(byte);
-        character_[0] = static_cast<char>(byte);
-        characterSize_ = 1;
+        if (!character_.Begin(byte)) return Refuse(byte);
         return;
     }
     if (byte == '<' || (byte < 0x20 && !kSpace[byte])) return Refuse(byte);
@@ -969,8 +949,8 @@ void MarkupShortener::EndNamespace() {
 void MarkupShortener::FlushNamespace() {
     for (const char c : namespaceHeld_) Put(static_cast<unsigned char>(c));
     namespaceHeld_.clear();
-    for (std::size_t i = 0; i < characterSize_; ++i) Put(static_cast<unsigned char>(character_[i]));
-    characterSize_ = characterLength_ = 0;
+    for (const char c : character_.Taken()) Put(static_cast<unsigned char>(c));
+    character_.Clear();
 }
 
 // Declarations of namespaces held back. A declaration binds its prefix for the names of its tag
@@ -1213,23 +1193,10 @@ void MarkupShortener::TakeHeldRun(const unsigned char* data, std::size_t& read, 
 // of UTF-8 in its shortest form that XML allows, a reference, or a printable byte. Line ends and
 // tabs are blanks, a carriage return and a line feed one blank.
 void MarkupShortener::TakeHeldByte(unsigned char byte) {
-    if (heldCharacterLength_ != 0) {
-        const auto lead = static_cast<unsigned char>(heldCharacter_[0]);
-        unsigned char lowest = 0x80;
-        unsigned char highest = 0xBF;
-        if (heldCharacterSize_ == 1) {
-            if (lead == 0xE0) lowest = 0xA0;
-            if (lead == 0xED) highest = 0x9F;  // no surrogates
-            if (lead == 0xF0) lowest = 0x90;
-            if (lead == 0xF4) highest = 0x8F;
-        } else if (heldCharacterSize_ == 2 && lead == 0xEF && heldCharacter_[1] == '\xBF') {
-            highest = 0xBD;  // neither U+FFFE nor U+FFFF
-        }
-        if (byte < lowest || byte > highest) return Refuse(byte);
-        heldCharacter_[heldCharacterSize_++] = static_cast<char>(byte);
-        if (heldCharacterSize_ < heldCharacterLength_) return;
-        Hold({heldCharacter_.data(), heldCharacterSize_});
-        heldCharacterSize_ = heldCharacterLength_ = 0;
+    if (heldCharacter_.Open()) {
+        std::string_view whole;
+        if (!heldCharacter_.Take(byte, whole)) return Refuse(byte);
+        if (!whole.empty()) Hold(whole);
         return;
     }
     const bool afterCarriageReturn = std::exchange(heldAfterCarriageReturn_, byte == '\r');
@@ -1245,13 +1212,7 @@ void MarkupShortener::TakeHeldByte(unsigned char byte) {
         return;
     }
     if (byte >= 0x80) {
-        heldCharacterLength_ = byte >= 0xC2 && byte <= 0xDF   ? 2
-                               : byte >= 0xE0 && byte <= 0xEF ? 3
-                               : byte >= 0xF0 && byte <= 0xF4 ? 4
-                                                              : 0;
-        if (heldCharacterLength_ == 0) return Refuse(byte);
-        heldCharacter_[0] = static_cast<char>(byte);
-        heldCharacterSize_ = 1;
+        if (!heldCharacter_.Begin(byte)) return Refuse(byte);
         return;
     }
     if (byte == '<' || (byte < 0x20 && !kSpace[byte])) return Refuse(byte);
@@ -1312,10 +1273,8 @@ void MarkupShortener::EndHeldValue() {
 
 void MarkupShortener::DropHeld() {
     if (!holding_) return;
-    for (std::size_t i = 0; i < heldCharacterSize_; ++i) {
-        Put(static_cast<unsigned char>(heldCharacter_[i]));
-    }
-    heldCharacterSize_ = heldCharacterLength_ = 0;
+    for (const char c : heldCharacter_.Taken()) Put(static_cast<unsigned char>(c));
+    heldCharacter_.Clear();
     held_ = {};
     holding_ = false;
 }

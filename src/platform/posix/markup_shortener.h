@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/posix/held_declarations.h"
+#include "platform/posix/utf8.h"
 #include "platform/sax_reader.h"
 
 namespace TextFilters::Platform {
@@ -284,9 +285,7 @@ private:
     std::size_t namespaceKept_ = 0;
     std::uint64_t namespaceHashes_[2] = {};
     std::string namespaceHeld_;
-    std::array<char, 4> character_{};
-    std::size_t characterSize_ = 0;
-    std::size_t characterLength_ = 0;
+    PendingCharacter character_;
     bool afterCarriageReturn_ = false;
     // The declarations of the tag and of the open elements, where they hold one back. An element
     // opens a scope where it holds a declaration or it declares what an outer scope holds; depth_
@@ -329,9 +328,7 @@ private:
     bool holding_ = false;
     HeldValue held_;
     std::deque<HeldValue> heldValues_;
-    std::array<char, 4> heldCharacter_{};
-    std::size_t heldCharacterSize_ = 0;
-    std::size_t heldCharacterLength_ = 0;
+    PendingCharacter heldCharacter_;
     bool heldAfterCarriageReturn_ = false;
 };
 
