@@ -885,17 +885,7 @@ void MarkupShortener::EndNamespaceReference() {
     std::memcpy(written.data(), reference_.data(), referenceSize_);
     written[referenceSize_] = ';';
     std::array<char, 4> read{};
-    std::size_t size = 0;
-    if (code < 0x80) {
-        read[size++] = static_cast<char>(code);
-    } else {
-        const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
-        read[size++] = static_cast<char>(kLeads[length] | code >> (6 * (length - 1)));
-        for (std::size_t shift = length - 1; shift-- > 0;) {
-            read[size++] = static_cast<char>(0x80 | ((code >> (6 * shift)) & 0x3F));
-        }
-    }
+    const std::size_t size = EncodeUtf8(code, read);
     const std::size_t writtenSize = referenceSize_ + 1;
     referenceSize_ = 0;
     TakeNamespaceCharacter({read.data(), size}, {written.data(), writtenSize});
@@ -1231,18 +1221,7 @@ void MarkupShortener::EndHeldReference() {
     }
     referenceSize_ = 0;
     std::array<char, 4> bytes{};
-    std::size_t size = 0;
-    if (code < 0x80) {
-        bytes[size++] = static_cast<char>(code);
-    } else {
-        const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
-        bytes[size++] = static_cast<char>(kLeads[length] | code >> (6 * (length - 1)));
-        for (std::size_t shift = length - 1; shift-- > 0;) {
-            bytes[size++] = static_cast<char>(0x80 | ((code >> (6 * shift)) & 0x3F));
-        }
-    }
-    Hold({bytes.data(), size});
+    Hold({bytes.data(), EncodeUtf8(code, bytes)});
 }
 
 MarkupShortener::HeldPiece::HeldPiece() {

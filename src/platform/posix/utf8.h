@@ -30,6 +30,21 @@ inline char16_t* DecodeUtf8(std::string_view text, char16_t* out) {
     return out;
 }
 
+// The UTF-8 of a code point, into `out`; answers how many bytes it took.
+inline std::size_t EncodeUtf8(char32_t code, std::array<char, 4>& out) {
+    if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out[0] = static_cast<char>(kLeads[length] | code >> (6 * (length - 1)));
+    for (std::size_t i = 1; i < length; ++i) {
+        out[i] = static_cast<char>(0x80 | ((code >> (6 * (length - 1 - i))) & 0x3F));
+    }
+    return length;
+}
+
 // A character of UTF-8 that comes a byte at a time, read as Expat reads it: in its shortest form,
 // neither a surrogate nor U+FFFE nor U+FFFF.
 class PendingCharacter {
