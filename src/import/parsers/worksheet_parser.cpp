@@ -290,20 +290,28 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
     }
 }
 
-// Whether a master of the open cell before `at`, or of an earlier row, gave its index a formula.
-bool WorksheetParser::IndexGivenBefore(const RowCell& cell, std::size_t at) {
-    const RowFormula& master = rowFormulas_[at];
-    if (formulas_.MasterGivesFormula(master.index).has_value()) return true;
-    const auto gives = [&master](const RowFormula& before) {
-        return before.kind == RowFormula::Kind::Master && before.hasIndex &&
-               before.index == master.index;
+// Whether one of the open cell's formulas before `at` that a new master looks back at, or its
+// first, is a master for which `alike` holds.
+template <class Alike>
+bool WorksheetParser::MasterBefore(const RowCell& cell, std::size_t at, Alike alike) const {
+    const auto holds = [&alike](const RowFormula& before) {
+        return before.kind == RowFormula::Kind::Master && alike(before);
     };
-    if (at > cell.firstFormula && gives(rowFormulas_[cell.firstFormula])) return true;
+    if (at > cell.firstFormula && holds(rowFormulas_[cell.firstFormula])) return true;
     for (std::size_t before = at;
          before-- > std::max(cell.firstFormula, at - std::min(at, kLookBack));) {
-        if (gives(rowFormulas_[before])) return true;
+        if (holds(rowFormulas_[before])) return true;
     }
     return false;
+}
+
+// Whether a master of the open cell before `at`, or of an earlier row, gave its index a formula.
+bool WorksheetParser::IndexGivenBefore(const RowCell& cell, std::size_t at) const {
+    const RowFormula& master = rowFormulas_[at];
+    if (formulas_.MasterGivesFormula(master.index).has_value()) return true;
+    return MasterBefore(cell, at, [&master](const RowFormula& before) {
+        return before.hasIndex && before.index == master.index;
+    });
 }
 
 // Whether the range of the open cell's master at `at` adds nothing: none, or one that a master
@@ -312,16 +320,9 @@ bool WorksheetParser::RangeAddedBefore(const RowCell& cell, std::size_t at) {
     const RowFormula& master = rowFormulas_[at];
     if (!master.hasRange || !master.range.IsComplete()) return true;
     if (formulas_.AddedRange(master.range)) return true;
-    const auto adds = [&master](const RowFormula& before) {
-        return before.kind == RowFormula::Kind::Master && before.hasRange &&
-               before.range == master.range;
-    };
-    if (at > cell.firstFormula && adds(rowFormulas_[cell.firstFormula])) return true;
-    for (std::size_t before = at;
-         before-- > std::max(cell.firstFormula, at - std::min(at, kLookBack));) {
-        if (adds(rowFormulas_[before])) return true;
-    }
-    return false;
+    return MasterBefore(cell, at, [&master](const RowFormula& before) {
+        return before.hasRange && before.range == master.range;
+    });
 }
 
 // Takes the open cell's formulas at `dropped`, in their order, out of the row, with their texts,

@@ -128,7 +128,9 @@ private:
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
-    bool IndexGivenBefore(const RowCell& cell, std::size_t at);
+    template <class Alike>
+    bool MasterBefore(const RowCell& cell, std::size_t at, Alike alike) const;
+    bool IndexGivenBefore(const RowCell& cell, std::size_t at) const;
     bool RangeAddedBefore(const RowCell& cell, std::size_t at);
     void RemoveFormulas(RowCell& cell, std::span<const std::size_t> dropped);
     std::u16string_view TextOf(const RowFormula& formula) const {
