@@ -2,25 +2,88 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <random>
+
+#define ZLIB_CONST
+#include <zlib.h>
 
 namespace TextFilters::Platform {
+namespace {
 
-std::uint32_t HeldDeclarations::BucketOf(std::string_view prefix) const {
-    std::uint64_t hash = 0xCBF29CE484222325;
-    for (const char c : prefix) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3;
+// A polynomial hash modulo 2^61 - 1 at a point drawn once for each process: two different
+// prefixes of n characters get the same hash with a chance below n / 2^61, which no document can
+// steer.
+constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+
+std::uint64_t Point() {
+    static const std::uint64_t point = [] {
+        std::random_device device;
+        return ((std::uint64_t{device()} << 32 | device()) % (kPrime - 256)) + 256;
+    }();
+    return point;
+}
+
+__extension__ using Wide = unsigned __int128;
+
+}  // namespace
+
+// Texts of declarations pack well where their names differ a little: a small table is quick to
+// clear for each block.
+struct HeldDeclarations::Streams {
+    Streams() {
+        if (deflateInit2(&deflater, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+            Z_OK) {
+            throw std::bad_alloc();
+        }
+        if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
+            deflateEnd(&deflater);
+            throw std::bad_alloc();
+        }
+        room.resize(deflateBound(&deflater, kBlock));
+    }
+    Streams(const Streams&) = delete;
+    Streams& operator=(const Streams&) = delete;
+    ~Streams() {
+        deflateEnd(&deflater);
+        inflateEnd(&inflater);
+    }
+
+    z_stream deflater{};
+    z_stream inflater{};
+    std::vector<unsigned char> room;
+};
+
+HeldDeclarations::HeldDeclarations() = default;
+HeldDeclarations::~HeldDeclarations() = default;
+
+std::uint64_t HeldDeclarations::HashOf(std::string_view prefix) {
+    const std::uint64_t point = Point();
+    std::uint64_t hash = prefix.size();
+    for (const char c : prefix) {
+        const Wide product = static_cast<Wide>(hash) * point;
+        hash = static_cast<std::uint64_t>(product & kPrime) +
+               static_cast<std::uint64_t>(product >> 61) + static_cast<unsigned char>(c) + 1;
+        while (hash >= kPrime) hash -= kPrime;
+    }
+    return hash;
+}
+
+std::uint32_t HeldDeclarations::BucketOf(std::uint64_t hash) const {
     return static_cast<std::uint32_t>((hash ^ hash >> 29) & (buckets_.size() - 1));
 }
 
 std::uint32_t HeldDeclarations::Find(std::string_view prefix) const {
     if (buckets_.empty()) return kNone;
-    for (std::uint32_t at = buckets_[BucketOf(prefix)]; at != kNone; at = declarations_[at].next) {
-        if (PrefixOf(declarations_[at]) == prefix) return at;
+    const std::uint64_t hash = HashOf(prefix);
+    for (std::uint32_t at = buckets_[BucketOf(hash)]; at != kNone; at = declarations_[at].next) {
+        if (declarations_[at].prefixHash == hash) return at;
     }
     return kNone;
 }
 
 void HeldDeclarations::Link(std::uint32_t at) {
-    std::uint32_t& bucket = buckets_[BucketOf(PrefixOf(declarations_[at]))];
+    std::uint32_t& bucket = buckets_[BucketOf(declarations_[at].prefixHash)];
     declarations_[at].next = bucket;
     bucket = at;
 }
@@ -33,34 +96,72 @@ void HeldDeclarations::Push(const Declaration& declaration) {
     for (std::uint32_t at = 0; at < declarations_.size(); ++at) Link(at);
 }
 
-std::uint64_t HeldDeclarations::Store(std::string_view text) {
-    if (text_ % kBlock + text.size() > kBlock) text_ += kBlock - text_ % kBlock;
-    if (text_ / kBlock == blocks_.size()) blocks_.push_back(std::make_unique<char[]>(kBlock));
-    const std::uint64_t at = text_;
-    if (!text.empty())
-        std::memcpy(blocks_[at / kBlock].get() + at % kBlock, text.data(), text.size());
-    text_ += text.size();
-    return at;
+void HeldDeclarations::Deflate(Block& block) {
+    if (!streams_) streams_ = std::make_unique<Streams>();
+    z_stream& stream = streams_->deflater;
+    if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
+    stream.next_in = reinterpret_cast<const Bytef*>(block.plain.get());
+    stream.avail_in = block.size;
+    stream.next_out = streams_->room.data();
+    stream.avail_out = static_cast<uInt>(streams_->room.size());
+    // The room is zlib's bound for a block.
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
+    block.deflatedSize = static_cast<std::uint32_t>(stream.total_out);
+    block.deflated = std::make_unique_for_overwrite<unsigned char[]>(block.deflatedSize);
+    std::memcpy(block.deflated.get(), streams_->room.data(), block.deflatedSize);
+    block.plain.reset();
 }
 
-std::uint64_t HeldDeclarations::StoreOnce(std::string_view text) {
-    for (const Recent& recent : recent_) {
-        if (recent.length == text.size() && TextAt(recent.at, recent.length) == text)
-            return recent.at;
+void HeldDeclarations::Inflate(const Block& block, char* to) const {
+    z_stream& stream = streams_->inflater;
+    if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
+    stream.next_in = block.deflated.get();
+    stream.avail_in = block.deflatedSize;
+    stream.next_out = reinterpret_cast<Bytef*>(to);
+    stream.avail_out = block.size;
+    // Only a lack of memory can fail.
+    if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.avail_out != 0) {
+        throw std::bad_alloc();
     }
-    const std::uint64_t at = Store(text);
-    recent_[nextRecent_] = {at, text.size()};
-    nextRecent_ = (nextRecent_ + 1) % recent_.size();
+}
+
+const char* HeldDeclarations::PlainOf(std::size_t block) const {
+    if (blocks_[block].plain) return blocks_[block].plain.get();
+    if (inflatedBlock_ != block) {
+        if (!inflated_) inflated_ = std::make_unique_for_overwrite<char[]>(kBlock);
+        inflatedBlock_ = SIZE_MAX;
+        Inflate(blocks_[block], inflated_.get());
+        inflatedBlock_ = block;
+    }
+    return inflated_.get();
+}
+
+// A text goes into the last block, or else into a new one; the block before the last is then
+// deflated, so that an element that begins a block and ends deflates and inflates nothing.
+std::uint64_t HeldDeclarations::Store(std::string_view prefix, std::string_view rest) {
+    const std::size_t size = prefix.size() + rest.size();
+    if (text_ % kBlock + size > kBlock) text_ += kBlock - text_ % kBlock;
+    if (text_ / kBlock == blocks_.size()) {
+        if (blocks_.size() >= 2 && blocks_[blocks_.size() - 2].plain) {
+            Deflate(blocks_[blocks_.size() - 2]);
+        }
+        blocks_.emplace_back().plain = std::make_unique_for_overwrite<char[]>(kBlock);
+    }
+    const std::uint64_t at = text_;
+    Block& block = blocks_[at / kBlock];
+    char* const to = block.plain.get() + at % kBlock;
+    if (!prefix.empty()) std::memcpy(to, prefix.data(), prefix.size());
+    if (!rest.empty()) std::memcpy(to + prefix.size(), rest.data(), rest.size());
+    text_ += size;
+    block.size = static_cast<std::uint32_t>(at % kBlock + size);
     return at;
 }
 
 void HeldDeclarations::Add(std::string_view prefix, std::string_view rest, Kind kind) {
-    const std::uint64_t prefixAt = Store(prefix);
-    const std::uint64_t restAt = rest.empty() ? 0 : StoreOnce(rest);
-    Push({static_cast<std::uint32_t>(prefixAt), static_cast<std::uint32_t>(restAt),
-          static_cast<std::uint16_t>(prefixAt >> 32), static_cast<std::uint16_t>(restAt >> 32),
-          static_cast<std::uint16_t>(prefix.size()), static_cast<std::uint16_t>(rest.size()), kNone,
-          kind});
+    const std::uint64_t at = kind == Kind::Passed ? 0 : Store(prefix, rest);
+    Push({HashOf(prefix), static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(at >> 32),
+          static_cast<std::uint16_t>(prefix.size()), static_cast<std::uint16_t>(rest.size()), kind,
+          kNone});
 }
 
 void HeldDeclarations::AddCopy(std::uint32_t other, Kind kind) {
@@ -71,26 +172,46 @@ void HeldDeclarations::AddCopy(std::uint32_t other, Kind kind) {
 
 void HeldDeclarations::Write(std::uint32_t at, std::string& to) const {
     const Declaration& declaration = declarations_[at];
+    const std::uint64_t text = std::uint64_t{declaration.textHigh} << 32 | declaration.textLow;
     to += " xmlns:";
-    to += PrefixOf(declaration);
-    to += TextAt(At(declaration.restLow, declaration.restHigh), declaration.restLength);
+    to.append(PlainOf(text / kBlock) + text % kBlock,
+              std::size_t{declaration.prefixLength} + declaration.restLength);
 }
 
-// The last declaration of a bucket comes first in it: each goes as it came.
+// The last declaration of a bucket comes first in it: each goes as it came. The last two blocks
+// that remain are plain again.
 void HeldDeclarations::Truncate(Mark mark) {
     if (declarations_.size() == mark.declarations) return;
     while (declarations_.size() > mark.declarations) {
         const Declaration& last = declarations_.back();
-        buckets_[BucketOf(PrefixOf(last))] = last.next;
+        buckets_[BucketOf(last.prefixHash)] = last.next;
         declarations_.pop_back();
     }
     text_ = mark.text;
-    blocks_.resize(std::max<std::size_t>((text_ + kBlock - 1) / kBlock, 1));
-    recent_.fill({});
+    const std::size_t blocks = (text_ + kBlock - 1) / kBlock;
+    if (blocks < blocks_.size()) {
+        blocks_.resize(blocks);
+        inflatedBlock_ = SIZE_MAX;
+        for (std::size_t block = blocks < 2 ? 0 : blocks - 2; block < blocks; ++block) {
+            if (blocks_[block].plain) continue;
+            auto plain = std::make_unique_for_overwrite<char[]>(kBlock);
+            Inflate(blocks_[block], plain.get());
+            blocks_[block].plain = std::move(plain);
+            blocks_[block].deflated.reset();
+        }
+    }
+    if (!blocks_.empty()) {
+        Block& last = blocks_.back();
+        last.size =
+            std::min(last.size, static_cast<std::uint32_t>(text_ - (blocks_.size() - 1) * kBlock));
+    }
     if (declarations_.empty() && buckets_.size() > 4096) {
         // A table that has held many gives its room back.
         declarations_ = {};
         buckets_ = {};
+        blocks_ = std::vector<Block>();
+        inflated_.reset();
+        inflatedBlock_ = SIZE_MAX;
     }
 }
 

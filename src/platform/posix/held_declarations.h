@@ -2,7 +2,6 @@
 // prefix, the innermost first.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -32,6 +31,11 @@ public:
         std::uint64_t text = 0;
     };
 
+    HeldDeclarations();
+    HeldDeclarations(const HeldDeclarations&) = delete;
+    HeldDeclarations& operator=(const HeldDeclarations&) = delete;
+    ~HeldDeclarations();
+
     Mark Here() const { return {Size(), text_}; }
     bool Empty() const { return declarations_.empty(); }
     std::uint32_t Size() const { return static_cast<std::uint32_t>(declarations_.size()); }
@@ -41,6 +45,7 @@ public:
     // The innermost declaration of the prefix, or kNone.
     std::uint32_t Find(std::string_view prefix) const;
     // A declaration of `prefix`, followed in its tag by `rest`: its '=', blanks and quoted value.
+    // Of a declaration passed, only the prefix's hash is kept.
     void Add(std::string_view prefix, std::string_view rest, Kind kind);
     // A declaration that stands for `other` where it is written again.
     void AddCopy(std::uint32_t other, Kind kind);
@@ -51,47 +56,46 @@ public:
     void Write(std::uint32_t at, std::string& to) const;
 
 private:
-    // Offsets of 48 bits into the texts, so that a declaration takes 24 bytes.
+    // A prefix is known by a hash keyed for the process, which no document can steer; its text
+    // and the rest of a held one lie in the texts at an offset of 48 bits.
     struct Declaration {
-        std::uint32_t prefixLow;
-        std::uint32_t restLow;
-        std::uint16_t prefixHigh;
-        std::uint16_t restHigh;
+        std::uint64_t prefixHash;
+        std::uint32_t textLow;
+        std::uint16_t textHigh;
         std::uint16_t prefixLength;
         std::uint16_t restLength;
-        std::uint32_t next;  // the one before it in its bucket
         Kind kind;
+        std::uint32_t next;  // the one before it in its bucket
     };
-    static constexpr std::size_t kBlock = 1 << 16;
+    // The texts lie in blocks that they do not cross. All but the last two are deflated, each
+    // apart, and inflated only where a declaration of one is written again.
+    static constexpr std::size_t kBlock = std::size_t{1} << 16;
+    struct Block {
+        std::unique_ptr<char[]> plain;
+        std::unique_ptr<unsigned char[]> deflated;
+        std::uint32_t deflatedSize = 0;
+        std::uint32_t size = 0;  // of the texts in it
+    };
+    struct Streams;
 
-    static std::uint64_t At(std::uint32_t low, std::uint16_t high) {
-        return std::uint64_t{high} << 32 | low;
-    }
-    std::string_view TextAt(std::uint64_t at, std::size_t length) const {
-        return {blocks_[at / kBlock].get() + at % kBlock, length};
-    }
-    std::string_view PrefixOf(const Declaration& declaration) const {
-        return TextAt(At(declaration.prefixLow, declaration.prefixHigh), declaration.prefixLength);
-    }
-    std::uint64_t Store(std::string_view text);
-    // Where an equal text of the last few is, or else where it is stored.
-    std::uint64_t StoreOnce(std::string_view text);
-    std::uint32_t BucketOf(std::string_view prefix) const;
+    static std::uint64_t HashOf(std::string_view prefix);
+    std::uint32_t BucketOf(std::uint64_t hash) const;
     void Push(const Declaration& declaration);
     void Link(std::uint32_t at);
+    std::uint64_t Store(std::string_view prefix, std::string_view rest);
+    void Deflate(Block& block);
+    void Inflate(const Block& block, char* to) const;
+    // The plain bytes of the block, inflated into the last one read where it is deflated.
+    const char* PlainOf(std::size_t block) const;
 
     std::deque<Declaration> declarations_;
     std::vector<std::uint32_t> buckets_;  // the last declaration of each, which comes first
-    // The texts, in blocks that they do not cross, up to text_.
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::uint64_t text_ = 0;
-    // The last few texts after prefixes: names of namespaces often repeat.
-    struct Recent {
-        std::uint64_t at = 0;
-        std::size_t length = SIZE_MAX;
-    };
-    std::array<Recent, 8> recent_{};
-    std::size_t nextRecent_ = 0;
+    std::vector<Block> blocks_;
+    std::uint64_t text_ = 0;            // where the next text goes
+    std::unique_ptr<Streams> streams_;  // made when a block is first deflated
+    // The deflated block last inflated, and its bytes.
+    mutable std::size_t inflatedBlock_ = SIZE_MAX;
+    mutable std::unique_ptr<char[]> inflated_;
 };
 
 }  // namespace TextFilters::Platform

@@ -137,6 +137,7 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
     auto* const data = reinterpret_cast<unsigned char*>(buffer.data());
     for (;;) {
         out_ = data_ = data;
+        const bool resumed = std::exchange(takenBack_, false);
         if (!pending_.empty() && !FlushPending(data + buffer.size())) {
             passed_ += buffer.size();
             return buffer.size();
@@ -173,6 +174,7 @@ std::size_t MarkupShortener::Read(std::span<std::byte> buffer) {
             passed_ += static_cast<std::size_t>(out_ - data);
             return static_cast<std::size_t>(out_ - data);
         }
+        if (resumed) ResumeDeclaration(data);
         const std::size_t written = Filter(data, begin, begin + read);
         passed_ += written;
         if (written != 0) return written;
@@ -220,6 +222,7 @@ std::size_t MarkupShortener::Filter(unsigned char* data, std::size_t begin, std:
             break;
         }
     }
+    TakeBackDeclaration();
     return static_cast<std::size_t>(out_ - data);
 }
 
@@ -1096,6 +1099,47 @@ void MarkupShortener::EndEndTag() {
         scopes_.pop_back();
     }
     if (depth_ > 0) --depth_;
+}
+
+// A declaration that spans two pieces is passed, as its beginning is. One that may yet be held
+// goes back, from the blanks before it, into what is pending, with which the next piece begins;
+// it is short, as a longer one is not held.
+void MarkupShortener::TakeBackDeclaration() {
+    constexpr std::size_t kLongestTakenBack = 2 * kLongestName + 4 * kKeptRun;
+    if (!pending_.empty() || !utf8_ || tagDeclarations_ < kFewDeclarations ||
+        blankFilter_ != filters_) {
+        return;
+    }
+    constexpr std::string_view kDeclaring = "xmlns:";
+    const bool named = nameFilter_ == filters_ && nameStart_ >= blankStart_;
+    bool mayHold = false;
+    switch (state_) {
+        case State::TagSpace: mayHold = true; break;
+        case State::AttributeName:
+            mayHold = named && (name_.size() < kDeclaring.size() ? kDeclaring.starts_with(name_)
+                                                                 : name_.starts_with(kDeclaring));
+            break;
+        case State::BeforeEquals:
+        case State::BeforeValue: mayHold = named && name_.starts_with(kDeclaring); break;
+        case State::Value:
+        case State::Reference:
+            mayHold = named && InNamespace() && name_.starts_with(kDeclaring);
+            break;
+        case State::AfterValue: mayHold = named && declarationEnded_ && mayHold_; break;
+        default: break;
+    }
+    const auto size = static_cast<std::size_t>(out_ - blankStart_);
+    if (!mayHold || size > kLongestTakenBack) return;
+    pending_.assign(reinterpret_cast<const char*>(blankStart_), size);
+    takenBack_ = true;
+    takenBackName_ = named ? static_cast<std::size_t>(nameStart_ - blankStart_) : 0;
+    out_ = blankStart_;
+}
+
+void MarkupShortener::ResumeDeclaration(unsigned char* data) {
+    blankStart_ = data;
+    nameStart_ = data + takenBackName_;
+    blankFilter_ = nameFilter_ = filters_ + 1;
 }
 
 bool MarkupShortener::FlushPending(const unsigned char* limit) {

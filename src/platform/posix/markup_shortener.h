@@ -62,8 +62,9 @@ public:
     static constexpr std::size_t kKeptDigits = 16;
     // Declarations of a tag given to the reader as they stand, before further ones are held.
     static constexpr std::size_t kFewDeclarations = 64;
-    static constexpr std::size_t kLongestHeldPrefix = 256;
-    static constexpr std::size_t kLongestHeldName = 1024;
+    // A prefix or a name as the shortener writes it, a long one shortened.
+    static constexpr std::size_t kLongestHeldPrefix = kLongestName + 1;
+    static constexpr std::size_t kLongestHeldName = kLongestName + 1;
 
     // Of a value kept as text, what passes to Expat before the rest is held.
     static constexpr std::size_t kHeldFrom = 4096;
@@ -203,6 +204,10 @@ private:
     void SettleDeclaration(unsigned char next);
     // Whether it is held after all.
     bool RecordDeclaration(std::string_view text, std::size_t prefixLength, bool held);
+    // At the end of a piece, a declaration that may yet be held is taken back from what is
+    // passed on, and given again at the start of the next piece, where it goes on.
+    void TakeBackDeclaration();
+    void ResumeDeclaration(unsigned char* data);
     // Whether declarations are written before the end of the tag, whose byte then follows them.
     bool EndStartTag(bool open);
     void EndEndTag();
@@ -311,6 +316,8 @@ private:
     std::uint64_t nameFilter_ = 0;
     bool declarationEnded_ = false;
     bool mayHold_ = false;
+    bool takenBack_ = false;
+    std::size_t takenBackName_ = 0;  // where the name began, from the blanks
     // Declarations written again that did not fit, and what was read after them.
     std::string pending_;
     std::size_t pendingAt_ = 0;
