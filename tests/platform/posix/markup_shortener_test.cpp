@@ -165,8 +165,8 @@ std::string Events(const std::string& document, bool shortened, std::size_t larg
 }
 
 // How many bytes the shortener passes on.
-std::size_t ShortenedSize(const std::string& document) {
-    Pieces source(document, Pieces::kWhole);
+std::size_t ShortenedSize(const std::string& document, std::size_t largestPiece = Pieces::kWhole) {
+    Pieces source(document, largestPiece);
     Recorder recorder;
     MarkupShortener shortener(source, recorder);
     std::vector<std::byte> buffer(1 << 16);
@@ -648,15 +648,79 @@ TEST(MarkupShortener, HoldsBackDeclarationsThatNoNameUses) {
     ExpectSameEvents("<r" + Declarations(40'000) + "><c" + all + "/><c" + kept + "/></r>");
 }
 
+// Declarations of long names, each of which differs from the one before by its number at `at`
+// (0 its start, 1 its middle, 2 its end); and long prefixes.
+std::string LongDeclarations(std::size_t count, const std::string& prefix, std::size_t length,
+                             int at = 2) {
+    std::string declarations;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name(length, 'u');
+        const std::string number = std::to_string(i);
+        name.replace(at == 0   ? 0
+                     : at == 1 ? length / 2
+                               : length - number.size(),
+                     number.size(), number);
+        declarations += " xmlns:" + prefix + std::to_string(i) + "='" + name + "'";
+    }
+    return declarations;
+}
+
+TEST(MarkupShortener, HoldsBackDeclarationsOfLongNamesAndPrefixes) {
+    constexpr std::size_t kHeld = MarkupShortener::kLongestHeldName;
+    const std::string longPrefix(kHeld + 100, 'p');  // which the reader gets shortened
+    for (const std::string& document : {
+             "<r" + LongDeclarations(100, "a", kHeld) + "><a7:c a8:s='1'/><c/><a99:d/></r>",
+             "<r" + LongDeclarations(100, "a", kHeld - 1, 0) + LongDeclarations(100, "b", 1000, 1) +
+                 "><b70:c a80:s='1'/><c/></r>",
+             "<r" + LongDeclarations(100, "a", kHeld + 1, 1) + "><a70:c/></r>",
+             "<r" + LongDeclarations(80, "a", 3000, 0) + LongDeclarations(80, "b", 20'000, 2) +
+                 "><a70:c b79:s='1'/><b75:c/></r>",
+             "<r" + LongDeclarations(100, std::string(300, 'p'), 40) + "><" +
+                 std::string(300, 'p') + "80:c/></r>",
+             "<r" + LongDeclarations(100, longPrefix, 40) + "><" + longPrefix + "80:c " +
+                 longPrefix + "90:s='1'/><" + longPrefix + "9:c/></r>",
+             // Blocks of texts deflated, inflated where a later one is written, and truncated.
+             "<r" + LongDeclarations(150, "a", 2000) + "><c" + LongDeclarations(300, "b", 2000) +
+                 "><a100:x/><b200:y/></c><c" + LongDeclarations(300, "c", 2000, 0) +
+                 "><a5:x/><c250:y/><b200:y/></c><a149:z/><c a3:s='1'" +
+                 LongDeclarations(100, "b", 1000) + "><b99:z/></c></r>",
+             // Redeclared, twice in a tag, with a reference, or too long to be held.
+             "<r" + LongDeclarations(100, "a", kHeld) + "><c" + LongDeclarations(100, "a", 900, 1) +
+                 "><a70:d/></c><a70:d/></r>",
+             "<r" + LongDeclarations(100, "a", kHeld) + " xmlns:a90='v'/>",
+             "<r" + LongDeclarations(100, "a", kHeld) + " xmlns:x='" + std::string(1000, 'u') +
+                 "&#x75;'><x:c/></r>",
+             "<r" + LongDeclarations(100, "a", kHeld) + " xmlns:x='" + std::string(kHeld, 'u') +
+                 "Ã©'><x:c/></r>",
+             "<r" + LongDeclarations(100, "a", kHeld) + " xmlns:x='" + std::string(kHeld, 'u'),
+         }) {
+        ExpectSameEvents(document);
+    }
+    // Held whatever their length, also where pieces cut them.
+    const std::string many = "<r" + LongDeclarations(500, "a", 2 * kHeld, 1) + "/>";
+    const std::string prefixes = "<r" + LongDeclarations(500, longPrefix, 40) + "/>";
+    for (const std::size_t piece : {Pieces::kWhole, std::size_t{4093}, std::size_t{97}}) {
+        EXPECT_LT(ShortenedSize(many, piece), 100 * kHeld) << piece;
+        EXPECT_LT(ShortenedSize(prefixes, piece), 100 * kHeld) << piece;
+    }
+}
+
 // Random documents, well-formed and not, made of the tokens that the shortener changes.
 class DocumentMaker {
 public:
-    // A dense document has mostly short tags side by side, with now and then a long token.
-    DocumentMaker(unsigned seed, bool dense, unsigned wrongDeclarations = 400)
-        : random_(seed), dense_(dense), wrongDeclarations_(wrongDeclarations) {}
+    // A dense document has mostly short tags side by side, with now and then a long token. Where
+    // `longNames`, one in so many names of namespaces is long, and some documents have long
+    // prefixes.
+    DocumentMaker(unsigned seed, bool dense, unsigned wrongDeclarations = 400,
+                  unsigned longNames = 0)
+        : random_(seed),
+          dense_(dense),
+          wrongDeclarations_(wrongDeclarations),
+          longNames_(longNames) {}
 
     std::string Make() {
         std::string document;
+        if (longNames_ != 0) longPrefix_ = Chance(3) ? 200 + Below(2900) : 0;
         if (Chance(4)) document += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
         if (Chance(4)) document += Misc();
         Element(document, 0);
@@ -759,7 +823,12 @@ private:
             "x:a", "zz", "1a", "a\xC3\xA9", ":a",  "u:a", "v:a", "n",   "p:n"};
         static const std::vector<std::string> declared = {"d1:a",  "d3:s",  "d7:a",  "d11:n",
                                                           "h20:a", "h70:s", "h100:a"};
-        if (declaring_ != 0 && Chance(3)) return Pick(declared);
+        if (declaring_ != 0 && Chance(3)) {
+            const std::string& name = Pick(declared);
+            if (longPrefix_ == 0 || name[0] != 'h') return name;
+            return name.substr(0, name.find(':')) + std::string(longPrefix_, 'l') +
+                   name.substr(name.find(':'));
+        }
         if (Chance(dense_ ? 40 : 6)) {
             // Long names that differ at their end, or where they are cut.
             std::string name(2000 + Below(80) * (Chance(2) ? 1 : 50), 'n');
@@ -812,17 +881,38 @@ private:
         // Each of d0 to d11 once, anywhere, and h0, h1, ... in the other places.
         std::vector<std::string> prefixes;
         for (std::size_t i = 0; i < count; ++i) {
-            prefixes.push_back(i < 12 ? "d" + std::to_string(i) : "h" + std::to_string(i));
+            prefixes.push_back(i < 12 ? "d" + std::to_string(i)
+                                      : "h" + std::to_string(i) + std::string(longPrefix_, 'l'));
         }
         std::shuffle(prefixes.begin(), prefixes.end(), random_);
         std::string declarations;
         for (const std::string& prefix : prefixes) {
             if (Chance(wrongDeclarations_)) declarations += Pick(wrong);
-            const std::string name =
-                Chance(3) ? Pick(names) + std::to_string(Below(4)) : Pick(names);
+            const std::string name = longNames_ != 0 && Chance(longNames_) ? LongNamespace()
+                                     : Chance(3) ? Pick(names) + std::to_string(Below(4))
+                                                 : Pick(names);
             declarations += (Chance(10) ? Space() : " ") + "xmlns:" + prefix + "='" + name + "'";
         }
         return declarations;
+    }
+
+    // Long names that differ a little, by a number at their start, middle or end, or that come
+    // again by turns; about the longest that is held, and longer, which reaches the reader
+    // shortened; now and then with a reference, which the reader reads otherwise.
+    std::string LongNamespace() {
+        static const std::vector<std::size_t> lengths = {1000,
+                                                         2047,
+                                                         MarkupShortener::kLongestHeldName - 1,
+                                                         MarkupShortener::kLongestHeldName,
+                                                         MarkupShortener::kLongestHeldName + 1,
+                                                         3000,
+                                                         20'000};
+        std::string name(Pick(lengths), 'u');
+        const std::string number = std::to_string(Chance(2) ? Below(9) : ++numbered_);
+        const std::size_t at = Pick(std::vector<std::size_t>{0, name.size() / 2, name.size()});
+        name.replace(std::min(at, name.size() - number.size()), number.size(), number);
+        if (Chance(8)) name.insert(Below(name.size()), "&#x75;");
+        return name;
     }
 
     void Element(std::string& document, int depth) {
@@ -879,7 +969,10 @@ private:
     std::mt19937 random_;
     bool dense_;
     unsigned wrongDeclarations_;  // one in so many declarations is wrong
-    std::size_t declaring_ = 0;   // open elements of many declarations
+    unsigned longNames_;          // one in so many names of namespaces is long, or none
+    std::size_t longPrefix_ = 0;  // of the prefixes h0, h1, ... in this document
+    std::size_t numbered_ = 0;
+    std::size_t declaring_ = 0;  // open elements of many declarations
 };
 
 TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDocuments) {
@@ -916,6 +1009,24 @@ TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomDeclarations) {
             << "document " << i << ": " << document.substr(0, 400);
     }
     EXPECT_GT(wellFormed, 60u) << wellFormed;
+}
+
+// The same with long names of namespaces and long prefixes, in pieces that cut many of them.
+TEST(MarkupShortener, AnswersAsTheReaderAloneForRandomLongDeclarations) {
+    DocumentMaker maker(2510, false, 40, 4);
+    std::size_t wellFormed = 0;
+    std::size_t halved = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string document = maker.Make();
+        const std::string asIs = Events(document, false, Pieces::kWhole);
+        wellFormed += asIs.ends_with(" well-formed");
+        const std::size_t piece = i % 3 == 0 ? Pieces::kWhole : 1 + i * 37 % 3000;
+        halved += ShortenedSize(document, piece) < document.size() / 2;
+        ASSERT_EQ(Events(document, true, piece), asIs)
+            << "document " << i << ": " << document.substr(0, 400);
+    }
+    EXPECT_GT(wellFormed, 30u) << wellFormed;
+    EXPECT_GT(halved, 30u) << halved;
 }
 
 }  // namespace
