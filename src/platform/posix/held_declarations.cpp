@@ -106,32 +106,39 @@ void HeldDeclarations::Deflate(Block& block) {
     stream.avail_out = static_cast<uInt>(streams_->room.size());
     // The room is zlib's bound for a block.
     if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
+    // A block that packs less well stays plain, which costs no more than a few times what the
+    // document takes for it, and nothing to write again.
+    if (stream.total_out * kLeastPacking > block.size) return;
     block.deflatedSize = static_cast<std::uint32_t>(stream.total_out);
     block.deflated = std::make_unique_for_overwrite<unsigned char[]>(block.deflatedSize);
     std::memcpy(block.deflated.get(), streams_->room.data(), block.deflatedSize);
     block.plain.reset();
 }
 
-void HeldDeclarations::Inflate(const Block& block, char* to) const {
+// Up to `size` bytes.
+void HeldDeclarations::Inflate(const Block& block, char* to, std::size_t size) const {
     z_stream& stream = streams_->inflater;
     if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
     stream.next_in = block.deflated.get();
     stream.avail_in = block.deflatedSize;
     stream.next_out = reinterpret_cast<Bytef*>(to);
-    stream.avail_out = block.size;
+    stream.avail_out = static_cast<uInt>(size);
     // Only a lack of memory can fail.
-    if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.avail_out != 0) {
+    const int result = inflate(&stream, Z_FINISH);
+    if ((result != Z_STREAM_END && result != Z_BUF_ERROR && result != Z_OK) ||
+        stream.avail_out != 0) {
         throw std::bad_alloc();
     }
 }
 
-const char* HeldDeclarations::PlainOf(std::size_t block) const {
+const char* HeldDeclarations::PlainOf(std::size_t block, std::size_t end) const {
     if (blocks_[block].plain) return blocks_[block].plain.get();
-    if (inflatedBlock_ != block) {
+    if (inflatedBlock_ != block || inflatedSize_ < end) {
         if (!inflated_) inflated_ = std::make_unique_for_overwrite<char[]>(kBlock);
         inflatedBlock_ = SIZE_MAX;
-        Inflate(blocks_[block], inflated_.get());
+        Inflate(blocks_[block], inflated_.get(), end);
         inflatedBlock_ = block;
+        inflatedSize_ = end;
     }
     return inflated_.get();
 }
@@ -173,9 +180,9 @@ void HeldDeclarations::AddCopy(std::uint32_t other, Kind kind) {
 void HeldDeclarations::Write(std::uint32_t at, std::string& to) const {
     const Declaration& declaration = declarations_[at];
     const std::uint64_t text = std::uint64_t{declaration.textHigh} << 32 | declaration.textLow;
+    const std::size_t size = std::size_t{declaration.prefixLength} + declaration.restLength;
     to += " xmlns:";
-    to.append(PlainOf(text / kBlock) + text % kBlock,
-              std::size_t{declaration.prefixLength} + declaration.restLength);
+    to.append(PlainOf(text / kBlock, text % kBlock + size) + text % kBlock, size);
 }
 
 // The last declaration of a bucket comes first in it: each goes as it came. The last two blocks
@@ -195,7 +202,7 @@ void HeldDeclarations::Truncate(Mark mark) {
         for (std::size_t block = blocks < 2 ? 0 : blocks - 2; block < blocks; ++block) {
             if (blocks_[block].plain) continue;
             auto plain = std::make_unique_for_overwrite<char[]>(kBlock);
-            Inflate(blocks_[block], plain.get());
+            Inflate(blocks_[block], plain.get(), blocks_[block].size);
             blocks_[block].plain = std::move(plain);
             blocks_[block].deflated.reset();
         }

@@ -68,8 +68,10 @@ private:
         std::uint32_t next;  // the one before it in its bucket
     };
     // The texts lie in blocks that they do not cross. All but the last two are deflated, each
-    // apart, and inflated only where a declaration of one is written again.
-    static constexpr std::size_t kBlock = std::size_t{1} << 16;
+    // apart, where that packs them to less than 1 / kLeastPacking, and inflated only as far as a
+    // declaration of one that is written again.
+    static constexpr std::size_t kBlock = std::size_t{1} << 15;
+    static constexpr std::size_t kLeastPacking = 8;
     struct Block {
         std::unique_ptr<char[]> plain;
         std::unique_ptr<unsigned char[]> deflated;
@@ -84,9 +86,10 @@ private:
     void Link(std::uint32_t at);
     std::uint64_t Store(std::string_view prefix, std::string_view rest);
     void Deflate(Block& block);
-    void Inflate(const Block& block, char* to) const;
-    // The plain bytes of the block, inflated into the last one read where it is deflated.
-    const char* PlainOf(std::size_t block) const;
+    void Inflate(const Block& block, char* to, std::size_t size) const;
+    // The plain bytes of the block up to `end`, inflated into the last one read where it is
+    // deflated.
+    const char* PlainOf(std::size_t block, std::size_t end) const;
 
     std::deque<Declaration> declarations_;
     std::vector<std::uint32_t> buckets_;  // the last declaration of each, which comes first
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<Streams> streams_;  // made when a block is first deflated
     // The deflated block last inflated, and its bytes.
     mutable std::size_t inflatedBlock_ = SIZE_MAX;
+    mutable std::size_t inflatedSize_ = 0;
     mutable std::unique_ptr<char[]> inflated_;
 };
 
