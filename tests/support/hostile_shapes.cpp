@@ -210,6 +210,31 @@ std::string Declarations(std::size_t count, const std::string& name, bool number
     return declarations;
 }
 
+// `count` declarations of namespaces of names of `length` characters that differ a little: by
+// their number at `at` (0 the start, 1 the middle, 2 the end), which goes by turns of `turns`
+// where that is not 0; their prefixes pI, or of `prefixLength` characters that differ alike.
+std::string LongDeclarations(std::size_t count, std::size_t length, int at, std::size_t turns = 0,
+                             std::size_t prefixLength = 0) {
+    const auto numbered = [at](std::string text, std::size_t number) {
+        const std::string digits = std::to_string(number);
+        const std::size_t place = at == 0   ? 0
+                                  : at == 1 ? text.size() / 2
+                                            : text.size() - digits.size();
+        return text.replace(place, digits.size(), digits);
+    };
+    std::string base;
+    for (std::size_t i = 0; base.size() < length; ++i) base += "urn:" + std::to_string(i * 7919);
+    base.resize(length);
+    const std::string prefixBase(prefixLength, 'p');
+    std::string declarations;
+    for (std::size_t i = 0; i < count; ++i) {
+        declarations +=
+            " xmlns:" + (prefixLength == 0 ? "p" + std::to_string(i) : numbered(prefixBase, i)) +
+            "=\"" + numbered(base, turns == 0 ? i : i % turns) + "\"";
+    }
+    return declarations;
+}
+
 constexpr const char* kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // A sheet whose root declares `declarations`.
@@ -1206,6 +1231,32 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
               [=] {
                   return DeclaringSheet(Declarations(n, kMainNamespace, false),
                                         RowsInPrefixesOfTheSheet(n));
+              }),
+        // Declarations of long names that differ a little, and of long prefixes.
+        Shape("DeclarationsOfLongNamesOnTheRoot", 0,
+              [=] {
+                  return DeclaringSheet(LongDeclarations(n / 16, 1000, 1),
+                                        SheetData(Row(NumberCell("A1", "1"))));
+              }),
+        Shape("DeclarationsOfLongNamesThatRowsUse", 0,
+              [=] {
+                  return DeclaringSheet(LongDeclarations(n / 32, 2000, 0),
+                                        RowsThatUsePrefixes(n / 32));
+              }),
+        SheetShape("DeclarationsOfLongerNamesOnACell", 0,
+                   [=] {
+                       return SheetData(Row("<c r=\"A1\"" + LongDeclarations(n / 320, 20'000, 2) +
+                                            "><v>1</v></c>"));
+                   }),
+        Shape("DeclarationsOfLongNamesByTurns", 0,
+              [=] {
+                  return DeclaringSheet(LongDeclarations(n / 16, 1000, 2, 9),
+                                        SheetData(Row(NumberCell("A1", "1"))));
+              }),
+        Shape("DeclarationsOfLongPrefixes", 0,
+              [=] {
+                  return DeclaringSheet(LongDeclarations(n / 16, 100, 2, 0, 1000),
+                                        SheetData(Row(NumberCell("A1", "1"))));
               }),
         SheetShape("LongNamespace", 0,
                    [=] {
