@@ -211,13 +211,14 @@ std::string Declarations(std::size_t count, const std::string& name, bool number
 }
 
 // `count` declarations of namespaces of names of `length` characters that differ a little: by
-// their number at `at` (0 the start, 1 the middle, 2 the end), which goes by turns of `turns`
-// where that is not 0; their prefixes pI, or of `prefixLength` characters that differ alike.
+// their number at `at` (0 the start, after "urn:", which the reader under Windows wants of a name,
+// 1 the middle, 2 the end), which goes by turns of `turns` where that is not 0; their prefixes pI,
+// or of `prefixLength` characters that differ alike.
 std::string LongDeclarations(std::size_t count, std::size_t length, int at, std::size_t turns = 0,
                              std::size_t prefixLength = 0) {
     const auto numbered = [at](std::string text, std::size_t number) {
         const std::string digits = std::to_string(number);
-        const std::size_t place = at == 0   ? 0
+        const std::size_t place = at == 0   ? 4
                                   : at == 1 ? text.size() / 2
                                             : text.size() - digits.size();
         return text.replace(place, digits.size(), digits);
@@ -1235,12 +1236,12 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
         // Declarations of long names that differ a little, and of long prefixes.
         Shape("DeclarationsOfLongNamesOnTheRoot", 0,
               [=] {
-                  return DeclaringSheet(LongDeclarations(n / 16, 1000, 1),
+                  return DeclaringSheet(LongDeclarations(n / 16, 1000, 0),
                                         SheetData(Row(NumberCell("A1", "1"))));
               }),
         Shape("DeclarationsOfLongNamesThatRowsUse", 0,
               [=] {
-                  return DeclaringSheet(LongDeclarations(n / 32, 2000, 0),
+                  return DeclaringSheet(LongDeclarations(n / 32, 2000, 1),
                                         RowsThatUsePrefixes(n / 32));
               }),
         SheetShape("DeclarationsOfLongerNamesOnACell", 0,
