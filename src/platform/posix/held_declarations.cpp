@@ -13,7 +13,7 @@ namespace {
 
 // A polynomial hash modulo 2^61 - 1 at a point drawn once for each process: two different
 // prefixes of n characters get the same hash with a chance below n / 2^61, which no document can
-// steer.
+// steer, and then cost only the comparison of their texts.
 constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
 
 std::uint64_t Point() {
@@ -77,9 +77,19 @@ std::uint32_t HeldDeclarations::Find(std::string_view prefix) const {
     if (buckets_.empty()) return kNone;
     const std::uint64_t hash = HashOf(prefix);
     for (std::uint32_t at = buckets_[BucketOf(hash)]; at != kNone; at = declarations_[at].next) {
-        if (declarations_[at].prefixHash == hash) return at;
+        const Declaration& declaration = declarations_[at];
+        if (declaration.prefixHash == hash && PrefixOf(declaration) == prefix) return at;
     }
     return kNone;
+}
+
+std::string_view HeldDeclarations::PrefixOf(const Declaration& declaration) const {
+    const std::uint64_t text = TextOf(declaration);
+    if (declaration.kind == Kind::Passed) {
+        return std::string_view(passedPrefixes_).substr(text, declaration.prefixLength);
+    }
+    return {PlainOf(text / kBlock, text % kBlock + declaration.prefixLength) + text % kBlock,
+            declaration.prefixLength};
 }
 
 void HeldDeclarations::Link(std::uint32_t at) {
@@ -165,7 +175,12 @@ std::uint64_t HeldDeclarations::Store(std::string_view prefix, std::string_view 
 }
 
 void HeldDeclarations::Add(std::string_view prefix, std::string_view rest, Kind kind) {
-    const std::uint64_t at = kind == Kind::Passed ? 0 : Store(prefix, rest);
+    std::uint64_t at = passedPrefixes_.size();
+    if (kind == Kind::Passed) {
+        passedPrefixes_ += prefix;
+    } else {
+        at = Store(prefix, rest);
+    }
     Push({HashOf(prefix), static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(at >> 32),
           static_cast<std::uint16_t>(prefix.size()), static_cast<std::uint16_t>(rest.size()), kind,
           kNone});
@@ -179,7 +194,7 @@ void HeldDeclarations::AddCopy(std::uint32_t other, Kind kind) {
 
 void HeldDeclarations::Write(std::uint32_t at, std::string& to) const {
     const Declaration& declaration = declarations_[at];
-    const std::uint64_t text = std::uint64_t{declaration.textHigh} << 32 | declaration.textLow;
+    const std::uint64_t text = TextOf(declaration);
     const std::size_t size = std::size_t{declaration.prefixLength} + declaration.restLength;
     to += " xmlns:";
     to.append(PlainOf(text / kBlock, text % kBlock + size) + text % kBlock, size);
@@ -195,6 +210,7 @@ void HeldDeclarations::Truncate(Mark mark) {
         declarations_.pop_back();
     }
     text_ = mark.text;
+    passedPrefixes_.resize(mark.passedText);
     const std::size_t blocks = (text_ + kBlock - 1) / kBlock;
     if (blocks < blocks_.size()) {
         blocks_.resize(blocks);
@@ -217,6 +233,7 @@ void HeldDeclarations::Truncate(Mark mark) {
         declarations_ = {};
         buckets_ = {};
         blocks_ = std::vector<Block>();
+        passedPrefixes_ = std::string();
         inflated_.reset();
         inflatedBlock_ = SIZE_MAX;
     }

@@ -29,6 +29,7 @@ public:
     struct Mark {
         std::uint32_t declarations = 0;
         std::uint64_t text = 0;
+        std::uint64_t passedText = 0;
     };
 
     HeldDeclarations();
@@ -36,7 +37,7 @@ public:
     HeldDeclarations& operator=(const HeldDeclarations&) = delete;
     ~HeldDeclarations();
 
-    Mark Here() const { return {Size(), text_}; }
+    Mark Here() const { return {Size(), text_, passedPrefixes_.size()}; }
     bool Empty() const { return declarations_.empty(); }
     std::uint32_t Size() const { return static_cast<std::uint32_t>(declarations_.size()); }
     // Forgets the declarations added since `mark`.
@@ -45,7 +46,7 @@ public:
     // The innermost declaration of the prefix, or kNone.
     std::uint32_t Find(std::string_view prefix) const;
     // A declaration of `prefix`, followed in its tag by `rest`: its '=', blanks and quoted value.
-    // Of a declaration passed, only the prefix's hash is kept.
+    // Of a declaration passed, only the prefix is kept, plain, as the reader keeps it too.
     void Add(std::string_view prefix, std::string_view rest, Kind kind);
     // A declaration that stands for `other` where it is written again.
     void AddCopy(std::uint32_t other, Kind kind);
@@ -56,8 +57,9 @@ public:
     void Write(std::uint32_t at, std::string& to) const;
 
 private:
-    // A prefix is known by a hash keyed for the process, which no document can steer; its text
-    // and the rest of a held one lie in the texts at an offset of 48 bits.
+    // A prefix is looked up by a hash keyed for the process, which no document can steer, and
+    // its text compared where the hash matches. The prefix and the rest of a held one lie in the
+    // texts, and the prefix of a passed one among the passed prefixes, at an offset of 48 bits.
     struct Declaration {
         std::uint64_t prefixHash;
         std::uint32_t textLow;
@@ -81,6 +83,10 @@ private:
     struct Streams;
 
     static std::uint64_t HashOf(std::string_view prefix);
+    static std::uint64_t TextOf(const Declaration& declaration) {
+        return std::uint64_t{declaration.textHigh} << 32 | declaration.textLow;
+    }
+    std::string_view PrefixOf(const Declaration& declaration) const;
     std::uint32_t BucketOf(std::uint64_t hash) const;
     void Push(const Declaration& declaration);
     void Link(std::uint32_t at);
@@ -94,7 +100,8 @@ private:
     std::deque<Declaration> declarations_;
     std::vector<std::uint32_t> buckets_;  // the last declaration of each, which comes first
     std::vector<Block> blocks_;
-    std::uint64_t text_ = 0;            // where the next text goes
+    std::uint64_t text_ = 0;  // where the next text goes
+    std::string passedPrefixes_;
     std::unique_ptr<Streams> streams_;  // made when a block is first deflated
     // The deflated block last inflated, and its bytes.
     mutable std::size_t inflatedBlock_ = SIZE_MAX;
