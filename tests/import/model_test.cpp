@@ -213,6 +213,33 @@ TEST(StringStore, ItemsMadeOfRunsKeepTheirOwn) {
     EXPECT_TRUE(runsOf(empty).empty());
 }
 
+// The shared strings read an item's runs as its children end, before it ends and is held: an
+// item alike one held gives back its runs as well as its text.
+TEST(SharedStrings, AnItemAlikeOneHeldGivesBackItsRuns) {
+    StringStore store;
+    SharedStrings shared;
+    const auto push = [&](std::u16string_view first, FontId font) {
+        store.BeginRuns();
+        store.AddRun(first, font);
+        store.AddRun(u"z", kNoFont);
+        const StringStore::Mark mark = store.GetMark();
+        shared.push_back(store.EndRuns(), store, mark);
+    };
+    push(u"ab", 1);
+    const std::size_t runs = store.GetMark().runs;
+    for (int i = 0; i < 100; ++i) push(u"ab", 1);
+    EXPECT_EQ(store.GetMark().runs, runs);
+    push(u"ab", 2);
+    EXPECT_EQ(store.GetMark().runs, 2 * runs);
+
+    ASSERT_EQ(shared.size(), 102U);
+    std::vector<std::pair<std::size_t, FontId>> last;
+    store.ForEachRun(shared[101],
+                     [&](std::size_t length, FontId font) { last.emplace_back(length, font); });
+    EXPECT_EQ(std::u16string(store.Text(shared[100])), u"abz");
+    EXPECT_EQ(last, (std::vector<std::pair<std::size_t, FontId>>{{2, 2}, {1, kNoFont}}));
+}
+
 // Past its plain text, the store packs long texts in groups; each must read as it would have been
 // held, wherever it stands in its group, and in the group still open.
 TEST(StringStore, TextsHeldPackedComeBackExactly) {

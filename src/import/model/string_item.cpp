@@ -312,7 +312,8 @@ void StringStore::TakeBack(const StringItem& item, const Mark& mark) {
     if (item.packed_ != 0 || plainTexts_.size() != mark.heldOnce) return;
     arena_.Rewind(mark.arena);
     plainLength_ = mark.plainLength;
-    runs_.resize(mark.runs);
+    // The item's runs are the last, whether they came before the mark or after it.
+    runs_.resize(item.firstRun_ != 0 ? item.firstRun_ - 1 : mark.runs);
 }
 
 bool StringStore::Same(const StringItem& a, const StringItem& b) const {

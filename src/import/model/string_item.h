@@ -144,9 +144,9 @@ public:
     Mark GetMark() const {
         return {arena_.GetMark(), plainLength_, runs_.size(), plainTexts_.size()};
     }
-    // Takes back `item`, the last one made, made since `mark`; its text still counts. A packed text
-    // may have closed a group that others share, and a text held once is found by later ones:
-    // such an item stays.
+    // Takes back `item`, the last one made, made since `mark`, with its runs, which may have been
+    // added before the mark; its text still counts. A packed text may have closed a group that
+    // others share, and a text held once is found by later ones: such an item stays.
     void TakeBack(const StringItem& item, const Mark& mark);
 
     // Items are alike when both are plain or both have runs, and they have one text and the same
