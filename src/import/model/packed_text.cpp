@@ -5,18 +5,38 @@
 
 namespace TextFilters::Import {
 
-PackedText::PackedText(std::u16string_view text, PiecePacker& packer) : length_(text.size()) {
-    if (text.size() <= kLongestPlain) {
-        plain_ = text;
-        return;
+PackedText::PackedText(std::u16string_view text, PiecePacker& packer) {
+    Append(text, packer);
+    Finish(packer);
+}
+
+void PackedText::Append(std::u16string_view piece, PiecePacker& packer) {
+    length_ += piece.size();
+    // Full pieces of what came before go first; those of this piece need no plain copy.
+    if (!plain_.empty()) {
+        const std::size_t taken = std::min(piece.size(), kPiece - plain_.size());
+        plain_ += piece.substr(0, taken);
+        piece.remove_prefix(taken);
+        if (plain_.size() < kPiece) return;
+        Deflate(plain_, packer);
+        plain_.clear();
     }
-    for (std::size_t at = 0; at < text.size(); at += kPiece) {
-        const std::u16string_view piece = text.substr(at, kPiece);
-        const std::span<const unsigned char> deflated =
-            packer.Deflate(std::as_bytes(std::span(piece)));
-        pieces_.emplace_back(deflated.begin(), deflated.end());
+    for (; piece.size() >= kPiece; piece.remove_prefix(kPiece)) {
+        Deflate(piece.substr(0, kPiece), packer);
     }
+    plain_ += piece;
+}
+
+void PackedText::Finish(PiecePacker& packer) {
+    if (pieces_.empty() && plain_.size() <= kLongestPlain) return;
+    if (!plain_.empty()) Deflate(plain_, packer);
+    std::u16string().swap(plain_);
     packer.Trim();
+}
+
+void PackedText::Deflate(std::u16string_view piece, PiecePacker& packer) {
+    const std::span<const unsigned char> deflated = packer.Deflate(std::as_bytes(std::span(piece)));
+    pieces_.emplace_back(deflated.begin(), deflated.end());
 }
 
 std::u16string_view PackedText::Text(std::u16string& scratch, PiecePacker& packer) const {

@@ -19,6 +19,10 @@ public:
     PackedText() = default;
     PackedText(std::u16string_view text, PiecePacker& packer);
 
+    // Builds the text from pieces, in order, then Finish: each full piece is deflated as it fills.
+    void Append(std::u16string_view piece, PiecePacker& packer);
+    void Finish(PiecePacker& packer);
+
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
 
@@ -26,8 +30,11 @@ public:
     std::u16string_view Text(std::u16string& scratch, PiecePacker& packer) const;
 
 private:
-    // Of the code units of a piece, so that a piece's bytes stay within what zlib takes at once.
-    static constexpr std::size_t kPiece = std::size_t{16} << 20;
+    // Of the code units of a piece, so that a piece's bytes stay within what zlib takes at once,
+    // and so that the text, built from pieces, waits plain only a piece at a time.
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+    void Deflate(std::u16string_view piece, PiecePacker& packer);
 
     std::u16string plain_;
     std::vector<std::vector<unsigned char>> pieces_;
