@@ -107,7 +107,8 @@ void ExcelImporter::ReadTheme() {
     const Relationship* theme = workbookRelationships_.FindRelationshipByType(IsTheme);
     if (theme == nullptr) return;
     Parsers::ThemeParser parser(workbook_.themeColors);
-    ParsePart(ResolvePartPath(u"/", theme->target), parser, Presence::Required);
+    ParsePart(ResolvePartPath(u"/", workbookRelationships_.TargetOf(*theme)), parser,
+              Presence::Required);
 }
 
 void ExcelImporter::ReadSharedStrings() {
@@ -199,7 +200,7 @@ const ContentTypeEntry* ExcelImporter::FindContentType(ContentTypeId id) const {
 std::u16string ExcelImporter::GetMainPartName() const {
     const Relationship* main = packageRelationships_.FindRelationshipByType(IsOfficeDocument);
     if (main == nullptr) throw FilterError(FilterResultCode::InvalidDocument);
-    return ResolvePartPath(u"/", main->target);
+    return ResolvePartPath(u"/", packageRelationships_.TargetOf(*main));
 }
 
 const SheetEntry& ExcelImporter::SelectWorksheet(std::u16string_view name) const {

@@ -50,4 +50,36 @@ std::u16string_view PackedText::Text(std::u16string& scratch, PiecePacker& packe
     return scratch;
 }
 
+bool PackedText::Equals(const PackedText& other, PiecePacker& packer) const {
+    if (length_ != other.length_) return false;
+    if (pieces_.empty()) return plain_ == other.plain_;
+    // Of one length, both are packed in pieces of the same lengths.
+    std::u16string scratch;
+    std::u16string otherScratch;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (pieces_[i] != other.pieces_[i] &&
+            Piece(i, scratch, packer) != other.Piece(i, otherScratch, packer)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PackedText::Equals(std::u16string_view text, PiecePacker& packer) const {
+    if (length_ != text.size()) return false;
+    if (pieces_.empty()) return plain_ == text;
+    std::u16string scratch;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (Piece(i, scratch, packer) != text.substr(i * kPiece, kPiece)) return false;
+    }
+    return true;
+}
+
+std::u16string_view PackedText::Piece(std::size_t i, std::u16string& scratch,
+                                      PiecePacker& packer) const {
+    scratch.resize(std::min(kPiece, length_ - i * kPiece));
+    packer.Inflate(pieces_[i], std::as_writable_bytes(std::span(scratch)));
+    return scratch;
+}
+
 }  // namespace TextFilters::Import

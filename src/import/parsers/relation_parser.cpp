@@ -26,18 +26,34 @@ TargetMode ParseTargetMode(std::u16string_view text) {
     return text == u"External" ? TargetMode::External : TargetMode::Internal;
 }
 
-// An external target is taken as it stands.
-std::u16string ResolveRelationshipTarget(const DOM::Element& element, TargetMode mode,
-                                         std::u16string_view baseDirectory) {
-    const std::u16string_view text =
-        element.FindAttribute(AttributeId::Target, kPackageRelationships).value_or(u"");
-    if (text == u"NULL" || text == u"null") return {};
-    if (mode == TargetMode::Internal) return ResolvePartPath(baseDirectory, text);
-    return element.TakeAttribute(AttributeId::Target, kPackageRelationships)
-        .value_or(std::u16string());
+}  // namespace
+
+RelationshipText RelationshipText::Read(const DOM::Element& element, AttributeId id,
+                                        PiecePacker& packer) {
+    RelationshipText text;
+    element.ReadAttribute(id, kPackageRelationships, [&](std::u16string_view piece) {
+        if (!text.isLong && text.plain.size() + piece.size() <= kLongText) {
+            text.plain += piece;
+            return;
+        }
+        if (!text.isLong) {
+            text.isLong = true;
+            text.hash = HashOf(text.plain);
+            text.packed.Append(text.plain, packer);
+            text.plain = {};
+        }
+        text.hash = HashOf(piece, text.hash);
+        text.packed.Append(piece, packer);
+    });
+    if (text.isLong) text.packed.Finish(packer);
+    return text;
 }
 
-}  // namespace
+// FNV-1a of the code units.
+std::uint64_t RelationshipText::HashOf(std::u16string_view piece, std::uint64_t hash) {
+    for (const char16_t c : piece) hash = (hash ^ c) * 1099511628211ULL;
+    return hash;
+}
 
 bool IsOfficeDocument(RelationshipTypeId type) {
     return HasEnding(type, u"/relationships/officeDocument");
@@ -46,22 +62,46 @@ bool IsOfficeDocument(RelationshipTypeId type) {
 bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/theme"); }
 
 // One whose id and type both come earlier is found neither by its id nor by its type.
-void Relationships::Add(std::u16string id, RelationshipTypeId type, std::u16string target,
+void Relationships::Add(RelationshipText id, RelationshipTypeId type, RelationshipText target,
                         TargetMode mode) {
-    const bool newId = !positionById_.contains(id);
+    const bool newId = id.isLong ? !FindLongId(id) : !positionById_.contains(id.plain);
     if (!types_.insert(type).second && !newId) return;
     list_.push_back({type, Keep(std::move(target)), mode});
-    if (newId) positionById_.emplace(Keep(std::move(id)), list_.size() - 1);
+    if (!newId) return;
+    if (id.isLong) {
+        longIds_.push_back({id.hash, std::move(id.packed), list_.size() - 1});
+    } else {
+        positionById_.emplace(texts_.CopyText(id.plain), list_.size() - 1);
+    }
 }
 
-std::u16string_view Relationships::Keep(std::u16string&& text) {
-    // Beyond this, the string's own storage is kept rather than copied.
-    constexpr std::size_t kLongText = 4096;
-    if (text.size() <= kLongText) return texts_.CopyText(text);
-    return longTexts_.emplace_back(std::move(text));
+BorrowedText Relationships::Keep(RelationshipText&& text) {
+    if (!text.isLong) return {texts_.CopyText(text.plain)};
+    return {{}, &longTexts_.emplace_back(std::move(text.packed))};
+}
+
+std::optional<std::size_t> Relationships::FindLongId(std::u16string_view id,
+                                                     std::uint64_t hash) const {
+    for (const LongId& longId : longIds_) {
+        if (longId.hash == hash && longId.text.Equals(id, packer_)) return longId.position;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> Relationships::FindLongId(const RelationshipText& id) const {
+    for (const LongId& longId : longIds_) {
+        if (longId.hash == id.hash && longId.text.Equals(id.packed, packer_)) {
+            return longId.position;
+        }
+    }
+    return std::nullopt;
 }
 
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {
+    if (id.size() > RelationshipText::kLongText) {
+        const auto found = FindLongId(id, RelationshipText::HashOf(id));
+        return found ? &list_[*found] : nullptr;
+    }
     const auto found = positionById_.find(id);
     return found != positionById_.end() ? &list_[found->second] : nullptr;
 }
@@ -78,7 +118,14 @@ std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
     if (!id) return std::nullopt;
     const Relationship* relationship = FindRelationshipById(*id);
     if (relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
-    return relationship->target;
+    return TargetOf(*relationship);
+}
+
+std::u16string_view Relationships::TargetOf(const Relationship& relationship) const {
+    if (relationship.target.packed == nullptr) return relationship.target.plain;
+    std::u16string& whole = inflated_.emplace_back();
+    relationship.target.packed->Text(whole, packer_);
+    return whole;
 }
 
 namespace Parsers {
@@ -100,15 +147,34 @@ bool RelationParser::ProcessChild(const DOM::Element& /*root*/, const DOM::Eleme
     return true;
 }
 
+// The id, the type and the mode are compared with short texts, which a long value's beginning
+// matches as little as the whole value.
 void RelationParser::ReadRelationship(const DOM::Element& element) {
-    const auto valueOf = [&](AttributeId id) {
-        return element.FindAttribute(id, kPackageRelationships).value_or(u"");
+    const auto startOf = [&](AttributeId id) {
+        return element.FindAttributeStart(id, kPackageRelationships).value_or(u"");
     };
-    const auto type = ParseRelationshipType(valueOf(AttributeId::Type));
-    if (valueOf(AttributeId::Id).empty() || !type) return;
-    const TargetMode mode = ParseTargetMode(valueOf(AttributeId::TargetMode));
-    std::u16string target = ResolveRelationshipTarget(element, mode, baseDirectory_);
-    started_.emplace(Started{*element.TakeAttribute(AttributeId::Id, kPackageRelationships), *type,
+    const auto type = ParseRelationshipType(startOf(AttributeId::Type));
+    if (startOf(AttributeId::Id).empty() || !type) return;
+    const TargetMode mode = ParseTargetMode(startOf(AttributeId::TargetMode));
+    PiecePacker& packer = relationships_.packer();
+    RelationshipText target;
+    const std::u16string_view start = startOf(AttributeId::Target);
+    if (start != u"NULL" && start != u"null") {
+        if (mode == TargetMode::Internal) {
+            // Resolved whole.
+            target.plain = ResolvePartPath(
+                baseDirectory_,
+                element.FindAttribute(AttributeId::Target, kPackageRelationships).value_or(u""));
+            if (target.plain.size() > RelationshipText::kLongText) {
+                target.isLong = true;
+                target.packed = PackedText(target.plain, packer);
+                target.plain = {};
+            }
+        } else {
+            target = RelationshipText::Read(element, AttributeId::Target, packer);
+        }
+    }
+    started_.emplace(Started{RelationshipText::Read(element, AttributeId::Id, packer), *type,
                              std::move(target), mode});
 }
 
