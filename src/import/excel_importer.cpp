@@ -206,7 +206,9 @@ std::u16string ExcelImporter::GetMainPartName() const {
 const SheetEntry& ExcelImporter::SelectWorksheet(std::u16string_view name) const {
     if (sheets_.empty()) throw FilterError(FilterResultCode::InvalidDocument);
     if (name.empty()) return sheets_.front();
-    const auto found = std::ranges::find(sheets_, name, &SheetEntry::name);
+    PiecePacker packer;
+    const auto found = std::ranges::find_if(
+        sheets_, [&](const SheetEntry& sheet) { return sheet.name.Equals(name, packer); });
     if (found == sheets_.end()) throw FilterError(FilterResultCode::GeneralFailure);
     return *found;
 }

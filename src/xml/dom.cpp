@@ -28,16 +28,6 @@ std::optional<std::u16string_view> Element::FindAttributeStart(AttributeId id,
     return attribute->value;
 }
 
-std::optional<std::u16string> Element::TakeAttribute(AttributeId id, Vocabulary vocabulary) const {
-    std::optional<std::u16string> text;
-    ReadAttribute(id, vocabulary, [&text](std::u16string_view piece) {
-        if (!text) text.emplace();
-        text->append(piece);
-    });
-    if (!text && Find(id, vocabulary) != nullptr) text.emplace();
-    return text;
-}
-
 const Element* Element::FindChild(ElementId id) const {
     const ElementRange children = GetChildElementsById(id);
     return children == children.end() ? nullptr : &*children;

@@ -62,11 +62,6 @@ public:
     std::optional<std::u16string_view> FindAttributeStart(
         AttributeId id, Vocabulary vocabulary = kSpreadsheetMl) const;
 
-    // The same value as a string of its own, joined from the pieces where the reader holds it
-    // apart. The attribute is not to be read after it.
-    std::optional<std::u16string> TakeAttribute(AttributeId id,
-                                                Vocabulary vocabulary = kSpreadsheetMl) const;
-
     // Gives that value to `take` in pieces, in order, so that a long one that the reader holds
     // apart is never joined; false where there is none. It is read once: the attribute is not to
     // be read again.

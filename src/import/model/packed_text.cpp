@@ -82,4 +82,39 @@ std::u16string_view PackedText::Piece(std::size_t i, std::u16string& scratch,
     return scratch;
 }
 
+void KeptText::Append(std::u16string_view piece, PiecePacker& packer) {
+    if (!isLong && plain.size() + piece.size() <= PackedText::kLongestPlain) {
+        plain += piece;
+        return;
+    }
+    if (!isLong) {
+        isLong = true;
+        hash = HashOf(plain);
+        packed.Append(plain, packer);
+        std::u16string().swap(plain);
+    }
+    hash = HashOf(piece, hash);
+    packed.Append(piece, packer);
+}
+
+void KeptText::Finish(PiecePacker& packer) {
+    if (isLong) packed.Finish(packer);
+}
+
+bool KeptText::Equals(std::u16string_view text, PiecePacker& packer) const {
+    if (!isLong) return plain == text;
+    return text.size() == packed.size() && HashOf(text) == hash && packed.Equals(text, packer);
+}
+
+bool KeptText::Equals(const KeptText& other, PiecePacker& packer) const {
+    if (isLong != other.isLong) return false;
+    if (!isLong) return plain == other.plain;
+    return hash == other.hash && packed.Equals(other.packed, packer);
+}
+
+std::uint64_t KeptText::HashOf(std::u16string_view piece, std::uint64_t hash) {
+    for (const char16_t c : piece) hash = (hash ^ c) * 1099511628211ULL;
+    return hash;
+}
+
 }  // namespace TextFilters::Import

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,33 @@ private:
     std::u16string plain_;
     std::vector<std::vector<unsigned char>> pieces_;
     std::size_t length_ = 0;
+};
+
+// A text that a parser keeps as it reads it in pieces: plain up to PackedText::kLongestPlain code
+// units, and packed with its hash beyond, so that a long one is never whole while it is kept.
+struct KeptText {
+    std::u16string plain;
+    PackedText packed;
+    std::uint64_t hash = 0;
+    bool isLong = false;
+
+    void Append(std::u16string_view piece, PiecePacker& packer);
+    void Finish(PiecePacker& packer);
+
+    std::size_t size() const { return isLong ? packed.size() : plain.size(); }
+    bool empty() const { return size() == 0; }
+    bool Equals(std::u16string_view text, PiecePacker& packer) const;
+    bool Equals(const KeptText& other, PiecePacker& packer) const;
+    // The whole text: the plain one, or else inflated into `scratch`.
+    std::u16string_view Text(std::u16string& scratch, PiecePacker& packer) const {
+        return isLong ? packed.Text(scratch, packer) : plain;
+    }
+
+    // FNV-1a of the code units, as the pieces make it.
+    static std::uint64_t HashOf(std::u16string_view piece, std::uint64_t hash = kHashStart);
+
+private:
+    static constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
 };
 
 // A text borrowed from what keeps it: plain, or packed and read a piece at a time.

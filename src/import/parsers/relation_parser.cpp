@@ -28,31 +28,13 @@ TargetMode ParseTargetMode(std::u16string_view text) {
 
 }  // namespace
 
-RelationshipText RelationshipText::Read(const DOM::Element& element, AttributeId id,
-                                        PiecePacker& packer) {
-    RelationshipText text;
-    element.ReadAttribute(id, kPackageRelationships, [&](std::u16string_view piece) {
-        if (!text.isLong && text.plain.size() + piece.size() <= kLongText) {
-            text.plain += piece;
-            return;
-        }
-        if (!text.isLong) {
-            text.isLong = true;
-            text.hash = HashOf(text.plain);
-            text.packed.Append(text.plain, packer);
-            text.plain = {};
-        }
-        text.hash = HashOf(piece, text.hash);
-        text.packed.Append(piece, packer);
-    });
-    if (text.isLong) text.packed.Finish(packer);
+KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
+                      PiecePacker& packer) {
+    KeptText text;
+    element.ReadAttribute(id, vocabulary,
+                          [&](std::u16string_view piece) { text.Append(piece, packer); });
+    text.Finish(packer);
     return text;
-}
-
-// FNV-1a of the code units.
-std::uint64_t RelationshipText::HashOf(std::u16string_view piece, std::uint64_t hash) {
-    for (const char16_t c : piece) hash = (hash ^ c) * 1099511628211ULL;
-    return hash;
 }
 
 bool IsOfficeDocument(RelationshipTypeId type) {
@@ -62,44 +44,40 @@ bool IsOfficeDocument(RelationshipTypeId type) {
 bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/theme"); }
 
 // One whose id and type both come earlier is found neither by its id nor by its type.
-void Relationships::Add(RelationshipText id, RelationshipTypeId type, RelationshipText target,
-                        TargetMode mode) {
+void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, TargetMode mode) {
     const bool newId = id.isLong ? !FindLongId(id) : !positionById_.contains(id.plain);
     if (!types_.insert(type).second && !newId) return;
     list_.push_back({type, Keep(std::move(target)), mode});
     if (!newId) return;
     if (id.isLong) {
-        longIds_.push_back({id.hash, std::move(id.packed), list_.size() - 1});
+        longIds_.push_back({std::move(id), list_.size() - 1});
     } else {
         positionById_.emplace(texts_.CopyText(id.plain), list_.size() - 1);
     }
 }
 
-BorrowedText Relationships::Keep(RelationshipText&& text) {
+BorrowedText Relationships::Keep(KeptText&& text) {
     if (!text.isLong) return {texts_.CopyText(text.plain)};
     return {{}, &longTexts_.emplace_back(std::move(text.packed))};
 }
 
-std::optional<std::size_t> Relationships::FindLongId(std::u16string_view id,
-                                                     std::uint64_t hash) const {
+std::optional<std::size_t> Relationships::FindLongId(std::u16string_view id) const {
     for (const LongId& longId : longIds_) {
-        if (longId.hash == hash && longId.text.Equals(id, packer_)) return longId.position;
+        if (longId.text.Equals(id, packer_)) return longId.position;
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> Relationships::FindLongId(const RelationshipText& id) const {
+std::optional<std::size_t> Relationships::FindLongId(const KeptText& id) const {
     for (const LongId& longId : longIds_) {
-        if (longId.hash == id.hash && longId.text.Equals(id.packed, packer_)) {
-            return longId.position;
-        }
+        if (longId.text.Equals(id, packer_)) return longId.position;
     }
     return std::nullopt;
 }
 
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {
-    if (id.size() > RelationshipText::kLongText) {
-        const auto found = FindLongId(id, RelationshipText::HashOf(id));
+    if (id.size() > PackedText::kLongestPlain) {
+        const auto found = FindLongId(id);
         return found ? &list_[*found] : nullptr;
     }
     const auto found = positionById_.find(id);
@@ -157,7 +135,7 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
     if (startOf(AttributeId::Id).empty() || !type) return;
     const TargetMode mode = ParseTargetMode(startOf(AttributeId::TargetMode));
     PiecePacker& packer = relationships_.packer();
-    RelationshipText target;
+    KeptText target;
     const std::u16string_view start = startOf(AttributeId::Target);
     if (start != u"NULL" && start != u"null") {
         if (mode == TargetMode::Internal) {
@@ -165,17 +143,16 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
             target.plain = ResolvePartPath(
                 baseDirectory_,
                 element.FindAttribute(AttributeId::Target, kPackageRelationships).value_or(u""));
-            if (target.plain.size() > RelationshipText::kLongText) {
-                target.isLong = true;
-                target.packed = PackedText(target.plain, packer);
-                target.plain = {};
+            if (target.plain.size() > PackedText::kLongestPlain) {
+                target.Append(std::exchange(target.plain, {}), packer);
+                target.Finish(packer);
             }
         } else {
-            target = RelationshipText::Read(element, AttributeId::Target, packer);
+            target = ReadKeptText(element, AttributeId::Target, kPackageRelationships, packer);
         }
     }
-    started_.emplace(Started{RelationshipText::Read(element, AttributeId::Id, packer), *type,
-                             std::move(target), mode});
+    started_.emplace(Started{ReadKeptText(element, AttributeId::Id, kPackageRelationships, packer),
+                             *type, std::move(target), mode});
 }
 
 }  // namespace Parsers

@@ -31,30 +31,14 @@ struct Relationship {
     TargetMode mode;
 };
 
-// A text of a relationship as the part gives it: plain up to kLongText code units, and packed
-// with its hash beyond, so that a long one is never whole while it is kept.
-struct RelationshipText {
-    static constexpr std::size_t kLongText = PackedText::kLongestPlain;
-
-    std::u16string plain;
-    PackedText packed;
-    std::uint64_t hash = 0;
-    bool isLong = false;
-
-    // Reads the attribute in pieces; an absent one is empty.
-    static RelationshipText Read(const DOM::Element& element, AttributeId id, PiecePacker& packer);
-    // Of a long text, as the pieces make it.
-    static std::uint64_t HashOf(std::u16string_view piece, std::uint64_t hash = kHashStart);
-
-private:
-    static constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
-};
+// The attribute's value, read in pieces; an absent one is empty.
+KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
+                      PiecePacker& packer);
 
 // Those of one part, which keep their texts. Where several fit, the first in the part is found.
 class Relationships {
 public:
-    void Add(RelationshipText id, RelationshipTypeId type, RelationshipText target,
-             TargetMode mode);
+    void Add(KeptText id, RelationshipTypeId type, KeptText target, TargetMode mode);
 
     // Null when there is none.
     const Relationship* FindRelationshipById(std::u16string_view id) const;
@@ -69,14 +53,13 @@ public:
     PiecePacker& packer() { return packer_; }
 
 private:
-    BorrowedText Keep(RelationshipText&& text);
+    BorrowedText Keep(KeptText&& text);
     // Where `id` is long: the position of the relationship of that id, if one has it.
-    std::optional<std::size_t> FindLongId(std::u16string_view id, std::uint64_t hash) const;
-    std::optional<std::size_t> FindLongId(const RelationshipText& id) const;
+    std::optional<std::size_t> FindLongId(std::u16string_view id) const;
+    std::optional<std::size_t> FindLongId(const KeptText& id) const;
 
     struct LongId {
-        std::uint64_t hash;
-        PackedText text;
+        KeptText text;
         std::size_t position;
     };
 
@@ -110,9 +93,9 @@ private:
 
     // The relationship that has started, until it ends.
     struct Started {
-        RelationshipText id;
+        KeptText id;
         RelationshipTypeId type;
-        RelationshipText target;
+        KeptText target;
         TargetMode mode;
     };
     std::optional<Started> started_;
