@@ -119,7 +119,7 @@ public:
     void Reset() {
         filled_.clear();
         if (!held_.empty()) [[unlikely]] {
-            held_.clear();
+            ForgetHeld();
         }
         if (storageSize_ > kLargestGrowth) {
             storage_.reset();
@@ -176,6 +176,9 @@ private:
     // New storage grows with the old up to this size; beyond it, it has room for the text alone,
     // so that a short text after a long one does not take as much again.
     static constexpr std::size_t kLargestGrowth = 1 << 20;
+
+    // Kept apart, so that Reset stays short.
+    [[gnu::noinline]] void ForgetHeld() { held_.clear(); }
 
     // Leaves the texts so far where they are, until Reset, and goes on in new storage with room
     // for `size` bytes at least. Kept apart, so that decoding stays short.
