@@ -1278,21 +1278,22 @@ void MarkupShortener::PackHeldPiece() {
     piece.Clear();
 }
 
-std::string_view MarkupShortener::HeldValue::NextPiece(HeldPiece& scratch) {
+std::string_view MarkupShortener::HeldValue::NextPiece(std::optional<HeldPiece>& scratch) {
     if (!packed_.empty()) {
+        if (!scratch) scratch.emplace();
         const PackedPiece& packed = packed_.front();
         z_stream stream{};
         if (inflateInit2(&stream, -15) != Z_OK) throw std::bad_alloc();
         stream.next_in = const_cast<unsigned char*>(packed.deflated.data());
         stream.avail_in = static_cast<uInt>(packed.deflated.size());
-        stream.next_out = reinterpret_cast<Bytef*>(scratch.Data());
+        stream.next_out = reinterpret_cast<Bytef*>(scratch->Data());
         stream.avail_out = static_cast<uInt>(HeldPiece::kSize);
         const int status = inflate(&stream, Z_FINISH);
         inflateEnd(&stream);
         if (status != Z_STREAM_END || stream.total_out != packed.size) throw std::bad_alloc();
-        scratch.Resize(packed.size);
+        scratch->Resize(packed.size);
         packed_.pop_front();
-        return scratch.Bytes();
+        return scratch->Bytes();
     }
     if (openGiven_) open_.clear();
     if (open_.empty()) return {};

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -115,9 +116,9 @@ public:
         std::size_t attribute = 0;
         std::size_t size = 0;
 
-        // The next piece of the bytes, in order, in `scratch` where it was packed, and empty
-        // once all have been given. Each piece goes as it is given.
-        std::string_view NextPiece(HeldPiece& scratch);
+        // The next piece of the bytes, in order, in `scratch` where it was packed (made then),
+        // and empty once all have been given. Each piece goes as it is given.
+        std::string_view NextPiece(std::optional<HeldPiece>& scratch);
 
     private:
         friend class MarkupShortener;

@@ -69,8 +69,7 @@ public:
             if (!first_.empty()) return first_;
         }
         while (bytes_.empty()) {
-            if (!scratch_) scratch_.emplace();
-            bytes_ = rest_.NextPiece(*scratch_);
+            bytes_ = rest_.NextPiece(scratch_);
             if (bytes_.empty()) return {};
         }
         // In steps that end where a character ends, as the pieces do.
