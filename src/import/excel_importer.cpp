@@ -107,7 +107,8 @@ void ExcelImporter::ReadTheme() {
     const Relationship* theme = workbookRelationships_.FindRelationshipByType(IsTheme);
     if (theme == nullptr) return;
     Parsers::ThemeParser parser(workbook_.themeColors);
-    ParsePart(ResolvePartPath(u"/", theme->target), parser, Presence::Required);
+    ParsePart(ResolvePartPath(u"/", workbookRelationships_.TargetOf(*theme)), parser,
+              Presence::Required);
 }
 
 void ExcelImporter::ReadSharedStrings() {
@@ -199,13 +200,15 @@ const ContentTypeEntry* ExcelImporter::FindContentType(ContentTypeId id) const {
 std::u16string ExcelImporter::GetMainPartName() const {
     const Relationship* main = packageRelationships_.FindRelationshipByType(IsOfficeDocument);
     if (main == nullptr) throw FilterError(FilterResultCode::InvalidDocument);
-    return ResolvePartPath(u"/", main->target);
+    return ResolvePartPath(u"/", packageRelationships_.TargetOf(*main));
 }
 
 const SheetEntry& ExcelImporter::SelectWorksheet(std::u16string_view name) const {
     if (sheets_.empty()) throw FilterError(FilterResultCode::InvalidDocument);
     if (name.empty()) return sheets_.front();
-    const auto found = std::ranges::find(sheets_, name, &SheetEntry::name);
+    PiecePacker packer;
+    const auto found = std::ranges::find_if(
+        sheets_, [&](const SheetEntry& sheet) { return sheet.name.Equals(name, packer); });
     if (found == sheets_.end()) throw FilterError(FilterResultCode::GeneralFailure);
     return *found;
 }

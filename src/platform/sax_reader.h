@@ -15,13 +15,25 @@ struct SaxName {
     std::u16string_view localName;
 };
 
+// A long value that a reader holds apart: read once, in pieces or whole. Readers give one only
+// for a long value, and only where they hold it apart; it is valid while the event is handled.
+class SaxHeldValue {
+public:
+    // The next piece of the value, from its first character, valid until the next call; empty
+    // once all has been read. After Whole, the one piece is the whole value.
+    virtual std::u16string_view NextPiece() = 0;
+    // The whole value, joined where no piece has been read; the same view when asked again.
+    virtual std::u16string_view Whole() = 0;
+
+protected:
+    ~SaxHeldValue() = default;
+};
+
 struct SaxAttribute {
     SaxName name;
+    // Where `held` is not null, the value's first part, of some thousands of characters.
     std::u16string_view value;
-    // Where not null, the string that holds `value`, which the handler may move out to keep the
-    // value without a copy; the value then lives in what took it. Readers give one only for a
-    // long value, and only where they hold it apart.
-    std::u16string* storage = nullptr;
+    SaxHeldValue* held = nullptr;
 };
 
 using SAXAttrList = std::span<const SaxAttribute>;

@@ -7,21 +7,25 @@
 
 namespace TextFilters::Import::DOM {
 
-std::optional<std::u16string_view> Element::FindAttribute(AttributeId id,
-                                                          Vocabulary vocabulary) const {
+const Attribute* Element::Find(AttributeId id, Vocabulary vocabulary) const {
     for (const Attribute& attribute : attributes_) {
-        if (attribute.IdIn(vocabulary) == id) return attribute.value;
+        if (attribute.IdIn(vocabulary) == id) return &attribute;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::optional<std::u16string> Element::TakeAttribute(AttributeId id, Vocabulary vocabulary) const {
-    for (const Attribute& attribute : attributes_) {
-        if (attribute.IdIn(vocabulary) != id) continue;
-        if (attribute.storage != nullptr) return std::move(*attribute.storage);
-        return std::u16string(attribute.value);
-    }
-    return std::nullopt;
+std::optional<std::u16string_view> Element::FindAttribute(AttributeId id,
+                                                          Vocabulary vocabulary) const {
+    const Attribute* const attribute = Find(id, vocabulary);
+    if (attribute == nullptr) return std::nullopt;
+    return attribute->Whole();
+}
+
+std::optional<std::u16string_view> Element::FindAttributeStart(AttributeId id,
+                                                               Vocabulary vocabulary) const {
+    const Attribute* const attribute = Find(id, vocabulary);
+    if (attribute == nullptr) return std::nullopt;
+    return attribute->value;
 }
 
 const Element* Element::FindChild(ElementId id) const {
@@ -59,7 +63,7 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
                                element.attributes_.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
         const Attribute& attribute = element.attributes_[i];
-        attributes[i] = {attribute.id, attribute.namespaceId, arena.CopyText(attribute.value)};
+        attributes[i] = {attribute.id, attribute.namespaceId, arena.CopyText(attribute.Whole())};
     }
 
     Element& child = *std::construct_at(arena.Allocate<Element>(1), element.id_,

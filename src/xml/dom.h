@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sax_reader.h"
 #include "text/arena.h"
 #include "xml/names.h"
 
@@ -16,10 +17,14 @@ namespace TextFilters::Import::DOM {
 struct Attribute {
     AttributeId id;
     NamespaceId namespaceId;  // its own if that is a known one, else its element's
+    // Where `held` is not null, the value's first part.
     std::u16string_view value;
-    // The reader's own string of a long value, as Platform::SaxAttribute gives it; null in a
+    // A long value that the reader holds apart, as Platform::SaxAttribute gives it; null in a
     // Fragment.
-    std::u16string* storage = nullptr;
+    Platform::SaxHeldValue* held = nullptr;
+
+    // The whole value, joined where the reader holds it apart.
+    std::u16string_view Whole() const { return held != nullptr ? held->Whole() : value; }
 
     // Unknown for an attribute of another vocabulary.
     AttributeId IdIn(Vocabulary vocabulary) const {
@@ -52,10 +57,28 @@ public:
     std::optional<std::u16string_view> FindAttribute(AttributeId id,
                                                      Vocabulary vocabulary = kSpreadsheetMl) const;
 
-    // The same value as a string of its own, taken from the reader where it holds the value
-    // apart, so that a long one is not copied. The attribute is not to be read after it.
-    std::optional<std::u16string> TakeAttribute(AttributeId id,
-                                                Vocabulary vocabulary = kSpreadsheetMl) const;
+    // The beginning of that value, at least its first thousand characters, which is all of it
+    // but where the reader holds a long value apart: for a reader that uses no more of it.
+    std::optional<std::u16string_view> FindAttributeStart(
+        AttributeId id, Vocabulary vocabulary = kSpreadsheetMl) const;
+
+    // Gives that value to `take` in pieces, in order, so that a long one that the reader holds
+    // apart is never joined; false where there is none. It is read once: the attribute is not to
+    // be read again.
+    template <class Take>
+    bool ReadAttribute(AttributeId id, Vocabulary vocabulary, Take take) const {
+        const Attribute* const attribute = Find(id, vocabulary);
+        if (attribute == nullptr) return false;
+        if (attribute->held == nullptr) {
+            take(attribute->value);
+            return true;
+        }
+        for (std::u16string_view piece = attribute->held->NextPiece(); !piece.empty();
+             piece = attribute->held->NextPiece()) {
+            take(piece);
+        }
+        return true;
+    }
 
     ElementRange GetChildElements() const;
     ElementRange GetChildElementsById(ElementId id) const;
@@ -70,6 +93,8 @@ public:
 private:
     friend class ElementRange;
     friend class Fragment;
+
+    const Attribute* Find(AttributeId id, Vocabulary vocabulary) const;
 
     ElementId id_;
     NamespaceId namespaceId_;

@@ -104,7 +104,7 @@ void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
                                 ? NamespaceId::Unknown
                                 : attributeNamespaces_.Find(attribute.name.uri);
     attributes_.push_back({id, own != NamespaceId::Unknown ? own : elementNamespace,
-                           attribute.value, attribute.storage});
+                           attribute.value, attribute.held});
 }
 
 }  // namespace TextFilters::Import::Parsers

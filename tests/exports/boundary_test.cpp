@@ -159,6 +159,56 @@ TEST(Sources, LongNamesNameTheirSheets) {
     EXPECT_NE(importNamed(shown + u"N").code, 0);
 }
 
+// Names of MiBs that differ only at their ends are told apart, and listed whole.
+TEST(Sources, LongNamesAreComparedWhole) {
+    const std::string name = Repeat("Sn", 600'000);
+    const std::u16string wide = Repeat(u"Sn", 600'000);
+    const std::string package =
+        Workbook{.sheetList = "<sheet name=\"" + name + "a\" r:id=\"sheet\"/><sheet name=\"" +
+                              name + "b\"/><sheet name=\"" + name + "b\" r:id=\"sheet\"/>"}
+            .Package();
+    const auto names = SheetNames(package);
+    ASSERT_TRUE(names && names->size() == 3);
+    EXPECT_TRUE((*names)[0] == wide + u"a" && (*names)[1] == wide + u"b" &&
+                (*names)[2] == wide + u"b");
+    const auto codeOf = [&](const std::u16string& sheet) {
+        FilterSettings settings{};
+        settings.SheetName = sheet.c_str();
+        return Import(package, settings).code;
+    };
+    EXPECT_EQ(codeOf(wide + u"a"), 0);
+    // The first of the name has no part, and the one after it is not taken.
+    EXPECT_NE(codeOf(wide + u"b"), 0);
+    EXPECT_NE(codeOf(wide + u"c"), 0);
+}
+
+// A part's name longer than any in a package names none, as a short missing one does.
+TEST(Sources, LongPartNamesNameNoPart) {
+    const std::string styles =
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+    const std::string relationships = "application/vnd.openxmlformats-package.relationships+xml";
+    const auto codeWith = [](const std::string& entry) {
+        std::vector<ZipMember> parts = Workbook{}.Parts();
+        std::string& types = FindMember(parts, "[Content_Types].xml").content;
+        types.insert(types.rfind("</"), entry);
+        return Import(Zip(parts)).code;
+    };
+    const std::string longName(300'000, 'p');
+    for (const auto& [entry, missing] : {
+             std::pair(
+                 "<Override PartName=\"/xl/" + longName + "\" ContentType=\"" + styles + "\"/>",
+                 "<Override PartName=\"/xl/p\" ContentType=\"" + styles + "\"/>"),
+             std::pair("<Override PartName=\"/xl/styles.xml\" ContentType=\"" + longName + styles +
+                           "\"/>",
+                       std::string()),
+             std::pair(
+                 "<Default Extension=\"" + longName + "\" ContentType=\"" + relationships + "\"/>",
+                 "<Default Extension=\"p\" ContentType=\"" + relationships + "\"/>"),
+         }) {
+        EXPECT_EQ(codeWith(entry), codeWith(missing)) << entry.substr(0, 40);
+    }
+}
+
 TEST(Sources, AreChecked) {
     HGLOBAL result = nullptr;
     const GlobalBlock empty(BlockOf(""), GlobalFree);

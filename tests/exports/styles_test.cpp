@@ -238,6 +238,37 @@ TEST(Styles, LongCodesAndNamesReadWhole) {
               "-1.5:nn nn nn nn nn nn nn nn nn nn n 220 400 0 0 0 0");
 }
 
+// A long code reaches its format in pieces: its first section ends at the first semicolon outside
+// quotes and escapes, wherever the pieces end, and what follows it, of MiBs here, is not kept. On
+// Linux the reader's pieces end 4 KiB into the value and then every 8 KiB, where the escape
+// stands here.
+TEST(Styles, LongCodesEndTheirFirstSectionAcrossPieces) {
+    const auto shown = [](std::size_t quoted, const std::string& tail) {
+        const auto cells =
+            CellsWith("<numFmts><numFmt numFmtId='165' formatCode='\"" + std::string(quoted, 'q') +
+                          "\"\\;" + tail + "'/></numFmts>",
+                      {"<xf numFmtId='165'/>"});
+        return cells.at(0).text;
+    };
+    const std::string kTails[][2] = {
+        {"0;" + Repeat("\"a;b\"", 500'000), "0;"},
+        {"0;x", "0;x"},
+        {"0" + Repeat("\"a;b\"", 300), "0" + Repeat("\"a;b\"", 300)},
+    };
+    for (const std::size_t quoted : {std::size_t{4093}, std::size_t{4093 + 8192 * 5}}) {
+        for (const auto& [tail, shortTail] : kTails) {
+            std::u16string expected = shown(1, shortTail);
+            expected.insert(expected.find(u'q'), quoted - 1, u'q');
+            EXPECT_TRUE(shown(quoted, tail) == expected) << quoted << " " << tail.size();
+        }
+    }
+    const std::string name = Repeat("Fo", 1'500'000);
+    EXPECT_EQ(Describe(CellsWith("<fonts><font><name val='" + name + "'/></font></fonts>",
+                                 {"<xf fontId='0'/>"})[0]
+                           .runs.at(0)),
+              "-1.5:FoFoFoFoFoFoFoFoFoFoFoFoFoFoFoF 220 400 0 0 0 0");
+}
+
 // Id 0 is General, in a cell style as in a cell format, and replaces the format of the style.
 TEST(Styles, GeneralReplacesTheFormatOfTheCellStyle) {
     const std::string kStyles =

@@ -883,6 +883,34 @@ TEST(Worksheet, KeepsLongRelationshipsWhole) {
               shown + "|" + shown + "b/");
 }
 
+// Ids of MiBs that differ only at their ends name only their own relationships, and a long
+// target reaches its link whole.
+TEST(Worksheet, FindsLongRelationshipsByTheirWholeIds) {
+    const std::string id = Repeat("id", 600'000);
+    const std::string target = "http://x/" + Repeat("yz", 1'300'000);
+    const auto link = [](const std::string& cell, const std::string& name) {
+        return "<hyperlink ref=\"" + cell + "\" r:id=\"" + name + "\"/>";
+    };
+    const Workbook workbook = {
+        .sheet = SheetData(Row(TextCell("A1", "x") + TextCell("B1", "x") + TextCell("C1", "x") +
+                               TextCell("D1", "x"))) +
+                 "<hyperlinks>" + link("A1", id + "1") + link("B1", id + "2") +
+                 link("C1", id + "3") + link("D1", "b") + "</hyperlinks>",
+        .sheetRelationships = Relationship(id + "1", "hyperlink", target + "/one", true) +
+                              Relationship(id + "2", "hyperlink", "two", true) +
+                              Relationship(id + "1", "hyperlink", "later", true) +
+                              Relationship("b", "hyperlink", target + "/b", true),
+    };
+    const Host::Document document = Import(workbook.Package()).Read();
+    ASSERT_EQ(document.rows.size(), 1u);
+    const std::vector<Host::Cell>& cells = document.rows[0];
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_TRUE(Narrow(cells[0].hyperlink) == target + "/one");
+    EXPECT_EQ(Narrow(cells[1].hyperlink), "two");
+    EXPECT_EQ(Narrow(cells[2].hyperlink), "");
+    EXPECT_TRUE(Narrow(cells[3].hyperlink) == target + "/b");
+}
+
 // The children of a list are read one by one, yet a later child or the end of the list can still
 // decide what an earlier one gives.
 TEST(Worksheet, ListsKeepTheirOrder) {

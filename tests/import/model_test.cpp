@@ -7,6 +7,7 @@
 
 #include "import/model/color.h"
 #include "import/model/external_books.h"
+#include "import/model/packed_text.h"
 #include "import/model/run_list.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
@@ -371,6 +372,31 @@ TEST(StringStore, ItemsOfRunsHeldPackedKeepTheirRunsAndFonts) {
     EXPECT_EQ(runsOf(second), (Runs{{2'100, 4}}));
     EXPECT_EQ(runsOf(plain), (Runs{{5, 5}}));
     EXPECT_EQ(runsOf(open), (Runs{{600, 6}}));
+}
+
+// Built from pieces of any sizes, a text comes back as it was, plain while it is short.
+TEST(PackedText, ComesBackAsBuiltFromPieces) {
+    constexpr std::size_t kMi = std::size_t{1} << 20;
+    PiecePacker packer;
+    std::u16string scratch;
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{4096}, std::size_t{4097}, kMi, kMi + 1, 3 * kMi + 5}) {
+        std::u16string text(length, u'a');
+        for (std::size_t i = 0; i < length; i += 4099)
+            text[i] = static_cast<char16_t>(u'b' + i % 7);
+        for (const std::size_t piece : {std::size_t{13}, std::size_t{4096}, kMi - 1, kMi + 3}) {
+            PackedText packed;
+            for (std::size_t at = 0; at < length; at += piece) {
+                packed.Append(std::u16string_view(text).substr(at, piece), packer);
+            }
+            packed.Finish(packer);
+            ASSERT_EQ(packed.size(), length);
+            EXPECT_TRUE(packed.Text(scratch, packer) == text) << length << " in " << piece;
+            EXPECT_EQ(packed.Text(scratch, packer).data() == scratch.data(),
+                      length > PackedText::kLongestPlain);
+        }
+        EXPECT_TRUE(PackedText(text, packer).Text(scratch, packer) == text);
+    }
 }
 
 // Packed or not, the texts count as kept, so the store gives up where it would.

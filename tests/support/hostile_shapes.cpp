@@ -1124,7 +1124,8 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        return SheetData(Row("<c><f t=\"shared\" si=\"0\" ref=\"A1:" +
                                             std::string(n * 25, '0') + "B2\">1+1</f></c>"));
                    }),
-        // A value that a parser keeps as text costs at least its length in UTF-16.
+        // A value that a parser keeps as text is held packed until its tag ends, and reaches the
+        // parser in pieces.
         StylesShape("LongNumberFormatCode",
                     [=] {
                         return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
@@ -1166,8 +1167,18 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                           "x", "hyperlink", "http://x/" + std::string(n * 25, 'y'), true)}
                       .Package();
               }),
-        // The reader's own string of such a value is taken over: by a relationship, by a sheet's
-        // entry, and by the cache of number formats, whose format refers to its code.
+        // A link's long target goes into the block a piece at a time.
+        Shape("LongRelationshipTargetShown", 0,
+              [=] {
+                  return Workbook{
+                      .sheet = SheetData(Row(a1)) +
+                               R"(<hyperlinks><hyperlink ref="A1" r:id="x"/></hyperlinks>)",
+                      .sheetRelationships = Relationship(
+                          "x", "hyperlink", "http://x/" + std::string(n * 25, 'y'), true)}
+                      .Package();
+              }),
+        // The reader gives such a value in pieces: a relationship, a sheet's entry and a format
+        // keep it packed, and a content type's part name only its beginning.
         Shape("LongRelationshipId", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row(a1)),

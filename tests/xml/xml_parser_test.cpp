@@ -54,7 +54,7 @@ struct Recorder : XmlNodeReceiver {
         log += "<" + Mark(element.namespaceId()) + Spell(kElementNameTable, element.id());
         for (const DOM::Attribute& attribute : element.GetAttributes()) {
             log += " " + Mark(attribute.namespaceId) + Spell(kAttributeNameTable, attribute.id) +
-                   "=" + WideToMultiByte(attribute.value);
+                   "=" + WideToMultiByte(attribute.Whole());
         }
         log += ">";
     }

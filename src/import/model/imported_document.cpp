@@ -230,7 +230,7 @@ void ImportedDocument::AddMergedRange(const A1Range& range, std::uint64_t count)
     }
 }
 
-void ImportedDocument::SetHyperlink(const A1Reference& cell, std::u16string_view borrowedTarget) {
+void ImportedDocument::SetHyperlink(const A1Reference& cell, BorrowedText borrowedTarget) {
     if (Contains(cell)) hyperlinks_[{PlaceOf(cell.row), PlaceOf(cell.column)}] = borrowedTarget;
 }
 

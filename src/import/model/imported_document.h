@@ -15,6 +15,7 @@
 
 #include "import/model/cell_store.h"
 #include "import/model/column_widths.h"
+#include "import/model/packed_text.h"
 #include "import/model/record_table.h"
 #include "import/model/repeating_runs.h"
 #include "import/model/run_list.h"
@@ -119,7 +120,7 @@ public:
     // These two ignore what does not lie wholly inside the grid as it is at that time. A range
     // merged `count` times is held once.
     void AddMergedRange(const A1Range& range, std::uint64_t count = 1);
-    void SetHyperlink(const A1Reference& cell, std::u16string_view borrowedTarget);
+    void SetHyperlink(const A1Reference& cell, BorrowedText borrowedTarget);
 
     // As a cell with content at this row and column would, for a cell that the document does not
     // keep: one beyond the columns of any table, where content only makes the sheet too wide.
@@ -210,8 +211,7 @@ private:
     NumberList rowHeights_;
     RecordTable<A1Range> mergedRanges_;
     std::vector<std::uint64_t> mergeCounts_;  // how often each was merged
-    std::map<std::pair<std::size_t, std::size_t>, std::u16string_view>
-        hyperlinks_;  // by row, column
+    std::map<std::pair<std::size_t, std::size_t>, BorrowedText> hyperlinks_;  // by row, column
 };
 
 }  // namespace TextFilters::Import

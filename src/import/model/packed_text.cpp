@@ -5,18 +5,38 @@
 
 namespace TextFilters::Import {
 
-PackedText::PackedText(std::u16string_view text, PiecePacker& packer) : length_(text.size()) {
-    if (text.size() <= kLongestPlain) {
-        plain_ = text;
-        return;
+PackedText::PackedText(std::u16string_view text, PiecePacker& packer) {
+    Append(text, packer);
+    Finish(packer);
+}
+
+void PackedText::Append(std::u16string_view piece, PiecePacker& packer) {
+    length_ += piece.size();
+    // Full pieces of what came before go first; those of this piece need no plain copy.
+    if (!plain_.empty()) {
+        const std::size_t taken = std::min(piece.size(), kPiece - plain_.size());
+        plain_ += piece.substr(0, taken);
+        piece.remove_prefix(taken);
+        if (plain_.size() < kPiece) return;
+        Deflate(plain_, packer);
+        plain_.clear();
     }
-    for (std::size_t at = 0; at < text.size(); at += kPiece) {
-        const std::u16string_view piece = text.substr(at, kPiece);
-        const std::span<const unsigned char> deflated =
-            packer.Deflate(std::as_bytes(std::span(piece)));
-        pieces_.emplace_back(deflated.begin(), deflated.end());
+    for (; piece.size() >= kPiece; piece.remove_prefix(kPiece)) {
+        Deflate(piece.substr(0, kPiece), packer);
     }
+    plain_ += piece;
+}
+
+void PackedText::Finish(PiecePacker& packer) {
+    if (pieces_.empty() && plain_.size() <= kLongestPlain) return;
+    if (!plain_.empty()) Deflate(plain_, packer);
+    std::u16string().swap(plain_);
     packer.Trim();
+}
+
+void PackedText::Deflate(std::u16string_view piece, PiecePacker& packer) {
+    const std::span<const unsigned char> deflated = packer.Deflate(std::as_bytes(std::span(piece)));
+    pieces_.emplace_back(deflated.begin(), deflated.end());
 }
 
 std::u16string_view PackedText::Text(std::u16string& scratch, PiecePacker& packer) const {
@@ -28,6 +48,73 @@ std::u16string_view PackedText::Text(std::u16string& scratch, PiecePacker& packe
         packer.Inflate(pieces_[i], std::as_writable_bytes(out));
     }
     return scratch;
+}
+
+bool PackedText::Equals(const PackedText& other, PiecePacker& packer) const {
+    if (length_ != other.length_) return false;
+    if (pieces_.empty()) return plain_ == other.plain_;
+    // Of one length, both are packed in pieces of the same lengths.
+    std::u16string scratch;
+    std::u16string otherScratch;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (pieces_[i] != other.pieces_[i] &&
+            Piece(i, scratch, packer) != other.Piece(i, otherScratch, packer)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PackedText::Equals(std::u16string_view text, PiecePacker& packer) const {
+    if (length_ != text.size()) return false;
+    if (pieces_.empty()) return plain_ == text;
+    std::u16string scratch;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (Piece(i, scratch, packer) != text.substr(i * kPiece, kPiece)) return false;
+    }
+    return true;
+}
+
+std::u16string_view PackedText::Piece(std::size_t i, std::u16string& scratch,
+                                      PiecePacker& packer) const {
+    scratch.resize(std::min(kPiece, length_ - i * kPiece));
+    packer.Inflate(pieces_[i], std::as_writable_bytes(std::span(scratch)));
+    return scratch;
+}
+
+void KeptText::Append(std::u16string_view piece, PiecePacker& packer) {
+    if (!isLong && plain.size() + piece.size() <= PackedText::kLongestPlain) {
+        plain += piece;
+        return;
+    }
+    if (!isLong) {
+        isLong = true;
+        hash = HashOf(plain);
+        packed.Append(plain, packer);
+        std::u16string().swap(plain);
+    }
+    hash = HashOf(piece, hash);
+    packed.Append(piece, packer);
+}
+
+void KeptText::Finish(PiecePacker& packer) {
+    if (isLong) packed.Finish(packer);
+}
+
+bool KeptText::Equals(std::u16string_view text, PiecePacker& packer) const {
+    if (!isLong) return plain == text;
+    return text.size() == packed.size() && HashOf(text) == hash && packed.Equals(text, packer);
+}
+
+bool KeptText::Equals(const KeptText& other, PiecePacker& packer) const {
+    if (isLong != other.isLong) return false;
+    if (!isLong) return plain == other.plain;
+    return hash == other.hash && packed.Equals(other.packed, packer);
+}
+
+std::uint64_t KeptText::HashOf(std::u16string_view piece, std::uint64_t hash) {
+    for (const char16_t c : piece) hash = (hash ^ c) * 1099511628211ULL;
+    return hash;
 }
 
 }  // namespace TextFilters::Import

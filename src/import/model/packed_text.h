@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,19 +20,87 @@ public:
     PackedText() = default;
     PackedText(std::u16string_view text, PiecePacker& packer);
 
+    // Builds the text from pieces, in order, then Finish: each full piece is deflated as it fills.
+    void Append(std::u16string_view piece, PiecePacker& packer);
+    void Finish(PiecePacker& packer);
+
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
 
     // The text: the plain one, or else inflated into `scratch`.
     std::u16string_view Text(std::u16string& scratch, PiecePacker& packer) const;
 
+    // Whether the texts are the same, compared a piece at a time.
+    bool Equals(const PackedText& other, PiecePacker& packer) const;
+    bool Equals(std::u16string_view text, PiecePacker& packer) const;
+
+    // Gives the text to `take` in pieces, in order, each inflated into `scratch` where it is
+    // packed, so that only a piece at a time is plain.
+    template <class Take>
+    void ForEachPiece(std::u16string& scratch, PiecePacker& packer, Take take) const {
+        if (pieces_.empty()) {
+            take(std::u16string_view(plain_));
+            return;
+        }
+        for (std::size_t i = 0; i < pieces_.size(); ++i) take(Piece(i, scratch, packer));
+    }
+
 private:
-    // Of the code units of a piece, so that a piece's bytes stay within what zlib takes at once.
-    static constexpr std::size_t kPiece = std::size_t{16} << 20;
+    // Of the code units of a piece, so that a piece's bytes stay within what zlib takes at once,
+    // and so that the text, built from pieces, waits plain only a piece at a time.
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+    void Deflate(std::u16string_view piece, PiecePacker& packer);
+    std::u16string_view Piece(std::size_t i, std::u16string& scratch, PiecePacker& packer) const;
 
     std::u16string plain_;
     std::vector<std::vector<unsigned char>> pieces_;
     std::size_t length_ = 0;
+};
+
+// A text that a parser keeps as it reads it in pieces: plain up to PackedText::kLongestPlain code
+// units, and packed with its hash beyond, so that a long one is never whole while it is kept.
+struct KeptText {
+    std::u16string plain;
+    PackedText packed;
+    std::uint64_t hash = 0;
+    bool isLong = false;
+
+    void Append(std::u16string_view piece, PiecePacker& packer);
+    void Finish(PiecePacker& packer);
+
+    std::size_t size() const { return isLong ? packed.size() : plain.size(); }
+    bool empty() const { return size() == 0; }
+    bool Equals(std::u16string_view text, PiecePacker& packer) const;
+    bool Equals(const KeptText& other, PiecePacker& packer) const;
+    // The whole text: the plain one, or else inflated into `scratch`.
+    std::u16string_view Text(std::u16string& scratch, PiecePacker& packer) const {
+        return isLong ? packed.Text(scratch, packer) : plain;
+    }
+
+    // FNV-1a of the code units, as the pieces make it.
+    static std::uint64_t HashOf(std::u16string_view piece, std::uint64_t hash = kHashStart);
+
+private:
+    static constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
+};
+
+// A text borrowed from what keeps it: plain, or packed and read a piece at a time.
+struct BorrowedText {
+    std::u16string_view plain;
+    const PackedText* packed = nullptr;
+
+    std::size_t size() const { return packed != nullptr ? packed->size() : plain.size(); }
+    bool empty() const { return size() == 0; }
+
+    template <class Take>
+    void ForEachPiece(std::u16string& scratch, PiecePacker& packer, Take take) const {
+        if (packed == nullptr) {
+            take(plain);
+        } else {
+            packed->ForEachPiece(scratch, packer, take);
+        }
+    }
 };
 
 }  // namespace TextFilters::Import

@@ -11,8 +11,8 @@
 namespace TextFilters::Import {
 
 struct GridCell {
-    const Cell* cell;                      // an empty one where the sheet has none
-    const std::u16string_view* hyperlink;  // may be null
+    const Cell* cell;               // an empty one where the sheet has none
+    const BorrowedText* hyperlink;  // may be null
     std::uint16_t mergeFlags;
     // Those of the cell after its item, where the cell has any; stale otherwise.
     std::span<const StringItem> laterTexts;

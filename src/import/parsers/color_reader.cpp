@@ -49,10 +49,11 @@ std::optional<Color> ReadColor(const DOM::Element& element, const ThemeColorList
     double tint = 0;
     for (const DOM::Attribute& attribute : element.GetAttributes()) {
         const AttributeId id = attribute.IdIn(kSpreadsheetMl);
-        if (id == AttributeId::indexed) color = GetIndexedColor(attribute.value);
-        if (id == AttributeId::rgb) color = ParseRgbColor(attribute.value);
-        if (id == AttributeId::theme) color = GetThemeColor(attribute.value, theme);
-        if (id == AttributeId::tint) tint = ReadLeadingNumber(attribute.value).value.value_or(tint);
+        if (id == AttributeId::indexed) color = GetIndexedColor(attribute.Whole());
+        if (id == AttributeId::rgb) color = ParseRgbColor(attribute.Whole());
+        if (id == AttributeId::theme) color = GetThemeColor(attribute.Whole(), theme);
+        if (id == AttributeId::tint)
+            tint = ReadLeadingNumber(attribute.Whole()).value.value_or(tint);
     }
     return color ? std::optional(ApplyTint(*color, tint)) : std::nullopt;
 }

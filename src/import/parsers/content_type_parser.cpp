@@ -1,5 +1,8 @@
 #include "import/parsers/content_type_parser.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace TextFilters::Import::Parsers {
 namespace {
 
@@ -20,6 +23,11 @@ std::u16string_view NormalizeContentType(std::u16string_view type) {
     return synonym != nullptr ? synonym->usualName : type;
 }
 
+// A part's name, and a name made from an extension, has at least as many bytes of UTF-8 as the
+// text has code units, and a package's names have at most 65,535: a text longer than this names no
+// part, and neither does its beginning, which is kept in its place.
+constexpr std::size_t kLongestKept = std::size_t{1} << 17;
+
 std::optional<ContentTypeId> ParseContentType(std::u16string_view text) {
     return FindIdByName<ContentTypeId>(kContentTypeTable, NormalizeContentType(text));
 }
@@ -31,13 +39,18 @@ auto ContentTypeParser::KeepingOf(const DOM::Element& entry) -> Keeping {
     started_.reset();
     const bool isDefault = entry.id() == ElementId::Default;
     if (!isDefault && entry.id() != ElementId::Override) return {Keeping::Kind::Dropped};
-    const auto valueOf = [&](AttributeId id) {
-        return entry.FindAttribute(id, kContentTypes).value_or(u"");
-    };
-    const std::optional<ContentTypeId> id = ParseContentType(valueOf(AttributeId::ContentType));
-    const std::u16string_view text =
-        valueOf(isDefault ? AttributeId::Extension : AttributeId::PartName);
-    if (id && !text.empty()) started_.emplace(ContentTypeEntry{std::u16string(text), *id});
+    // A long type's beginning matches no type, as the whole would not.
+    const std::optional<ContentTypeId> id = ParseContentType(
+        entry.FindAttributeStart(AttributeId::ContentType, kContentTypes).value_or(u""));
+    const AttributeId name = isDefault ? AttributeId::Extension : AttributeId::PartName;
+    if (!id || entry.FindAttributeStart(name, kContentTypes).value_or(u"").empty()) {
+        return {Keeping::Kind::KeptWithoutAttributes};
+    }
+    std::u16string text;
+    entry.ReadAttribute(name, kContentTypes, [&text](std::u16string_view piece) {
+        text += piece.substr(0, kLongestKept - std::min(text.size(), kLongestKept));
+    });
+    started_.emplace(ContentTypeEntry{std::move(text), *id});
     return {Keeping::Kind::KeptWithoutAttributes};
 }
 

@@ -66,7 +66,8 @@ std::optional<Property> ReadProperty(const DOM::Element& property, const ThemeCo
             break;
         case ElementId::name:
         case ElementId::rFont:
-            if (const auto face = GetStringVal(property)) {
+            // Only the beginning of a face's name is kept, so a long one is not joined.
+            if (const auto face = property.FindAttributeStart(AttributeId::val)) {
                 SetFaceName(font, *face);
                 return Property::Face;
             }

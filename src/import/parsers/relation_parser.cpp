@@ -26,18 +26,16 @@ TargetMode ParseTargetMode(std::u16string_view text) {
     return text == u"External" ? TargetMode::External : TargetMode::Internal;
 }
 
-// An external target is taken as it stands.
-std::u16string ResolveRelationshipTarget(const DOM::Element& element, TargetMode mode,
-                                         std::u16string_view baseDirectory) {
-    const std::u16string_view text =
-        element.FindAttribute(AttributeId::Target, kPackageRelationships).value_or(u"");
-    if (text == u"NULL" || text == u"null") return {};
-    if (mode == TargetMode::Internal) return ResolvePartPath(baseDirectory, text);
-    return element.TakeAttribute(AttributeId::Target, kPackageRelationships)
-        .value_or(std::u16string());
-}
-
 }  // namespace
+
+KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
+                      PiecePacker& packer) {
+    KeptText text;
+    element.ReadAttribute(id, vocabulary,
+                          [&](std::u16string_view piece) { text.Append(piece, packer); });
+    text.Finish(packer);
+    return text;
+}
 
 bool IsOfficeDocument(RelationshipTypeId type) {
     return HasEnding(type, u"/relationships/officeDocument");
@@ -46,22 +44,42 @@ bool IsOfficeDocument(RelationshipTypeId type) {
 bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/theme"); }
 
 // One whose id and type both come earlier is found neither by its id nor by its type.
-void Relationships::Add(std::u16string id, RelationshipTypeId type, std::u16string target,
-                        TargetMode mode) {
-    const bool newId = !positionById_.contains(id);
+void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, TargetMode mode) {
+    const bool newId = id.isLong ? !FindLongId(id) : !positionById_.contains(id.plain);
     if (!types_.insert(type).second && !newId) return;
     list_.push_back({type, Keep(std::move(target)), mode});
-    if (newId) positionById_.emplace(Keep(std::move(id)), list_.size() - 1);
+    if (!newId) return;
+    if (id.isLong) {
+        longIds_.push_back({std::move(id), list_.size() - 1});
+    } else {
+        positionById_.emplace(texts_.CopyText(id.plain), list_.size() - 1);
+    }
 }
 
-std::u16string_view Relationships::Keep(std::u16string&& text) {
-    // Beyond this, the string's own storage is kept rather than copied.
-    constexpr std::size_t kLongText = 4096;
-    if (text.size() <= kLongText) return texts_.CopyText(text);
-    return longTexts_.emplace_back(std::move(text));
+BorrowedText Relationships::Keep(KeptText&& text) {
+    if (!text.isLong) return {texts_.CopyText(text.plain)};
+    return {{}, &longTexts_.emplace_back(std::move(text.packed))};
+}
+
+std::optional<std::size_t> Relationships::FindLongId(std::u16string_view id) const {
+    for (const LongId& longId : longIds_) {
+        if (longId.text.Equals(id, packer_)) return longId.position;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> Relationships::FindLongId(const KeptText& id) const {
+    for (const LongId& longId : longIds_) {
+        if (longId.text.Equals(id, packer_)) return longId.position;
+    }
+    return std::nullopt;
 }
 
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {
+    if (id.size() > PackedText::kLongestPlain) {
+        const auto found = FindLongId(id);
+        return found ? &list_[*found] : nullptr;
+    }
     const auto found = positionById_.find(id);
     return found != positionById_.end() ? &list_[found->second] : nullptr;
 }
@@ -78,7 +96,14 @@ std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
     if (!id) return std::nullopt;
     const Relationship* relationship = FindRelationshipById(*id);
     if (relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
-    return relationship->target;
+    return TargetOf(*relationship);
+}
+
+std::u16string_view Relationships::TargetOf(const Relationship& relationship) const {
+    if (relationship.target.packed == nullptr) return relationship.target.plain;
+    std::u16string& whole = inflated_.emplace_back();
+    relationship.target.packed->Text(whole, packer_);
+    return whole;
 }
 
 namespace Parsers {
@@ -100,16 +125,34 @@ bool RelationParser::ProcessChild(const DOM::Element& /*root*/, const DOM::Eleme
     return true;
 }
 
+// The id, the type and the mode are compared with short texts, which a long value's beginning
+// matches as little as the whole value.
 void RelationParser::ReadRelationship(const DOM::Element& element) {
-    const auto valueOf = [&](AttributeId id) {
-        return element.FindAttribute(id, kPackageRelationships).value_or(u"");
+    const auto startOf = [&](AttributeId id) {
+        return element.FindAttributeStart(id, kPackageRelationships).value_or(u"");
     };
-    const auto type = ParseRelationshipType(valueOf(AttributeId::Type));
-    if (valueOf(AttributeId::Id).empty() || !type) return;
-    const TargetMode mode = ParseTargetMode(valueOf(AttributeId::TargetMode));
-    std::u16string target = ResolveRelationshipTarget(element, mode, baseDirectory_);
-    started_.emplace(Started{*element.TakeAttribute(AttributeId::Id, kPackageRelationships), *type,
-                             std::move(target), mode});
+    const auto type = ParseRelationshipType(startOf(AttributeId::Type));
+    if (startOf(AttributeId::Id).empty() || !type) return;
+    const TargetMode mode = ParseTargetMode(startOf(AttributeId::TargetMode));
+    PiecePacker& packer = relationships_.packer();
+    KeptText target;
+    const std::u16string_view start = startOf(AttributeId::Target);
+    if (start != u"NULL" && start != u"null") {
+        if (mode == TargetMode::Internal) {
+            // Resolved whole.
+            target.plain = ResolvePartPath(
+                baseDirectory_,
+                element.FindAttribute(AttributeId::Target, kPackageRelationships).value_or(u""));
+            if (target.plain.size() > PackedText::kLongestPlain) {
+                target.Append(std::exchange(target.plain, {}), packer);
+                target.Finish(packer);
+            }
+        } else {
+            target = ReadKeptText(element, AttributeId::Target, kPackageRelationships, packer);
+        }
+    }
+    started_.emplace(Started{ReadKeptText(element, AttributeId::Id, kPackageRelationships, packer),
+                             *type, std::move(target), mode});
 }
 
 }  // namespace Parsers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "import/model/packed_text.h"
 #include "text/arena.h"
 #include "xml/dom_fragment_parser.h"
 
@@ -24,32 +26,51 @@ enum class TargetMode { External, Internal };
 
 struct Relationship {
     RelationshipTypeId type;
-    std::u16string_view target;  // a part path when internal, as written when external
+    // A part path when internal, as written when external; packed where long and external.
+    BorrowedText target;
     TargetMode mode;
 };
+
+// The attribute's value, read in pieces; an absent one is empty.
+KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
+                      PiecePacker& packer);
 
 // Those of one part, which keep their texts. Where several fit, the first in the part is found.
 class Relationships {
 public:
-    // A long text is kept as it comes, without a copy.
-    void Add(std::u16string id, RelationshipTypeId type, std::u16string target, TargetMode mode);
+    void Add(KeptText id, RelationshipTypeId type, KeptText target, TargetMode mode);
 
     // Null when there is none.
     const Relationship* FindRelationshipById(std::u16string_view id) const;
     const Relationship* FindRelationshipByType(bool (*isType)(RelationshipTypeId)) const;
 
     // The target that the element's r:id names. None without that attribute; an id that names
-    // nothing throws FilterError.
+    // nothing throws FilterError. A packed one is inflated, and kept so while this lives.
     std::optional<std::u16string_view> GetRelationshipTarget(const DOM::Element& element) const;
+    // The relationship's whole target, inflated as that one is.
+    std::u16string_view TargetOf(const Relationship& relationship) const;
+
+    PiecePacker& packer() { return packer_; }
 
 private:
-    std::u16string_view Keep(std::u16string&& text);
+    BorrowedText Keep(KeptText&& text);
+    // Where `id` is long: the position of the relationship of that id, if one has it.
+    std::optional<std::size_t> FindLongId(std::u16string_view id) const;
+    std::optional<std::size_t> FindLongId(const KeptText& id) const;
+
+    struct LongId {
+        KeptText text;
+        std::size_t position;
+    };
 
     Arena texts_;
-    std::deque<std::u16string> longTexts_;
+    std::deque<PackedText> longTexts_;
     std::vector<Relationship> list_;
     std::map<std::u16string_view, std::size_t> positionById_;
+    std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
+    mutable PiecePacker packer_;
+    mutable std::deque<std::u16string> inflated_;  // of long targets given whole
 };
 
 namespace Parsers {
@@ -72,9 +93,9 @@ private:
 
     // The relationship that has started, until it ends.
     struct Started {
-        std::u16string id;
+        KeptText id;
         RelationshipTypeId type;
-        std::u16string target;
+        KeptText target;
         TargetMode mode;
     };
     std::optional<Started> started_;

@@ -13,16 +13,33 @@ namespace {
 
 using namespace XmlSimpleTypeParser;
 
-// Only the first section is ever shown, and an error in a later one must not spoil it.
-std::u16string_view FirstFormatSection(std::u16string_view code) {
-    bool quoted = false;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        if (code[i] == u';' && !quoted) return code.substr(0, i);
-        if (code[i] == u'"') quoted = !quoted;
-        if (code[i] == u'\\') ++i;
+// Only the first section is ever shown, and an error in a later one must not spoil it. The code
+// comes in pieces, and its first section goes into `text` as it is read.
+class FirstFormatSection {
+public:
+    // Whether the section goes on after this piece.
+    bool Append(std::u16string_view piece, PackedText& text, PiecePacker& packer) {
+        if (ended_) return false;
+        std::size_t i = std::exchange(skip_, 0);
+        for (; i < piece.size(); ++i) {
+            if (piece[i] == u';' && !quoted_) {
+                ended_ = true;
+                break;
+            }
+            if (piece[i] == u'"') quoted_ = !quoted_;
+            if (piece[i] == u'\\') ++i;
+        }
+        // An escape at the end of the piece escapes the first character of the next.
+        if (i > piece.size()) skip_ = i - piece.size();
+        text.Append(piece.substr(0, std::min(i, piece.size())), packer);
+        return !ended_;
     }
-    return code;
-}
+
+private:
+    bool quoted_ = false;
+    bool ended_ = false;
+    std::size_t skip_ = 0;
+};
 
 std::optional<Side> SideOf(ElementId id) {
     if (id == ElementId::left || id == ElementId::start) return kLeft;
@@ -211,11 +228,15 @@ void StyleParser::ProcessFragment(const DOM::Element& section) {
 
 void StyleParser::StartNumberFormat(const DOM::Element& format) {
     const std::int32_t id = ParseAttribute(format, AttributeId::numFmtId, TryParseInt).value_or(-1);
-    const std::u16string_view code = format.FindAttribute(AttributeId::formatCode).value_or(u"");
+    const std::u16string_view start =
+        format.FindAttributeStart(AttributeId::formatCode).value_or(u"");
     startedFormat_.reset();
-    if (!code.empty() && !read_.numberFormats.contains(id)) {
-        startedFormat_.emplace(id, PackedText(FirstFormatSection(code), packer_));
-    }
+    if (start.empty() || read_.numberFormats.contains(id)) return;
+    PackedText& text = startedFormat_.emplace(id, PackedText()).second;
+    FirstFormatSection section;
+    format.ReadAttribute(AttributeId::formatCode, kSpreadsheetMl,
+                         [&](std::u16string_view piece) { section.Append(piece, text, packer_); });
+    text.Finish(packer_);
 }
 
 void StyleParser::ReadNumberFormat() {

@@ -86,7 +86,7 @@ void WorkbookParser::ReadSheet(const DOM::Element& sheet) {
         failure_ = std::current_exception();
         return;
     }
-    entry.name = sheet.TakeAttribute(AttributeId::name).value_or(std::u16string());
+    entry.name = ReadKeptText(sheet, AttributeId::name, kSpreadsheetMl, packer_);
     started_ = std::move(entry);
 }
 
@@ -95,12 +95,21 @@ void WorkbookParser::KeepSheet() {
     SheetEntry entry = std::move(*started_);
     started_.reset();
     if (sheetNames_ != nullptr) {
-        if (!entry.name.empty()) readSheetNames_.push_back(std::move(entry.name));
+        // The caller is given the names whole.
+        if (entry.name.isLong) {
+            std::u16string whole;
+            entry.name.Text(whole, packer_);
+            entry.name = {};
+            readSheetNames_.push_back(std::move(whole));
+        } else if (!entry.name.empty()) {
+            readSheetNames_.push_back(std::move(entry.name.plain));
+        }
         return;
     }
-    const std::size_t hash = std::hash<std::u16string_view>{}(entry.name);
-    if (names_.Contains(*sheets_, entry.name, hash) ||
-        readNames_.Contains(readSheets_, entry.name, hash)) {
+    const std::size_t hash = entry.name.isLong ? static_cast<std::size_t>(entry.name.hash)
+                                               : std::hash<std::u16string_view>{}(entry.name.plain);
+    if (names_.Contains(*sheets_, entry.name, hash, packer_) ||
+        readNames_.Contains(readSheets_, entry.name, hash, packer_)) {
         return;
     }
     readNames_.Add(hash, readSheets_.size());
@@ -108,10 +117,12 @@ void WorkbookParser::KeepSheet() {
 }
 
 bool WorkbookParser::NameIndex::Contains(const std::vector<SheetEntry>& entries,
-                                         std::u16string_view name, std::size_t hash) const {
+                                         const KeptText& name, std::size_t hash,
+                                         PiecePacker& packer) const {
     const auto [begin, end] = positions_.equal_range(hash);
-    return std::any_of(begin, end,
-                       [&](const auto& position) { return entries[position.second].name == name; });
+    return std::any_of(begin, end, [&](const auto& position) {
+        return entries[position.second].name.Equals(name, packer);
+    });
 }
 
 void WorkbookParser::NameIndex::Append(const NameIndex& other, std::size_t offset) {

@@ -16,7 +16,7 @@
 namespace TextFilters::Import {
 
 struct SheetEntry {
-    std::u16string name;
+    KeptText name;                 // packed where long
     std::u16string_view partPath;  // in the relationships of the workbook; empty without one
 };
 
@@ -61,8 +61,8 @@ private:
     // The positions of entries by the hashes of their names, which the entries alone hold.
     class NameIndex {
     public:
-        bool Contains(const std::vector<SheetEntry>& entries, std::u16string_view name,
-                      std::size_t hash) const;
+        bool Contains(const std::vector<SheetEntry>& entries, const KeptText& name,
+                      std::size_t hash, PiecePacker& packer) const;
         void Add(std::size_t hash, std::size_t position) { positions_.emplace(hash, position); }
         // Adds those of `other`, whose entries come after `offset` of these.
         void Append(const NameIndex& other, std::size_t offset);
@@ -87,6 +87,7 @@ private:
     // For an import, which takes the first sheet of a name, a later one of that name is not kept.
     NameIndex names_;      // of the entries that this parser gave *sheets_
     NameIndex readNames_;  // of readSheets_
+    PiecePacker packer_;   // of the long names
 };
 
 // Appends the targets of the books in one external-link part.

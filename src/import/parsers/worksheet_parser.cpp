@@ -533,7 +533,7 @@ auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
 // Of the two widths, the later one holds.
 void WorksheetParser::ReadSheetFormat(const DOM::Element& element) {
     for (const DOM::Attribute& attribute : element.GetAttributes()) {
-        const double number = StringToDouble(attribute.value).value_or(0);
+        const double number = StringToDouble(attribute.Whole()).value_or(0);
         if (number <= 0) continue;
         const AttributeId id = attribute.IdIn(kSpreadsheetMl);
         if (id == AttributeId::baseColWidth) document_.columnWidths.SetBaseColumnWidth(number);

@@ -189,8 +189,7 @@ private:
     RecordTable<A1Range> merges_;
     std::vector<std::uint64_t> mergeCounts_;  // of merges_, by their numbers
     RecordTable<A1Reference> linkedCells_;
-    std::vector<std::u16string_view>
-        linkTargets_;  // of linkedCells_, borrowed from the relationships
+    std::vector<BorrowedText> linkTargets_;  // of linkedCells_, borrowed from the relationships
 
     // Of the row being read.
     std::vector<RowCell> rowCells_;

@@ -215,7 +215,7 @@ std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
     }));
 }
 
-std::uint16_t TextBlock::AddHyperlinkField(std::u16string_view target) {
+std::uint16_t TextBlock::AddHyperlinkField(BorrowedText target) {
     fields_.push_back(target);
     return ToIndex(fields_.size());
 }

@@ -62,7 +62,7 @@ private:
     void AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft);
     std::uint16_t AddString(const HashedString& string);
     std::uint16_t AddFormulaString(const FormulaText& formula);
-    std::uint16_t AddHyperlinkField(std::u16string_view target);
+    std::uint16_t AddHyperlinkField(BorrowedText target);
     std::uint16_t NextPosition() const { return static_cast<std::uint16_t>(text_.size() + 1); }
 
     void WriteFirstParts(BlockWriter& out) const;
@@ -83,8 +83,8 @@ private:
     RecordTable<HashedString> strings_;
     Arena packedCopies_;                     // of the packed formula texts in strings_
     std::deque<std::u16string> longCopies_;  // of the long ones
-    std::vector<std::u16string_view> fields_;
-    std::vector<CellRecordA> recordsA_;  // row by row
+    std::vector<BorrowedText> fields_;       // a packed one is written a piece at a time
+    std::vector<CellRecordA> recordsA_;      // row by row
     std::vector<CellRecordB> recordsB_;
 };
 

@@ -69,8 +69,8 @@ std::uint64_t TextBlock::GetSize() const {
     size +=
         paragraphRuns_.size() * kBytesPerParagraphRun + paragraphFormats_.size() * sizeof(BigPar);
     size += cellInfos_.size() * sizeof(CellInfo) + recordsA_.size() * kBytesPerCell;
-    for (const std::u16string_view target : fields_) {
-        size += sizeof(QZFieldData) + BlockWriter::SizeOfText(target);
+    for (const BorrowedText& target : fields_) {
+        size += sizeof(QZFieldData) + (target.size() + 1) * sizeof(char16_t);
     }
     for (const HashedString& string : strings_.records()) {
         size += BlockWriter::SizeOfText(string.text);
@@ -92,11 +92,15 @@ void TextBlock::WriteToGlobalMemory(BlockWriter& out) const {
                           .fields = CountOf(fields_)});
     WriteFirstParts(out);
     std::uint16_t number = 0;
-    for (const std::u16string_view target : fields_) {
-        out.Write(
-            QZFieldData{.number = ++number,
-                        .dataSize = static_cast<std::uint32_t>(BlockWriter::SizeOfText(target))});
-        out.WriteText(target);
+    PiecePacker packer;
+    std::u16string scratch;
+    for (const BorrowedText& target : fields_) {
+        out.Write(QZFieldData{
+            .number = ++number,
+            .dataSize = static_cast<std::uint32_t>((target.size() + 1) * sizeof(char16_t))});
+        target.ForEachPiece(scratch, packer,
+                            [&out](std::u16string_view piece) { out.WriteAll<char16_t>(piece); });
+        out.WriteZeros(sizeof(char16_t));
     }
     WriteSecondParts(out);
     WriteTable(out);

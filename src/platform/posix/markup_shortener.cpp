@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <zlib.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -1197,7 +1198,9 @@ bool MarkupShortener::BeginsHolding(unsigned char byte) {
     if (wanted_ == Wanted::Unknown) wanted_ = WantedOfValue();
     if (wanted_ != Wanted::Kept) return false;
     holding_ = true;
-    held_ = {tagStart_, tagAttributes_ - 1, 0, {}};
+    held_ = {};
+    held_.tag = tagStart_;
+    held_.attribute = tagAttributes_ - 1;
     heldAfterCarriageReturn_ = false;
     TakeHeldByte(byte);
     return true;
@@ -1279,13 +1282,67 @@ MarkupShortener::HeldPiece::~HeldPiece() {
     if (bytes_ != nullptr) munmap(bytes_, kSize);
 }
 
-// In pieces, so that the reader can give each back as it decodes the next.
+// In pieces, so that the reader can give each back as it decodes the next. A run of plain bytes
+// may be split; a character, of at most four bytes, is not.
 void MarkupShortener::Hold(std::string_view bytes) {
-    if (held_.pieces.empty() || held_.pieces.back().Room() < bytes.size()) {
-        held_.pieces.emplace_back();
-    }
-    held_.pieces.back().Append(bytes);
+    constexpr std::size_t kLongestCharacter = 4;
     held_.size += bytes.size();
+    while (!bytes.empty()) {
+        if (held_.open_.empty()) {
+            held_.open_.emplace_back();
+        } else if (held_.open_.back().Room() < std::min(bytes.size(), kLongestCharacter)) {
+            PackHeldPiece();
+        }
+        const std::size_t size = std::min(bytes.size(), held_.open_.back().Room());
+        held_.open_.back().Append(bytes.substr(0, size));
+        bytes.remove_prefix(size);
+    }
+}
+
+// Raw deflate at the fastest level: the piece is read back once, soon.
+void MarkupShortener::PackHeldPiece() {
+    HeldPiece& piece = held_.open_.back();
+    const std::string_view bytes = piece.Bytes();
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    deflated_.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    // zlib's interface is not const-correct; it does not write the input.
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = deflated_.data();
+    stream.avail_out = static_cast<uInt>(deflated_.size());
+    const int status = deflate(&stream, Z_FINISH);
+    const std::size_t size = stream.total_out;
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) throw std::bad_alloc();
+    held_.packed_.push_back(
+        {{deflated_.begin(), deflated_.begin() + static_cast<std::ptrdiff_t>(size)}, bytes.size()});
+    piece.Clear();
+}
+
+std::string_view MarkupShortener::HeldValue::NextPiece(std::optional<HeldPiece>& scratch) {
+    if (!packed_.empty()) {
+        if (!scratch) scratch.emplace();
+        const PackedPiece& packed = packed_.front();
+        z_stream stream{};
+        if (inflateInit2(&stream, -15) != Z_OK) throw std::bad_alloc();
+        stream.next_in = const_cast<unsigned char*>(packed.deflated.data());
+        stream.avail_in = static_cast<uInt>(packed.deflated.size());
+        stream.next_out = reinterpret_cast<Bytef*>(scratch->Data());
+        stream.avail_out = static_cast<uInt>(HeldPiece::kSize);
+        const int status = inflate(&stream, Z_FINISH);
+        inflateEnd(&stream);
+        if (status != Z_STREAM_END || stream.total_out != packed.size) throw std::bad_alloc();
+        scratch->Resize(packed.size);
+        packed_.pop_front();
+        return scratch->Bytes();
+    }
+    if (openGiven_) open_.clear();
+    if (open_.empty()) return {};
+    openGiven_ = true;
+    return open_.front().Bytes();
 }
 
 void MarkupShortener::EndHeldValue() {

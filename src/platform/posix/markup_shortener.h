@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,7 +76,8 @@ public:
 
     // The rest of a value held back: of the attribute numbered `attribute` (from 0, counting
     // those that Expat reports, not the declarations of namespaces) of the start tag whose '<'
-    // is the byte numbered `tag` of those passed on, in UTF-8 as Expat reads it, in pieces.
+    // is the byte numbered `tag` of those passed on, in UTF-8 as Expat reads it, in pieces that
+    // end where a character ends.
     // A piece of a held value, mapped apart, so that it goes back to the system as it goes.
     class HeldPiece {
     public:
@@ -95,16 +97,36 @@ public:
             std::copy(bytes.begin(), bytes.end(), bytes_ + size_);
             size_ += bytes.size();
         }
+        void Clear() { size_ = 0; }
+        char* Data() { return bytes_; }
+        void Resize(std::size_t size) { size_ = size; }
 
     private:
         char* bytes_;
         std::size_t size_ = 0;
     };
-    struct HeldValue {
+    // A full piece, deflated, so that a value of millions of characters that repeat costs little
+    // of its length while its tag goes on.
+    struct PackedPiece {
+        std::vector<unsigned char> deflated;
+        std::size_t size = 0;
+    };
+    class HeldValue {
+    public:
         std::size_t tag = 0;
         std::size_t attribute = 0;
         std::size_t size = 0;
-        std::deque<HeldPiece> pieces;
+
+        // The next piece of the bytes, in order, in `scratch` where it was packed (made then),
+        // and empty once all have been given. Each piece goes as it is given.
+        std::string_view NextPiece(std::optional<HeldPiece>& scratch);
+
+    private:
+        friend class MarkupShortener;
+
+        std::deque<PackedPiece> packed_;
+        std::deque<HeldPiece> open_;  // the last piece, while it fills, and once it is given
+        bool openGiven_ = false;
     };
     // Gives up the held rest of this attribute's value, where it has one; those of attributes
     // before it, which never reached the handler, go.
@@ -244,6 +266,8 @@ private:
     void TakeHeldByte(unsigned char byte);
     void EndHeldReference();
     void Hold(std::string_view bytes);
+    // Deflates the last piece of the held value, which then takes bytes again.
+    void PackHeldPiece();
     void EndHeldValue();
     // Gives up what is held, where the document turns out wrong.
     void DropHeld();
@@ -335,6 +359,7 @@ private:
     bool holding_ = false;
     HeldValue held_;
     std::deque<HeldValue> heldValues_;
+    std::vector<unsigned char> deflated_;  // of the piece being packed
     PendingCharacter heldCharacter_;
     bool heldAfterCarriageReturn_ = false;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,19 +55,70 @@ int ReadOtherEncoding(void* /*data*/, const XML_Char* name, XML_Encoding* encodi
     return XML_STATUS_OK;
 }
 
+// A value of which Expat gave the first part, and the shortener held the rest, whose pieces go as
+// they are read.
+class HeldText final : public SaxHeldValue {
+public:
+    HeldText(std::u16string_view first, MarkupShortener::HeldValue&& rest)
+        : first_(first), rest_(std::move(rest)) {}
+
+    std::u16string_view NextPiece() override {
+        if (whole_) return std::exchange(wholeGiven_, true) ? std::u16string_view() : *whole_;
+        if (!firstGiven_) {
+            firstGiven_ = true;
+            if (!first_.empty()) return first_;
+        }
+        while (bytes_.empty()) {
+            bytes_ = rest_.NextPiece(scratch_);
+            if (bytes_.empty()) return {};
+        }
+        // In steps that end where a character ends, as the pieces do.
+        std::size_t size = std::min(bytes_.size(), kStep);
+        while (size < bytes_.size() && (static_cast<unsigned char>(bytes_[size]) & 0xC0) == 0x80) {
+            --size;
+        }
+        const char16_t* const end = DecodeUtf8(bytes_.substr(0, size), decoded_.data());
+        bytes_.remove_prefix(size);
+        return {decoded_.data(), end};
+    }
+
+    std::u16string_view Whole() override {
+        if (whole_) return *whole_;
+        std::u16string whole;
+        // Not filled beforehand, so that the text takes only the pages that it needs.
+        whole.reserve(first_.size() + rest_.size);
+        for (std::u16string_view piece = NextPiece(); !piece.empty(); piece = NextPiece()) {
+            whole.append(piece);
+        }
+        return whole_.emplace(std::move(whole));
+    }
+
+private:
+    static constexpr std::size_t kStep = 8192;
+
+    std::u16string_view first_;
+    bool firstGiven_ = false;
+    MarkupShortener::HeldValue rest_;
+    std::optional<MarkupShortener::HeldPiece> scratch_;  // where a packed piece is inflated
+    std::string_view bytes_;                             // of the piece being read
+    std::array<char16_t, kStep> decoded_{};
+    std::optional<std::u16string> whole_;
+    bool wholeGiven_ = false;  // as a piece
+};
+
 // Decodes the texts of one event into storage that the next event uses again.
 class Decoder {
 public:
     // Gives back the room of a long text, which the next tag would not need.
     void ReleaseLongRoom() {
-        if (storageSize_ > kLargestGrowth || !filled_.empty() || !own_.empty()) Reset();
+        if (storageSize_ > kLargestGrowth || !filled_.empty() || !held_.empty()) Reset();
     }
 
     // Forgets the texts so far, and the room of a long one.
     void Reset() {
         filled_.clear();
-        if (!own_.empty()) [[unlikely]] {
-            own_.clear();
+        if (!held_.empty()) [[unlikely]] {
+            ForgetHeld();
         }
         if (storageSize_ > kLargestGrowth) {
             storage_.reset();
@@ -84,30 +136,10 @@ public:
         return {begin, next_};
     }
 
-    // A value of which Expat gave the first part, and the shortener held the rest, whose pieces
-    // go as they are decoded. It goes into a string of its own, which the handler may take in
-    // place of copying it.
-    std::u16string& DecodeApart(std::string_view first, MarkupShortener::HeldValue& rest) {
-        std::u16string& text = own_.emplace_back();
-        // Not filled beforehand, so that the text takes only the pages that it needs.
-        text.reserve(first.size() + rest.size);
-        const auto append = [&text](std::string_view bytes) {
-            // In steps that end where a character ends.
-            constexpr std::size_t kStep = 8192;
-            std::array<char16_t, kStep> decoded;
-            while (!bytes.empty()) {
-                std::size_t size = std::min(bytes.size(), kStep);
-                while (size < bytes.size() &&
-                       (static_cast<unsigned char>(bytes[size]) & 0xC0) == 0x80) {
-                    --size;
-                }
-                text.append(decoded.data(), DecodeUtf8(bytes.substr(0, size), decoded.data()));
-                bytes.remove_prefix(size);
-            }
-        };
-        append(first);
-        for (; !rest.pieces.empty(); rest.pieces.pop_front()) append(rest.pieces.front().Bytes());
-        return text;
+    // A value of which Expat gave the first part, and the shortener held the rest. The first part
+    // stays in this storage until Reset.
+    SaxHeldValue& HoldApart(std::u16string_view first, MarkupShortener::HeldValue&& rest) {
+        return held_.emplace_back(first, std::move(rest));
     }
 
     // Where the next text goes, to come back to for a text that is not used after all.
@@ -144,6 +176,9 @@ private:
     // so that a short text after a long one does not take as much again.
     static constexpr std::size_t kLargestGrowth = 1 << 20;
 
+    // Kept apart, so that Reset stays short.
+    [[gnu::noinline]] void ForgetHeld() { held_.clear(); }
+
     // Leaves the texts so far where they are, until Reset, and goes on in new storage with room
     // for `size` bytes at least. Kept apart, so that decoding stays short.
     // The room is not filled beforehand, so that a long text takes only the pages that it needs
@@ -159,7 +194,7 @@ private:
     std::unique_ptr<char16_t[]> storage_;  // one code unit for each byte
     std::size_t storageSize_ = 0;
     std::vector<std::unique_ptr<char16_t[]>> filled_;
-    std::deque<std::u16string> own_;  // values decoded apart, until Reset
+    std::deque<HeldText> held_;  // values held apart, until Reset
     char16_t* next_ = nullptr;
     std::string lastPrefix_{kSeparator};  // a namespace with its separator
     std::u16string lastUri_;
@@ -261,8 +296,9 @@ private:
                 continue;
             }
             if (held) {
-                std::u16string& apart = decoder_.DecodeApart(value, held_);
-                attributes_.push_back({name, apart, &apart});
+                const std::u16string_view first = decoder_.Decode(value);
+                SaxHeldValue& apart = decoder_.HoldApart(first, std::move(held_));
+                attributes_.push_back({name, first, &apart});
             } else {
                 attributes_.push_back({name, decoder_.Decode(value)});
             }

@@ -103,7 +103,7 @@ public:
                 log += attribute.value.size() <= kLongestMatchedName ? Narrow(attribute.value)
                                                                      : "(longer)";
             } else {
-                log += Narrow(attribute.value);
+                log += Narrow(WholeValue(attribute));
             }
         }
         log += ">";
@@ -123,6 +123,18 @@ public:
     }
 
 private:
+    // A value held apart is read in pieces and whole by turns.
+    std::u16string WholeValue(const SaxAttribute& attribute) {
+        if (attribute.held == nullptr) return std::u16string(attribute.value);
+        if ((inPieces_ = !inPieces_)) return std::u16string(attribute.held->Whole());
+        std::u16string value;
+        for (std::u16string_view piece = attribute.held->NextPiece(); !piece.empty();
+             piece = attribute.held->NextPiece()) {
+            value += piece;
+        }
+        return value;
+    }
+
     std::string Name(const SaxName& name) {
         std::string local = Narrow(name.localName);
         if (local.size() > MarkupShortener::kLongestName) {
@@ -142,6 +154,7 @@ private:
 
     std::u16string text_;
     std::map<std::u16string, std::size_t> longNamespaces_;
+    bool inPieces_ = false;
 };
 
 std::string Events(const std::string& document, bool shortened, std::size_t largestPiece) {
@@ -264,6 +277,10 @@ TEST(MarkupShortener, HoldsBackLongValuesThatAReaderKeeps) {
                  "'/>",
              "<a s='" + Repeat("\"x", 40'000) + "'/>",
              "<a s=\"" + Repeat("'x", 40'000) + "\"/>",
+             // Of MiBs, held in pieces that are packed as they fill.
+             "<a s='" + Repeat("ab\xC3\xA9\xF0\x9F\x98\x80&#65;\r\n", 250'000) + "'/>",
+             "<a s='" + std::string(2'500'000, 'x') + "\xC3\xA9' r='" +
+                 Repeat("\xE2\x82\xAC", 1'000'000) + "'/>",
          }) {
         EXPECT_LT(ShortenedSize(document), 30'000u) << document.substr(0, 30);
         ExpectSameEvents(document);
