@@ -404,8 +404,8 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
             chain.push_back(placed(indexCandidates_[number - 1].at));
         }
         newest = 0;
-        for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
-            candidates.push_back({*at, newest});
+        for (std::size_t k = chain.size(); k-- > 0;) {
+            candidates.push_back({chain[k], newest});
             newest = static_cast<std::uint32_t>(candidates.size());
         }
     }
