@@ -565,10 +565,11 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                            return "<f t=\"shared\" si=\"" + std::to_string(i % 100) + "\">";
                        });
                    }),
-        SheetShape("CellOfLongMastersOfNineRangesByTurns", 0,
+        SheetShape("CellOfLongMastersOfManyRangesByTurns", 0,
                    [=] {
                        return CellOfLongMasters(n / 100, [](std::size_t i) {
-                           return "<f t=\"shared\" ref=\"A1:A" + std::to_string(i % 9 + 1) + "\">";
+                           return "<f t=\"shared\" ref=\"A1:A" + std::to_string(i % 100 + 1) +
+                                  "\">";
                        });
                    }),
         SheetShape("CellsOfLongMastersOfNineIndexesByTurns", 0,
