@@ -229,7 +229,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     formula.textEnd = formula.textStart + static_cast<std::uint32_t>(parts.text.size());
     if (formula.kind == Kind::Master) {
         recentMasters_[mastersInCell_++ % kRecentMasters] = rowFormulas_.size();
-        NoteMaster(formula, rowFormulas_.size());
+        NoteMaster(cell, formula, rowFormulas_.size());
     } else if (formula.kind == Kind::Follower) {
         NoteFollower(formula);
     }
@@ -281,7 +281,8 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
     if (ofIndex != nullptr) {
         for (std::uint32_t number = std::exchange(*ofIndex, 0); number != 0;) {
             const IndexCandidate& candidate = indexCandidates_[number - 1];
-            DropMaster(cell, candidate.at);
+            DropMaster(cell, cell.firstFormula + candidate.at);
+            --liveCandidates_;
             number = candidate.next;
         }
     }
@@ -314,7 +315,7 @@ void WorksheetParser::DropMaster(RowCell& cell, std::size_t at) {
 // one that leaves no index, or no range where another master gave its index before, with any later
 // master; one of an index with a range, or the first of its index, with a later one of its index
 // with a range; and neither where its range is new, before it in its cell and in the rows above.
-void WorksheetParser::NoteMaster(const RowFormula& master, std::size_t at) {
+void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at) {
     bool rangeAdds = false;
     if (master.hasRange && master.range.IsComplete()) {
         const std::size_t ranges = cellRanges_.size();
@@ -338,16 +339,26 @@ void WorksheetParser::NoteMaster(const RowFormula& master, std::size_t at) {
         supersededByAny_.push_back(at);
         return;
     }
+    // Far beyond what a cell holds, a master is kept.
+    const std::size_t place = at - cell.firstFormula;
+    if (place >= UINT32_MAX || indexCandidates_.size() >= UINT32_MAX) return;
     std::uint32_t& newest = indexCandidatesOf_[number - 1];
-    indexCandidates_.push_back({at, newest});
+    indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest});
     newest = static_cast<std::uint32_t>(indexCandidates_.size());
+    ++liveCandidates_;
 }
 
 // A follower of an index reads what the open cell's masters before it gave the index, so no later
 // master supersedes them.
 void WorksheetParser::NoteFollower(const RowFormula& follower) {
     if (const std::uint32_t number = cellIndexes_.Find(follower.index)) {
-        indexCandidatesOf_[number - 1] = 0;
+        for (std::uint32_t candidate = std::exchange(indexCandidatesOf_[number - 1], 0);
+             candidate != 0; candidate = indexCandidates_[candidate - 1].next) {
+            --liveCandidates_;
+        }
+        if (indexCandidates_.size() > 2 * liveCandidates_ + kLeftCandidates) {
+            RebuildCandidates([](std::uint32_t place) { return place; });
+        }
     }
 }
 
@@ -395,10 +406,21 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
         std::size_t& at = recentMasters_[(mastersInCell_ - back) % kRecentMasters];
         at = placed(at);
     }
-    // Only the candidates that an index still leads to stay.
+    RebuildCandidates([&](std::uint32_t place) {
+        return static_cast<std::uint32_t>(placed(first + place) - first);
+    });
+    droppedWeight_ = 0;
+}
+
+// Keeps only the candidates that an index still leads to, in their order, each at its place as
+// `placed` gives it.
+template <class Placed>
+void WorksheetParser::RebuildCandidates(Placed placed) {
     std::vector<IndexCandidate> candidates;
+    candidates.reserve(liveCandidates_);
+    std::vector<std::uint32_t> chain;
     for (std::uint32_t& newest : indexCandidatesOf_) {
-        std::vector<std::size_t> chain;
+        chain.clear();
         for (std::uint32_t number = newest; number != 0;
              number = indexCandidates_[number - 1].next) {
             chain.push_back(placed(indexCandidates_[number - 1].at));
@@ -410,12 +432,12 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
         }
     }
     indexCandidates_ = std::move(candidates);
-    droppedWeight_ = 0;
 }
 
 // The open cell starts with no masters.
 void WorksheetParser::StartCellFormulas() {
     mastersInCell_ = 0;
+    liveCandidates_ = 0;
     liveWeight_ = 0;
     droppedWeight_ = 0;
     if (cellIndexes_.size() == 0 && cellRanges_.size() == 0 && supersededByAny_.empty()) return;

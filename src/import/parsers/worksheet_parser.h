@@ -132,9 +132,11 @@ private:
     void ReplaceOwnFormulas(RowCell& cell);
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
     void DropMaster(RowCell& cell, std::size_t at);
-    void NoteMaster(const RowFormula& master, std::size_t at);
+    void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
     void NoteFollower(const RowFormula& follower);
     void CompactFormulas(RowCell& cell);
+    template <class Placed>
+    void RebuildCandidates(Placed placed);
     void StartCellFormulas();
     static std::uint64_t WeightOf(const RowFormula& formula) {
         return std::uint64_t{formula.textEnd - formula.textStart} + kFormulaWeight;
@@ -216,10 +218,13 @@ private:
     // between. A master that leaves a range of its own is in neither.
     std::vector<std::size_t> supersededByAny_;
     struct IndexCandidate {
-        std::size_t at;
+        std::uint32_t at;    // its place among the cell's formulas
         std::uint32_t next;  // the one before it of its index, by number, or 0
     };
+    // Those that an index leads to, and others that a follower left behind, until these are many.
     std::vector<IndexCandidate> indexCandidates_;
+    std::size_t liveCandidates_ = 0;
+    static constexpr std::size_t kLeftCandidates = 64;
     // The indexes and ranges that the open cell's masters gave so far, numbered, and of each index
     // the number of its newest candidate, or 0.
     RecordTable<std::int32_t> cellIndexes_;
