@@ -1226,6 +1226,14 @@ TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
         }
         return formulas;
     };
+    // Masters of the range A2:B2 without an index that do not convert, each of a text of its own.
+    const auto unconverted = [&](std::size_t count) {
+        std::string formulas;
+        for (std::size_t i = 0; i < count; ++i) {
+            formulas += m("SUM(" + std::to_string(i), "ref='A2:B2'");
+        }
+        return formulas;
+    };
     const struct {
         std::string formulas;  // of A1
         std::string shows;     // A1, B1 / A2, B2; ! where A1 is no value
@@ -1256,6 +1264,11 @@ TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
         {zero("1") + m("\"t\"", "ref='A2:B2'") + turns(12, 12, "", "SUM(") + zero("2"),
          "2!|2/1|NA()/"},
         {turns(9, 9000, "A2:B2") + zero("1") + one("2"), "2|1/100|2/"},
+        // Where the cell's formulas are written again without the dropped ones, a master of one
+        // index that a later one supersedes is found where it now stands.
+        {zero("1+1+1+1+1+1") + m("100", "ref='A2:B2'") + one("7") + unconverted(20) + zero("50") +
+             one("9"),
+         "9|50/1+1+1+1+1+1|9/"},
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.formulas.substr(0, 200));
@@ -1317,7 +1330,7 @@ TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
         const int columns = 1 + below(5);
         // In some sheets a cell has many formulas, of many indexes.
         const int indexes = sheet % 4 == 3 ? 2 + below(19) : 3;
-        const int most = sheet % 4 == 3 ? 40 : 6;
+        const int most = sheet % 4 == 3 ? 200 : 6;
         std::vector<int> order(static_cast<std::size_t>(rows));
         std::iota(order.begin(), order.end(), 0);
         if (sheet % 3 == 1) std::reverse(order.begin(), order.end());
