@@ -1234,14 +1234,34 @@ TEST(CellFormulas, WhatAMasterLeavesKeepsItsPlaceAmongItsCellsFormulas) {
 
 // A master that a later master of its cell supersedes, of its index or of a range already added,
 // leaves others nothing, and its cell only the kind of its result; a master before a later one that
-// does not convert, or that leaves a range of its own, stays. A1's masters leave B1 index 0, A2
-// their ranges, and B2 index 1.
+// does not convert, or that leaves a range of its own, stays, however far back. A1's masters leave
+// B1 index 0, A2 their ranges, and B2 index 1.
 TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
     const auto m = [](const std::string& text, const std::string& attributes) {
         return "<f t='shared' " + attributes + ">" + text + "</f>";
     };
     const auto zero = [&](const std::string& text) { return m(text, "si='0' ref='A2:B2'"); };
     const auto one = [&](const std::string& text) { return m(text, "si='1' ref='A2:B2'"); };
+    // Masters of the indexes from 2 on, by turns, `count` of them in all, with `text` or else
+    // texts of their own, and with `range` if there is one.
+    const auto turns = [&](std::size_t indexes, std::size_t count, const std::string& range,
+                           const std::string& text = "") {
+        std::string formulas;
+        for (std::size_t i = 0; i < count; ++i) {
+            formulas += m(text.empty() ? std::to_string(100 + i) : text,
+                          "si='" + std::to_string(2 + i % indexes) + "'" +
+                              (range.empty() ? "" : " ref='" + range + "'"));
+        }
+        return formulas;
+    };
+    // Masters of the range A2:B2 without an index that do not convert, each of a text of its own.
+    const auto unconverted = [&](std::size_t count) {
+        std::string formulas;
+        for (std::size_t i = 0; i < count; ++i) {
+            formulas += m("SUM(" + std::to_string(i), "ref='A2:B2'");
+        }
+        return formulas;
+    };
     const struct {
         std::string formulas;  // of A1
         std::string shows;     // A1, B1 / A2, B2; ! where A1 is no value
@@ -1256,6 +1276,27 @@ TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
          "4!|NA()/3|NA()/"},
         {m("10", "si='0'") + m("20", "si='0'") + m("30", "si='0'"), "30|10/NA()|NA()/"},
         {Repeat(m("SUM(", "si='0' ref='A2:B2'") + zero("2"), 3000), "2|2/|NA()/"},
+        // Further back than a few formulas: the kind of a superseded master stays; a master that
+        // gave its index first, or a range first, keeps it; one that does not convert supersedes
+        // none.
+        {zero("1") + one("\"a\"") + turns(9, 9, "A2:B2") + one("4") + zero("5"), "5!|5/1|4/"},
+        {zero("1") + one("\"a\"") + turns(20, 4000, "A2:B2") + one("4") + zero("5"), "5!|5/1|4/"},
+        {m("10", "si='0'") + turns(9, 900, "") + m("20", "si='0'") + m("30", "si='0'"),
+         "30|10/NA()|NA()/"},
+        {m("10", "si='0'") + turns(9, 900, "A2:B2") + m("20", "si='0'") + turns(12, 50, ""),
+         "149|10/100|NA()/"},
+        {m("1", "si='1'") + m("3", "ref='C9'") + turns(9, 20, "C9") + m("4", "ref='A2:B2'") +
+             turns(9, 20, "A2:B2") + m("5", "si='1'"),
+         "5|NA()/4|1/"},
+        {zero("1") + m("\"t\"", "ref='A2:B2'") + turns(12, 12, "", "SUM("), "\"t\"!|1/1|NA()/"},
+        {zero("1") + m("\"t\"", "ref='A2:B2'") + turns(12, 12, "", "SUM(") + zero("2"),
+         "2!|2/1|NA()/"},
+        {turns(9, 9000, "A2:B2") + zero("1") + one("2"), "2|1/100|2/"},
+        // Where the cell's formulas are written again without the dropped ones, a master of one
+        // index that a later one supersedes is found where it now stands.
+        {zero("1+1+1+1+1+1") + m("100", "ref='A2:B2'") + one("7") + unconverted(20) + zero("50") +
+             one("9"),
+         "9|50/1+1+1+1+1+1|9/"},
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.formulas.substr(0, 200));
@@ -1312,9 +1353,12 @@ TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
     const auto a1 = [](int column, int row) {
         return std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1);
     };
-    for (int sheet = 0; sheet < 300; ++sheet) {
+    for (int sheet = 0; sheet < 400; ++sheet) {
         const int rows = 1 + below(8);
         const int columns = 1 + below(5);
+        // In some sheets a cell has many formulas, of many indexes.
+        const int indexes = sheet % 4 == 3 ? 2 + below(19) : 3;
+        const int most = sheet % 4 == 3 ? 200 : 6;
         std::vector<int> order(static_cast<std::size_t>(rows));
         std::iota(order.begin(), order.end(), 0);
         if (sheet % 3 == 1) std::reverse(order.begin(), order.end());
@@ -1328,7 +1372,8 @@ TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
         // The formula of a cell's f element, or none when it leaves the cell's formula as it was.
         const auto f = [&](int column,
                            int row) -> std::pair<std::string, std::optional<std::string>> {
-            const std::optional<int> index = below(3) == 0 ? std::nullopt : std::optional(below(3));
+            const std::optional<int> index =
+                below(3) == 0 ? std::nullopt : std::optional(below(indexes));
             const std::string si = index ? " si='" + std::to_string(*index) + "'" : "";
             if (below(2) == 0) {
                 // A master, or a follower that spells its formula out.
@@ -1372,7 +1417,7 @@ TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
                 if (below(4) == 0) continue;
                 xml += "<c r='" + a1(column, row) + "'>";
                 std::string formula;
-                for (int n = below(5) == 0 ? 2 + below(6) : 1; n > 0; --n) {
+                for (int n = below(5) == 0 ? 2 + below(most) : 1; n > 0; --n) {
                     const auto [element, given] = f(column, row);
                     xml += element;
                     if (given) formula = *given;

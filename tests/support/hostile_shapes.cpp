@@ -576,6 +576,39 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   "\">";
                        });
                    }),
+        // However far back a master is superseded, it is dropped: of an index by turns with
+        // others, with or without a range, or of a range by turns.
+        SheetShape("CellOfLongMastersOfNineIndexesByTurns", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return "<f t=\"shared\" si=\"" + std::to_string(i % 9) +
+                                  "\" ref=\"A1:A9\">";
+                       });
+                   }),
+        SheetShape("CellOfLongMastersOfManyIndexesByTurnsWithoutRanges", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return "<f t=\"shared\" si=\"" + std::to_string(i % 100) + "\">";
+                       });
+                   }),
+        SheetShape("CellOfLongMastersOfManyRangesByTurns", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return "<f t=\"shared\" ref=\"A1:A" + std::to_string(i % 100 + 1) +
+                                  "\">";
+                       });
+                   }),
+        SheetShape("CellsOfLongMastersOfNineIndexesByTurns", 0,
+                   [=] {
+                       std::string cells;
+                       for (std::size_t i = 0; i < n / 100; ++i) {
+                           if (i % 1'000 == 0) cells += (i == 0 ? "<c>" : "</c><c>");
+                           cells += "<f t=\"shared\" si=\"" + std::to_string(i % 9) +
+                                    "\" ref=\"A1:A9\">" + Repeat("1+", 495) + std::to_string(i) +
+                                    "</f>";
+                       }
+                       return SheetData(Row(cells + "</c>"));
+                   }),
         SheetShape("CellOfManyLongFormulas", 0,
                    [=] {
                        const std::string formula = "<f>" + Repeat("1+", 500) + "1</f>";

@@ -180,7 +180,8 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
 // - a master that leaves what one of the cell's last few masters left, with none between that gives
 //   its index another formula, leaves nothing new, and gives only its own cell its formula;
 // - a formula that gives only its own cell one, and does, takes the place of those before it back
-//   to the last master, of which only the kind of result outlives it.
+//   to the last master, of which only the kind of result outlives it;
+// - a master that a later one supersedes counts for nothing from then on (DropSupersededMasters).
 // Beyond the widest table, where a cell keeps no formula, what it gives is read at once.
 void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     using Kind = RowFormula::Kind;
@@ -203,6 +204,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (formula.kind == Kind::Master && RepeatsRecentMaster(formula, parts.text)) {
         formula = RowFormula();
     }
+    // The newest formula of a cell always counts: only a later master drops one.
     const RowFormula* newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
     if (newest != nullptr && newest->kind == formula.kind && newest->LeavesAlike(formula) &&
         TextOf(*newest) == parts.text) {
@@ -227,9 +229,13 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     formula.textEnd = formula.textStart + static_cast<std::uint32_t>(parts.text.size());
     if (formula.kind == Kind::Master) {
         recentMasters_[mastersInCell_++ % kRecentMasters] = rowFormulas_.size();
+        NoteMaster(cell, formula, rowFormulas_.size());
+    } else if (formula.kind == Kind::Follower) {
+        NoteFollower(formula);
     }
     rowFormulas_.push_back(formula);
     ++cell.formulas;
+    liveWeight_ += WeightOf(formula);
 }
 
 // Whether the master leaves what one of the open cell's last few masters left, with none between
@@ -252,122 +258,194 @@ bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
 // its index another formula before a follower reads it, or another master gave the index before
 // and it has no range; its range was added before it; and the later one gives the cell its own
 // formula. Of such a master only the kind of result outlives it, so it is neither converted nor
-// kept. Only the cell's last few formulas are looked at.
+// kept. What supersedes a master, but for the later one, is known as it ends (NoteMaster), so the
+// new master finds those that it supersedes among the cell's candidates, however far back.
 void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
                                             std::u16string_view text) {
-    using Kind = RowFormula::Kind;
     using Trial = CellFormulaReader::Trial;
-    const std::size_t end = rowFormulas_.size();
-    const std::size_t from = end - std::min(cell.formulas, kLookBack);
-    std::array<std::size_t, kLookBack> dropped{};
-    std::size_t count = 0;
-    bool indexRead = false;
-    for (std::size_t at = end; at-- > from;) {
-        RowFormula& earlier = rowFormulas_[at];
-        if (earlier.kind == Kind::Follower && formula.hasIndex && earlier.index == formula.index) {
-            indexRead = true;
+    std::uint32_t* ofIndex = nullptr;
+    if (formula.hasIndex && formula.hasRange) {
+        if (const std::uint32_t number = cellIndexes_.Find(formula.index);
+            number != 0 && indexCandidatesOf_[number - 1] != 0) {
+            ofIndex = &indexCandidatesOf_[number - 1];
         }
-        if (earlier.kind != Kind::Master) continue;
-        const bool indexSuperseded = !earlier.hasIndex ||
-                                     (!indexRead && formula.hasIndex && formula.hasRange &&
-                                      earlier.index == formula.index) ||
-                                     (!earlier.hasRange && IndexGivenBefore(cell, at));
-        if (!indexSuperseded || !RangeAddedBefore(cell, at)) continue;
-        if (!formula.isTried) {
-            formula.tried = TryFormula(text, cell.attributes.reference);
-            formula.isTried = true;
+    }
+    if (supersededByAny_.empty() && ofIndex == nullptr) return;
+    if (!formula.isTried) {
+        formula.tried = TryFormula(text, cell.attributes.reference);
+        formula.isTried = true;
+    }
+    if (formula.tried == Trial::Dropped) return;
+    for (const std::size_t at : supersededByAny_) DropMaster(cell, at);
+    supersededByAny_.clear();
+    if (ofIndex != nullptr) {
+        for (std::uint32_t number = std::exchange(*ofIndex, 0); number != 0;) {
+            const IndexCandidate& candidate = indexCandidates_[number - 1];
+            DropMaster(cell, cell.firstFormula + candidate.at);
+            --liveCandidates_;
+            number = candidate.next;
         }
-        if (formula.tried == Trial::Dropped) break;
-        if (!earlier.isTried) {
-            earlier.tried = TryFormula(TextOf(earlier), cell.attributes.reference);
-            earlier.isTried = true;
-        }
-        dropped[count++] = at;
     }
-    if (count != 0) {
-        std::reverse(dropped.begin(), dropped.begin() + static_cast<std::ptrdiff_t>(count));
-        RemoveFormulas(cell, std::span(dropped.data(), count));
-    }
-}
-
-// Whether one of the open cell's formulas before `at` that a new master looks back at, or its
-// first, is a master for which `alike` holds.
-template <class Alike>
-bool WorksheetParser::MasterBefore(const RowCell& cell, std::size_t at, Alike alike) const {
-    const auto holds = [&alike](const RowFormula& before) {
-        return before.kind == RowFormula::Kind::Master && alike(before);
-    };
-    if (at > cell.firstFormula && holds(rowFormulas_[cell.firstFormula])) return true;
-    for (std::size_t before = at;
-         before-- > std::max(cell.firstFormula, at - std::min(at, kLookBack));) {
-        if (holds(rowFormulas_[before])) return true;
-    }
-    return false;
-}
-
-// Whether a master of the open cell before `at`, or of an earlier row, gave its index a formula.
-bool WorksheetParser::IndexGivenBefore(const RowCell& cell, std::size_t at) const {
-    const RowFormula& master = rowFormulas_[at];
-    if (formulas_.MasterGivesFormula(master.index).has_value()) return true;
-    return MasterBefore(cell, at, [&master](const RowFormula& before) {
-        return before.hasIndex && before.index == master.index;
-    });
-}
-
-// Whether the range of the open cell's master at `at` adds nothing: none, or one that a master
-// before it in the cell, or of an earlier row, added.
-bool WorksheetParser::RangeAddedBefore(const RowCell& cell, std::size_t at) {
-    const RowFormula& master = rowFormulas_[at];
-    if (!master.hasRange || !master.range.IsComplete()) return true;
-    if (formulas_.AddedRange(master.range)) return true;
-    return MasterBefore(cell, at, [&master](const RowFormula& before) {
-        return before.hasRange && before.range == master.range;
-    });
-}
-
-// Takes the open cell's formulas at `dropped`, in their order, out of the row, with their texts,
-// and keeps the kinds of their results. The texts of the formulas after the first of them are
-// written again.
-void WorksheetParser::RemoveFormulas(RowCell& cell, std::span<const std::size_t> dropped) {
-    const std::size_t first = dropped.front();
-    std::vector<std::pair<RowFormula, std::u16string>> kept;
-    std::size_t next = 0;
-    for (std::size_t at = first; at < rowFormulas_.size(); ++at) {
-        const RowFormula& formula = rowFormulas_[at];
-        if (next < dropped.size() && dropped[next] == at) {
-            cell.kindReplaced = std::max(cell.kindReplaced, formula.tried);
-            ++next;
-            continue;
-        }
-        kept.emplace_back(formula, std::u16string(TextOf(formula)));
-    }
-    // The recent masters that stay, where they now stand.
+    // The recent masters that stay.
     std::array<std::size_t, kRecentMasters> recent{};
     std::size_t recentCount = 0;
     for (std::size_t back = std::min(mastersInCell_, kRecentMasters); back >= 1; --back) {
         const std::size_t at = recentMasters_[(mastersInCell_ - back) % kRecentMasters];
-        const auto before = std::ranges::lower_bound(dropped, at);
-        if (before != dropped.end() && *before == at) continue;
-        recent[recentCount++] = at - static_cast<std::size_t>(before - dropped.begin());
+        if (!rowFormulas_[at].dropped) recent[recentCount++] = at;
     }
     std::copy_n(recent.begin(), recentCount, recentMasters_.begin());
     mastersInCell_ = recentCount;
+    if (droppedWeight_ > liveWeight_) CompactFormulas(cell);
+}
 
-    const bool firstOfCell = first == cell.firstFormula;
-    rowText_.Truncate(firstOfCell ? cell.textStart : rowFormulas_[first - 1].textEnd);
-    rowFormulas_.resize(first);
-    cell.formulas -= dropped.size();
-    for (auto& [formula, text] : kept) {
-        const RowFormula* newest =
-            rowFormulas_.size() > cell.firstFormula ? &rowFormulas_.back() : nullptr;
-        if (newest != nullptr && TextOf(*newest) == text) {
-            formula.textStart = newest->textStart;
-        } else {
-            formula.textStart = rowText_.Append(text);
-        }
-        formula.textEnd = formula.textStart + static_cast<std::uint32_t>(text.size());
-        rowFormulas_.push_back(formula);
+// Leaves of the open cell's master at `at` only the kind of its result.
+void WorksheetParser::DropMaster(RowCell& cell, std::size_t at) {
+    RowFormula& master = rowFormulas_[at];
+    if (!master.isTried) {
+        master.tried = TryFormula(TextOf(master), cell.attributes.reference);
+        master.isTried = true;
     }
+    cell.kindReplaced = std::max(cell.kindReplaced, master.tried);
+    master.dropped = true;
+    liveWeight_ -= WeightOf(master);
+    droppedWeight_ += WeightOf(master);
+}
+
+// Files the open cell's new master at `at` among the candidates that a later one may supersede:
+// one that leaves no index, or no range where another master gave its index before, with any later
+// master; one of an index with a range, or the first of its index, with a later one of its index
+// with a range; and neither where its range is new, before it in its cell and in the rows above.
+void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at) {
+    bool rangeAdds = false;
+    if (master.hasRange && master.range.IsComplete()) {
+        const std::size_t ranges = cellRanges_.size();
+        rangeAdds =
+            cellRanges_.FindOrAdd(master.range) > ranges && !formulas_.AddedRange(master.range);
+    }
+    std::uint32_t number = 0;
+    bool indexGiven = false;
+    if (master.hasIndex) {
+        const std::size_t indexes = cellIndexes_.size();
+        number = cellIndexes_.FindOrAdd(master.index);
+        if (number > indexes) {
+            indexCandidatesOf_.push_back(0);
+            indexGiven = formulas_.MasterGivesFormula(master.index).has_value();
+        } else {
+            indexGiven = true;
+        }
+    }
+    if (rangeAdds) return;
+    if (!master.hasIndex || (!master.hasRange && indexGiven)) {
+        supersededByAny_.push_back(at);
+        return;
+    }
+    // Far beyond what a cell holds, a master is kept.
+    const std::size_t place = at - cell.firstFormula;
+    if (place >= UINT32_MAX || indexCandidates_.size() >= UINT32_MAX) return;
+    std::uint32_t& newest = indexCandidatesOf_[number - 1];
+    indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest});
+    newest = static_cast<std::uint32_t>(indexCandidates_.size());
+    ++liveCandidates_;
+}
+
+// A follower of an index reads what the open cell's masters before it gave the index, so no later
+// master supersedes them.
+void WorksheetParser::NoteFollower(const RowFormula& follower) {
+    if (const std::uint32_t number = cellIndexes_.Find(follower.index)) {
+        for (std::uint32_t candidate = std::exchange(indexCandidatesOf_[number - 1], 0);
+             candidate != 0; candidate = indexCandidates_[candidate - 1].next) {
+            --liveCandidates_;
+        }
+        if (indexCandidates_.size() > 2 * liveCandidates_ + kLeftCandidates) {
+            RebuildCandidates([](std::uint32_t place) { return place; });
+        }
+    }
+}
+
+// Takes the open cell's dropped masters out of the row, and writes the texts of the others again
+// from the cell's first one, each once where neighbours have the same, as they were appended.
+void WorksheetParser::CompactFormulas(RowCell& cell) {
+    const std::size_t first = cell.firstFormula;
+    RowTexts kept;
+    std::vector<std::size_t> placeOf(cell.formulas);  // by the place in the cell before
+    std::size_t to = first;
+    std::uint32_t keptEnd = 0;
+    for (std::size_t at = first; at < first + cell.formulas; ++at) {
+        RowFormula formula = rowFormulas_[at];
+        placeOf[at - first] = to;
+        if (formula.dropped) continue;
+        const std::u16string_view text = TextOf(formula);
+        const std::uint32_t keptStart =
+            to > first && kept.Text(rowFormulas_[to - 1].textStart, keptEnd) == text
+                ? rowFormulas_[to - 1].textStart
+                : kept.Append(text);
+        keptEnd = keptStart + static_cast<std::uint32_t>(text.size());
+        formula.textStart = keptStart;
+        formula.textEnd = keptEnd;
+        rowFormulas_[to++] = formula;
+    }
+    rowFormulas_.resize(to);
+    cell.formulas = to - first;
+    // Appended in their order, the texts stand where they stood in `kept`, after those of the cells
+    // before.
+    rowText_.Truncate(cell.textStart);
+    std::uint32_t appended = 0;
+    for (std::size_t at = first; at < to; ++at) {
+        RowFormula& formula = rowFormulas_[at];
+        if (formula.textStart == appended) {
+            rowText_.Append(kept.Text(formula.textStart, formula.textEnd));
+            appended = formula.textEnd;
+        }
+        formula.textStart += cell.textStart;
+        formula.textEnd += cell.textStart;
+    }
+    kept.Clear();
+    const auto placed = [&](std::size_t at) { return placeOf[at - first]; };
+    for (std::size_t& at : supersededByAny_) at = placed(at);
+    for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
+        std::size_t& at = recentMasters_[(mastersInCell_ - back) % kRecentMasters];
+        at = placed(at);
+    }
+    RebuildCandidates([&](std::uint32_t place) {
+        return static_cast<std::uint32_t>(placed(first + place) - first);
+    });
+    droppedWeight_ = 0;
+}
+
+// Keeps only the candidates that an index still leads to, in their order, each at its place as
+// `placed` gives it.
+template <class Placed>
+void WorksheetParser::RebuildCandidates(Placed placed) {
+    std::vector<IndexCandidate> candidates;
+    candidates.reserve(liveCandidates_);
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t& newest : indexCandidatesOf_) {
+        chain.clear();
+        for (std::uint32_t number = newest; number != 0;
+             number = indexCandidates_[number - 1].next) {
+            chain.push_back(placed(indexCandidates_[number - 1].at));
+        }
+        newest = 0;
+        for (std::size_t k = chain.size(); k-- > 0;) {
+            candidates.push_back({chain[k], newest});
+            newest = static_cast<std::uint32_t>(candidates.size());
+        }
+    }
+    indexCandidates_ = std::move(candidates);
+}
+
+// The open cell starts with no masters.
+void WorksheetParser::StartCellFormulas() {
+    mastersInCell_ = 0;
+    liveCandidates_ = 0;
+    liveWeight_ = 0;
+    droppedWeight_ = 0;
+    if (cellIndexes_.size() == 0 && cellRanges_.size() == 0 && supersededByAny_.empty()) return;
+    supersededByAny_.clear();
+    indexCandidates_.clear();
+    indexCandidatesOf_.clear();
+    cellIndexes_.Clear();
+    cellRanges_.Clear();
 }
 
 // The open cell's formulas back to its last master give way to a later one that gives only its own
@@ -382,6 +460,7 @@ void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
             }
             cell.kindReplaced = std::max(cell.kindReplaced, replaced.tried);
         }
+        liveWeight_ -= WeightOf(replaced);
         rowFormulas_.pop_back();
         --cell.formulas;
     }
@@ -400,6 +479,7 @@ void WorksheetParser::DropFormulasOf(RowCell& cell) {
     rowFormulas_.resize(rowFormulas_.size() - cell.formulas);
     rowText_.Truncate(cell.textStart);
     cell.formulas = 0;
+    StartCellFormulas();
 }
 
 void WorksheetParser::ClearRow() {
@@ -452,7 +532,7 @@ auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
             rowCells_.emplace_back(ReadCellAttributes(element.GetAttributes()));
             rowCells_.back().firstFormula = rowFormulas_.size();
             rowCells_.back().textStart = rowText_.size();
-            mastersInCell_ = 0;
+            StartCellFormulas();
             PlaceNextCell(rowCells_.back().attributes.reference);
             cellOpen_ = true;
             return {Keeping::Kind::KeptWithoutAttributes};
@@ -611,6 +691,7 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
         return true;
     }
     RowCell& cell = rowCells_.back();
+    if (droppedWeight_ != 0) CompactFormulas(cell);
     if (ReadsPastTable()) {
         if ((cell.showsValue && cellsInRow_ > Cell::kMostColumns) || cell.attributes.style < 0) {
             rowFails_ = true;
@@ -688,7 +769,8 @@ void WorksheetParser::ReadRowMasters() {
     for (const RowCell& cell : rowCells_) {
         if (&cell == &rowCells_.back()) continue;
         for (std::size_t i = 0; i < cell.formulas; ++i) {
-            ReadMasters(PartsOf(rowFormulas_[cell.firstFormula + i]), cell);
+            const RowFormula& formula = rowFormulas_[cell.firstFormula + i];
+            if (!formula.dropped) ReadMasters(PartsOf(formula), cell);
         }
     }
 }
@@ -778,7 +860,8 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
                                     : CellPosition{cell.column, cell.row};
     };
     for (std::size_t i = 0; i < rowCell.formulas; ++i) {
-        formulas_.ReadFormula(PartsOf(rowFormulas_[rowCell.firstFormula + i]), own(), cell);
+        const RowFormula& formula = rowFormulas_[rowCell.firstFormula + i];
+        if (!formula.dropped) formulas_.ReadFormula(PartsOf(formula), own(), cell);
     }
     // Those that have not ended.
     for (const DOM::Element& child : children) {

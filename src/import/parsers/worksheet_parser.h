@@ -85,6 +85,9 @@ private:
         bool hasRange : 1 = false;
         // Of a plain one or a master, whether TryFormula was asked, and what it found.
         bool isTried : 1 = false;
+        // A master that a later one superseded, which counts for nothing, until its cell's formulas
+        // are compacted.
+        bool dropped : 1 = false;
         CellFormulaReader::Trial tried = CellFormulaReader::Trial::Dropped;
 
         // Whether the two give other cells alike, if they have one text.
@@ -128,11 +131,16 @@ private:
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
-    template <class Alike>
-    bool MasterBefore(const RowCell& cell, std::size_t at, Alike alike) const;
-    bool IndexGivenBefore(const RowCell& cell, std::size_t at) const;
-    bool RangeAddedBefore(const RowCell& cell, std::size_t at);
-    void RemoveFormulas(RowCell& cell, std::span<const std::size_t> dropped);
+    void DropMaster(RowCell& cell, std::size_t at);
+    void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
+    void NoteFollower(const RowFormula& follower);
+    void CompactFormulas(RowCell& cell);
+    template <class Placed>
+    void RebuildCandidates(Placed placed);
+    void StartCellFormulas();
+    static std::uint64_t WeightOf(const RowFormula& formula) {
+        return std::uint64_t{formula.textEnd - formula.textStart} + kFormulaWeight;
+    }
     std::u16string_view TextOf(const RowFormula& formula) const {
         return rowText_.Text(formula.textStart, formula.textEnd);
     }
@@ -203,9 +211,30 @@ private:
     static constexpr std::size_t kRecentMasters = 8;
     std::array<std::size_t, kRecentMasters> recentMasters_{};
     std::size_t mastersInCell_ = 0;
-    // As many of the open cell's last formulas as a new master looks back at for those that it
-    // supersedes.
-    static constexpr std::size_t kLookBack = 8;
+    // The open cell's masters that a later one may supersede, however far back, by their places in
+    // rowFormulas_: those that any later one that converts supersedes, and by index those that a
+    // later one of their index with a range supersedes, while no follower of the index comes
+    // between. A master that leaves a range of its own is in neither.
+    std::vector<std::size_t> supersededByAny_;
+    struct IndexCandidate {
+        std::uint32_t at;    // its place among the cell's formulas
+        std::uint32_t next;  // the one before it of its index, by number, or 0
+    };
+    // Those that an index leads to, and others that a follower left behind, until these are many.
+    std::vector<IndexCandidate> indexCandidates_;
+    std::size_t liveCandidates_ = 0;
+    static constexpr std::size_t kLeftCandidates = 64;
+    // The indexes and ranges that the open cell's masters gave so far, numbered, and of each index
+    // the number of its newest candidate, or 0.
+    RecordTable<std::int32_t> cellIndexes_;
+    std::vector<std::uint32_t> indexCandidatesOf_;
+    RecordTable<A1Range> cellRanges_;
+    // What the open cell's formulas take, as their texts' lengths and a record's worth each: those
+    // that count, and the dropped masters that they are compacted away from once these outweigh
+    // them.
+    static constexpr std::uint64_t kFormulaWeight = 16;
+    std::uint64_t liveWeight_ = 0;
+    std::uint64_t droppedWeight_ = 0;
     // The length of the text of the runs of the open cell's open inline string, but the newest.
     std::uint64_t runsLength_ = 0;
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
