@@ -3,32 +3,13 @@
 #include <algorithm>
 #include <new>
 
-#define ZLIB_CONST
-#include <zlib.h>
+#include "platform/raw_deflate.h"
 
 namespace TextFilters::Import {
 
 // A small hash table is cleared quickly for each piece, and finds the repeats of one well enough.
-struct PiecePacker::Streams {
-    Streams() {
-        if (deflateInit2(&deflater, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 4, Z_DEFAULT_STRATEGY) !=
-            Z_OK) {
-            throw std::bad_alloc();
-        }
-        if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
-            deflateEnd(&deflater);
-            throw std::bad_alloc();
-        }
-    }
-    Streams(const Streams&) = delete;
-    Streams& operator=(const Streams&) = delete;
-    ~Streams() {
-        deflateEnd(&deflater);
-        inflateEnd(&inflater);
-    }
-
-    z_stream deflater{};
-    z_stream inflater{};
+struct PiecePacker::Streams : Platform::RawDeflateStreams {
+    Streams() : RawDeflateStreams(4) {}
 };
 
 PiecePacker::PiecePacker() = default;

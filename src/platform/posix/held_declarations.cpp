@@ -5,8 +5,7 @@
 #include <new>
 #include <random>
 
-#define ZLIB_CONST
-#include <zlib.h>
+#include "platform/raw_deflate.h"
 
 namespace TextFilters::Platform {
 namespace {
@@ -28,29 +27,11 @@ __extension__ using Wide = unsigned __int128;
 
 }  // namespace
 
-// Texts of declarations pack well where their names differ a little: a small table is quick to
-// clear for each block.
-struct HeldDeclarations::Streams {
-    Streams() {
-        if (deflateInit2(&deflater, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK) {
-            throw std::bad_alloc();
-        }
-        if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {
-            deflateEnd(&deflater);
-            throw std::bad_alloc();
-        }
-        room.resize(deflateBound(&deflater, kBlock));
-    }
-    Streams(const Streams&) = delete;
-    Streams& operator=(const Streams&) = delete;
-    ~Streams() {
-        deflateEnd(&deflater);
-        inflateEnd(&inflater);
-    }
+// Texts of declarations pack well where their names differ a little. The room holds the most that
+// a block deflates to.
+struct HeldDeclarations::Streams : RawDeflateStreams {
+    Streams() : RawDeflateStreams(8) { room.resize(deflateBound(&deflater, kBlock)); }
 
-    z_stream deflater{};
-    z_stream inflater{};
     std::vector<unsigned char> room;
 };
 
