@@ -843,6 +843,20 @@ void MarkupShortener::BeginNamespace() {
     afterCarriageReturn_ = false;
 }
 
+// A byte of a value within quotes, but its closing quote, that begins a reference or a character
+// of several bytes, which the caller reads next; one that makes the document wrong; or a plain one.
+auto MarkupShortener::StartValueByte(unsigned char byte, PendingCharacter& character) -> ValueByte {
+    if (byte == '&') {
+        state_ = State::Reference;
+        reference_[0] = byte;
+        referenceSize_ = 1;
+        return ValueByte::Begun;
+    }
+    if (byte >= 0x80) return character.Begin(byte) ? ValueByte::Begun : ValueByte::Wrong;
+    if (byte == '<' || (byte < 0x20 && !kSpace[byte])) return ValueByte::Wrong;
+    return ValueByte::Plain;
+}
+
 // A byte of a namespace's name is read as Expat reads it, or else the document is wrong: a
 // character of UTF-8 in its shortest form that XML allows, a reference, or a printable byte.
 void MarkupShortener::TakeNamespaceByte(unsigned char byte) {
@@ -859,17 +873,11 @@ void MarkupShortener::TakeNamespaceByte(unsigned char byte) {
         Put(byte);
         return EndDeclaration();
     }
-    if (byte == '&') {
-        state_ = State::Reference;
-        reference_[0] = byte;
-        referenceSize_ = 1;
-        return;
+    switch (StartValueByte(byte, character_)) {
+        case ValueByte::Wrong: return Refuse(byte);
+        case ValueByte::Plain: break;
+        default: return;
     }
-    if (byte >= 0x80) {
-        if (!character_.Begin(byte)) return Refuse(byte);
-        return;
-    }
-    if (byte == '<' || (byte < 0x20 && !kSpace[byte])) return Refuse(byte);
     const char written = static_cast<char>(byte);
     if (byte == '\n' && afterCarriageReturn) return TakeNamespaceCharacter({}, {&written, 1});
     const char read = kSpace[byte] ? ' ' : written;
@@ -1242,17 +1250,11 @@ void MarkupShortener::TakeHeldByte(unsigned char byte) {
         state_ = State::AfterValue;
         return Put(byte);
     }
-    if (byte == '&') {
-        state_ = State::Reference;
-        reference_[0] = byte;
-        referenceSize_ = 1;
-        return;
+    switch (StartValueByte(byte, heldCharacter_)) {
+        case ValueByte::Wrong: return Refuse(byte);
+        case ValueByte::Plain: break;
+        default: return;
     }
-    if (byte >= 0x80) {
-        if (!heldCharacter_.Begin(byte)) return Refuse(byte);
-        return;
-    }
-    if (byte == '<' || (byte < 0x20 && !kSpace[byte])) return Refuse(byte);
     if (byte == '\n' && afterCarriageReturn) return;
     const char read = kSpace[byte] ? ' ' : static_cast<char>(byte);
     Hold({&read, 1});

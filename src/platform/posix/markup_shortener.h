@@ -251,6 +251,8 @@ private:
         return wanted_ == Wanted::Namespace &&
                (state_ == State::Value || state_ == State::Reference);
     }
+    enum class ValueByte : std::uint8_t { Begun, Wrong, Plain };
+    ValueByte StartValueByte(unsigned char byte, PendingCharacter& character);
     void BeginNamespace();
     void TakeNamespaceByte(unsigned char byte);
     void EndNamespaceReference();
