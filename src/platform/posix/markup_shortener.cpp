@@ -1058,7 +1058,11 @@ void MarkupShortener::SettleDeclaration(unsigned char next) {
     }
     const std::string_view text(reinterpret_cast<const char*>(nameStart_) + 6,
                                 static_cast<std::size_t>(out_ - nameStart_) - 6);
-    if (RecordDeclaration(text, prefix.size(), true)) out_ = blankStart_;
+    // The table holds the lengths of a prefix and of what follows it in 16 bits. Longer runs of
+    // blanks are shortened, and so not held, before this could be reached.
+    static_assert(kLongestHeldPrefix <= HeldDeclarations::kLongestText);
+    const bool fits = text.size() - prefix.size() <= HeldDeclarations::kLongestText;
+    if (RecordDeclaration(text, prefix.size(), fits)) out_ = blankStart_;
 }
 
 // A second declaration of a prefix in one tag makes the document wrong: the reader then sees both.
