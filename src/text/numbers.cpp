@@ -129,8 +129,10 @@ void NumberCondenser::Add(std::u16string_view piece) {
                     AddDigit(c);
                 } else if (c == u'.' && part_ == Part::Integer) {
                     part_ = Part::Fraction;
+                } else if ((c == u'e' || c == u'E') && anyDigit_) {
+                    part_ = Part::Exponent;
                 } else {
-                    part_ = (c == u'e' || c == u'E') && anyDigit_ ? Part::Exponent : Part::Invalid;
+                    Stop();
                 }
                 continue;
             case Part::Exponent:
@@ -143,8 +145,8 @@ void NumberCondenser::Add(std::u16string_view piece) {
                 [[fallthrough]];
             case Part::ExponentDigits:
                 if (!IsDigit(c)) {
-                    part_ = Part::Invalid;
-                    continue;
+                    Stop();
+                    return;
                 }
                 anyExponentDigit_ = true;
                 if (exponent_ < kCount) exponent_ = exponent_ * 10 + (c - u'0');
@@ -166,10 +168,10 @@ void NumberCondenser::AddDigit(char16_t digit) {
     }
 }
 
-std::optional<std::u16string> NumberCondenser::Text() const {
-    const bool complete = part_ == Part::Integer || part_ == Part::Fraction
+std::optional<std::u16string> NumberCondenser::TextIn(Part part) const {
+    const bool complete = part == Part::Integer || part == Part::Fraction
                               ? anyDigit_
-                              : part_ == Part::ExponentDigits && anyExponentDigit_;
+                              : part == Part::ExponentDigits && anyExponentDigit_;
     if (!complete) return std::nullopt;
     std::u16string text = negative_ ? u"-" : u"";
     if (digits_.empty()) return text + u'0';

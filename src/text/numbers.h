@@ -40,12 +40,22 @@ public:
     bool Possible() const { return part_ != Part::Invalid; }
 
     // What stands for the text added, if that is a number in form (its value may lie out of range).
-    std::optional<std::u16string> Text() const;
+    std::optional<std::u16string> Text() const { return TextIn(part_); }
+    // What stands for the number at the front of the text added, as ReadLeadingNumber takes it:
+    // up to the first character that cannot belong to it.
+    std::optional<std::u16string> LeadingText() const {
+        return TextIn(part_ == Part::Invalid ? stoppedIn_ : part_);
+    }
 
 private:
     enum class Part : std::uint8_t { Start, Integer, Fraction, Exponent, ExponentDigits, Invalid };
 
     void AddDigit(char16_t digit);
+    void Stop() {
+        stoppedIn_ = part_;
+        part_ = Part::Invalid;
+    }
+    std::optional<std::u16string> TextIn(Part part) const;
 
     static constexpr std::size_t kKeptDigits = 800;
     // A power of ten beyond which any digits that are kept are out of range.
@@ -54,6 +64,7 @@ private:
     static constexpr std::int64_t kCount = 1'000'000'000'000'000;
 
     Part part_ = Part::Start;
+    Part stoppedIn_ = Part::Start;  // where the first character that cannot belong came
     bool negative_ = false;
     bool anyDigit_ = false;
     bool exponentNegative_ = false;

@@ -5,7 +5,36 @@
 #include <memory>
 #include <utility>
 
+#include "text/numbers.h"
+
 namespace TextFilters::Import::DOM {
+
+// Such a value is longer than every name and colour, so what stands for it must be too. Where it is
+// a number, a short text of the same value does, with zeros after its sign; otherwise, the number
+// at its front, as ReadLeadingNumber takes it, and then letters, which end every number.
+std::u16string_view HeldValue::ForParsing() {
+    if (forParsing_) return *forParsing_;
+    constexpr std::size_t kLength = Platform::kLongestMatchedName + 1;
+    NumberCondenser number;
+    for (std::u16string_view piece = NextPiece(); !piece.empty() && number.Possible();
+         piece = NextPiece()) {
+        number.Add(piece);
+    }
+    std::u16string& text = forParsing_.emplace();
+    if (number.Possible()) {
+        if (const std::optional<std::u16string> whole = number.Text()) {
+            text = *whole;
+            if (text.size() < kLength) {
+                text.insert(text.starts_with(u'-') ? 1 : 0, kLength - text.size(), u'0');
+            }
+            return text;
+        }
+    } else {
+        text = number.LeadingText().value_or(u"");
+    }
+    text.append(kLength - std::min(text.size(), kLength - 1), u'x');
+    return text;
+}
 
 const Attribute* Element::Find(AttributeId id, Vocabulary vocabulary) const {
     for (const Attribute& attribute : attributes_) {
@@ -19,6 +48,13 @@ std::optional<std::u16string_view> Element::FindAttribute(AttributeId id,
     const Attribute* const attribute = Find(id, vocabulary);
     if (attribute == nullptr) return std::nullopt;
     return attribute->Whole();
+}
+
+std::optional<std::u16string_view> Element::FindAttributeForParsing(AttributeId id,
+                                                                    Vocabulary vocabulary) const {
+    const Attribute* const attribute = Find(id, vocabulary);
+    if (attribute == nullptr) return std::nullopt;
+    return attribute->ForParsing();
 }
 
 std::optional<std::u16string_view> Element::FindAttributeStart(AttributeId id,
@@ -63,7 +99,8 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
                                element.attributes_.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
         const Attribute& attribute = element.attributes_[i];
-        attributes[i] = {attribute.id, attribute.namespaceId, arena.CopyText(attribute.Whole())};
+        attributes[i] = {attribute.id, attribute.namespaceId,
+                         arena.CopyText(attribute.ForParsing())};
     }
 
     Element& child = *std::construct_at(arena.Allocate<Element>(1), element.id_,

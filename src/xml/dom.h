@@ -14,17 +14,39 @@
 
 namespace TextFilters::Import::DOM {
 
+// A long value that the reader holds apart, read once: in pieces, whole, or as a parser of short
+// values reads it.
+class HeldValue {
+public:
+    explicit HeldValue(Platform::SaxHeldValue& value) : value_(&value) {}
+
+    std::u16string_view NextPiece() { return value_->NextPiece(); }
+    std::u16string_view Whole() { return value_->Whole(); }
+
+    // A short text that every reader that only parses the value reads as it reads the whole
+    // (`StringToDouble`, `ReadLeadingNumber`, and parsers of names and colours of at most
+    // Platform::kLongestMatchedName characters), made from the pieces once. Integers, references
+    // and ranges do not come held apart, as the reader shortens them in place.
+    std::u16string_view ForParsing();
+
+private:
+    Platform::SaxHeldValue* value_;
+    std::optional<std::u16string> forParsing_;
+};
+
 struct Attribute {
     AttributeId id;
     NamespaceId namespaceId;  // its own if that is a known one, else its element's
     // Where `held` is not null, the value's first part.
     std::u16string_view value;
     // A long value that the reader holds apart, as Platform::SaxAttribute gives it; null in a
-    // Fragment.
-    Platform::SaxHeldValue* held = nullptr;
+    // Fragment, which keeps what ForParsing gives.
+    HeldValue* held = nullptr;
 
     // The whole value, joined where the reader holds it apart.
     std::u16string_view Whole() const { return held != nullptr ? held->Whole() : value; }
+    // The value for a reader that only parses it, as HeldValue::ForParsing gives it.
+    std::u16string_view ForParsing() const { return held != nullptr ? held->ForParsing() : value; }
 
     // Unknown for an attribute of another vocabulary.
     AttributeId IdIn(Vocabulary vocabulary) const {
@@ -56,6 +78,9 @@ public:
     // The value of the first attribute of this name.
     std::optional<std::u16string_view> FindAttribute(AttributeId id,
                                                      Vocabulary vocabulary = kSpreadsheetMl) const;
+    // That value for a reader that only parses it (Attribute::ForParsing), which is never joined.
+    std::optional<std::u16string_view> FindAttributeForParsing(
+        AttributeId id, Vocabulary vocabulary = kSpreadsheetMl) const;
 
     // The beginning of that value, at least its first thousand characters, which is all of it
     // but where the reader holds a long value apart: for a reader that uses no more of it.

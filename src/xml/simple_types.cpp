@@ -117,7 +117,7 @@ std::int16_t BorderStyleToWidth(BorderStyle style) {
 }
 
 std::optional<std::u16string_view> GetStringVal(const DOM::Element& element) {
-    return element.FindAttribute(AttributeId::val);
+    return element.FindAttributeForParsing(AttributeId::val);
 }
 
 std::optional<bool> GetBooleanVal(const DOM::Element& element) {

@@ -109,7 +109,7 @@ std::optional<VerticalAlignRun> GetVerticalAlignVal(const DOM::Element& element)
 // Any SpreadsheetML attribute, when it is there and `parse` can read it.
 template <class Parse>
 auto ParseAttribute(const DOM::Element& element, AttributeId id, Parse parse) {
-    const auto text = element.FindAttribute(id);
+    const auto text = element.FindAttributeForParsing(id);
     return text ? parse(*text) : std::nullopt;
 }
 

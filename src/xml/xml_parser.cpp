@@ -50,6 +50,7 @@ void XMLParser::StartElement(const Platform::SaxName& name, Platform::SAXAttrLis
     const ElementId id = FindElementName(name.localName);
     NamespaceId namespaceId = NamespaceId::Unknown;
     attributes_.clear();
+    heldValues_.clear();
     if (id != ElementId::Unknown) {
         namespaceId = elementNamespaces_.Find(name.uri);
         for (const auto& attribute : attributes) AddAttribute(attribute, namespaceId);
@@ -103,8 +104,10 @@ void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
     const NamespaceId own = attribute.name.uri.empty()
                                 ? NamespaceId::Unknown
                                 : attributeNamespaces_.Find(attribute.name.uri);
-    attributes_.push_back({id, own != NamespaceId::Unknown ? own : elementNamespace,
-                           attribute.value, attribute.held});
+    DOM::HeldValue* const held =
+        attribute.held != nullptr ? &heldValues_.emplace_back(*attribute.held) : nullptr;
+    attributes_.push_back(
+        {id, own != NamespaceId::Unknown ? own : elementNamespace, attribute.value, held});
 }
 
 }  // namespace TextFilters::Import::Parsers

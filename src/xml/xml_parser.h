@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ private:
     XmlNodeReceiver& receiver_;
     std::vector<OpenElement> openElements_;
     std::vector<DOM::Attribute> attributes_;
+    std::deque<DOM::HeldValue> heldValues_;  // of attributes_, which point at them
     NamespaceMemo elementNamespaces_;
     NamespaceMemo attributeNamespaces_;
 };

@@ -58,6 +58,43 @@ TEST(PackageStructure, OtherSpellingsGiveTheSameDocument) {
     }
 }
 
+// Ids of thousands of characters, which the reader holds apart, name what short ones do, and an id
+// that differs only in its last character names nothing, as a short one does.
+TEST(PackageStructure, LongIdsNameTheirRelationshipsWhole) {
+    const std::string id = Repeat("id", 5'000);
+    const auto renamed = [](const std::string& book, const std::string& link,
+                            const std::string& sheet) {
+        return Rewritten({}, {{"\"book\"", "\"" + book + "\""},
+                              {"Id=\"link\"", "Id=\"" + link + "\""},
+                              {"r:id=\"link\"", "r:id=\"" + link + "\""},
+                              {"Id=\"a\"", "Id=\"" + sheet + "\""},
+                              {"r:id=\"a\"", "r:id=\"" + sheet + "\""}});
+    };
+    const Imported expected = Import(kFull.Package());
+    const Imported named = Import(renamed(id + "b", id + "l", id + "a"));
+    EXPECT_EQ(named.code, expected.code);
+    EXPECT_EQ(named.block, expected.block);
+
+    const std::vector<std::string> missed = {
+        Rewritten(
+            {}, {{"r:id=\"link\"", "r:id=\"" + id + "m\""}, {"Id=\"link\"", "Id=\"" + id + "l\""}}),
+        Rewritten({}, {{"r:id=\"link\"", "r:id=\"lm\""}, {"Id=\"link\"", "Id=\"ll\""}}),
+        Rewritten({}, {{"r:id=\"a\"", "r:id=\"" + id + "m\""}, {"Id=\"a\"", "Id=\"" + id + "a\""}}),
+        Rewritten({}, {{"r:id=\"a\"", "r:id=\"am\""}, {"Id=\"a\"", "Id=\"aa\""}}),
+        Rewritten(
+            {}, {{"r:id=\"book\"", "r:id=\"" + id + "m\""}, {"Id=\"book\"", "Id=\"" + id + "b\""}}),
+        Rewritten({}, {{"r:id=\"book\"", "r:id=\"bm\""}, {"Id=\"book\"", "Id=\"bb\""}}),
+    };
+    for (std::size_t i = 0; i < missed.size(); i += 2) {
+        const Imported longer = Import(missed[i]);
+        const Imported shorter = Import(missed[i + 1]);
+        EXPECT_EQ(longer.code, shorter.code) << i;
+        EXPECT_EQ(longer.block, shorter.block) << i;
+        EXPECT_NE(std::pair(longer.code, longer.block), std::pair(expected.code, expected.block))
+            << i;
+    }
+}
+
 // The books are numbered through the links, and a part that several links name counts for each.
 TEST(PackageStructure, LinksThatNameOnePartShareItsBooks) {
     std::string cells;

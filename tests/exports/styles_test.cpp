@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "support/host_calls.h"
 #include "support/host_system.h"
@@ -236,6 +237,76 @@ TEST(Styles, LongCodesAndNamesReadWhole) {
                                  {"<xf fontId='0'/>"})[0]
                            .runs.at(0)),
               "-1.5:nn nn nn nn nn nn nn nn nn nn n 220 400 0 0 0 0");
+}
+
+// A value of thousands of characters, which the reader holds apart, is read by every parser of
+// numbers, names and colours as a short one of the same meaning is: numbers with long runs of
+// zeros, a tint that only starts with one, and names and colours that are too long to be any.
+TEST(Styles, LongParsedValuesReadAsTheirShortForms) {
+    const std::string zeros(6'000, '0');
+    const auto cell = [](const std::string& styles, const std::string& sheet = "") {
+        return Workbook{
+            .sheet =
+                sheet + SheetData(Row(NumberCell("A1", "1", 0))) +
+                R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)",
+            .styles = styles + "<cellXfs><xf fontId='0' fillId='0' borderId='0'/></cellXfs>",
+            .colorScheme = R"(<dk1><srgbClr val="112233"/></dk1><lt1/>)"}
+            .Package();
+    };
+    const auto font = [&](const std::string& properties) {
+        return cell("<fonts><font>" + properties + "</font></fonts>");
+    };
+    const struct {
+        std::function<std::string(const std::string&)> package;
+        std::string longer;
+        std::string shorter;
+    } kCases[] = {
+        {[&](const std::string& v) { return font("<sz val='" + v + "'/>"); }, zeros + "14", "14"},
+        {[&](const std::string& v) { return font("<sz val='" + v + "'/>"); }, "14." + zeros + "1",
+         "14"},
+        {[&](const std::string& v) { return font("<color theme='1' tint='" + v + "'/>"); },
+         "-0.5" + std::string(6'000, 'x'), "-0.5x"},
+        {[&](const std::string& v) { return font("<color theme='1' tint='" + v + "'/>"); },
+         "-0." + zeros + "1e5999", "-0.01x"},
+        {[&](const std::string& v) { return font("<color rgb='" + v + "'/>"); }, "FF00FF00" + zeros,
+         "FF00FF000"},
+        {[&](const std::string& v) { return font("<u val='" + v + "'/>"); },
+         "double" + std::string(6'000, ' '), "double "},
+        {[&](const std::string& v) { return font("<b val='" + v + "'/>"); }, zeros + "1", "01"},
+        {[&](const std::string& v) {
+             return cell("<borders><border><left style='" + v + "'/></border></borders>");
+         },
+         "thin" + zeros, "thin0"},
+        {[&](const std::string& v) {
+             return cell("<fills><fill><patternFill patternType='solid'><fgColor rgb='" + v +
+                         "'/></patternFill></fill></fills>");
+         },
+         "FF112233" + std::string(6'000, ' '), "FF112233 "},
+        {[&](const std::string& v) {
+             return Workbook{.sheet = SheetData("<row r='1' ht='" + v +
+                                                "' customHeight='1'><c r='A1'><v>1</v></c></row>")}
+                 .Package();
+         },
+         "+" + zeros + "2.5e+" + zeros + "1", "25"},
+        {[&](const std::string& v) {
+             return cell("", "<sheetFormatPr defaultRowHeight='" + v + "'/>");
+         },
+         "1" + zeros + "e-5999", "10"},
+        {[&](const std::string& v) {
+             return cell("", "<cols><col min='1' max='1' width='" + v + "'/></cols>");
+         },
+         "+" + zeros + "7.5", "7.5"},
+        {[&](const std::string& v) {
+             return cell("", "<cols><col min='1' max='1' width='" + v + "'/></cols>");
+         },
+         "7.5e" + zeros, "7.5"},
+    };
+    for (const auto& [package, longer, shorter] : kCases) {
+        const Imported read = Import(package(longer));
+        const Imported expected = Import(package(shorter));
+        EXPECT_EQ(read.code, expected.code) << shorter;
+        EXPECT_EQ(read.block, expected.block) << shorter;
+    }
 }
 
 // A long code reaches its format in pieces: its first section ends at the first semicolon outside

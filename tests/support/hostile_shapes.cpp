@@ -1180,6 +1180,28 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                std::string(n * 25, 'x') +
                                "\"/></numFmts><cellXfs><xf numFmtId=\"164\"/></cellXfs>";
                     }),
+        // A value that a reader only parses, as a number, a name or a colour, reaches it as a short
+        // text that it reads alike.
+        StylesShape("LongFontSize",
+                    [=] {
+                        return "<fonts><font><sz val=\"1." + std::string(n * 25, '0') +
+                               "\"/></font></fonts>";
+                    }),
+        StylesShape("LongColorOfAFont",
+                    [=] {
+                        return "<fonts><font><color rgb=\"" + std::string(n * 25, 'F') +
+                               "\" tint=\"0." + std::string(n * 25, '0') + "\"/></font></fonts>";
+                    }),
+        SheetShape("LongRowHeight", 0,
+                   [=] {
+                       return SheetData("<row r=\"1\" ht=\"" + std::string(n * 25, '0') +
+                                        "12\" customHeight=\"1\">" + a1 + "</row>");
+                   }),
+        SheetShape("LongLinkId", 0,
+                   [=] {
+                       return SheetData(Row(a1)) + "<hyperlinks><hyperlink ref=\"A1\" r:id=\"" +
+                              std::string(n * 25, 'x') + "\"/></hyperlinks>";
+                   }),
         StylesShape("LongFontName",
                     [=] {
                         return "<fonts><font><name val=\"" + std::string(n * 25, 'F') +

@@ -50,10 +50,10 @@ std::optional<Color> ReadColor(const DOM::Element& element, const ThemeColorList
     for (const DOM::Attribute& attribute : element.GetAttributes()) {
         const AttributeId id = attribute.IdIn(kSpreadsheetMl);
         if (id == AttributeId::indexed) color = GetIndexedColor(attribute.Whole());
-        if (id == AttributeId::rgb) color = ParseRgbColor(attribute.Whole());
+        if (id == AttributeId::rgb) color = ParseRgbColor(attribute.ForParsing());
         if (id == AttributeId::theme) color = GetThemeColor(attribute.Whole(), theme);
         if (id == AttributeId::tint)
-            tint = ReadLeadingNumber(attribute.Whole()).value.value_or(tint);
+            tint = ReadLeadingNumber(attribute.ForParsing()).value.value_or(tint);
     }
     return color ? std::optional(ApplyTint(*color, tint)) : std::nullopt;
 }

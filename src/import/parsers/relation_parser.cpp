@@ -90,13 +90,21 @@ const Relationship* Relationships::FindRelationshipByType(
     return found != list_.end() ? &*found : nullptr;
 }
 
+std::optional<const Relationship*> Relationships::FindRelationshipOf(
+    const DOM::Element& element) const {
+    if (!element.FindAttributeStart(AttributeId::id, kDocumentRelationships)) return std::nullopt;
+    const KeptText id = ReadKeptText(element, AttributeId::id, kDocumentRelationships, packer_);
+    if (!id.isLong) return FindRelationshipById(id.plain);
+    const auto found = FindLongId(id);
+    return found ? &list_[*found] : nullptr;
+}
+
 std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
     const DOM::Element& element) const {
-    const auto id = element.FindAttribute(AttributeId::id, kDocumentRelationships);
-    if (!id) return std::nullopt;
-    const Relationship* relationship = FindRelationshipById(*id);
-    if (relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
-    return TargetOf(*relationship);
+    const auto relationship = FindRelationshipOf(element);
+    if (!relationship) return std::nullopt;
+    if (*relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
+    return TargetOf(**relationship);
 }
 
 std::u16string_view Relationships::TargetOf(const Relationship& relationship) const {

@@ -42,6 +42,9 @@ public:
 
     // Null when there is none.
     const Relationship* FindRelationshipById(std::u16string_view id) const;
+    // The one that the element's r:id names, read in pieces: none without that attribute, and
+    // null where it names none. The attribute is not to be read again.
+    std::optional<const Relationship*> FindRelationshipOf(const DOM::Element& element) const;
     const Relationship* FindRelationshipByType(bool (*isType)(RelationshipTypeId)) const;
 
     // The target that the element's r:id names. None without that attribute; an id that names

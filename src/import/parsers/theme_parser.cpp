@@ -35,7 +35,7 @@ std::optional<Color> SystemColorByName(std::u16string_view name) {
 }
 
 std::optional<Color> ReadHexColor(const DOM::Element& element, AttributeId id) {
-    const std::u16string_view text = element.FindAttribute(id, kDrawingMl).value_or(u"");
+    const std::u16string_view text = element.FindAttributeForParsing(id, kDrawingMl).value_or(u"");
     const auto rgb = text.size() == 6 ? TryParseHex(text) : std::nullopt;
     return rgb ? std::optional(ColorFromRgb(*rgb)) : std::nullopt;
 }
@@ -49,8 +49,8 @@ std::optional<Color> ReadSchemeColor(const DOM::Element& entry) {
         if (form.id() == ElementId::srgbClr) {
             color = ReadHexColor(form, AttributeId::val);
         } else if (form.id() == ElementId::sysClr) {
-            color =
-                SystemColorByName(form.FindAttribute(AttributeId::val, kDrawingMl).value_or(u""));
+            color = SystemColorByName(
+                form.FindAttributeForParsing(AttributeId::val, kDrawingMl).value_or(u""));
             if (!color) color = ReadHexColor(form, AttributeId::lastClr);
         }
     }

@@ -52,7 +52,21 @@ void WorkbookParser::ForgetEntries() {
     failure_ = nullptr;
 }
 
+// An entry and a link find their relationships as they start, by their whole ids, which the
+// fragment does not keep.
 auto WorkbookParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (OpenElements() == 1 && FragmentRoot()->id() == ElementId::externalReferences &&
+        element.id() == ElementId::externalReference) {
+        startedLink_.reset();
+        if (externalLinks_ != nullptr && failure_ == nullptr) {
+            try {
+                startedLink_ = relationships_.GetRelationshipTarget(element).value_or(u"");
+            } catch (const FilterError&) {
+                startedLink_ = std::current_exception();
+            }
+        }
+        return {};
+    }
     if (OpenElements() != 1 || FragmentRoot()->id() != ElementId::sheets ||
         element.id() != ElementId::sheet) {
         return {};
@@ -67,13 +81,14 @@ bool WorkbookParser::ProcessChild(const DOM::Element& root, const DOM::Element& 
         KeepSheet();
     } else if (root.id() == ElementId::externalReferences &&
                child.id() == ElementId::externalReference && externalLinks_ != nullptr &&
-               failure_ == nullptr) {
-        try {
-            readLinks_.push_back(relationships_.GetRelationshipTarget(child).value_or(u""));
-        } catch (const FilterError&) {
-            failure_ = std::current_exception();
+               failure_ == nullptr && startedLink_) {
+        if (const auto* target = std::get_if<std::u16string_view>(&*startedLink_)) {
+            readLinks_.push_back(*target);
+        } else {
+            failure_ = std::get<std::exception_ptr>(*startedLink_);
         }
     }
+    startedLink_.reset();
     return true;
 }
 

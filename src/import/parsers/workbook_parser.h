@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "import/model/record_table.h"
@@ -84,6 +85,8 @@ private:
     LinkedParts readLinks_;
     std::exception_ptr failure_;         // of an entry that names no relationship
     std::optional<SheetEntry> started_;  // the entry that has started, until it ends
+    // What the link that has started names, until it ends.
+    std::optional<std::variant<std::u16string_view, std::exception_ptr>> startedLink_;
     // For an import, which takes the first sheet of a name, a later one of that name is not kept.
     NameIndex names_;      // of the entries that this parser gave *sheets_
     NameIndex readNames_;  // of readSheets_

@@ -522,8 +522,13 @@ std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& eleme
 }
 
 // A row keeps only its own cells, whose attributes are read once, as they start, and a cell only
-// what ReadCell reads. Elsewhere the fragment keeps what it meets.
+// what ReadCell reads. Elsewhere the fragment keeps what it meets; a link finds its relationship as
+// it starts, by its whole id, which the fragment does not keep.
 auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
+    if (FragmentRoot()->id() == ElementId::hyperlinks && OpenElements() == 1 &&
+        element.id() == ElementId::hyperlink) {
+        startedLink_ = relationships_.FindRelationshipOf(element).value_or(nullptr);
+    }
     if (FragmentRoot()->id() != ElementId::row) return {};
     switch (OpenElements()) {
         case 1:  // a child of the row
@@ -613,7 +618,7 @@ auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
 // Of the two widths, the later one holds.
 void WorksheetParser::ReadSheetFormat(const DOM::Element& element) {
     for (const DOM::Attribute& attribute : element.GetAttributes()) {
-        const double number = StringToDouble(attribute.Whole()).value_or(0);
+        const double number = StringToDouble(attribute.ForParsing()).value_or(0);
         if (number <= 0) continue;
         const AttributeId id = attribute.IdIn(kSpreadsheetMl);
         if (id == AttributeId::baseColWidth) document_.columnWidths.SetBaseColumnWidth(number);
@@ -966,8 +971,7 @@ void WorksheetParser::ReadMergeCell(const DOM::Element& merge) {
 void WorksheetParser::ReadHyperlink(const DOM::Element& link) {
     const auto ends =
         StringTokenizer(u":").Tokenize(link.FindAttribute(AttributeId::ref).value_or(u""));
-    const Relationship* relationship = relationships_.FindRelationshipById(
-        link.FindAttribute(AttributeId::id, kDocumentRelationships).value_or(u""));
+    const Relationship* const relationship = std::exchange(startedLink_, nullptr);
     if (!ends.empty() && relationship != nullptr && relationship->mode == TargetMode::External &&
         !relationship->target.empty()) {
         // Of two links on one cell, the later one holds.

@@ -197,7 +197,8 @@ private:
     RecordTable<A1Range> merges_;
     std::vector<std::uint64_t> mergeCounts_;  // of merges_, by their numbers
     RecordTable<A1Reference> linkedCells_;
-    std::vector<BorrowedText> linkTargets_;  // of linkedCells_, borrowed from the relationships
+    std::vector<BorrowedText> linkTargets_;      // of linkedCells_, borrowed from the relationships
+    const Relationship* startedLink_ = nullptr;  // of the link that is open, where its id names one
 
     // Of the row being read.
     std::vector<RowCell> rowCells_;
