@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ public:
     virtual std::u16string_view NextPiece() = 0;
     // The whole value, joined where no piece has been read; the same view when asked again.
     virtual std::u16string_view Whole() = 0;
+    // Room for a short text that a reader makes of the value, which lasts as long as the value.
+    virtual std::optional<std::u16string>& Condensed() = 0;
 
 protected:
     ~SaxHeldValue() = default;

@@ -12,15 +12,16 @@ namespace TextFilters::Import::DOM {
 // Such a value is longer than every name and colour, so what stands for it must be too. Where it is
 // a number, a short text of the same value does, with zeros after its sign; otherwise, the number
 // at its front, as ReadLeadingNumber takes it, and then letters, which end every number.
-std::u16string_view HeldValue::ForParsing() {
-    if (forParsing_) return *forParsing_;
+std::u16string_view ValueForParsing(Platform::SaxHeldValue& value) {
+    std::optional<std::u16string>& forParsing = value.Condensed();
+    if (forParsing) return *forParsing;
     constexpr std::size_t kLength = Platform::kLongestMatchedName + 1;
     NumberCondenser number;
-    for (std::u16string_view piece = NextPiece(); !piece.empty() && number.Possible();
-         piece = NextPiece()) {
+    for (std::u16string_view piece = value.NextPiece(); !piece.empty() && number.Possible();
+         piece = value.NextPiece()) {
         number.Add(piece);
     }
-    std::u16string& text = forParsing_.emplace();
+    std::u16string& text = forParsing.emplace();
     if (number.Possible()) {
         if (const std::optional<std::u16string> whole = number.Text()) {
             text = *whole;

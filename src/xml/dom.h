@@ -14,25 +14,12 @@
 
 namespace TextFilters::Import::DOM {
 
-// A long value that the reader holds apart, read once: in pieces, whole, or as a parser of short
-// values reads it.
-class HeldValue {
-public:
-    explicit HeldValue(Platform::SaxHeldValue& value) : value_(&value) {}
-
-    std::u16string_view NextPiece() { return value_->NextPiece(); }
-    std::u16string_view Whole() { return value_->Whole(); }
-
-    // A short text that every reader that only parses the value reads as it reads the whole
-    // (`StringToDouble`, `ReadLeadingNumber`, and parsers of names and colours of at most
-    // Platform::kLongestMatchedName characters), made from the pieces once. Integers, references
-    // and ranges do not come held apart, as the reader shortens them in place.
-    std::u16string_view ForParsing();
-
-private:
-    Platform::SaxHeldValue* value_;
-    std::optional<std::u16string> forParsing_;
-};
+// Of a long value that the reader holds apart, a short text that every reader that only parses it
+// reads as it reads the whole (`StringToDouble`, `ReadLeadingNumber`, and parsers of names and
+// colours of at most Platform::kLongestMatchedName characters), made from its pieces once and kept
+// with it. Integers, references and ranges do not come held apart, as the reader shortens them in
+// place.
+std::u16string_view ValueForParsing(Platform::SaxHeldValue& value);
 
 struct Attribute {
     AttributeId id;
@@ -41,12 +28,14 @@ struct Attribute {
     std::u16string_view value;
     // A long value that the reader holds apart, as Platform::SaxAttribute gives it; null in a
     // Fragment, which keeps what ForParsing gives.
-    HeldValue* held = nullptr;
+    Platform::SaxHeldValue* held = nullptr;
 
     // The whole value, joined where the reader holds it apart.
     std::u16string_view Whole() const { return held != nullptr ? held->Whole() : value; }
-    // The value for a reader that only parses it, as HeldValue::ForParsing gives it.
-    std::u16string_view ForParsing() const { return held != nullptr ? held->ForParsing() : value; }
+    // The value for a reader that only parses it, as ValueForParsing gives it.
+    std::u16string_view ForParsing() const {
+        return held != nullptr ? ValueForParsing(*held) : value;
+    }
 
     // Unknown for an attribute of another vocabulary.
     AttributeId IdIn(Vocabulary vocabulary) const {

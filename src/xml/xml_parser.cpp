@@ -50,7 +50,6 @@ void XMLParser::StartElement(const Platform::SaxName& name, Platform::SAXAttrLis
     const ElementId id = FindElementName(name.localName);
     NamespaceId namespaceId = NamespaceId::Unknown;
     attributes_.clear();
-    heldValues_.clear();
     if (id != ElementId::Unknown) {
         namespaceId = elementNamespaces_.Find(name.uri);
         for (const auto& attribute : attributes) AddAttribute(attribute, namespaceId);
@@ -104,10 +103,8 @@ void XMLParser::AddAttribute(const Platform::SaxAttribute& attribute,
     const NamespaceId own = attribute.name.uri.empty()
                                 ? NamespaceId::Unknown
                                 : attributeNamespaces_.Find(attribute.name.uri);
-    DOM::HeldValue* const held =
-        attribute.held != nullptr ? &heldValues_.emplace_back(*attribute.held) : nullptr;
-    attributes_.push_back(
-        {id, own != NamespaceId::Unknown ? own : elementNamespace, attribute.value, held});
+    attributes_.push_back({id, own != NamespaceId::Unknown ? own : elementNamespace,
+                           attribute.value, attribute.held});
 }
 
 }  // namespace TextFilters::Import::Parsers

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -71,7 +70,6 @@ private:
     XmlNodeReceiver& receiver_;
     std::vector<OpenElement> openElements_;
     std::vector<DOM::Attribute> attributes_;
-    std::deque<DOM::HeldValue> heldValues_;  // of attributes_, which point at them
     NamespaceMemo elementNamespaces_;
     NamespaceMemo attributeNamespaces_;
 };

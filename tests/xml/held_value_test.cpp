@@ -26,11 +26,13 @@ public:
         return piece;
     }
     std::u16string_view Whole() override { return text_; }
+    std::optional<std::u16string>& Condensed() override { return condensed_; }
 
 private:
     std::u16string_view text_;
     std::size_t piece_;
     std::size_t at_ = 0;
+    std::optional<std::u16string> condensed_;
 };
 
 // The same value, to the bit, or none for both.
@@ -41,13 +43,12 @@ std::optional<std::uint64_t> Bits(std::optional<double> number) {
 // Every parser of such a value reads the short text as it reads the whole.
 void ExpectReadAlike(const std::u16string& whole, std::size_t piece) {
     Pieces pieces(whole, piece);
-    DOM::HeldValue held(pieces);
-    const std::u16string text(held.ForParsing());
+    const std::u16string text(DOM::ValueForParsing(pieces));
     const std::string shown = WideToMultiByte(whole.substr(0, 60)) + "… of " +
                               std::to_string(whole.size()) + " as " +
                               WideToMultiByte(text.substr(0, 60));
     EXPECT_LT(text.size(), 900u) << shown;
-    EXPECT_EQ(held.ForParsing(), text) << "asked again";
+    EXPECT_EQ(DOM::ValueForParsing(pieces), text) << "asked again";
     EXPECT_EQ(Bits(StringToDouble(text)), Bits(StringToDouble(whole))) << shown;
     EXPECT_EQ(Bits(ReadLeadingNumber(text).value), Bits(ReadLeadingNumber(whole).value)) << shown;
     // Names and colours are short, so neither text is one.

@@ -525,11 +525,13 @@ std::optional<std::size_t> WorksheetParser::TextToKeep(const DOM::Element& eleme
 // what ReadCell reads. Elsewhere the fragment keeps what it meets; a link finds its relationship as
 // it starts, by its whole id, which the fragment does not keep.
 auto WorksheetParser::KeepingOf(const DOM::Element& element) -> Keeping {
-    if (FragmentRoot()->id() == ElementId::hyperlinks && OpenElements() == 1 &&
-        element.id() == ElementId::hyperlink) {
-        startedLink_ = relationships_.FindRelationshipOf(element).value_or(nullptr);
+    if (FragmentRoot()->id() != ElementId::row) {
+        if (FragmentRoot()->id() == ElementId::hyperlinks && OpenElements() == 1 &&
+            element.id() == ElementId::hyperlink) {
+            startedLink_ = relationships_.FindRelationshipOf(element).value_or(nullptr);
+        }
+        return {};
     }
-    if (FragmentRoot()->id() != ElementId::row) return {};
     switch (OpenElements()) {
         case 1:  // a child of the row
             if (element.id() != ElementId::c) return {Keeping::Kind::Dropped};

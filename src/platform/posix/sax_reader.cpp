@@ -93,6 +93,8 @@ public:
         return whole_.emplace(std::move(whole));
     }
 
+    std::optional<std::u16string>& Condensed() override { return condensed_; }
+
 private:
     static constexpr std::size_t kStep = 8192;
 
@@ -104,6 +106,7 @@ private:
     std::array<char16_t, kStep> decoded_{};
     std::optional<std::u16string> whole_;
     bool wholeGiven_ = false;  // as a piece
+    std::optional<std::u16string> condensed_;
 };
 
 // Decodes the texts of one event into storage that the next event uses again.
