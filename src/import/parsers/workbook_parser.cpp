@@ -69,7 +69,7 @@ bool WorkbookParser::ProcessChild(const DOM::Element& root, const DOM::Element& 
                child.id() == ElementId::externalReference && externalLinks_ != nullptr &&
                failure_ == nullptr) {
         try {
-            readLinks_.push_back(relationships_.GetRelationshipTarget(child).value_or(u""));
+            readLinks_.push_back(relationships_.GetRelationshipPartName(child).value_or(u""));
         } catch (const FilterError&) {
             failure_ = std::current_exception();
         }
@@ -81,7 +81,7 @@ void WorkbookParser::ReadSheet(const DOM::Element& sheet) {
     if (failure_ != nullptr) return;
     SheetEntry entry;
     try {
-        entry.partPath = relationships_.GetRelationshipTarget(sheet).value_or(u"");
+        entry.partPath = relationships_.GetRelationshipPartName(sheet).value_or(u"");
     } catch (const FilterError&) {
         failure_ = std::current_exception();
         return;
