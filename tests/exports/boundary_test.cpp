@@ -121,6 +121,10 @@ TEST(Sources, NamesThatRepeatComeEveryTime) {
         {"A", "B", "A", "B", "A"},
         {"A", "", "A", "", "B", "B", "", "A"},
         {"Long name", "A", "A", "Long name", "A", "A", "Long name"},
+        // Held packed, and given a piece at a time; a run's others are copies.
+        {std::string(5000, 'L'), std::string(5000, 'L'), "A", std::string(5000, 'L'),
+         std::string(1'100'000, 'M') + "a", std::string(1'100'000, 'M') + "a",
+         std::string(1'100'000, 'M') + "b"},
     };
     for (const auto& list : kLists) {
         for (const bool split : {false, true}) {

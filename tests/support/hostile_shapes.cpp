@@ -1218,6 +1218,15 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                   return WithSheetTarget(
                       std::string(n * 25, 'x') + "/./worksheets/../worksheets/sheet1.xml", a1);
               }),
+        // The names are given a piece at a time into the list.
+        {"LongSheetNameListed", 0,
+         [=] {
+             return Request([package = Workbook{.sheet = SheetData(Row(a1)),
+                                                .sheetList = "<sheet name=\"" +
+                                                             std::string(n * 25, 'S') +
+                                                             "\" r:id=\"sheet\"/>"}
+                                           .Package()] { return ListSheetNames(package); });
+         }},
         Shape("LongRelationshipTarget", 0,
               [=] {
                   return Workbook{

@@ -7,6 +7,19 @@
 #include "platform/result_codes.h"
 #include "text/strings.h"
 
+namespace TextFilters::Import {
+
+// Two long texts of one hash and length are rarely both there, and only they are inflated.
+bool KeptTextIdentity::Same(const KeptText& a, const KeptText& b) {
+    if (a.isLong != b.isLong || a.size() != b.size()) return false;
+    if (!a.isLong) return a.plain == b.plain;
+    if (a.hash != b.hash) return false;
+    PiecePacker packer;
+    return a.Equals(b, packer);
+}
+
+}  // namespace TextFilters::Import
+
 namespace TextFilters::Import::Parsers {
 
 bool WorkbookParser::IsFragmentRoot(ElementId id) const {
@@ -95,15 +108,7 @@ void WorkbookParser::KeepSheet() {
     SheetEntry entry = std::move(*started_);
     started_.reset();
     if (sheetNames_ != nullptr) {
-        // The caller is given the names whole.
-        if (entry.name.isLong) {
-            std::u16string whole;
-            entry.name.Text(whole, packer_);
-            entry.name = {};
-            readSheetNames_.push_back(std::move(whole));
-        } else if (!entry.name.empty()) {
-            readSheetNames_.push_back(std::move(entry.name.plain));
-        }
+        if (!entry.name.empty()) readSheetNames_.push_back(std::move(entry.name));
         return;
     }
     const std::size_t hash = entry.name.isLong ? static_cast<std::size_t>(entry.name.hash)

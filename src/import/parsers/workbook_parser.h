@@ -24,8 +24,16 @@ struct SheetEntry {
 // relationships of the workbook.
 using LinkedParts = HeldOnceList<std::u16string_view>;
 
-// The names of the sheets that have one, in their order: many alike cost a run.
-using SheetNames = HeldOnceList<std::u16string>;
+// Kept texts that are equal are the same, compared by hash, then a piece at a time.
+struct KeptTextIdentity {
+    static std::uint64_t Hash(const KeptText& text) {
+        return text.isLong ? text.hash : RecordIdentity<std::u16string>::Hash(text.plain);
+    }
+    static bool Same(const KeptText& a, const KeptText& b);
+};
+
+// The names of the sheets that have one, in their order, packed where long: many alike cost a run.
+using SheetNames = HeldOnceList<KeptText, KeptTextIdentity>;
 
 namespace Parsers {
 
