@@ -15,14 +15,14 @@ using Import::ExcelImporter;
 namespace {
 
 struct HeldName {
-    const Import::KeptText& name;
+    const Import::ListedName& name;
     Import::PiecePacker& packer;
 
     std::size_t size() const { return name.size(); }
     char16_t* WriteTo(char16_t* out) const {
-        if (!name.isLong) return std::ranges::copy(name.plain, out).out;
+        if (name.packed() == nullptr) return std::ranges::copy(name.plain(), out).out;
         std::u16string scratch;
-        name.packed.ForEachPiece(scratch, packer, [&](std::u16string_view piece) {
+        name.packed()->packed.ForEachPiece(scratch, packer, [&](std::u16string_view piece) {
             out = std::ranges::copy(piece, out).out;
         });
         return out;
@@ -55,7 +55,7 @@ HGLOBAL ExcelFilter::GetDocumentPartNamesFromMemory(Bytes source) {
     // into it a piece at a time.
     Import::PiecePacker packer;
     return MakeTextListOfRuns([&](auto visit) {
-        names.ForEachRun([&](const Import::KeptText& name, std::uint64_t count) {
+        names.ForEachRun([&](const Import::ListedName& name, std::uint64_t count) {
             visit(HeldName{name, packer}, count);
         });
     });

@@ -9,13 +9,25 @@
 
 namespace TextFilters::Import {
 
-// Two long texts of one hash and length are rarely both there, and only they are inflated.
-bool KeptTextIdentity::Same(const KeptText& a, const KeptText& b) {
-    if (a.isLong != b.isLong || a.size() != b.size()) return false;
-    if (!a.isLong) return a.plain == b.plain;
-    if (a.hash != b.hash) return false;
+ListedName::ListedName(KeptText name) {
+    if (name.isLong) {
+        packed_ = std::make_unique<const KeptText>(std::move(name));
+    } else {
+        plain_ = std::move(name.plain);
+    }
+}
+
+ListedName::ListedName(const ListedName& other)
+    : plain_(other.plain_),
+      packed_(other.packed_ ? std::make_unique<const KeptText>(*other.packed_) : nullptr) {}
+
+// Two long names of one hash and length are rarely both there, and only they are inflated.
+bool ListedNameIdentity::Same(const ListedName& a, const ListedName& b) {
+    if ((a.packed() == nullptr) != (b.packed() == nullptr) || a.size() != b.size()) return false;
+    if (a.packed() == nullptr) return a.plain() == b.plain();
+    if (a.packed()->hash != b.packed()->hash) return false;
     PiecePacker packer;
-    return a.Equals(b, packer);
+    return a.packed()->Equals(*b.packed(), packer);
 }
 
 }  // namespace TextFilters::Import
@@ -108,7 +120,7 @@ void WorkbookParser::KeepSheet() {
     SheetEntry entry = std::move(*started_);
     started_.reset();
     if (sheetNames_ != nullptr) {
-        if (!entry.name.empty()) readSheetNames_.push_back(std::move(entry.name));
+        if (!entry.name.empty()) readSheetNames_.push_back(ListedName(std::move(entry.name)));
         return;
     }
     const std::size_t hash = entry.name.isLong ? static_cast<std::size_t>(entry.name.hash)
