@@ -1,5 +1,8 @@
 #include "filter/excel_filter.h"
 
+#include <algorithm>
+#include <string>
+
 #include "filter/host_results.h"
 #include "import/excel_importer.h"
 #include "platform/fault_guard.h"
@@ -8,6 +11,25 @@
 namespace TextFilters {
 
 using Import::ExcelImporter;
+
+namespace {
+
+struct HeldName {
+    const Import::ListedName& name;
+    Import::PiecePacker& packer;
+
+    std::size_t size() const { return name.size(); }
+    char16_t* WriteTo(char16_t* out) const {
+        if (name.packed() == nullptr) return std::ranges::copy(name.plain(), out).out;
+        std::u16string scratch;
+        name.packed()->packed.ForEachPiece(scratch, packer, [&](std::u16string_view piece) {
+            out = std::ranges::copy(piece, out).out;
+        });
+        return out;
+    }
+};
+
+}  // namespace
 
 // The importer stands outside the fault guard in these two, so that after a fault it, and the
 // source behind it, are still released.
@@ -29,10 +51,13 @@ HGLOBAL ExcelFilter::GetDocumentPartNamesFromMemory(Bytes source) {
     Platform::GuardAgainstFaults([&] {
         if (importer.Open(source)) names = importer.CollectSheetNames();
     });
-    // Names alike side by side or by turns cost the answer, not a copy of it.
+    // Names alike side by side or by turns cost the answer, not a copy of it, and a long one goes
+    // into it a piece at a time.
+    Import::PiecePacker packer;
     return MakeTextListOfRuns([&](auto visit) {
-        names.ForEachRun(
-            [&](const std::u16string& name, std::uint64_t count) { visit(name, count); });
+        names.ForEachRun([&](const Import::ListedName& name, std::uint64_t count) {
+            visit(HeldName{name, packer}, count);
+        });
     });
 }
 

@@ -20,10 +20,9 @@ Unit* MakeZeroEndedBlock(std::span<const Unit> units) {
 
 }  // namespace
 
-char16_t* AllocateTextList(std::uint64_t units) {
+Platform::GlobalBlock AllocateTextList(std::uint64_t units) {
     if (units > SIZE_MAX / sizeof(char16_t)) throw std::bad_alloc();
-    return static_cast<char16_t*>(
-        Platform::AllocateFixedBlock(static_cast<std::size_t>(units) * sizeof(char16_t)).release());
+    return Platform::AllocateFixedBlock(static_cast<std::size_t>(units) * sizeof(char16_t));
 }
 
 char16_t* MakeTextList(std::span<const std::u16string_view> texts) {

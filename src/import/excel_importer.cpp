@@ -107,8 +107,7 @@ void ExcelImporter::ReadTheme() {
     const Relationship* theme = workbookRelationships_.FindRelationshipByType(IsTheme);
     if (theme == nullptr) return;
     Parsers::ThemeParser parser(workbook_.themeColors);
-    ParsePart(ResolvePartPath(u"/", workbookRelationships_.TargetOf(*theme)), parser,
-              Presence::Required);
+    ParsePart(workbookRelationships_.ResolvedPartName(*theme, u"/"), parser, Presence::Required);
 }
 
 void ExcelImporter::ReadSharedStrings() {
@@ -200,7 +199,7 @@ const ContentTypeEntry* ExcelImporter::FindContentType(ContentTypeId id) const {
 std::u16string ExcelImporter::GetMainPartName() const {
     const Relationship* main = packageRelationships_.FindRelationshipByType(IsOfficeDocument);
     if (main == nullptr) throw FilterError(FilterResultCode::InvalidDocument);
-    return ResolvePartPath(u"/", packageRelationships_.TargetOf(*main));
+    return packageRelationships_.ResolvedPartName(*main, u"/");
 }
 
 const SheetEntry& ExcelImporter::SelectWorksheet(std::u16string_view name) const {

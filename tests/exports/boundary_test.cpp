@@ -121,6 +121,10 @@ TEST(Sources, NamesThatRepeatComeEveryTime) {
         {"A", "B", "A", "B", "A"},
         {"A", "", "A", "", "B", "B", "", "A"},
         {"Long name", "A", "A", "Long name", "A", "A", "Long name"},
+        // Held packed, and given a piece at a time; a run's others are copies.
+        {std::string(5000, 'L'), std::string(5000, 'L'), "A", std::string(5000, 'L'),
+         std::string(1'100'000, 'M') + "a", std::string(1'100'000, 'M') + "a",
+         std::string(1'100'000, 'M') + "b"},
     };
     for (const auto& list : kLists) {
         for (const bool split : {false, true}) {
@@ -206,6 +210,78 @@ TEST(Sources, LongPartNamesNameNoPart) {
                  "<Default Extension=\"p\" ContentType=\"" + relationships + "\"/>"),
          }) {
         EXPECT_EQ(codeWith(entry), codeWith(missing)) << entry.substr(0, 40);
+    }
+}
+
+// A long target is resolved as a short one is: where it names the part, the part is read, and
+// where it names none, the import fails as with a short one that names none.
+TEST(Sources, LongTargetsNameTheirParts) {
+    const std::string climbs = Repeat("a/./../", 200'000);
+    const std::string longName(1'200'000, 'y');
+    struct Case {
+        std::string part;    // of the relationship
+        std::string target;  // its target there
+        std::string longTarget;
+        bool found;  // or else it names no part
+    };
+    const std::vector<Case> kCases = {
+        {"xl/_rels/workbook.xml.rels", "worksheets/sheet1.xml",
+         "worksheets/" + longName + "/../sheet1.xml", true},
+        {"xl/_rels/workbook.xml.rels", "worksheets/sheet1.xml", climbs + "worksheets/sheet1.xml",
+         true},
+        {"xl/_rels/workbook.xml.rels", "worksheets/sheet1.xml",
+         "." + climbs + "/../worksheets/sheet1.xml", true},
+        {"xl/_rels/workbook.xml.rels", "worksheets/sheet1.xml", longName + "/../../xl/" + climbs,
+         false},
+        {"xl/_rels/workbook.xml.rels", "worksheets/sheet1.xml", longName, false},
+        {"xl/_rels/workbook.xml.rels", "worksheets/sheet1.xml",
+         "/" + longName + "/../xl/worksheets/sheet1.xml", false},
+        {"xl/_rels/workbook.xml.rels", "worksheets/sheet1.xml",
+         Repeat("../", 300'000) + "xl/worksheets/sheet1.xml", false},
+        {"_rels/.rels", "xl/workbook.xml", "xl/" + climbs + longName + "/../workbook.xml", true},
+        {"_rels/.rels", "xl/workbook.xml", "xl/" + longName + "/workbook.xml", false},
+        {"xl/_rels/workbook.xml.rels", "theme.xml", climbs + "theme.xml", true},
+        {"xl/_rels/workbook.xml.rels", "theme.xml", climbs + "theme.xml/" + longName, false},
+        {"xl/_rels/workbook.xml.rels", "link.xml", longName + "/.././" + climbs + "link.xml", true},
+        {"xl/_rels/workbook.xml.rels", "link.xml", longName + "/link.xml", false},
+    };
+    const Workbook workbook{.sheet = SheetData(Row("<c r=\"A1\"><f>[1]S!A1</f></c>")),
+                            .colorScheme = R"(<dk1><srgbClr val="102030"/></dk1>)",
+                            .externalBook = "book.xlsx"};
+    const Imported plain = Import(workbook.Package());
+    ASSERT_EQ(plain.code, 0);
+    for (const auto& [part, target, longTarget, found] : kCases) {
+        SCOPED_TRACE(part + ": " + longTarget.substr(0, 40));
+        const auto importWith = [&](const std::string& newTarget) {
+            std::vector<ZipMember> parts = workbook.Parts();
+            std::string& related = FindMember(parts, part).content;
+            const std::string written = "Target=\"" + target + "\"";
+            EXPECT_NE(related.find(written), std::string::npos);
+            related = ReplaceAll(related, written, "Target=\"" + newTarget + "\"");
+            return Import(Zip(parts));
+        };
+        const Imported imported = importWith(longTarget);
+        if (found) {
+            EXPECT_EQ(imported.code, 0);
+            EXPECT_TRUE(imported.block == plain.block);
+        } else {
+            const int missing = importWith("none.xml").code;
+            EXPECT_NE(missing, 0);
+            EXPECT_EQ(imported.code, missing);
+        }
+    }
+    // A part's name may be long too.
+    const std::string partName(5000, 'p');
+    for (const std::string& target :
+         {"worksheets/" + climbs + partName + ".xml", "/xl/worksheets/" + partName + ".xml"}) {
+        std::vector<ZipMember> parts = workbook.Parts();
+        FindMember(parts, "xl/worksheets/sheet1.xml").name = "xl/worksheets/" + partName + ".xml";
+        std::string& related = FindMember(parts, "xl/_rels/workbook.xml.rels").content;
+        related =
+            ReplaceAll(related, "Target=\"worksheets/sheet1.xml\"", "Target=\"" + target + "\"");
+        const Imported imported = Import(Zip(parts));
+        EXPECT_EQ(imported.code, 0);
+        EXPECT_TRUE(imported.block == plain.block);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
 #include "text/chunked_text.h"
+#include "text/strings.h"
 
 namespace TextFilters::Import {
 namespace {
@@ -28,6 +30,71 @@ TEST(PartPath, ResolvesRelativeTargets) {
         {u"/a/", u"", u""},
     };
     for (const auto& [base, target, path] : kCases) EXPECT_EQ(ResolvePartPath(base, target), path);
+}
+
+// The path in pieces of random lengths, some of them empty, resolved as ResolvePartPath would.
+std::u16string ResolvedInPieces(std::u16string_view base, std::u16string_view target,
+                                std::mt19937& random, PiecePacker& packer) {
+    if (target.empty() || target.starts_with(u'/')) return std::u16string(target);
+    const std::u16string path = std::u16string(base).append(target);
+    std::vector<std::u16string_view> pieces;
+    for (std::size_t at = 0; at < path.size() || pieces.empty();) {
+        const std::size_t length = std::min<std::size_t>(random() % 6, path.size() - at);
+        pieces.push_back(std::u16string_view(path).substr(at, length));
+        at += length;
+    }
+    std::u16string resolved;
+    NormalizePartPathInPieces(
+        {pieces.size(), [&](std::size_t i) { return pieces[i]; }},
+        [&](std::u16string_view piece) { resolved += piece; }, packer);
+    return resolved;
+}
+
+TEST(PartPath, ResolvesInPiecesAsWhole) {
+    constexpr std::u16string_view kSegments[] = {u"..",
+                                                 u".",
+                                                 u"",
+                                                 u"a",
+                                                 u"bc",
+                                                 u"..a",
+                                                 u".b",
+                                                 u"...",
+                                                 u"xl",
+                                                 u"sheet1.xml",
+                                                 u"\u00e9\U0001F600"};
+    constexpr std::u16string_view kBases[] = {u"", u"/", u"/xl/", u"xl/", u"/xl/a/b/", u"a"};
+    std::mt19937 random(25);
+    PiecePacker packer;
+    for (int i = 0; i < 300000; ++i) {
+        std::u16string target = random() % 4 == 0 ? u"/" : u"";
+        const std::size_t count = random() % (i % 50 == 0 ? 60 : 9);
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j > 0) target += u'/';
+            target += kSegments[random() % std::size(kSegments)];
+        }
+        if (random() % 4 == 0) target += u'/';
+        const std::u16string_view base = kBases[random() % std::size(kBases)];
+        ASSERT_EQ(ResolvedInPieces(base, target, random, packer), ResolvePartPath(base, target))
+            << '"' << WideToMultiByte(base) << "\" + \"" << WideToMultiByte(target) << '"';
+    }
+}
+
+// A result of several packed pieces, which the resolution writes reversed and reads again.
+TEST(PartPath, ResolvesLongPathsInPiecesAsWhole) {
+    std::mt19937 random(7);
+    PiecePacker packer;
+    const std::u16string kParts[] = {u"a/../", u"name/", u"../", u"./"};
+    for (const std::u16string_view base : {u"/xl/", u"xl/"}) {
+        for (int form = 0; form < 3; ++form) {
+            std::u16string target;
+            while (target.size() < 3'000'000) {
+                target += form == 0 ? kParts[random() % 4] : kParts[random() % (form == 1 ? 2 : 4)];
+                if (random() % 1000 == 0) target += std::u16string(5000, u'n');
+            }
+            EXPECT_TRUE(ResolvedInPieces(base, target, random, packer) ==
+                        ResolvePartPath(base, target));
+        }
+    }
 }
 
 TEST(Color, Tints) {

@@ -93,6 +93,15 @@ int ListSheetNames(const std::string& package) {
     return 0;
 }
 
+// A workbook whose sheet's relationship has this target.
+std::string WithSheetTarget(const std::string& target, const std::string& rows) {
+    std::vector<ZipMember> parts = Workbook{.sheet = SheetData(Row(rows))}.Parts();
+    ZipMember& related = FindMember(parts, "xl/_rels/workbook.xml.rels");
+    related.content = ReplaceAll(related.content, "Target=\"worksheets/sheet1.xml\"",
+                                 "Target=\"" + target + "\"");
+    return Zip(parts);
+}
+
 std::string OneRow(const std::string& cell, std::size_t count) {
     return SheetData(Row(Repeat(cell, count)));
 }
@@ -1214,6 +1223,32 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                     "<Override PartName=\"/" + std::string(n * 25, 'p') +
                                         "\" ContentType=\"t\"/>");
               }),
+        // An internal target is resolved a piece at a time, and a long result is a part's name
+        // only by its beginning.
+        Shape("LongSheetTargetThatNamesTheSheet", 0,
+              [=] {
+                  return WithSheetTarget(
+                      "worksheets/" + std::string(n * 25, 'y') + "/../sheet1.xml", a1);
+              }),
+        Shape("LongSheetTargetOfClimbs", 0,
+              [=] {
+                  return WithSheetTarget("worksheets/" + Repeat("a/../", n * 5) + "sheet1.xml",
+                                         a1);
+              }),
+        Shape("LongSheetTargetThatNamesNoPart", 9,
+              [=] {
+                  return WithSheetTarget(
+                      std::string(n * 25, 'x') + "/./worksheets/../worksheets/sheet1.xml", a1);
+              }),
+        // The names are given a piece at a time into the list.
+        {"LongSheetNameListed", 0,
+         [=] {
+             return Request([package = Workbook{.sheet = SheetData(Row(a1)),
+                                                .sheetList = "<sheet name=\"" +
+                                                             std::string(n * 25, 'S') +
+                                                             "\" r:id=\"sheet\"/>"}
+                                           .Package()] { return ListSheetNames(package); });
+         }},
         Shape("LongRelationshipTarget", 0,
               [=] {
                   return Workbook{

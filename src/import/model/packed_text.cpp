@@ -77,6 +77,7 @@ bool PackedText::Equals(std::u16string_view text, PiecePacker& packer) const {
 
 std::u16string_view PackedText::Piece(std::size_t i, std::u16string& scratch,
                                       PiecePacker& packer) const {
+    if (pieces_.empty()) return plain_;
     scratch.resize(std::min(kPiece, length_ - i * kPiece));
     packer.Inflate(pieces_[i], std::as_writable_bytes(std::span(scratch)));
     return scratch;

@@ -45,13 +45,17 @@ public:
         for (std::size_t i = 0; i < pieces_.size(); ++i) take(Piece(i, scratch, packer));
     }
 
+    // The pieces as ForEachPiece gives them, by number, to be read in any order: one for a plain
+    // text.
+    std::size_t PieceCount() const { return pieces_.empty() ? 1 : pieces_.size(); }
+    std::u16string_view Piece(std::size_t i, std::u16string& scratch, PiecePacker& packer) const;
+
 private:
     // Of the code units of a piece, so that a piece's bytes stay within what zlib takes at once,
     // and so that the text, built from pieces, waits plain only a piece at a time.
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
     void Deflate(std::u16string_view piece, PiecePacker& packer);
-    std::u16string_view Piece(std::size_t i, std::u16string& scratch, PiecePacker& packer) const;
 
     std::u16string plain_;
     std::vector<std::vector<unsigned char>> pieces_;

@@ -28,6 +28,27 @@ TargetMode ParseTargetMode(std::u16string_view text) {
 
 }  // namespace
 
+KeptText ResolveKeptPartPath(std::u16string_view base, KeptText target, PiecePacker& packer) {
+    KeptText resolved;
+    if (!target.isLong) {
+        resolved.plain = ResolvePartPath(base, target.plain);
+        if (resolved.plain.size() > PackedText::kLongestPlain) {
+            resolved.Append(std::exchange(resolved.plain, {}), packer);
+            resolved.Finish(packer);
+        }
+        return resolved;
+    }
+    std::u16string scratch;
+    const PackedText& written = target.packed;
+    if (written.Piece(0, scratch, packer).starts_with(u'/')) return target;
+    NormalizePartPathInPieces(
+        {written.PieceCount() + 1,
+         [&](std::size_t i) { return i == 0 ? base : written.Piece(i - 1, scratch, packer); }},
+        [&](std::u16string_view piece) { resolved.Append(piece, packer); }, packer);
+    resolved.Finish(packer);
+    return resolved;
+}
+
 KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
                       PiecePacker& packer) {
     KeptText text;
@@ -99,19 +120,56 @@ std::optional<const Relationship*> Relationships::FindRelationshipOf(
     return found ? &list_[*found] : nullptr;
 }
 
-std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
-    const DOM::Element& element) const {
-    const auto relationship = FindRelationshipOf(element);
-    if (!relationship) return std::nullopt;
-    if (*relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
-    return TargetOf(**relationship);
+const Relationship& Relationships::RelationshipOf(const DOM::Element& element) const {
+    const Relationship* relationship = FindRelationshipOf(element).value_or(nullptr);
+    if (relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
+    return *relationship;
 }
 
-std::u16string_view Relationships::TargetOf(const Relationship& relationship) const {
+std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
+    const DOM::Element& element) const {
+    if (!element.FindAttributeStart(AttributeId::id, kDocumentRelationships)) return std::nullopt;
+    const Relationship& relationship = RelationshipOf(element);
     if (relationship.target.packed == nullptr) return relationship.target.plain;
     std::u16string& whole = inflated_.emplace_back();
     relationship.target.packed->Text(whole, packer_);
     return whole;
+}
+
+std::optional<std::u16string_view> Relationships::GetRelationshipPartName(
+    const DOM::Element& element) const {
+    if (!element.FindAttributeStart(AttributeId::id, kDocumentRelationships)) return std::nullopt;
+    return PartNameOf(RelationshipOf(element));
+}
+
+std::u16string_view Relationships::PartNameOf(const Relationship& relationship) const {
+    const PackedText* packed = relationship.target.packed;
+    if (packed == nullptr) return relationship.target.plain;
+    const auto [kept, isNew] = partNames_.try_emplace(packed);
+    if (isNew) {
+        std::u16string scratch;
+        kept->second = packed->Piece(0, scratch, packer_).substr(0, kPartNameBeginning);
+    }
+    return kept->second;
+}
+
+std::u16string Relationships::ResolvedPartName(const Relationship& relationship,
+                                               std::u16string_view base) const {
+    const PackedText* packed = relationship.target.packed;
+    if (packed == nullptr) return ResolvePartPath(base, relationship.target.plain);
+    std::u16string scratch;
+    if (packed->Piece(0, scratch, packer_).starts_with(u'/')) {
+        return std::u16string(PartNameOf(relationship));
+    }
+    std::u16string name;
+    NormalizePartPathInPieces(
+        {packed->PieceCount() + 1,
+         [&](std::size_t i) { return i == 0 ? base : packed->Piece(i - 1, scratch, packer_); }},
+        [&](std::u16string_view piece) {
+            name += piece.substr(0, kPartNameBeginning - std::min(name.size(), kPartNameBeginning));
+        },
+        packer_);
+    return name;
 }
 
 namespace Parsers {
@@ -146,17 +204,9 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
     KeptText target;
     const std::u16string_view start = startOf(AttributeId::Target);
     if (start != u"NULL" && start != u"null") {
+        target = ReadKeptText(element, AttributeId::Target, kPackageRelationships, packer);
         if (mode == TargetMode::Internal) {
-            // Resolved whole.
-            target.plain = ResolvePartPath(
-                baseDirectory_,
-                element.FindAttribute(AttributeId::Target, kPackageRelationships).value_or(u""));
-            if (target.plain.size() > PackedText::kLongestPlain) {
-                target.Append(std::exchange(target.plain, {}), packer);
-                target.Finish(packer);
-            }
-        } else {
-            target = ReadKeptText(element, AttributeId::Target, kPackageRelationships, packer);
+            target = ResolveKeptPartPath(baseDirectory_, std::move(target), packer);
         }
     }
     started_.emplace(Started{ReadKeptText(element, AttributeId::Id, kPackageRelationships, packer),

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -31,6 +32,14 @@ struct Relationship {
     TargetMode mode;
 };
 
+// A package's part names have at most 65,535 bytes, and so as many code units; a part name longer
+// than this names no part, nor does its beginning of this length.
+inline constexpr std::size_t kPartNameBeginning = std::size_t{1} << 17;
+
+// The path that ResolvePartPath makes of `base` and `target`, kept as KeptText keeps a text; a long
+// target is resolved a piece at a time.
+KeptText ResolveKeptPartPath(std::u16string_view base, KeptText target, PiecePacker& packer);
+
 // The attribute's value, read in pieces; an absent one is empty.
 KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
                       PiecePacker& packer);
@@ -50,13 +59,22 @@ public:
     // The target that the element's r:id names. None without that attribute; an id that names
     // nothing throws FilterError. A packed one is inflated, and kept so while this lives.
     std::optional<std::u16string_view> GetRelationshipTarget(const DOM::Element& element) const;
-    // The relationship's whole target, inflated as that one is.
-    std::u16string_view TargetOf(const Relationship& relationship) const;
+    // The same, where the target is taken as a part's name: see PartNameOf.
+    std::optional<std::u16string_view> GetRelationshipPartName(const DOM::Element& element) const;
+
+    // The target as a part's name: whole where it may name a part, and otherwise its beginning,
+    // which names none either. A packed one is inflated, once, and kept so while this lives.
+    std::u16string_view PartNameOf(const Relationship& relationship) const;
+    // The part that the target names from `base`, as ResolvePartPath resolves it, whole or its
+    // beginning as PartNameOf gives it.
+    std::u16string ResolvedPartName(const Relationship& relationship,
+                                    std::u16string_view base) const;
 
     PiecePacker& packer() { return packer_; }
 
 private:
     BorrowedText Keep(KeptText&& text);
+    const Relationship& RelationshipOf(const DOM::Element& element) const;
     // Where `id` is long: the position of the relationship of that id, if one has it.
     std::optional<std::size_t> FindLongId(std::u16string_view id) const;
     std::optional<std::size_t> FindLongId(const KeptText& id) const;
@@ -74,6 +92,7 @@ private:
     std::unordered_set<RelationshipTypeId> types_;  // of the list
     mutable PiecePacker packer_;
     mutable std::deque<std::u16string> inflated_;  // of long targets given whole
+    mutable std::unordered_map<const PackedText*, std::u16string> partNames_;  // of long targets
 };
 
 namespace Parsers {

@@ -7,6 +7,31 @@
 #include "platform/result_codes.h"
 #include "text/strings.h"
 
+namespace TextFilters::Import {
+
+ListedName::ListedName(KeptText name) {
+    if (name.isLong) {
+        packed_ = std::make_unique<const KeptText>(std::move(name));
+    } else {
+        plain_ = std::move(name.plain);
+    }
+}
+
+ListedName::ListedName(const ListedName& other)
+    : plain_(other.plain_),
+      packed_(other.packed_ ? std::make_unique<const KeptText>(*other.packed_) : nullptr) {}
+
+// Two long names of one hash and length are rarely both there, and only they are inflated.
+bool ListedNameIdentity::Same(const ListedName& a, const ListedName& b) {
+    if ((a.packed() == nullptr) != (b.packed() == nullptr) || a.size() != b.size()) return false;
+    if (a.packed() == nullptr) return a.plain() == b.plain();
+    if (a.packed()->hash != b.packed()->hash) return false;
+    PiecePacker packer;
+    return a.packed()->Equals(*b.packed(), packer);
+}
+
+}  // namespace TextFilters::Import
+
 namespace TextFilters::Import::Parsers {
 
 bool WorkbookParser::IsFragmentRoot(ElementId id) const {
@@ -60,7 +85,7 @@ auto WorkbookParser::KeepingOf(const DOM::Element& element) -> Keeping {
         startedLink_.reset();
         if (externalLinks_ != nullptr && failure_ == nullptr) {
             try {
-                startedLink_ = relationships_.GetRelationshipTarget(element).value_or(u"");
+                startedLink_ = relationships_.GetRelationshipPartName(element).value_or(u"");
             } catch (const FilterError&) {
                 startedLink_ = std::current_exception();
             }
@@ -96,7 +121,7 @@ void WorkbookParser::ReadSheet(const DOM::Element& sheet) {
     if (failure_ != nullptr) return;
     SheetEntry entry;
     try {
-        entry.partPath = relationships_.GetRelationshipTarget(sheet).value_or(u"");
+        entry.partPath = relationships_.GetRelationshipPartName(sheet).value_or(u"");
     } catch (const FilterError&) {
         failure_ = std::current_exception();
         return;
@@ -110,15 +135,7 @@ void WorkbookParser::KeepSheet() {
     SheetEntry entry = std::move(*started_);
     started_.reset();
     if (sheetNames_ != nullptr) {
-        // The caller is given the names whole.
-        if (entry.name.isLong) {
-            std::u16string whole;
-            entry.name.Text(whole, packer_);
-            entry.name = {};
-            readSheetNames_.push_back(std::move(whole));
-        } else if (!entry.name.empty()) {
-            readSheetNames_.push_back(std::move(entry.name.plain));
-        }
+        if (!entry.name.empty()) readSheetNames_.push_back(ListedName(std::move(entry.name)));
         return;
     }
     const std::size_t hash = entry.name.isLong ? static_cast<std::size_t>(entry.name.hash)

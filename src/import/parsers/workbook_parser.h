@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,37 @@ struct SheetEntry {
 // relationships of the workbook.
 using LinkedParts = HeldOnceList<std::u16string_view>;
 
+// A sheet's name as the list of names holds it: plain, or where long packed apart, so that a short
+// one costs its text and a pointer.
+class ListedName {
+public:
+    explicit ListedName(KeptText name);
+    ListedName(const ListedName& other);
+    ListedName(ListedName&&) noexcept = default;
+    ListedName& operator=(const ListedName& other) { return *this = ListedName(other); }
+    ListedName& operator=(ListedName&&) noexcept = default;
+    ~ListedName() = default;
+
+    std::size_t size() const { return packed_ ? packed_->size() : plain_.size(); }
+    std::u16string_view plain() const { return plain_; }
+    const KeptText* packed() const { return packed_.get(); }  // null where plain
+
+private:
+    std::u16string plain_;
+    std::unique_ptr<const KeptText> packed_;
+};
+
+// Names that are equal are the same, compared by hash, then a piece at a time.
+struct ListedNameIdentity {
+    static std::uint64_t Hash(const ListedName& name) {
+        return name.packed() ? name.packed()->hash
+                             : RecordIdentity<std::u16string_view>::Hash(name.plain());
+    }
+    static bool Same(const ListedName& a, const ListedName& b);
+};
+
 // The names of the sheets that have one, in their order: many alike cost a run.
-using SheetNames = HeldOnceList<std::u16string>;
+using SheetNames = HeldOnceList<ListedName, ListedNameIdentity>;
 
 namespace Parsers {
 
