@@ -132,7 +132,7 @@ void ExcelImporter::ReadExternalLinks() {
         const auto [part, isNew] = partsRead.try_emplace(path);
         if (isNew) {
             const Relationships relationships = ReadPartRelationships(path);
-            HeldOnceList<std::u16string> books;
+            HeldOnceList<BookName> books;
             Parsers::ExternalRefParser parser(relationships, books);
             ParsePart(path, parser, Presence::Required);
             part->second = workbook_.externalBooks.AddPart(std::move(books));

@@ -39,22 +39,34 @@ std::vector<std::u16string_view> SplitNulSeparatedList(const char16_t* list, std
 
 std::u16string UrlDecode(std::u16string_view text) {
     std::u16string decoded;
-    bool inQuery = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'%' && i + 2 < text.size()) {
-            const unsigned high = HexDigitValue(text[i + 1]);
-            const unsigned low = HexDigitValue(text[i + 2]);
-            if (high < 16 && low < 16) {
-                decoded += static_cast<char16_t>(high << 4 | low);
-                i += 2;
-                continue;
+    UrlDecoder decoder;
+    const auto take = [&](std::u16string_view piece) { decoded += piece; };
+    decoder.Add(text, take);
+    decoder.Finish(take);
+    return decoded;
+}
+
+void UrlDecoder::Decode(bool atEnd) {
+    std::size_t at = 0;
+    while (at < pending_.size()) {
+        const char16_t c = pending_[at];
+        if (c == u'%') {
+            if (pending_.size() - at < 3 && !atEnd) break;
+            if (pending_.size() - at >= 3) {
+                const unsigned high = HexDigitValue(pending_[at + 1]);
+                const unsigned low = HexDigitValue(pending_[at + 2]);
+                if (high < 16 && low < 16) {
+                    decoded_ += static_cast<char16_t>(high << 4 | low);
+                    at += 3;
+                    continue;
+                }
             }
         }
-        inQuery = inQuery || c == u'?';
-        decoded += c == u'+' && inQuery ? u' ' : c;
+        inQuery_ = inQuery_ || c == u'?';
+        decoded_ += c == u'+' && inQuery_ ? u' ' : c;
+        ++at;
     }
-    return decoded;
+    pending_.erase(0, at);
 }
 
 std::string WideToMultiByte(std::u16string_view text) {

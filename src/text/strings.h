@@ -61,6 +61,37 @@ std::vector<std::u16string_view> SplitNulSeparatedList(const char16_t* list, std
 // Turns each %XX into one code unit, and "+" into a space from the first "?" on.
 std::u16string UrlDecode(std::u16string_view text);
 
+// The same for a text in pieces: each decoded piece goes to `take` as soon as it is known.
+class UrlDecoder {
+public:
+    template <class Take>
+    void Add(std::u16string_view piece, Take take) {
+        for (const char16_t c : piece) {
+            pending_ += c;
+            Decode(false);
+        }
+        Give(take);
+    }
+    template <class Take>
+    void Finish(Take take) {
+        Decode(true);
+        Give(take);
+    }
+
+private:
+    // Decodes what is pending, but for a "%" that two more characters may still follow.
+    void Decode(bool atEnd);
+    template <class Take>
+    void Give(Take take) {
+        if (!decoded_.empty()) take(std::u16string_view(decoded_));
+        decoded_.clear();
+    }
+
+    std::u16string pending_;  // a "%" and what follows it, up to two characters
+    std::u16string decoded_;
+    bool inQuery_ = false;
+};
+
 // To UTF-8. A lone surrogate becomes U+FFFD.
 std::string WideToMultiByte(std::u16string_view text);
 

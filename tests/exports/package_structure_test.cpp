@@ -131,6 +131,28 @@ TEST(PackageStructure, LinksThatNameOnePartShareItsBooks) {
     for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(row[i].formula, kFormulas[i]) << i;
 }
 
+// A book's long target, which the reader holds apart, is decoded a piece at a time, escapes across
+// the pieces, and a formula that names its book shows the whole name.
+TEST(PackageStructure, LongBooksAreDecodedWhole) {
+    const std::string cells = "<c><f>[1]S!$A$1</f><v>0</v></c><c><f>[2]S!$A$1</f><v>0</v></c>";
+    for (const std::size_t length : {12u, 3'000u, 300'000u}) {
+        std::vector<ZipMember> parts =
+            Workbook{.sheet = SheetData(Row(cells)), .externalBook = "a.xlsx"}.Parts();
+        const std::string target = Repeat("z%20%4", length / 6) + "1?b+c%2B%4";
+        std::string& books = FindMember(parts, "xl/link.xml").content;
+        books = ReplaceAll(books, "<externalBook r:id=\"book\"/>",
+                           "<externalBook r:id=\"book\"/><externalBook r:id=\"book\"/>");
+        std::string& related = FindMember(parts, "xl/_rels/link.xml.rels").content;
+        related = ReplaceAll(related, "a.xlsx", target);
+        const std::vector<Host::Cell> row = Import(Zip(parts)).Read().rows.at(0);
+        // The "%4" before the "1" and the "1" are an escape, and the other "%4" none.
+        const std::u16string name = Repeat(u"z %4", length / 6 - 1) + u"z A?b c+%4";
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_TRUE(row[0].formula == u"'[" + name + u"]S'!R1C1") << length;
+        EXPECT_TRUE(row[1].formula == row[0].formula) << length;
+    }
+}
+
 TEST(PackageStructure, MissingPiecesHaveTheirCodes) {
     const std::pair<const char*, int> kLostMembers[] = {
         {"[Content_Types].xml", 9},

@@ -195,17 +195,24 @@ TEST(ExternalBooks, EachNumberFindsItsBookThroughLinksByTurns) {
     };
     for (int workbook = 0; workbook < 200; ++workbook) {
         ExternalBooks books;
+        PiecePacker packer;
         std::vector<std::vector<std::u16string>> parts(1 + below(5));
         for (std::size_t part = 0; part < parts.size(); ++part) {
-            HeldOnceList<std::u16string> list;
+            HeldOnceList<BookName> list;
             // A part may have no books, but the first has some.
             const std::uint32_t count = part == 0 ? 1 + below(3) : below(4);
             for (std::uint32_t book = 0; book < count; ++book) {
-                // Books may repeat within their part.
+                // Books may repeat within their part; a long one is packed.
                 parts[part].push_back(u"p" + std::u16string(1, static_cast<char16_t>(u'0' + part)) +
                                       u"b" +
                                       std::u16string(1, static_cast<char16_t>(u'0' + below(3))));
-                list.push_back(parts[part].back());
+                if (below(4) == 0) {
+                    parts[part].back() += std::u16string(PackedText::kLongestPlain, u'x');
+                    list.push_back(
+                        {{}, std::make_shared<const PackedText>(parts[part].back(), packer)});
+                } else {
+                    list.push_back({parts[part].back(), nullptr});
+                }
             }
             books.AddPart(std::move(list));
         }

@@ -1276,6 +1276,13 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                       std::string(n * 25, 'x'), "hyperlink", "http://x/", true)}
                       .Package();
               }),
+        // A book's target is decoded and kept packed, and comes whole only for a formula.
+        Shape("LongExternalBookTarget", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .externalBook = std::string(n * 25, 'y') + ".xlsx"}
+                      .Package();
+              }),
         Shape("LongSheetName", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row(a1)),

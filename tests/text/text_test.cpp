@@ -271,7 +271,54 @@ TEST(Strings, Splitting) {
 
 TEST(Strings, Recoding) {
     EXPECT_EQ(UrlDecode(u"a%20b+%4a%zz1?c+d%4"), u"a b+J%zz1?c d%4");
+    EXPECT_EQ(UrlDecode(u"%%41%4%%%?+%2B%3f+"), u"%A%4%%%? +? ");
     EXPECT_EQ(WideToMultiByte(u"aé€😀\xD800z"), "aé€😀\uFFFDz");
+}
+
+// A text decoded in pieces, wherever they end, is the text decoded whole, as each escape is read
+// where it stands.
+std::u16string DecodedWhole(std::u16string_view text) {
+    std::u16string decoded;
+    bool inQuery = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'%' && i + 2 < text.size()) {
+            const unsigned high = HexDigitValue(text[i + 1]);
+            const unsigned low = HexDigitValue(text[i + 2]);
+            if (high < 16 && low < 16) {
+                decoded += static_cast<char16_t>(high << 4 | low);
+                i += 2;
+                continue;
+            }
+        }
+        inQuery = inQuery || c == u'?';
+        decoded += c == u'+' && inQuery ? u' ' : c;
+    }
+    return decoded;
+}
+
+TEST(Strings, UrlDecodingInPieces) {
+    std::mt19937 random(20270104);
+    const std::u16string_view alphabet = u"%%%4aF?+z";
+    for (int round = 0; round < 20'000; ++round) {
+        std::u16string text;
+        for (std::size_t i = random() % 12; i > 0; --i)
+            text += alphabet[random() % alphabet.size()];
+        std::u16string decoded;
+        const auto take = [&](std::u16string_view piece) {
+            EXPECT_FALSE(piece.empty());
+            decoded += piece;
+        };
+        UrlDecoder decoder;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t size = random() % 4;
+            decoder.Add(std::u16string_view(text).substr(at, size), take);
+            at += size;
+        }
+        decoder.Finish(take);
+        ASSERT_EQ(decoded, DecodedWhole(text)) << WideToMultiByte(text);
+        ASSERT_EQ(UrlDecode(text), decoded) << WideToMultiByte(text);
+    }
 }
 
 // A writer looks back at its last words and may put a character in among them, across the pieces.

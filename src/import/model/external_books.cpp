@@ -4,7 +4,7 @@
 
 namespace TextFilters::Import {
 
-std::size_t ExternalBooks::AddPart(HeldOnceList<std::u16string> books) {
+std::size_t ExternalBooks::AddPart(HeldOnceList<BookName> books) {
     parts_.push_back(std::move(books));
     return parts_.size() - 1;
 }
@@ -21,8 +21,17 @@ const std::u16string* ExternalBooks::Find(std::int64_t number) const {
     if (number < 1 || std::cmp_greater(number, books_)) return nullptr;
     const auto index = static_cast<std::uint64_t>(number - 1);
     const auto [part, start] = partOfBook_.FindWithStart(index);
-    const HeldOnceList<std::u16string>& books = parts_[part - 1];
-    return &books[(index - start) % books.size()];
+    const HeldOnceList<BookName>& books = parts_[part - 1];
+    const BookName& name = books[(index - start) % books.size()];
+    if (name.packed == nullptr) return &name.plain;
+    const auto found = inflated_.try_emplace(name.packed.get());
+    std::u16string& whole = found.first->second;
+    if (found.second) {
+        std::u16string scratch;
+        name.packed->ForEachPiece(scratch, packer_,
+                                  [&](std::u16string_view piece) { whole += piece; });
+    }
+    return &whole;
 }
 
 }  // namespace TextFilters::Import

@@ -59,6 +59,12 @@ public:
     // The target that the element's r:id names. None without that attribute; an id that names
     // nothing throws FilterError. A packed one is inflated, and kept so while this lives.
     std::optional<std::u16string_view> GetRelationshipTarget(const DOM::Element& element) const;
+    // Gives the relationship's target to `take` a piece at a time.
+    template <class Take>
+    void ForEachPieceOfTarget(const Relationship& relationship, Take take) const {
+        std::u16string scratch;
+        relationship.target.ForEachPiece(scratch, packer_, take);
+    }
     // The same, where the target is taken as a part's name: see PartNameOf.
     std::optional<std::u16string_view> GetRelationshipPartName(const DOM::Element& element) const;
 

@@ -166,8 +166,21 @@ void ExternalRefParser::OnStartElement(const DOM::Element& element) {
         !kSpreadsheetMl.Contains(element.namespaceId())) {
         return;
     }
-    if (const auto target = relationships_.GetRelationshipTarget(element)) {
-        externalBooks_.push_back(UrlDecode(*target));
+    const auto relationship = relationships_.FindRelationshipOf(element);
+    if (!relationship) return;
+    if (*relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
+    // Decoded a piece at a time, so that a long one is never whole.
+    KeptText name;
+    UrlDecoder decoder;
+    const auto keep = [&](std::u16string_view decoded) { name.Append(decoded, packer_); };
+    relationships_.ForEachPieceOfTarget(
+        **relationship, [&](std::u16string_view piece) { decoder.Add(piece, keep); });
+    decoder.Finish(keep);
+    name.Finish(packer_);
+    if (!name.isLong) {
+        externalBooks_.push_back({std::move(name.plain), nullptr});
+    } else {
+        externalBooks_.push_back({{}, std::make_shared<const PackedText>(std::move(name.packed))});
     }
 }
 

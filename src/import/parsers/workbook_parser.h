@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "import/model/external_books.h"
 #include "import/model/record_table.h"
 #include "import/parsers/relation_parser.h"
 #include "xml/dom_fragment_parser.h"
@@ -126,15 +127,15 @@ private:
 // Appends the targets of the books in one external-link part.
 class ExternalRefParser final : public XmlNodeReceiver {
 public:
-    ExternalRefParser(const Relationships& relationships,
-                      HeldOnceList<std::u16string>& externalBooks)
+    ExternalRefParser(const Relationships& relationships, HeldOnceList<BookName>& externalBooks)
         : relationships_(relationships), externalBooks_(externalBooks) {}
 
     void OnStartElement(const DOM::Element& element) override;
 
 private:
     const Relationships& relationships_;
-    HeldOnceList<std::u16string>& externalBooks_;
+    HeldOnceList<BookName>& externalBooks_;
+    PiecePacker packer_;
 };
 
 }  // namespace Parsers
