@@ -47,6 +47,18 @@ public:
         return *this;
     }
 
+    // Appends `other`'s pieces as they stand, without copying them.
+    ChunkedText& Append(ChunkedText&& other) {
+        for (std::u16string& chunk : other.chunks_) {
+            if (chunk.empty()) continue;
+            size_ += chunk.size();
+            chunks_.push_back(std::move(chunk));
+        }
+        other.chunks_.clear();
+        other.size_ = 0;
+        return *this;
+    }
+
     // The text from `position` on, in one piece: the pieces that hold it are joined first. What a
     // writer looks back at is short, so this copies little.
     std::u16string_view Tail(std::size_t position) {

@@ -3,9 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "formulas/formula_printer.h"
 #include "formulas/import_hooks.h"
-#include "formulas/parser/formula_parser.h"
 #include "platform/huge_pages.h"
 #include "platform/result_codes.h"
 #include "text/numbers.h"
@@ -141,14 +139,9 @@ std::optional<ChunkedText> CellFormulaReader::ConvertText(
     std::u16string_view text, const CellPosition& own,
     std::optional<FormulaResultKind>* kind) const {
     try {
-        Formula formula;
-        // A defined name could stand for any cells, so a formula that holds one is dropped.
-        ParseFormula(text, ReferenceNotation::A1, formula, DefinedNames::Refuse);
-        ResolveExternalBookIndexes(
-            formula, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); });
-        // The tree goes as it is printed.
-        if (kind != nullptr) *kind = GetFormulaResultKind(formula);
-        return PrintAndRelease(formula, own, ReferenceNotation::R1C1);
+        return ConvertForImport(
+            text, own, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); },
+            kind);
     } catch (const SyntaxError&) {
         return std::nullopt;
     } catch (const FormulaError&) {
