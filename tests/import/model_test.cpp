@@ -332,6 +332,21 @@ TEST(StringStore, LongTextsPackedAloneComeBackAndAreHandedOver) {
         EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;
         EXPECT_EQ(store.CopyOfText(items[i]), kTexts[i]) << i;
     }
+    // In pieces, a long packed text in pieces much shorter than itself.
+    for (const std::size_t i : kOrder) {
+        for (const StringItem& item : {items[i], fromPieces[i]}) {
+            std::u16string joined;
+            std::size_t longest = 0;
+            store.ForEachPiece(item, [&](std::u16string_view piece) {
+                joined += piece;
+                longest = std::max(longest, piece.size());
+            });
+            EXPECT_EQ(joined, kTexts[i]) << i;
+            if (kTexts[i].size() > StringStore::kLongestGrouped) {
+                EXPECT_LE(longest, StringStore::kLongestGrouped) << i;
+            }
+        }
+    }
 }
 
 TEST(StringStore, ItemsOfRunsHeldPackedKeepTheirRunsAndFonts) {

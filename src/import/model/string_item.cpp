@@ -87,6 +87,27 @@ std::u16string_view StringStore::Unpack(const StringItem& item) const {
     return std::u16string_view(packer.unpacked).substr(place.start, item.length_);
 }
 
+void StringStore::ForEachPiece(const StringItem& item,
+                               const std::function<void(std::u16string_view)>& take) const {
+    if (item.packed_ != 0) {
+        const auto& place = *static_cast<const PackedPlace*>(item.data_);
+        const PackedGroup& group = *place.group;
+        if (&group != openGroup_ && packer_->unpackedGroup != &group && place.start == 0 &&
+            group.length == item.length_ && item.length_ >= kLongestGrouped) {
+            constexpr std::size_t kPiece = std::size_t{1} << 16;  // code units
+            std::u16string room(kPiece, u'\0');
+            packer_->pieces.Inflate(
+                std::span(group.bytes, group.size), std::as_writable_bytes(std::span(room)),
+                [&take](std::span<const std::byte> part) {
+                    take(std::u16string_view(reinterpret_cast<const char16_t*>(part.data()),
+                                             part.size() / sizeof(char16_t)));
+                });
+            return;
+        }
+    }
+    take(Text(item));
+}
+
 bool StringStore::Packs(std::size_t length) const {
     return length >= kShortestPacked && length <= kLongestPacked &&
            plainLength_ + length > plainLimit_;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -88,6 +89,11 @@ public:
                    ? std::u16string_view(static_cast<const char16_t*>(item.data_), item.length_)
                    : Unpack(item);
     }
+
+    // Hands the item's text to `take` in pieces, in order. A long packed text, a group of its own,
+    // is inflated a piece at a time, and so never stands whole.
+    void ForEachPiece(const StringItem& item,
+                      const std::function<void(std::u16string_view)>& take) const;
 
     // The item's text as a string of its own. A long packed text read last is handed over, not
     // copied, and so is read again when it is next asked for.
