@@ -152,6 +152,8 @@ public:
             Done(argument);
         }
         call.children.clear();
+        // The next argument is written behind a comma of its own.
+        written.text.PackBefore(written.text.size());
     }
 
 private:
@@ -377,6 +379,8 @@ void FormulaWriter::WriteTopLevel(Formula& root, std::size_t end) {
     FormulaPrinter(text_, own_, notation_, &root.children.TreeArena())
         .PrintEntries(root, 0, end, printing_);
     root.children.EraseFront(end);
+    // The printer looks back no further than the last operand.
+    text_.PackBefore(printing_.leftStart);
 }
 
 void FormulaWriter::WriteArguments(Formula& root, Function& call) {

@@ -82,13 +82,13 @@ void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std
     for (;;) {
         stream.next_out = reinterpret_cast<Bytef*>(room.data());
         stream.avail_out = static_cast<uInt>(room.size());
+        // A stream may hold blocks without text, where its writer flushed it.
         const int result = inflate(&stream, Z_NO_FLUSH);
         // The import packed it, so only a lack of memory can fail.
         if (result != Z_OK && result != Z_STREAM_END) throw std::bad_alloc();
         const std::size_t filled = room.size() - stream.avail_out;
         if (filled > 0) take(room.first(filled));
         if (result == Z_STREAM_END) return;
-        if (filled == 0) throw std::bad_alloc();
     }
 }
 

@@ -306,11 +306,21 @@ StringItem StringStore::Keep(ChunkedText&& text) {
     if (openGroup_ != nullptr) PackOpenGroup();
     auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
     group->length = static_cast<std::uint32_t>(length);
-    std::vector<std::span<const std::byte>> parts;
-    for (const std::u16string_view piece : text.Pieces()) {
-        parts.push_back(std::as_bytes(std::span(piece)));
+    if (text.packed()) {
+        // It was deflated as it was written, and so is never whole.
+        if (!packer_) packer_ = std::make_unique<Packer>();
+        const std::vector<unsigned char> deflated = std::move(text).TakeDeflated();
+        auto* const bytes = arena_.Allocate<unsigned char>(deflated.size());
+        std::memcpy(bytes, deflated.data(), deflated.size());
+        group->bytes = bytes;
+        group->size = static_cast<std::uint32_t>(deflated.size());
+    } else {
+        std::vector<std::span<const std::byte>> parts;
+        for (const std::u16string_view piece : text.Pieces()) {
+            parts.push_back(std::as_bytes(std::span(piece)));
+        }
+        PackGroup(*group, parts, &text);
     }
-    PackGroup(*group, parts, &text);
     StringItem item;
     item.length_ = static_cast<std::uint32_t>(length);
     item.data_ = new (arena_.Allocate<PackedPlace>(1)) PackedPlace{group, 0};

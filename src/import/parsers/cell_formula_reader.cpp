@@ -190,20 +190,20 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
 // twice. Its hash among the texts is that of the document, which only texts as long share.
 auto CellFormulaReader::KeepLong(ChunkedText&& r1c1) -> FormulaNumber {
     StringStore& strings = workbook_.strings;
-    const std::vector<std::u16string_view> pieces = r1c1.Pieces();
     std::uint64_t documentHash = 0;  // as HashedString hashes the whole
-    for (const std::u16string_view piece : pieces) {
+    r1c1.ForEachPiece([&documentHash](std::u16string_view piece) {
         for (const char16_t c : piece) documentHash = documentHash * 31 + c;
-    }
+    });
     const auto hash = static_cast<std::uint32_t>(documentHash);
     const auto same = [&](const StringItem& held) {
         if (held.length() != r1c1.size()) return false;
         std::u16string_view text = strings.Text(held);
-        for (const std::u16string_view piece : pieces) {
-            if (!text.starts_with(piece)) return false;
-            text.remove_prefix(piece.size());
-        }
-        return true;
+        bool alike = true;
+        r1c1.ForEachPiece([&](std::u16string_view piece) {
+            alike = alike && text.starts_with(piece);
+            if (alike) text.remove_prefix(piece.size());
+        });
+        return alike;
     };
     if (const std::uint32_t found = texts_.Find(hash, same)) {
         strings.CountText(r1c1.size());
