@@ -289,7 +289,11 @@ StringItem StringStore::Keep(std::u16string_view text) {
 
 StringItem StringStore::Keep(ChunkedText&& text) {
     const std::size_t length = text.size();
-    if (!Packs(length)) {
+    // A text that its writer deflated is kept as that stream, which is read back a piece at a
+    // time, however long it is.
+    const bool keptDeflated = text.packed() && length >= kLongestGrouped &&
+                              length <= kLongestDeflated && plainLength_ + length > plainLimit_;
+    if (!keptDeflated && !Packs(length)) {
         // As Hold holds a text plain.
         CountText(length);
         char16_t* const room = arena_.Allocate<char16_t>(length);

@@ -76,6 +76,9 @@ public:
     static constexpr std::size_t kLongestPacked = std::size_t{1} << 28;
     // A longer text packed is a group of its own.
     static constexpr std::size_t kLongestGrouped = std::size_t{1} << 16;
+    // A text that its writer deflated, which is read whole only where its bytes fit zlib's
+    // counts.
+    static constexpr std::size_t kLongestDeflated = UINT32_MAX / sizeof(char16_t);
 
     explicit StringStore(std::size_t plainLimit = kTextHeldPlain);
     StringStore(StringStore&&) noexcept;
