@@ -369,10 +369,6 @@ ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNot
     return text;
 }
 
-}  // namespace TextFilters::ExcelFormulas
-
-namespace TextFilters::ExcelFormulas {
-
 void FormulaWriter::WriteTopLevel(Formula& root, std::size_t end) {
     // The parser makes no comma at the top level, so no operand there stands before one.
     ValidateEntries(root, 0, end, printing_.entries);

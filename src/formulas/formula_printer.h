@@ -34,10 +34,6 @@ ChunkedText PrintFormula(const Formula& root, const CellPosition& own, Reference
 // throws.
 ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNotation notation);
 
-}  // namespace TextFilters::ExcelFormulas
-
-namespace TextFilters::ExcelFormulas {
-
 // Writes a formula while the parser still reads it, as PrintAndRelease writes it once it is read:
 // the operands of the top level and the arguments of calls are written, and their nodes released,
 // as soon as they are complete, so that a long formula's tree never stands whole. Throws
