@@ -55,6 +55,25 @@ std::size_t FindOperandBeforeComma(const Formula& group) {
     return SIZE_MAX;
 }
 
+// As Formula::Validate checks a group, for its entries `first` to `end`, of which the one at
+// `first` is the group's entry `entry`.
+void ValidateEntries(const Formula& group, std::size_t first, std::size_t end, std::size_t entry) {
+    std::size_t errorPosition = 0;
+    for (std::size_t at = first; at < end; ++at, ++entry) {
+        const ParseTreeNode& child = *group.children[at];
+        const bool wantsOperator = group.kind == NodeKind::Formula && entry % 2 == 1;
+        const bool isOperator = child.kind == NodeKind::Operator;
+        if (isOperator != wantsOperator || (isOperator && at + 1 == group.children.size())) {
+            throw FormulaError(FormulaServiceCode::InvalidFormula);
+        }
+        const bool holdsExpressions =
+            child.kind == NodeKind::Formula || child.kind == NodeKind::Function;
+        if (holdsExpressions && !AsOperand(child).Validate(errorPosition)) {
+            throw FormulaError(FormulaServiceCode::InvalidFormula);
+        }
+    }
+}
+
 // Writes the parentheses and blanks that the parser needs to build the same tree again, and no
 // others: a group stands in parentheses unless commas delimit it, and an operand gets parentheses
 // or a blank only where the parser would otherwise read it as something else.
@@ -68,18 +87,26 @@ public:
     // The operands of a group and the operators between them. Answers whether their text holds
     // what the first pass places.
     bool PrintChildren(const Formula& group) {
+        GroupPrinting printing;
+        printing.beforeComma = FindOperandBeforeComma(group);
+        PrintEntries(group, 0, group.children.size(), printing);
+        return printing.placed;
+    }
+
+    // The entries `first` to `end` of a group whose earlier entries `printing` has written, so
+    // that a group can be written while it grows. An entry is an operand, or an operator that is
+    // written with the operand behind it.
+    void PrintEntries(const Formula& group, std::size_t first, std::size_t end,
+                      GroupPrinting& printing) {
         const auto& children = group.children;
-        const std::size_t beforeComma = FindOperandBeforeComma(group);
-        bool placed = false;  // whether the text since the group's start holds a placed token
-        std::size_t leftStart = out_.size();
-        bool leftIsScanned = false;
-        bool leftIsReference = false;
-        for (std::size_t i = 0; i < children.size(); i += 2) {
-            const Formula& operand = AsOperand(*children[i]);
+        for (std::size_t at = first; at < end; ++at) {
+            const std::size_t i = printing.entries++;
+            if (i % 2 == 1) continue;  // an operator, written with its operand
+            const Formula& operand = AsOperand(*children[at]);
             const std::size_t operatorStart = out_.size();
             std::optional<OperatorId> id;
             if (i > 0) {
-                id = children[i - 1]->As<Operator>()->id;
+                id = children[at - 1]->As<Operator>()->id;
                 out_ += OperatorIdToText(*id);
             }
             if (id == OperatorId::Union) {
@@ -88,30 +115,45 @@ public:
                 if (PrintBetweenCommas(operand)) {
                     throw FormulaError(FormulaServiceCode::InvalidReference);
                 }
-                Done(children[i]);
-                leftIsScanned = false;
-                leftIsReference = false;
+                Done(children[at]);
+                printing.leftIsScanned = false;
+                printing.leftIsReference = false;
                 continue;
             }
             // The parser reads plain text up to a comma as a group of its own.
             const bool parenthesise =
                 (id == OperatorId::Intersection && !MayFollowBlank(operand)) ||
-                (i > 0 && i == beforeComma && !placed && !IsPlacedByFirstPass(operand));
+                (i > 0 && i == printing.beforeComma && !printing.placed &&
+                 !IsPlacedByFirstPass(operand));
             std::size_t start = out_.size();
             Print(operand, parenthesise);
             const bool isScanned = !parenthesise && !IsPlacedByFirstPass(operand);
-            if (id == OperatorId::Range && leftIsScanned && isScanned &&
-                !ReadsAsWritten(leftStart, operatorStart, leftIsReference)) {
+            if (id == OperatorId::Range && printing.leftIsScanned && isScanned &&
+                !ReadsAsWritten(printing.leftStart, operatorStart, printing.leftIsReference)) {
                 out_.Insert(operatorStart, u' ');
                 ++start;
             }
-            placed = placed || !isScanned;
-            leftStart = start;
-            leftIsScanned = isScanned;
-            leftIsReference = IsLiveReference(operand);
-            Done(children[i]);
+            printing.placed = printing.placed || !isScanned;
+            printing.leftStart = start;
+            printing.leftIsScanned = isScanned;
+            printing.leftIsReference = IsLiveReference(operand);
+            Done(children[at]);
         }
-        return placed;
+    }
+
+    // Writes the arguments of a call that the call does not yet hold written, and releases them.
+    void PrintNewArguments(Function& call) {
+        if (call.written == nullptr) call.written = std::make_unique<WrittenArguments>();
+        WrittenArguments& written = *call.written;
+        for (const NodePointer& argument : call.children) {
+            if (written.count++ > 0) written.text += u',';
+            FormulaPrinter(written.text, own_, notation_, releasing_)
+                .PrintBetweenCommas(AsOperand(*argument));
+            Done(argument);
+        }
+        call.children.clear();
+        // The next argument is written behind a comma of its own.
+        written.text.PackBefore(written.text.size());
     }
 
 private:
@@ -202,13 +244,19 @@ private:
         out_ += function.name;
         out_ += u'(';
         const std::size_t start = out_.size();
-        for (std::size_t i = 0; i < function.children.size(); ++i) {
-            if (i > 0) out_ += u',';
-            PrintBetweenCommas(AsOperand(*function.children[i]));
-            Done(function.children[i]);
+        std::size_t count = 0;
+        if (function.written != nullptr) {
+            // Arguments that were written while the call was read.
+            count = function.written->count;
+            out_.Append(std::move(function.written->text));
+        }
+        for (const NodePointer& argument : function.children) {
+            if (count++ > 0) out_ += u',';
+            PrintBetweenCommas(AsOperand(*argument));
+            Done(argument);
         }
         // One empty argument is not the same as none.
-        if (out_.size() == start && !function.children.empty()) out_ += u"()";
+        if (out_.size() == start && count > 0) out_ += u"()";
         out_ += u')';
     }
 
@@ -319,6 +367,30 @@ ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNot
     }
     root.children.clear();
     return text;
+}
+
+void FormulaWriter::WriteTopLevel(Formula& root, std::size_t end) {
+    // The parser makes no comma at the top level, so no operand there stands before one.
+    ValidateEntries(root, 0, end, printing_.entries);
+    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena())
+        .PrintEntries(root, 0, end, printing_);
+    root.children.EraseFront(end);
+    // The printer looks back no further than the last operand.
+    text_.PackBefore(printing_.leftStart);
+}
+
+void FormulaWriter::WriteArguments(Formula& root, Function& call) {
+    ValidateEntries(call, 0, call.children.size(), 0);
+    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena()).PrintNewArguments(call);
+}
+
+ChunkedText FormulaWriter::Finish(Formula& root) && {
+    const std::size_t end = root.children.size();
+    ValidateEntries(root, 0, end, printing_.entries);
+    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena())
+        .PrintEntries(root, 0, end, printing_);
+    root.children.clear();
+    return std::move(text_);
 }
 
 }  // namespace TextFilters::ExcelFormulas

@@ -1,5 +1,7 @@
 #include "formulas/import_hooks.h"
 
+#include "formulas/formula_printer.h"
+#include "formulas/parser/formula_parser.h"
 #include "formulas/tree/cell_reference.h"
 #include "platform/result_codes.h"
 #include "text/numbers.h"
@@ -20,43 +22,125 @@ std::optional<FormulaResultKind> ResultKindOfCall(const ParseTreeNode& node) {
     }
 }
 
-// In the order of the text, as CollectReferences gives them, without holding a list of them.
-template <class Visit>
-void ForEachReference(Formula& parent, const Visit& visit) {
-    for (auto& child : parent.children) {
-        switch (child->kind) {
+// References that share their names are resolved once: the last names read, and what they became.
+// Whatever the order in which they come, each gets the same names.
+class BookResolver {
+public:
+    explicit BookResolver(const std::function<const std::u16string*(std::int64_t)>& bookOf)
+        : bookOf_(bookOf) {}
+
+    // The references of a node and of all that it holds, in the order of the text.
+    void Resolve(ParseTreeNode& node) {
+        switch (node.kind) {
             case NodeKind::Name: throw FormulaError(FormulaServiceCode::NotSupported);
-            case NodeKind::CellReference: visit(static_cast<CellReference&>(*child)); break;
+            case NodeKind::CellReference: Resolve(static_cast<CellReference&>(node)); break;
             case NodeKind::Formula:
-            case NodeKind::Function: ForEachReference(static_cast<Formula&>(*child), visit); break;
+            case NodeKind::Function:
+                for (auto& child : static_cast<Formula&>(node).children) Resolve(*child);
+                break;
             default: break;
         }
     }
-}
+
+private:
+    void Resolve(CellReference& reference) {
+        OptionalQualifier& qualifier = reference.qualifier;
+        if (qualifier.SharesNames(read_)) {
+            qualifier = resolved_;
+            return;
+        }
+        read_ = qualifier;
+        Qualifier* names = qualifier.names();
+        if (names == nullptr) return;
+        std::u16string& workbook = names->workbook;
+        if (const std::u16string* book = bookOf_(TryParseInt(workbook).value_or(0))) {
+            workbook = *book;
+        }
+        resolved_ = qualifier;
+    }
+
+    const std::function<const std::u16string*(std::int64_t)>& bookOf_;
+    OptionalQualifier read_;
+    OptionalQualifier resolved_;
+};
+
+// GetFormulaResultKind of a root that is given an entry at a time.
+class ResultKindGuess {
+public:
+    void Take(const ParseTreeNode& entry) {
+        if (entries_++ == 0) firstIsString_ = IsConstant(entry, ConstantType::String);
+        if (IsOperator(entry, OperatorId::Concatenate)) concatenates_ = true;
+        if (!ofCall_) ofCall_ = ResultKindOfCall(entry);
+        if (!ofGroup_ && entry.kind == NodeKind::Formula) {
+            ofGroup_ = GetFormulaResultKind(static_cast<const Formula&>(entry));
+        }
+    }
+
+    std::optional<FormulaResultKind> Kind() const {
+        if ((entries_ == 1 && firstIsString_) || concatenates_) return FormulaResultKind::Text;
+        return ofCall_ ? ofCall_ : ofGroup_;
+    }
+
+private:
+    std::size_t entries_ = 0;
+    bool firstIsString_ = false;
+    bool concatenates_ = false;
+    std::optional<FormulaResultKind> ofCall_;
+    std::optional<FormulaResultKind> ofGroup_;
+};
+
+// Writes the top level and the arguments of calls in batches, each entry once its books are
+// resolved and its kind is taken.
+class ImportConversion final : public ParseListener {
+public:
+    ImportConversion(const CellPosition& own,
+                     const std::function<const std::u16string*(std::int64_t)>& bookOf,
+                     bool guessKind)
+        : writer_(own, ReferenceNotation::R1C1), books_(bookOf), guessKind_(guessKind) {}
+
+    void TopLevelGrew(Formula& root) override {
+        // The last operand stays, and so does the operator in front of it, which decides how the
+        // operand before it is written.
+        const std::size_t size = root.children.size();
+        if (size < kBatch) return;
+        Take(root, size - 2);
+        writer_.WriteTopLevel(root, size - 2);
+    }
+
+    void ArgumentAdded(Formula& root, Function& call) override {
+        if (call.children.size() < kBatch) return;
+        for (auto& argument : call.children) books_.Resolve(*argument);
+        writer_.WriteArguments(root, call);
+    }
+
+    ChunkedText Finish(Formula& root, std::optional<FormulaResultKind>* kind) && {
+        Take(root, root.children.size());
+        if (kind != nullptr) *kind = guess_.Kind();
+        return std::move(writer_).Finish(root);
+    }
+
+private:
+    static constexpr std::size_t kBatch = 4096;  // entries
+
+    void Take(Formula& root, std::size_t end) {
+        for (std::size_t i = 0; i < end; ++i) {
+            ParseTreeNode& entry = *root.children[i];
+            if (guessKind_) guess_.Take(entry);
+            books_.Resolve(entry);
+        }
+    }
+
+    FormulaWriter writer_;
+    BookResolver books_;
+    bool guessKind_;
+    ResultKindGuess guess_;
+};
 
 }  // namespace
 
 void ResolveExternalBookIndexes(Formula& formula,
                                 const std::function<const std::u16string*(std::int64_t)>& bookOf) {
-    // References that share their names are resolved once: the last names read, and what they
-    // became.
-    OptionalQualifier read;
-    OptionalQualifier resolved;
-    ForEachReference(formula, [&](CellReference& reference) {
-        OptionalQualifier& qualifier = reference.qualifier;
-        if (qualifier.SharesNames(read)) {
-            qualifier = resolved;
-            return;
-        }
-        read = qualifier;
-        Qualifier* names = qualifier.names();
-        if (names == nullptr) return;
-        std::u16string& workbook = names->workbook;
-        if (const std::u16string* book = bookOf(TryParseInt(workbook).value_or(0))) {
-            workbook = *book;
-        }
-        resolved = qualifier;
-    });
+    BookResolver(bookOf).Resolve(formula);
 }
 
 std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group) {
@@ -73,6 +157,16 @@ std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group) {
         }
     }
     return std::nullopt;
+}
+
+ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
+                             const std::function<const std::u16string*(std::int64_t)>& bookOf,
+                             std::optional<FormulaResultKind>* kind) {
+    Formula root;
+    ImportConversion conversion(own, bookOf, kind != nullptr);
+    // A defined name could stand for any cells, so a formula that holds one is dropped.
+    ParseFormula(text, ReferenceNotation::A1, root, DefinedNames::Refuse, &conversion);
+    return std::move(conversion).Finish(root, kind);
 }
 
 }  // namespace TextFilters::ExcelFormulas

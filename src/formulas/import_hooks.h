@@ -5,8 +5,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "formulas/tree/cell_address.h"
 #include "formulas/tree/parse_tree.h"
+#include "text/chunked_text.h"
 
 namespace TextFilters::ExcelFormulas {
 
@@ -20,5 +23,13 @@ enum class FormulaResultKind { Number, Text };
 
 // A guess from the operators and calls outside any arguments. Logical and error values are text.
 std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group);
+
+// The R1C1 text of a cell's formula, as parsing it in A1 without defined names, resolving its
+// books, guessing its result's kind into `kind` (where not null) and printing it give one after
+// another, but written while the text is still read, so that the tree of a long formula never
+// stands whole. Throws SyntaxError and FormulaError as those do.
+ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
+                             const std::function<const std::u16string*(std::int64_t)>& bookOf,
+                             std::optional<FormulaResultKind>* kind);
 
 }  // namespace TextFilters::ExcelFormulas

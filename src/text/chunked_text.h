@@ -1,11 +1,15 @@
 // A text that is written from front to back. Up to a size it is one string; beyond that it grows
 // in pieces, so that a long text is not copied each time it outgrows its room and, once joined,
 // stands in memory about once and not three times. Its end can be read and changed in one piece.
+// A writer of a long text may have the pieces that it no longer looks at deflated, so that the text
+// stands in memory packed.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +21,11 @@ namespace TextFilters {
 
 class ChunkedText {
 public:
+    ChunkedText();
+    ChunkedText(ChunkedText&&) noexcept;
+    ChunkedText& operator=(ChunkedText&&) noexcept;
+    ~ChunkedText();
+
     std::size_t size() const { return size_; }
 
     ChunkedText& operator+=(char16_t c) {
@@ -47,8 +56,32 @@ public:
         return *this;
     }
 
+    // Appends `other`'s pieces as they stand, without copying them; a packed part stays packed.
+    ChunkedText& Append(ChunkedText&& other) {
+        if (other.packed_ != nullptr) AppendPacked(other);
+        for (std::u16string& chunk : other.chunks_) {
+            if (chunk.empty()) continue;
+            size_ += chunk.size();
+            chunks_.push_back(std::move(chunk));
+        }
+        other.chunks_.clear();
+        other.size_ = 0;
+        return *this;
+    }
+
+    // Deflates the pieces that end at or before `position`, which the writer no longer looks back
+    // at. Throws std::bad_alloc where zlib lacks memory.
+    void PackBefore(std::size_t position);
+    bool packed() const { return packed_ != nullptr; }
+
+    // Hands the text to `take` in pieces, in order. A packed part is inflated a piece at a time.
+    void ForEachPiece(const std::function<void(std::u16string_view)>& take);
+
+    // The text's UTF-16 bytes as one raw deflate stream, for a packed text, which this releases.
+    std::vector<unsigned char> TakeDeflated() &&;
+
     // The text from `position` on, in one piece: the pieces that hold it are joined first. What a
-    // writer looks back at is short, so this copies little.
+    // writer looks back at is short and not packed, so this copies little.
     std::u16string_view Tail(std::size_t position) {
         std::size_t start = size_ - (chunks_.empty() ? 0 : chunks_.back().size());
         if (position >= start) return chunks_.empty() ? std::u16string_view() : Last(position);
@@ -69,12 +102,18 @@ public:
         ++size_;
     }
 
-    // The text in the pieces that it stands in, in order.
+    // The text in the pieces that it stands in, in order, for a text that is not packed.
     std::vector<std::u16string_view> Pieces() const { return {chunks_.begin(), chunks_.end()}; }
 
     // Copies the text to `out`, which has room for all of it, releasing each piece as soon as it
     // has been copied.
     void MoveTo(char16_t* out) && {
+        if (packed_ != nullptr) {
+            ForEachPiece(
+                [&out](std::u16string_view piece) { out = std::ranges::copy(piece, out).out; });
+            *this = {};
+            return;
+        }
         for (std::u16string& chunk : chunks_) {
             out = std::ranges::copy(std::exchange(chunk, {}), out).out;
         }
@@ -84,6 +123,13 @@ public:
 
     // Releases each piece as soon as it has been copied.
     std::u16string Join() && {
+        if (packed_ != nullptr) {
+            std::u16string text;
+            text.reserve(size_);
+            ForEachPiece([&text](std::u16string_view piece) { text += piece; });
+            *this = {};
+            return text;
+        }
         if (chunks_.size() == 1) return std::move(chunks_.front());
         std::u16string text;
         text.reserve(size_);
@@ -112,8 +158,15 @@ private:
         return chunks_.back();
     }
 
-    std::vector<std::u16string> chunks_;
+    struct Packed;
+
+    // Deflates every piece and ends the stream's bytes where another stream's may follow.
+    void Seal();
+    void AppendPacked(ChunkedText& other);
+
+    std::vector<std::u16string> chunks_;  // those that are not packed
     std::size_t size_ = 0;
+    std::unique_ptr<Packed> packed_;  // the text in front of the pieces, once some is packed
 };
 
 inline void AppendInteger(ChunkedText& out, std::int64_t value) {

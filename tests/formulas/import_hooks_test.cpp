@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "formulas/formula_printer.h"
 #include "formulas/parser/formula_parser.h"
 #include "formulas/tree/cell_reference.h"
+#include "platform/result_codes.h"
+#include "support/formula_generator.h"
 #include "support/host_calls.h"
 
 namespace TextFilters::ExcelFormulas {
@@ -55,6 +60,86 @@ TEST(OptionalQualifier, ChangesOnlyItsOwnNames) {
     EXPECT_EQ(static_cast<const Qualifier&>(second).sheet, u"T");
     EXPECT_TRUE(OptionalQualifier(Qualifier{}).empty());
     EXPECT_EQ(OptionalQualifier().names(), nullptr);
+}
+
+using Converted = std::optional<std::pair<std::u16string, std::optional<FormulaResultKind>>>;
+
+// What the import made of a formula before it wrote formulas as it read them.
+Converted ConvertInSteps(std::u16string_view text, const CellPosition& own,
+                         const std::function<const std::u16string*(std::int64_t)>& bookOf) {
+    try {
+        Formula root;
+        ParseFormula(text, ReferenceNotation::A1, root, DefinedNames::Refuse);
+        ResolveExternalBookIndexes(root, bookOf);
+        const std::optional<FormulaResultKind> kind = GetFormulaResultKind(root);
+        return std::pair(PrintAndRelease(root, own, ReferenceNotation::R1C1).Join(), kind);
+    } catch (const SyntaxError&) {
+    } catch (const FormulaError&) {
+    }
+    return std::nullopt;
+}
+
+Converted ConvertWhileReading(std::u16string_view text, const CellPosition& own,
+                              const std::function<const std::u16string*(std::int64_t)>& bookOf) {
+    try {
+        std::optional<FormulaResultKind> kind;
+        return std::pair(ConvertForImport(text, own, bookOf, &kind).Join(), kind);
+    } catch (const SyntaxError&) {
+    } catch (const FormulaError&) {
+    }
+    return std::nullopt;
+}
+
+// Long formulas are written while they are read, in parts. The parts join up as the whole formula
+// would have been written: parentheses in front of a comma, blanks in front of a range's colon,
+// operands side by side, books shared by references, kinds of results and faults at the end.
+TEST(ConvertForImport, WritesWhatParsingAndPrintingWholeWrite) {
+    const std::u16string book = u"other.xlsx";
+    const auto bookOf = [&](std::int64_t number) { return number == 1 ? &book : nullptr; };
+    Testing::FormulaGenerator generator;
+    std::mt19937 random;
+    const auto terms = [&](std::size_t count, const char16_t* between) {
+        std::u16string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) text += between;
+            switch (random() % 8) {
+                case 0:
+                    text += std::u16string(u"[1]S!A") + static_cast<char16_t>(u'1' + random() % 9);
+                    break;
+                case 1: text += u"(A1,B2:C3)"; break;
+                case 2: text += u"A1 :B2"; break;
+                case 3: text += u"SUM(1,,(A1 B1),A1:B2 C3)"; break;
+                default: text += generator.Expression(2);
+            }
+        }
+        return text;
+    };
+    // The top level and a call's arguments are written in parts of some thousands of entries.
+    const std::u16string ends[] = {
+        u"", u"", u"", u"+1 2", u"+nm", u"+(1", u")", u"+(A1,#REF! A1)", u"&\"x\"", u"+"};
+    std::vector<std::u16string> formulas;
+    for (int i = 0; i < 300; ++i) formulas.push_back(generator.Expression(3));
+    // Only empty arguments, which write no text.
+    formulas.push_back(u"SUM(" + std::u16string(4095, u',') + u")");
+    formulas.push_back(u"1+SUM(" + std::u16string(9000, u',') + u")+1");
+    for (const std::u16string& end : ends) {
+        const std::size_t count = 1500 + random() % 5000;
+        formulas.push_back(terms(count, u"+") + end);
+        formulas.push_back(u"-SUM(" + terms(count, u",") + u",MAX(" + terms(count, u",,") + end +
+                           u"))*2");
+        formulas.push_back(u"IF(1," + terms(count, u",") + u")&" + terms(count, u"*") + end);
+        formulas.push_back(terms(count, u" ") + end);
+        formulas.push_back(terms(count, u":") + end);
+    }
+    int failed = 0;
+    for (const std::u16string& formula : formulas) {
+        SCOPED_TRACE(Testing::Narrow(formula.substr(0, 80)));
+        const Converted whole = ConvertInSteps(formula, {3, 4}, bookOf);
+        failed += whole ? 0 : 1;
+        ASSERT_EQ(ConvertWhileReading(formula, {3, 4}, bookOf), whole);
+    }
+    EXPECT_GT(failed, 30);
+    EXPECT_LT(failed, static_cast<int>(formulas.size()) - 30);
 }
 
 }  // namespace

@@ -381,14 +381,28 @@ TEST(StringStore, LongTextsPackedAloneComeBackAndAreHandedOver) {
     StringStore store(0);
     std::vector<StringItem> items;
     for (const std::u16string& t : kTexts) items.push_back(store.Keep(t));
-    // Kept from the pieces that a text was written in, as long formulas are.
+    // Kept from the pieces that a text was written in, as long formulas are, and that the writer
+    // had packed as it went.
     std::vector<StringItem> fromPieces;
     for (const std::u16string& t : kTexts) {
         ChunkedText pieces;
-        for (std::size_t i = 0; i < t.size(); i += 1000)
+        for (std::size_t i = 0; i < t.size(); i += 1000) {
             pieces += std::u16string_view(t).substr(i, 1000);
+            if (i % 7000 == 0) pieces.PackBefore(pieces.size() - 500);
+        }
+        pieces.ForEachPiece([](std::u16string_view) {});
         fromPieces.push_back(store.Keep(std::move(pieces)));
     }
+    // A store whose first packed text the writer packed.
+    StringStore fresh(0);
+    ChunkedText packed;
+    packed += kTexts[6];
+    packed.PackBefore(packed.size());
+    const StringItem first = fresh.Keep(std::move(packed));
+    std::u16string whole;
+    fresh.ForEachPiece(first, [&whole](std::u16string_view piece) { whole += piece; });
+    EXPECT_EQ(whole, kTexts[6]);
+    EXPECT_EQ(fresh.Text(first), kTexts[6]);
     const std::size_t kOrder[] = {0, 1, 1, 2, 0, 3, 4, 5, 1, 6, 5, 2, 6};
     for (const std::size_t i : kOrder) EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;
     for (const std::size_t i : kOrder) EXPECT_EQ(store.Text(fromPieces[i]), kTexts[i]) << i;
@@ -405,6 +419,21 @@ TEST(StringStore, LongTextsPackedAloneComeBackAndAreHandedOver) {
         EXPECT_EQ(store.CopyOfText(items[i]), kTexts[i]) << i;
         EXPECT_EQ(store.Text(items[i]), kTexts[i]) << i;
         EXPECT_EQ(store.CopyOfText(items[i]), kTexts[i]) << i;
+    }
+    // In pieces, a long packed text in pieces much shorter than itself.
+    for (const std::size_t i : kOrder) {
+        for (const StringItem& item : {items[i], fromPieces[i]}) {
+            std::u16string joined;
+            std::size_t longest = 0;
+            store.ForEachPiece(item, [&](std::u16string_view piece) {
+                joined += piece;
+                longest = std::max(longest, piece.size());
+            });
+            EXPECT_EQ(joined, kTexts[i]) << i;
+            if (kTexts[i].size() > StringStore::kLongestGrouped) {
+                EXPECT_LE(longest, StringStore::kLongestGrouped) << i;
+            }
+        }
     }
 }
 

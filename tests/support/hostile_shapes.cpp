@@ -631,6 +631,9 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                    }),
         // One formula of many terms, of each kind of operand and operator.
         SheetShape("LongSum", 0, [=] { return OneFormula(Repeat("1+", n) + "1"); }),
+        SheetShape("LongSumOfReferences", 0, [=] { return OneFormula(Repeat("A1+", n) + "A1"); }),
+        SheetShape("CallOfManyNumbers", 0,
+                   [=] { return OneFormula("SUM(" + Repeat("1,", n) + "1)"); }),
         SheetShape("LongSumBrokenByElements", 0,
                    [=] { return OneFormula(Repeat("1+<zz/>", n) + "1"); }),
         SheetShape("LongArrayFormula", 0,

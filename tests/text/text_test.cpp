@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#define ZLIB_CONST
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -345,6 +347,61 @@ TEST(ChunkedText, ItsTailCanBeReadAndChanged) {
         expected.insert(far + 1, 1, u'!');
         EXPECT_EQ(text.size(), expected.size());
         EXPECT_EQ(std::move(text).Join(), expected);
+    }
+}
+
+// A writer has what it no longer looks at packed: the text reads back the same, whole, in pieces,
+// and as the bytes of one stream, also after the packed text of another is appended to it.
+TEST(ChunkedText, PackedTextReadsBackAsWritten) {
+    std::uint32_t state = 1;
+    const auto write = [&state](ChunkedText& text, std::u16string& expected, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i) {
+            state = state * 1103515245 + 12345;
+            const auto letters = i % 3000 < 1500 ? 3U : 60U;
+            const auto c = static_cast<char16_t>(u'a' + (state >> 16) % letters);
+            text += c;
+            expected += c;
+            if (i % 50'000 == 0)
+                text.PackBefore(text.size() - std::min<std::size_t>(text.size(), 9));
+        }
+    };
+    const auto inflated = [](const std::vector<unsigned char>& deflated, std::size_t length) {
+        std::u16string text(length, u'\0');
+        z_stream stream{};
+        EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+        stream.next_in = deflated.data();
+        stream.avail_in = static_cast<uInt>(deflated.size());
+        stream.next_out = reinterpret_cast<Bytef*>(text.data());
+        stream.avail_out = static_cast<uInt>(length * sizeof(char16_t));
+        EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+        inflateEnd(&stream);
+        return text;
+    };
+    for (const std::size_t length : {10U, 70'000U, 300'000U}) {
+        for (const std::size_t appended : {0U, 5U, 200'000U}) {
+            for (const bool joined : {false, true}) {
+                state = 1;
+                ChunkedText text;
+                std::u16string expected;
+                write(text, expected, length);
+                ChunkedText other;
+                write(other, expected, appended);
+                text.Append(std::move(other));
+                write(text, expected, 100'000);
+                EXPECT_TRUE(text.packed() || length + appended < 200'000);
+                EXPECT_EQ(text.size(), expected.size());
+                EXPECT_EQ(text.Tail(text.size() - 5),
+                          std::u16string_view(expected).substr(expected.size() - 5));
+                std::u16string pieces;
+                text.ForEachPiece([&pieces](std::u16string_view piece) { pieces += piece; });
+                EXPECT_EQ(pieces, expected);
+                if (joined) {
+                    EXPECT_EQ(std::move(text).Join(), expected);
+                } else {
+                    EXPECT_EQ(inflated(std::move(text).TakeDeflated(), expected.size()), expected);
+                }
+            }
+        }
     }
 }
 

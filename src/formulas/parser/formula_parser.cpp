@@ -27,9 +27,10 @@ constexpr std::size_t kNone = std::u16string_view::npos;
 class FormulaParser {
 public:
     FormulaParser(std::u16string_view text, ReferenceNotation notation, Formula& root,
-                  DefinedNames names)
+                  DefinedNames names, ParseListener* listener)
         : text_(text),
           names_(names),
+          listener_(listener),
           arena_(root.children.TreeArena()),
           scanner_(text, notation),
           topLevel_("Not all characters of this expresion were assigned to an expression", 0) {
@@ -228,10 +229,11 @@ private:
 
     void EndArgument(Scope& scope) {
         if (scope.argument == nullptr) return;
-        NodeOwner<Formula> left =
-            AddArgument(std::move(scope.argument), static_cast<Function&>(*scope.node));
+        auto& call = static_cast<Function&>(*scope.node);
+        NodeOwner<Formula> left = AddArgument(std::move(scope.argument), call);
         if (spareGroup_ == nullptr) spareGroup_ = std::move(left);
         scope.group = nullptr;
+        if (listener_ != nullptr && !refused_) listener_->ArgumentAdded(*topLevel_.group, call);
     }
 
     // Most arguments are one operand, which takes the place of the group that it was read into,
@@ -251,11 +253,16 @@ private:
             BuildParseTreeNext(token, group, arena_);
         } catch (const SyntaxError& error) {
             if (!refused_ || error.position() < refused_->position()) refused_ = error;
+            return;
+        }
+        if (listener_ != nullptr && !refused_ && &group == topLevel_.group) {
+            listener_->TopLevelGrew(group);
         }
     }
 
     std::u16string_view text_;
     DefinedNames names_;
+    ParseListener* listener_;
     NodeArena& arena_;  // of the root's tree
     OperandScanner scanner_;
     Scope topLevel_;
@@ -269,8 +276,8 @@ private:
 }  // namespace
 
 void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
-                  DefinedNames names) {
-    FormulaParser(text, notation, root, names).Parse();
+                  DefinedNames names, ParseListener* listener) {
+    FormulaParser(text, notation, root, names, listener).Parse();
 }
 
 }  // namespace TextFilters::ExcelFormulas

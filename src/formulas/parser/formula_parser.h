@@ -14,10 +14,29 @@ constexpr std::size_t kMaxParenthesisDepth = 256;
 // What a caller does with a tree that holds a defined name.
 enum class DefinedNames { Keep, Refuse };
 
+// Told of the parts of a tree as soon as they are complete, by a caller that uses them while the
+// text is still read. It may take those parts out.
+class ParseListener {
+public:
+    ParseListener() = default;
+    ParseListener(const ParseListener&) = delete;
+    ParseListener& operator=(const ParseListener&) = delete;
+
+    // The root has a new operand, behind the operator in front of it, if any.
+    virtual void TopLevelGrew(Formula& root) = 0;
+    // The call has a new argument.
+    virtual void ArgumentAdded(Formula& root, Function& call) = 0;
+
+protected:
+    ~ParseListener() = default;
+};
+
 // Fills an empty root from a text without a leading "=". Throws SyntaxError. With
 // DefinedNames::Refuse, a defined name throws FormulaError (not supported) as soon as it is read,
 // for a caller that would refuse the whole tree for it, so that the rest is not built.
+// A listener is told of nothing once the tree builder has refused an operator, as the text
+// then throws.
 void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
-                  DefinedNames names = DefinedNames::Keep);
+                  DefinedNames names = DefinedNames::Keep, ParseListener* listener = nullptr);
 
 }  // namespace TextFilters::ExcelFormulas

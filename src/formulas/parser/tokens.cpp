@@ -61,6 +61,9 @@ void Expression::CollectPostfixOperators(std::u16string_view text) {
 
 Constant MakeStringConstant(std::u16string_view quoted) {
     Constant constant{ConstantType::String, {}};
+    // Each quote inside is doubled. A long string takes its room once, not again as it grows.
+    constant.text.reserve(quoted.size() -
+                          static_cast<std::size_t>(std::ranges::count(quoted, u'"')) / 2);
     for (std::size_t i = 0; i < quoted.size(); i += quoted[i] == u'"' ? 2u : 1u) {
         constant.text += quoted[i];
     }

@@ -70,6 +70,18 @@ public:
         block->size = 0;
     }
 
+    // Destroys the first `count` items and moves the others to the front. Keeps the room.
+    void EraseFront(std::size_t count) noexcept {
+        Header* const block = Block();
+        if (block == nullptr || count == 0) return;
+        std::destroy(begin(), begin() + count);
+        const std::size_t kept = block->size - count;
+        // The items are single addresses, which stay valid wherever their bytes are moved.
+        std::memmove(static_cast<void*>(begin()), static_cast<const void*>(begin() + count),
+                     kept * sizeof(Item));
+        block->size = kept;
+    }
+
     void reserve(std::size_t capacity) {
         if (capacity > Capacity()) Reallocate(capacity);
     }

@@ -19,6 +19,7 @@
 #include "formulas/tree/compact_vector.h"
 #include "formulas/tree/node_arena.h"
 #include "formulas/tree/node_list.h"
+#include "text/chunked_text.h"
 
 namespace TextFilters::ExcelFormulas {
 
@@ -146,7 +147,14 @@ inline const Formula& AsOperand(const ParseTreeNode& node) {
 // The group that stands for each empty argument.
 NodePointer MakeEmptyArgument();
 
-// Its children are its arguments; an empty argument is an empty group.
+// The arguments of a call that were written, and released, while the call was still read.
+struct WrittenArguments {
+    ChunkedText text;
+    std::size_t count = 0;
+};
+
+// Its children are its arguments; an empty argument is an empty group. Those written while it was
+// read stand before them.
 struct Function final : Formula {
     static constexpr NodeKind kKind = NodeKind::Function;
 
@@ -159,6 +167,8 @@ struct Function final : Formula {
     CompactText name;
     const FunctionDescriptor* descriptor;  // null for an unknown name
     std::size_t endPosition;               // of its last character
+    // A printer that writes a call as it is read keeps its text here until it writes the call.
+    std::unique_ptr<WrittenArguments> written;
 };
 
 // A defined name.

@@ -72,4 +72,24 @@ void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std
     }
 }
 
+void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std::byte> room,
+                          const std::function<void(std::span<const std::byte>)>& take) {
+    if (!streams_) streams_ = std::make_unique<Streams>();
+    z_stream& stream = streams_->inflater;
+    if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
+    stream.next_in = deflated.data();
+    stream.avail_in = static_cast<uInt>(deflated.size());
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef*>(room.data());
+        stream.avail_out = static_cast<uInt>(room.size());
+        // A stream may hold blocks without text, where its writer flushed it.
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        // The import packed it, so only a lack of memory can fail.
+        if (result != Z_OK && result != Z_STREAM_END) throw std::bad_alloc();
+        const std::size_t filled = room.size() - stream.avail_out;
+        if (filled > 0) take(room.first(filled));
+        if (result == Z_STREAM_END) return;
+    }
+}
+
 }  // namespace TextFilters::Import

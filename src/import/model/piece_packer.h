@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -29,6 +30,10 @@ public:
     void Trim();
     // Fills `out`, which has the size of the piece, from what Deflate gave.
     void Inflate(std::span<const unsigned char> deflated, std::span<std::byte> out);
+    // The same for a piece too long to stand whole: fills `room` again and again, and hands each
+    // filling, the last perhaps shorter, to `take`.
+    void Inflate(std::span<const unsigned char> deflated, std::span<std::byte> room,
+                 const std::function<void(std::span<const std::byte>)>& take);
 
 private:
     struct Streams;

@@ -87,6 +87,27 @@ std::u16string_view StringStore::Unpack(const StringItem& item) const {
     return std::u16string_view(packer.unpacked).substr(place.start, item.length_);
 }
 
+void StringStore::ForEachPiece(const StringItem& item,
+                               const std::function<void(std::u16string_view)>& take) const {
+    if (item.packed_ != 0) {
+        const auto& place = *static_cast<const PackedPlace*>(item.data_);
+        const PackedGroup& group = *place.group;
+        if (&group != openGroup_ && packer_->unpackedGroup != &group && place.start == 0 &&
+            group.length == item.length_ && item.length_ >= kLongestGrouped) {
+            constexpr std::size_t kPiece = std::size_t{1} << 16;  // code units
+            std::u16string room(kPiece, u'\0');
+            packer_->pieces.Inflate(
+                std::span(group.bytes, group.size), std::as_writable_bytes(std::span(room)),
+                [&take](std::span<const std::byte> part) {
+                    take(std::u16string_view(reinterpret_cast<const char16_t*>(part.data()),
+                                             part.size() / sizeof(char16_t)));
+                });
+            return;
+        }
+    }
+    take(Text(item));
+}
+
 bool StringStore::Packs(std::size_t length) const {
     return length >= kShortestPacked && length <= kLongestPacked &&
            plainLength_ + length > plainLimit_;
@@ -268,7 +289,11 @@ StringItem StringStore::Keep(std::u16string_view text) {
 
 StringItem StringStore::Keep(ChunkedText&& text) {
     const std::size_t length = text.size();
-    if (!Packs(length)) {
+    // A text that its writer deflated is kept as that stream, which is read back a piece at a
+    // time, however long it is.
+    const bool keptDeflated = text.packed() && length >= kLongestGrouped &&
+                              length <= kLongestDeflated && plainLength_ + length > plainLimit_;
+    if (!keptDeflated && !Packs(length)) {
         // As Hold holds a text plain.
         CountText(length);
         char16_t* const room = arena_.Allocate<char16_t>(length);
@@ -285,11 +310,21 @@ StringItem StringStore::Keep(ChunkedText&& text) {
     if (openGroup_ != nullptr) PackOpenGroup();
     auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
     group->length = static_cast<std::uint32_t>(length);
-    std::vector<std::span<const std::byte>> parts;
-    for (const std::u16string_view piece : text.Pieces()) {
-        parts.push_back(std::as_bytes(std::span(piece)));
+    if (text.packed()) {
+        // It was deflated as it was written, and so is never whole.
+        if (!packer_) packer_ = std::make_unique<Packer>();
+        const std::vector<unsigned char> deflated = std::move(text).TakeDeflated();
+        auto* const bytes = arena_.Allocate<unsigned char>(deflated.size());
+        std::memcpy(bytes, deflated.data(), deflated.size());
+        group->bytes = bytes;
+        group->size = static_cast<std::uint32_t>(deflated.size());
+    } else {
+        std::vector<std::span<const std::byte>> parts;
+        for (const std::u16string_view piece : text.Pieces()) {
+            parts.push_back(std::as_bytes(std::span(piece)));
+        }
+        PackGroup(*group, parts, &text);
     }
-    PackGroup(*group, parts, &text);
     StringItem item;
     item.length_ = static_cast<std::uint32_t>(length);
     item.data_ = new (arena_.Allocate<PackedPlace>(1)) PackedPlace{group, 0};

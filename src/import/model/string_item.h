@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -75,6 +76,9 @@ public:
     static constexpr std::size_t kLongestPacked = std::size_t{1} << 28;
     // A longer text packed is a group of its own.
     static constexpr std::size_t kLongestGrouped = std::size_t{1} << 16;
+    // A text that its writer deflated, which is read whole only where its bytes fit zlib's
+    // counts.
+    static constexpr std::size_t kLongestDeflated = UINT32_MAX / sizeof(char16_t);
 
     explicit StringStore(std::size_t plainLimit = kTextHeldPlain);
     StringStore(StringStore&&) noexcept;
@@ -88,6 +92,11 @@ public:
                    ? std::u16string_view(static_cast<const char16_t*>(item.data_), item.length_)
                    : Unpack(item);
     }
+
+    // Hands the item's text to `take` in pieces, in order. A long packed text, a group of its own,
+    // is inflated a piece at a time, and so never stands whole.
+    void ForEachPiece(const StringItem& item,
+                      const std::function<void(std::u16string_view)>& take) const;
 
     // The item's text as a string of its own. A long packed text read last is handed over, not
     // copied, and so is read again when it is next asked for.

@@ -3,9 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "formulas/formula_printer.h"
 #include "formulas/import_hooks.h"
-#include "formulas/parser/formula_parser.h"
 #include "platform/huge_pages.h"
 #include "platform/result_codes.h"
 #include "text/numbers.h"
@@ -141,14 +139,9 @@ std::optional<ChunkedText> CellFormulaReader::ConvertText(
     std::u16string_view text, const CellPosition& own,
     std::optional<FormulaResultKind>* kind) const {
     try {
-        Formula formula;
-        // A defined name could stand for any cells, so a formula that holds one is dropped.
-        ParseFormula(text, ReferenceNotation::A1, formula, DefinedNames::Refuse);
-        ResolveExternalBookIndexes(
-            formula, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); });
-        // The tree goes as it is printed.
-        if (kind != nullptr) *kind = GetFormulaResultKind(formula);
-        return PrintAndRelease(formula, own, ReferenceNotation::R1C1);
+        return ConvertForImport(
+            text, own, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); },
+            kind);
     } catch (const SyntaxError&) {
         return std::nullopt;
     } catch (const FormulaError&) {
@@ -197,20 +190,20 @@ auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& ow
 // twice. Its hash among the texts is that of the document, which only texts as long share.
 auto CellFormulaReader::KeepLong(ChunkedText&& r1c1) -> FormulaNumber {
     StringStore& strings = workbook_.strings;
-    const std::vector<std::u16string_view> pieces = r1c1.Pieces();
     std::uint64_t documentHash = 0;  // as HashedString hashes the whole
-    for (const std::u16string_view piece : pieces) {
+    r1c1.ForEachPiece([&documentHash](std::u16string_view piece) {
         for (const char16_t c : piece) documentHash = documentHash * 31 + c;
-    }
+    });
     const auto hash = static_cast<std::uint32_t>(documentHash);
     const auto same = [&](const StringItem& held) {
         if (held.length() != r1c1.size()) return false;
         std::u16string_view text = strings.Text(held);
-        for (const std::u16string_view piece : pieces) {
-            if (!text.starts_with(piece)) return false;
-            text.remove_prefix(piece.size());
-        }
-        return true;
+        bool alike = true;
+        r1c1.ForEachPiece([&](std::u16string_view piece) {
+            alike = alike && text.starts_with(piece);
+            if (alike) text.remove_prefix(piece.size());
+        });
+        return alike;
     };
     if (const std::uint32_t found = texts_.Find(hash, same)) {
         strings.CountText(r1c1.size());

@@ -77,7 +77,6 @@ void TextBlock::Build(std::span<const Row> rows) {
     cellInfos_.Clear();
     strings_.Clear();
     packedCopies_.Clear();
-    longCopies_.clear();
     fields_.clear();
     recordsA_.assign(rows.size() * columnWidths_.size(), {});
     recordsB_.assign(recordsA_.size(), {});
@@ -198,20 +197,19 @@ void TextBlock::AddParagraphRun(const Cell& cell, std::uint16_t start, bool righ
 }
 
 std::uint16_t TextBlock::AddString(const HashedString& string) {
-    return ToIndex(strings_.FindOrAdd(string));
+    return ToIndex(strings_.FindOrAdd({string}));
 }
 
 // The text of a packed formula lasts only until the store reads another, so the table holds a copy
-// of each such text that it adds. A long one is handed over by the store.
+// of each such short text that it adds. A long one is read again when the block is written.
 std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
+    if (formula.text.packed() && formula.text.length() >= StringStore::kLongestGrouped) {
+        return ToIndex(strings_.FindOrAdd({HashedString({}, formula.hash), &formula.text}));
+    }
     const HashedString string(sheetStrings_.Text(formula.text), formula.hash);
     if (!formula.text.packed()) return AddString(string);
-    return ToIndex(strings_.FindOrAdd(string, [&](const HashedString& text) {
-        if (text.text.size() < StringStore::kLongestGrouped) {
-            return HashedString(packedCopies_.CopyText(text.text), text.hash);
-        }
-        return HashedString(longCopies_.emplace_back(sheetStrings_.CopyOfText(formula.text)),
-                            text.hash);
+    return ToIndex(strings_.FindOrAdd({string}, [&](const TableText& text) {
+        return TableText{HashedString(packedCopies_.CopyText(text.string.text), text.string.hash)};
     }));
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +46,22 @@ public:
     void WriteToGlobalMemory(BlockWriter& out) const;
 
 private:
+    // A text of the table. A long formula's, which the store holds packed, stays there, and goes
+    // into the block a piece at a time.
+    struct TableText {
+        HashedString string;
+        const StringItem* packed = nullptr;
+    };
+    // The reader holds each long formula's text once, so such texts are told apart by their
+    // items.
+    struct TableTextIdentity {
+        static std::uint64_t Hash(const TableText& text) { return text.string.hash; }
+        static bool Same(const TableText& a, const TableText& b) {
+            if (a.packed != nullptr || b.packed != nullptr) return a.packed == b.packed;
+            return RecordIdentity<HashedString>::Same(a.string, b.string);
+        }
+    };
+
     // All that tells one paragraph format from another.
     struct ParagraphStyle {
         std::uint16_t flags;
@@ -80,11 +95,10 @@ private:
     std::vector<PgBlock> paragraphRuns_;
     RecordTable<ParagraphStyle> paragraphFormats_;
     RecordTable<CellInfo> cellInfos_;
-    RecordTable<HashedString> strings_;
-    Arena packedCopies_;                     // of the packed formula texts in strings_
-    std::deque<std::u16string> longCopies_;  // of the long ones
-    std::vector<BorrowedText> fields_;       // a packed one is written a piece at a time
-    std::vector<CellRecordA> recordsA_;      // row by row
+    RecordTable<TableText, TableTextIdentity> strings_;
+    Arena packedCopies_;                 // of the short packed formula texts in strings_
+    std::vector<BorrowedText> fields_;   // a packed one is written a piece at a time
+    std::vector<CellRecordA> recordsA_;  // row by row
     std::vector<CellRecordB> recordsB_;
 };
 

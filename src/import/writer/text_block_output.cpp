@@ -72,8 +72,9 @@ std::uint64_t TextBlock::GetSize() const {
     for (const BorrowedText& target : fields_) {
         size += sizeof(QZFieldData) + (target.size() + 1) * sizeof(char16_t);
     }
-    for (const HashedString& string : strings_.records()) {
-        size += BlockWriter::SizeOfText(string.text);
+    for (const TableText& text : strings_.records()) {
+        size += text.packed != nullptr ? (text.packed->length() + 1) * sizeof(char16_t)
+                                       : BlockWriter::SizeOfText(text.string.text);
     }
     return size;
 }
@@ -139,7 +140,15 @@ void TextBlock::WriteSecondParts(BlockWriter& out) const {
 void TextBlock::WriteTable(BlockWriter& out) const {
     out.Write(TableRecord{.textEnd = NextPosition()});
     out.Write(CountOf(strings_));
-    for (const HashedString& string : strings_.records()) out.WriteText(string.text);
+    for (const TableText& text : strings_.records()) {
+        if (text.packed == nullptr) {
+            out.WriteText(text.string.text);
+            continue;
+        }
+        sheetStrings_.ForEachPiece(
+            *text.packed, [&out](std::u16string_view piece) { out.WriteAll<char16_t>(piece); });
+        out.WriteZeros(sizeof(char16_t));
+    }
     for (const CellInfo& layout : cellInfos_.records()) {
         out.WritePart<kCellInfoSplit, sizeof(CellInfo)>(layout);
     }
