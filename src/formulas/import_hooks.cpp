@@ -119,9 +119,9 @@ public:
         return std::move(writer_).Finish(root);
     }
 
-private:
     static constexpr std::size_t kBatch = 4096;  // entries
 
+private:
     void Take(Formula& root, std::size_t end) {
         for (std::size_t i = 0; i < end; ++i) {
             ParseTreeNode& entry = *root.children[i];
@@ -163,6 +163,13 @@ ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
                              const std::function<const std::u16string*(std::int64_t)>& bookOf,
                              std::optional<FormulaResultKind>* kind) {
     Formula root;
+    // A text of fewer characters than a batch has entries is written whole once it is read.
+    if (text.size() < ImportConversion::kBatch) {
+        ParseFormula(text, ReferenceNotation::A1, root, DefinedNames::Refuse);
+        ResolveExternalBookIndexes(root, bookOf);
+        if (kind != nullptr) *kind = GetFormulaResultKind(root);
+        return PrintAndRelease(root, own, ReferenceNotation::R1C1);
+    }
     ImportConversion conversion(own, bookOf, kind != nullptr);
     // A defined name could stand for any cells, so a formula that holds one is dropped.
     ParseFormula(text, ReferenceNotation::A1, root, DefinedNames::Refuse, &conversion);
