@@ -181,7 +181,8 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
 //   its index another formula, leaves nothing new, and gives only its own cell its formula;
 // - a formula that gives only its own cell one, and does, takes the place of those before it back
 //   to the last master, of which only the kind of result outlives it;
-// - a master that a later one supersedes counts for nothing from then on (DropSupersededMasters).
+// - a master that a later one supersedes counts for nothing from then on (DropSupersededMasters),
+//   and nor does a follower before a later master that converts (NoteFollower).
 // Beyond the widest table, where a cell keeps no formula, what it gives is read at once.
 void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     using Kind = RowFormula::Kind;
@@ -230,8 +231,8 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (formula.kind == Kind::Master) {
         recentMasters_[mastersInCell_++ % kRecentMasters] = rowFormulas_.size();
         NoteMaster(cell, formula, rowFormulas_.size());
-    } else if (formula.kind == Kind::Follower) {
-        NoteFollower(formula);
+    } else if (formula.kind == Kind::Follower || formula.kind == Kind::Asking) {
+        NoteFollower(formula, rowFormulas_.size());
     }
     rowFormulas_.push_back(formula);
     ++cell.formulas;
@@ -255,11 +256,12 @@ bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
 }
 
 // A master of the open cell that a later one supersedes leaves no one anything: the later one gives
-// its index another formula before a follower reads it, or another master gave the index before
-// and it has no range; its range was added before it; and the later one gives the cell its own
-// formula. Of such a master only the kind of result outlives it, so it is neither converted nor
-// kept. What supersedes a master, but for the later one, is known as it ends (NoteMaster), so the
-// new master finds those that it supersedes among the cell's candidates, however far back.
+// its index another formula, and takes the place of any follower that read it between, or another
+// master gave the index before and it has no range; its range was added before it; and the later
+// one gives the cell its own formula. Of such a master only the kind of result outlives it, so it
+// is neither converted nor kept. What supersedes a master, but for the later one, is known as it
+// ends (NoteMaster), so the new master finds those that it supersedes among the cell's candidates,
+// however far back.
 void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
                                             std::u16string_view text) {
     using Trial = CellFormulaReader::Trial;
@@ -348,18 +350,16 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
     ++liveCandidates_;
 }
 
-// A follower of an index reads what the open cell's masters before it gave the index, so no later
-// master supersedes them.
-void WorksheetParser::NoteFollower(const RowFormula& follower) {
-    if (const std::uint32_t number = cellIndexes_.Find(follower.index)) {
-        for (std::uint32_t candidate = std::exchange(indexCandidatesOf_[number - 1], 0);
-             candidate != 0; candidate = indexCandidates_[candidate - 1].next) {
-            --liveCandidates_;
-        }
-        if (indexCandidates_.size() > 2 * liveCandidates_ + kLeftCandidates) {
-            RebuildCandidates([](std::uint32_t place) { return place; });
-        }
-    }
+// A follower gives its own cell a formula and no one anything else, and reads the masters of its
+// index only as they stand when it does. A later master that converts takes its cell's place, so
+// then the follower counts for nothing, and neither does what it read, once that is superseded for
+// every later cell: the follower is one of the candidates that any later converting master drops,
+// and the masters that it read stay candidates of their index.
+void WorksheetParser::NoteFollower(RowFormula& follower, std::size_t at) {
+    // It gives no kind of result.
+    follower.tried = CellFormulaReader::Trial::Dropped;
+    follower.isTried = true;
+    supersededByAny_.push_back(at);
 }
 
 // Takes the open cell's dropped masters out of the row, and writes the texts of the others again
@@ -463,6 +463,10 @@ void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
         liveWeight_ -= WeightOf(replaced);
         rowFormulas_.pop_back();
         --cell.formulas;
+    }
+    // The followers among them, which stand last.
+    while (!supersededByAny_.empty() && supersededByAny_.back() >= rowFormulas_.size()) {
+        supersededByAny_.pop_back();
     }
     rowText_.Truncate(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
 }

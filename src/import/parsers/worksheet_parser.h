@@ -83,7 +83,8 @@ private:
         Kind kind = Kind::Plain;
         bool hasIndex : 1 = false;
         bool hasRange : 1 = false;
-        // Of a plain one or a master, whether TryFormula was asked, and what it found.
+        // Of a plain one or a master, whether TryFormula was asked, and what it found; a follower
+        // is tried as it ends, as it gives no kind of result.
         bool isTried : 1 = false;
         // A master that a later one superseded, which counts for nothing, until its cell's formulas
         // are compacted.
@@ -133,7 +134,7 @@ private:
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
     void DropMaster(RowCell& cell, std::size_t at);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
-    void NoteFollower(const RowFormula& follower);
+    void NoteFollower(RowFormula& follower, std::size_t at);
     void CompactFormulas(RowCell& cell);
     template <class Placed>
     void RebuildCandidates(Placed placed);
@@ -212,18 +213,17 @@ private:
     std::array<std::size_t, kRecentMasters> recentMasters_{};
     std::size_t mastersInCell_ = 0;
     // The open cell's masters that a later one may supersede, however far back, by their places in
-    // rowFormulas_: those that any later one that converts supersedes, and by index those that a
-    // later one of their index with a range supersedes, while no follower of the index comes
-    // between. A master that leaves a range of its own is in neither.
+    // rowFormulas_: those that any later one that converts supersedes, followers among them, and by
+    // index those that a later one of their index with a range supersedes. A master that leaves a
+    // range of its own is in neither.
     std::vector<std::size_t> supersededByAny_;
     struct IndexCandidate {
         std::uint32_t at;    // its place among the cell's formulas
         std::uint32_t next;  // the one before it of its index, by number, or 0
     };
-    // Those that an index leads to, and others that a follower left behind, until these are many.
+    // Those that an index leads to, and those dropped, until the cell's formulas are compacted.
     std::vector<IndexCandidate> indexCandidates_;
     std::size_t liveCandidates_ = 0;
-    static constexpr std::size_t kLeftCandidates = 64;
     // The indexes and ranges that the open cell's masters gave so far, numbered, and of each index
     // the number of its newest candidate, or 0.
     RecordTable<std::int32_t> cellIndexes_;
