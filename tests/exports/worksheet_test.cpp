@@ -1328,6 +1328,8 @@ TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
         // Followers that a plain formula took the place of leave no mark on the masters after it.
         {one("1") + follows(0) + follows(1) + "<f>7</f>" + m("8", "si='1' ref='C9'") + zero("2"),
          "2|2/1|8/"},
+        {one("1") + follows(0) + follows(1) + "<f>7</f>" + m("SUM(", "si='1' ref='C9'") + zero("2"),
+         "2|2/1|/"},
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.formulas.substr(0, 200));
