@@ -44,6 +44,14 @@ public:
     enum class Trial : std::uint8_t { Dropped, AnyKind, Number, Text };
     Trial TryFormula(std::u16string_view text, const A1Reference& reference) const;
 
+    // The length of the text that ReadFormula would keep for a formula of this text in the cell
+    // at `own`; 0 where it would keep none.
+    std::size_t ConvertedLength(std::u16string_view text,
+                                const ExcelFormulas::CellPosition& own) const {
+        const std::optional<ChunkedText> converted = ConvertText(text, own);
+        return converted ? converted->size() : 0;
+    }
+
     // Whether the master of an index gives a formula; none where there is no master yet.
     std::optional<bool> MasterGivesFormula(std::int32_t index) const {
         const FormulaNumber* found = mastersByIndex_.Find(index);

@@ -266,10 +266,12 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
                                             std::u16string_view text) {
     using Trial = CellFormulaReader::Trial;
     std::uint32_t* ofIndex = nullptr;
+    std::uint32_t* readOfIndex = nullptr;
     if (formula.hasIndex && formula.hasRange) {
         if (const std::uint32_t number = cellIndexes_.Find(formula.index);
             number != 0 && indexCandidatesOf_[number - 1] != 0) {
             ofIndex = &indexCandidatesOf_[number - 1];
+            readOfIndex = &readCandidatesOf_[number - 1];
         }
     }
     if (supersededByAny_.empty() && ofIndex == nullptr) return;
@@ -281,9 +283,10 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
     for (const std::size_t at : supersededByAny_) DropMaster(cell, at);
     supersededByAny_.clear();
     if (ofIndex != nullptr) {
+        const std::uint32_t read = std::exchange(*readOfIndex, 0);
         for (std::uint32_t number = std::exchange(*ofIndex, 0); number != 0;) {
             const IndexCandidate& candidate = indexCandidates_[number - 1];
-            DropMaster(cell, cell.firstFormula + candidate.at);
+            DropMaster(cell, cell.firstFormula + candidate.at, number <= read);
             --liveCandidates_;
             number = candidate.next;
         }
@@ -300,12 +303,27 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
     if (droppedWeight_ > liveWeight_) CompactFormulas(cell);
 }
 
-// Leaves of the open cell's master at `at` only the kind of its result.
-void WorksheetParser::DropMaster(RowCell& cell, std::size_t at) {
+// Leaves of the open cell's master at `at` only the kind of its result, and where a follower read
+// it, the length of its text.
+void WorksheetParser::DropMaster(RowCell& cell, std::size_t at, bool wasRead) {
     RowFormula& master = rowFormulas_[at];
     if (!master.isTried) {
         master.tried = TryFormula(TextOf(master), cell.attributes.reference);
         master.isTried = true;
+    }
+    if (wasRead && master.tried != CellFormulaReader::Trial::Dropped) {
+        // As ReadCell converts it: where the file says that the cell is, or where it is placed.
+        const A1Reference& written = cell.attributes.reference;
+        const ExcelFormulas::CellPosition own =
+            written.IsComplete()
+                ? ExcelFormulas::CellPosition{written.column, written.row}
+                : ExcelFormulas::CellPosition{static_cast<std::int64_t>(openPlace_.column),
+                                              static_cast<std::int64_t>(openPlace_.row)};
+        const std::size_t number = rowCells_.size() - 1;
+        if (keptLengths_.empty() || keptLengths_.back().first != number) {
+            keptLengths_.emplace_back(number, 0);
+        }
+        keptLengths_.back().second += formulas_.ConvertedLength(TextOf(master), own);
     }
     cell.kindReplaced = std::max(cell.kindReplaced, master.tried);
     master.dropped = true;
@@ -331,6 +349,7 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
         number = cellIndexes_.FindOrAdd(master.index);
         if (number > indexes) {
             indexCandidatesOf_.push_back(0);
+            readCandidatesOf_.push_back(0);
             indexGiven = formulas_.MasterGivesFormula(master.index).has_value();
         } else {
             indexGiven = true;
@@ -360,6 +379,10 @@ void WorksheetParser::NoteFollower(RowFormula& follower, std::size_t at) {
     follower.tried = CellFormulaReader::Trial::Dropped;
     follower.isTried = true;
     supersededByAny_.push_back(at);
+    if (!follower.hasIndex) return;
+    if (const std::uint32_t number = cellIndexes_.Find(follower.index)) {
+        readCandidatesOf_[number - 1] = indexCandidatesOf_[number - 1];
+    }
 }
 
 // Takes the open cell's dropped masters out of the row, and writes the texts of the others again
@@ -418,17 +441,20 @@ template <class Placed>
 void WorksheetParser::RebuildCandidates(Placed placed) {
     std::vector<IndexCandidate> candidates;
     candidates.reserve(liveCandidates_);
-    std::vector<std::uint32_t> chain;
-    for (std::uint32_t& newest : indexCandidatesOf_) {
+    std::vector<std::uint32_t> chain;  // by their numbers before
+    for (std::size_t index = 0; index < indexCandidatesOf_.size(); ++index) {
+        std::uint32_t& newest = indexCandidatesOf_[index];
         chain.clear();
         for (std::uint32_t number = newest; number != 0;
              number = indexCandidates_[number - 1].next) {
-            chain.push_back(placed(indexCandidates_[number - 1].at));
+            chain.push_back(number);
         }
         newest = 0;
+        const std::uint32_t read = std::exchange(readCandidatesOf_[index], 0);
         for (std::size_t k = chain.size(); k-- > 0;) {
-            candidates.push_back({chain[k], newest});
+            candidates.push_back({placed(indexCandidates_[chain[k] - 1].at), newest});
             newest = static_cast<std::uint32_t>(candidates.size());
+            if (chain[k] == read) readCandidatesOf_[index] = newest;
         }
     }
     indexCandidates_ = std::move(candidates);
@@ -444,6 +470,7 @@ void WorksheetParser::StartCellFormulas() {
     supersededByAny_.clear();
     indexCandidates_.clear();
     indexCandidatesOf_.clear();
+    readCandidatesOf_.clear();
     cellIndexes_.Clear();
     cellRanges_.Clear();
 }
@@ -488,6 +515,7 @@ void WorksheetParser::DropFormulasOf(RowCell& cell) {
 
 void WorksheetParser::ClearRow() {
     rowCells_ = {};
+    keptLengths_ = {};
     values_ = {};
     workbook_.strings.ForgetShortLived();
     rowFormulas_ = {};
@@ -654,13 +682,18 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
     document_.StartRow(ReadRowAttributes(row));
     // The row keeps no other children than the elements of its held cells.
     auto elements = row.GetChildElements().begin();
+    auto kept = keptLengths_.begin();
     for (const RowCell& cell : rowCells_) {
+        std::uint64_t keptLength = 0;
+        if (kept != keptLengths_.end() && &rowCells_[kept->first] == &cell) {
+            keptLength = (kept++)->second;
+        }
         if (cell.held) {
             assert(elements != nullptr && (*elements).id() == ElementId::c);
-            ReadCell(cell, &*elements);
+            ReadCell(cell, &*elements, keptLength);
             ++elements;
         } else if (cell.values != 0 || cell.formulas != 0) {
-            ReadCell(cell, nullptr);
+            ReadCell(cell, nullptr, keptLength);
         } else {
             const CellAttributes& first = cell.attributes;
             const CellFormat* format = FormatOf(first);
@@ -848,7 +881,8 @@ void WorksheetParser::AddShownText(const StringItem& item) {
     cell.length += item.length();
 }
 
-void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
+void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element,
+                               std::uint64_t keptLength) {
     const CellAttributes& attributes = rowCell.attributes;
     const A1Reference& written = attributes.reference;
     Cell& cell = document_.NextCell(written, FormatOf(attributes), attributes.type);
@@ -863,6 +897,8 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
         return written.IsComplete() ? CellPosition{written.column, written.row}
                                     : CellPosition{cell.column, cell.row};
     };
+    // As if the masters that followers read were kept.
+    if (keptLength != 0) workbook_.strings.CountText(keptLength);
     for (std::size_t i = 0; i < rowCell.formulas; ++i) {
         const RowFormula& formula = rowFormulas_[rowCell.firstFormula + i];
         if (!formula.dropped) formulas_.ReadFormula(PartsOf(formula), own(), cell);

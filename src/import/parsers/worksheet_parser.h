@@ -132,7 +132,7 @@ private:
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
-    void DropMaster(RowCell& cell, std::size_t at);
+    void DropMaster(RowCell& cell, std::size_t at, bool wasRead = false);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
     void NoteFollower(RowFormula& follower, std::size_t at);
     void CompactFormulas(RowCell& cell);
@@ -161,7 +161,8 @@ private:
     void AddValue(std::u16string_view text);
     StringItem ReadInlineString(const DOM::Element& is);
     void AddShownText(const StringItem& item);
-    void ReadCell(const RowCell& rowCell, const DOM::Element* element);
+    // `keptLength` counts toward the store's limit as the cell's formulas are read.
+    void ReadCell(const RowCell& rowCell, const DOM::Element* element, std::uint64_t keptLength);
     CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
     const CellFormat* FindCellFormat(std::int32_t style) const;
     // As read with the attributes, or else fails for a negative style.
@@ -228,6 +229,12 @@ private:
     // the number of its newest candidate, or 0.
     RecordTable<std::int32_t> cellIndexes_;
     std::vector<std::uint32_t> indexCandidatesOf_;
+    // Of each index, the number of the newest candidate that a follower read, or 0. A follower
+    // once kept the masters that it read, and their texts still count toward the store's limit
+    // where a later master drops them, as they would if they were kept (keptLengths_).
+    std::vector<std::uint32_t> readCandidatesOf_;
+    // Of the row's cells, by their numbers in rowCells_, the lengths of those texts, in order.
+    std::vector<std::pair<std::size_t, std::uint64_t>> keptLengths_;
     RecordTable<A1Range> cellRanges_;
     // What the open cell's formulas take, as their texts' lengths and a record's worth each: those
     // that count, and the dropped masters that they are compacted away from once these outweigh
