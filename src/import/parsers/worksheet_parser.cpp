@@ -278,6 +278,7 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
     if (!formula.isTried) {
         formula.tried = TryFormula(text, cell.attributes.reference);
         formula.isTried = true;
+        endingLength_ = LengthOfTry(cell.attributes.reference);
     }
     if (formula.tried == Trial::Dropped) return;
     for (const std::size_t at : supersededByAny_) DropMaster(cell, at);
@@ -286,7 +287,7 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
         const std::uint32_t read = std::exchange(*readOfIndex, 0);
         for (std::uint32_t number = std::exchange(*ofIndex, 0); number != 0;) {
             const IndexCandidate& candidate = indexCandidates_[number - 1];
-            DropMaster(cell, cell.firstFormula + candidate.at, number <= read);
+            DropMaster(cell, cell.firstFormula + candidate.at, number <= read, candidate.length);
             --liveCandidates_;
             number = candidate.next;
         }
@@ -305,11 +306,13 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
 
 // Leaves of the open cell's master at `at` only the kind of its result, and where a follower read
 // it, the length of its text.
-void WorksheetParser::DropMaster(RowCell& cell, std::size_t at, bool wasRead) {
+void WorksheetParser::DropMaster(RowCell& cell, std::size_t at, bool wasRead,
+                                 std::uint32_t length) {
     RowFormula& master = rowFormulas_[at];
     if (!master.isTried) {
         master.tried = TryFormula(TextOf(master), cell.attributes.reference);
         master.isTried = true;
+        length = LengthOfTry(cell.attributes.reference);
     }
     if (wasRead && master.tried != CellFormulaReader::Trial::Dropped) {
         // As ReadCell converts it: where the file says that the cell is, or where it is placed.
@@ -323,7 +326,8 @@ void WorksheetParser::DropMaster(RowCell& cell, std::size_t at, bool wasRead) {
         if (keptLengths_.empty() || keptLengths_.back().first != number) {
             keptLengths_.emplace_back(number, 0);
         }
-        keptLengths_.back().second += formulas_.ConvertedLength(TextOf(master), own);
+        keptLengths_.back().second +=
+            length != kUnknownLength ? length : formulas_.ConvertedLength(TextOf(master), own);
     }
     cell.kindReplaced = std::max(cell.kindReplaced, master.tried);
     master.dropped = true;
@@ -364,7 +368,8 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
     const std::size_t place = at - cell.firstFormula;
     if (place >= UINT32_MAX || indexCandidates_.size() >= UINT32_MAX) return;
     std::uint32_t& newest = indexCandidatesOf_[number - 1];
-    indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest});
+    indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest,
+                                master.isTried ? endingLength_ : kUnknownLength});
     newest = static_cast<std::uint32_t>(indexCandidates_.size());
     ++liveCandidates_;
 }
@@ -452,7 +457,8 @@ void WorksheetParser::RebuildCandidates(Placed placed) {
         newest = 0;
         const std::uint32_t read = std::exchange(readCandidatesOf_[index], 0);
         for (std::size_t k = chain.size(); k-- > 0;) {
-            candidates.push_back({placed(indexCandidates_[chain[k] - 1].at), newest});
+            const IndexCandidate& candidate = indexCandidates_[chain[k] - 1];
+            candidates.push_back({placed(candidate.at), newest, candidate.length});
             newest = static_cast<std::uint32_t>(candidates.size());
             if (chain[k] == read) readCandidatesOf_[index] = newest;
         }
@@ -785,7 +791,8 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
 CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
                                                      const A1Reference& reference) {
     if (text != triedText_ || reference != triedAt_) {
-        tried_ = formulas_.TryFormula(text, reference);
+        triedLength_ = 0;
+        tried_ = formulas_.TryFormula(text, reference, &triedLength_);
         triedText_ = text;
         triedAt_ = reference;
     }

@@ -132,7 +132,8 @@ private:
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
-    void DropMaster(RowCell& cell, std::size_t at, bool wasRead = false);
+    void DropMaster(RowCell& cell, std::size_t at, bool wasRead = false,
+                    std::uint32_t length = kUnknownLength);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
     void NoteFollower(RowFormula& follower, std::size_t at);
     void CompactFormulas(RowCell& cell);
@@ -221,7 +222,17 @@ private:
     struct IndexCandidate {
         std::uint32_t at;    // its place among the cell's formulas
         std::uint32_t next;  // the one before it of its index, by number, or 0
+        // The length of the text that it would keep, where it was tried as it ended.
+        std::uint32_t length;
     };
+    static constexpr std::uint32_t kUnknownLength = UINT32_MAX;
+    // That of the master that is ending, once tried where the file says that its cell is.
+    std::uint32_t endingLength_ = kUnknownLength;
+    std::uint32_t LengthOfTry(const A1Reference& reference) const {
+        return reference.IsComplete() && triedLength_ < kUnknownLength
+                   ? static_cast<std::uint32_t>(triedLength_)
+                   : kUnknownLength;
+    }
     // Those that an index leads to, and those dropped, until the cell's formulas are compacted.
     std::vector<IndexCandidate> indexCandidates_;
     std::size_t liveCandidates_ = 0;
@@ -265,6 +276,7 @@ private:
     std::u16string triedText_;
     A1Reference triedAt_;
     CellFormulaReader::Trial tried_ = CellFormulaReader::Trial::Dropped;
+    std::size_t triedLength_ = 0;  // of the text that it would keep, where it converts
 };
 
 }  // namespace TextFilters::Import::Parsers
