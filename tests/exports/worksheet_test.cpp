@@ -1234,8 +1234,9 @@ TEST(CellFormulas, WhatAMasterLeavesKeepsItsPlaceAmongItsCellsFormulas) {
 
 // A master that a later master of its cell supersedes, of its index or of a range already added,
 // leaves others nothing, and its cell only the kind of its result; a master before a later one that
-// does not convert, or that leaves a range of its own, stays, however far back. A1's masters leave
-// B1 index 0, A2 their ranges, and B2 index 1.
+// does not convert, or that leaves a range of its own, stays, however far back. So does a follower
+// between, which only its cell reads. A1's masters leave B1 index 0, A2 their ranges, and B2
+// index 1.
 TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
     const auto m = [](const std::string& text, const std::string& attributes) {
         return "<f t='shared' " + attributes + ">" + text + "</f>";
@@ -1262,6 +1263,12 @@ TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
         }
         return formulas;
     };
+    // Followers of an index, with a range of their own or without, and one that asks.
+    const auto follows = [](int index, const std::string& range = "") {
+        return "<f t='shared' si='" + std::to_string(index) + "'" +
+               (range.empty() ? "" : " ref='" + range + "'") + "/>";
+    };
+    const std::string asks = "<f t='shared'/>";
     const struct {
         std::string formulas;  // of A1
         std::string shows;     // A1, B1 / A2, B2; ! where A1 is no value
@@ -1297,6 +1304,32 @@ TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
         {zero("1+1+1+1+1+1") + m("100", "ref='A2:B2'") + one("7") + unconverted(20) + zero("50") +
              one("9"),
          "9|50/1+1+1+1+1+1|9/"},
+        // A follower between masters reads what they gave its index then, however far back; the
+        // last one is the cell's formula, and a later master that does not convert leaves it so.
+        {zero("1") + one("\"a\"") + follows(1) + one("3") + follows(1), "3!|1/1|3/"},
+        {zero("1") + Repeat(one("\"a\"") + follows(1) + zero("3") + follows(0), 3000) + one("4") +
+             follows(1) + zero("5"),
+         "5!|5/1|4/"},
+        {Repeat(zero("1") + follows(0) + zero("2") + follows(0), 3000), "2|2/1|NA()/"},
+        {zero("1") + Repeat(follows(0) + one("2"), 3000) + follows(0) + zero("SUM(") + follows(0),
+         "1|/1|2/"},
+        {zero("1") + Repeat(follows(1) + zero("2") + follows(0) + one("3"), 3000) + follows(1),
+         "3|2/1|3/"},
+        {turns(9, 900, "A2:B2") + follows(5) + turns(9, 9, "A2:B2") + follows(3) + zero("1") +
+             one("2"),
+         "2|1/100|2/"},
+        // Of an index that no master gives, with a range of its own, or asking.
+        {Repeat(zero("1") + follows(7) + one("3") + follows(7), 2000), "NA()|1/1|3/"},
+        {Repeat(zero("1") + follows(7) + one("3") + follows(7), 2000) + zero("2"), "2|2/1|3/"},
+        {Repeat(zero("1") + follows(0, "C1:C5") + one("2") + follows(0, "A2:B2"), 2000),
+         "1|1/1|2/"},
+        {Repeat(zero("1") + asks + one("2") + asks, 2000), "NA()|1/1|2/"},
+        {Repeat(zero("1") + asks + one("2"), 2000), "2|1/1|2/"},
+        // Followers that a plain formula took the place of leave no mark on the masters after it.
+        {one("1") + follows(0) + follows(1) + "<f>7</f>" + m("8", "si='1' ref='C9'") + zero("2"),
+         "2|2/1|8/"},
+        {one("1") + follows(0) + follows(1) + "<f>7</f>" + m("SUM(", "si='1' ref='C9'") + zero("2"),
+         "2|2/1|/"},
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.formulas.substr(0, 200));
@@ -1353,12 +1386,15 @@ TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
     const auto a1 = [](int column, int row) {
         return std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1);
     };
-    for (int sheet = 0; sheet < 400; ++sheet) {
+    for (int sheet = 0; sheet < 600; ++sheet) {
         const int rows = 1 + below(8);
         const int columns = 1 + below(5);
-        // In some sheets a cell has many formulas, of many indexes.
-        const int indexes = sheet % 4 == 3 ? 2 + below(19) : 3;
-        const int most = sheet % 4 == 3 ? 200 : 6;
+        // In some sheets a cell has many formulas, of many indexes; in the last ones, its masters
+        // take their indexes by turns, and its followers mostly that of the master before.
+        const bool byTurns = sheet >= 400;
+        const int indexes = sheet % 4 == 3 || byTurns ? 2 + below(19) : 3;
+        const int most = sheet % 4 == 3 || byTurns ? 200 : 6;
+        int turn = 0;
         std::vector<int> order(static_cast<std::size_t>(rows));
         std::iota(order.begin(), order.end(), 0);
         if (sheet % 3 == 1) std::reverse(order.begin(), order.end());
@@ -1372,10 +1408,12 @@ TEST(CellFormulas, FollowersFindWhatAskingEachMasterFinds) {
         // The formula of a cell's f element, or none when it leaves the cell's formula as it was.
         const auto f = [&](int column,
                            int row) -> std::pair<std::string, std::optional<std::string>> {
-            const std::optional<int> index =
-                below(3) == 0 ? std::nullopt : std::optional(below(indexes));
+            std::optional<int> index = below(3) == 0 ? std::nullopt : std::optional(below(indexes));
+            const bool gives = below(2) == 0;
+            if (byTurns && index && below(4) != 0)
+                index = gives ? ++turn % indexes : turn % indexes;
             const std::string si = index ? " si='" + std::to_string(*index) + "'" : "";
-            if (below(2) == 0) {
+            if (gives) {
                 // A master, or a follower that spells its formula out.
                 std::optional<std::string> formula;
                 if (below(6) != 0) {

@@ -607,6 +607,44 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   "\">";
                        });
                    }),
+        // A follower between them counts for nothing once a later master takes its cell's place,
+        // and nor does what it read once that is superseded: of the index of the master before
+        // it, of another, of one that no master gives, with a range of its own, or asking.
+        SheetShape("CellOfLongMastersOfNineIndexesWithFollowersOfEach", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return (i == 0 ? std::string()
+                                          : "<f t=\"shared\" si=\"" + std::to_string((i - 1) % 9) +
+                                                "\"/>") +
+                                  "<f t=\"shared\" si=\"" + std::to_string(i % 9) +
+                                  "\" ref=\"A1:A9\">";
+                       });
+                   }),
+        SheetShape("CellOfLongMastersOfManyIndexesWithFollowersOfOthers", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return "<f t=\"shared\" si=\"" + std::to_string((i + 1) % 100) +
+                                  "\"/><f t=\"shared\" si=\"" + std::to_string(i % 100) +
+                                  "\" ref=\"A1:A9\">";
+                       });
+                   }),
+        SheetShape("CellOfLongMastersWithFollowersOfNoMasterAndOfOwnRanges", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return std::string(i % 2 == 0 ? "<f t=\"shared\" si=\"5000\"/>"
+                                                         : "<f t=\"shared\" si=\"0\" "
+                                                           "ref=\"B1:B9\"/>") +
+                                  "<f t=\"shared\" si=\"" + std::to_string(i % 9) +
+                                  "\" ref=\"A1:A9\">";
+                       });
+                   }),
+        SheetShape("CellOfLongMastersWithAskingFollowers", 0,
+                   [=] {
+                       return CellOfLongMasters(n / 100, [](std::size_t i) {
+                           return "<f t=\"shared\"/><f t=\"shared\" si=\"" + std::to_string(i % 9) +
+                                  "\" ref=\"A1:A9\">";
+                       });
+                   }),
         SheetShape("CellsOfLongMastersOfNineIndexesByTurns", 0,
                    [=] {
                        std::string cells;

@@ -149,12 +149,15 @@ std::optional<ChunkedText> CellFormulaReader::ConvertText(
     }
 }
 
-auto CellFormulaReader::TryFormula(std::u16string_view text, const A1Reference& reference) const
-    -> Trial {
+auto CellFormulaReader::TryFormula(std::u16string_view text, const A1Reference& reference,
+                                   std::size_t* length) const -> Trial {
     const CellPosition own =
         reference.IsComplete() ? CellPosition{reference.column, reference.row} : CellPosition{0, 0};
     std::optional<FormulaResultKind> kind;
-    if (text.empty() || !ConvertText(text, own, &kind)) return Trial::Dropped;
+    if (text.empty()) return Trial::Dropped;
+    const std::optional<ChunkedText> converted = ConvertText(text, own, &kind);
+    if (!converted) return Trial::Dropped;
+    if (length != nullptr) *length = converted->size();
     if (!kind) return Trial::AnyKind;
     return kind == FormulaResultKind::Number ? Trial::Number : Trial::Text;
 }

@@ -42,7 +42,17 @@ public:
     // What ReadFormula would make of a formula of this text in a cell of this reference, which may
     // be incomplete: none, or a formula whose result has a kind that can be told or not.
     enum class Trial : std::uint8_t { Dropped, AnyKind, Number, Text };
-    Trial TryFormula(std::u16string_view text, const A1Reference& reference) const;
+    // Gives the length of the text that it would keep to `length`, where there is one.
+    Trial TryFormula(std::u16string_view text, const A1Reference& reference,
+                     std::size_t* length = nullptr) const;
+
+    // The length of the text that ReadFormula would keep for a formula of this text in the cell
+    // at `own`; 0 where it would keep none.
+    std::size_t ConvertedLength(std::u16string_view text,
+                                const ExcelFormulas::CellPosition& own) const {
+        const std::optional<ChunkedText> converted = ConvertText(text, own);
+        return converted ? converted->size() : 0;
+    }
 
     // Whether the master of an index gives a formula; none where there is no master yet.
     std::optional<bool> MasterGivesFormula(std::int32_t index) const {

@@ -181,7 +181,8 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
 //   its index another formula, leaves nothing new, and gives only its own cell its formula;
 // - a formula that gives only its own cell one, and does, takes the place of those before it back
 //   to the last master, of which only the kind of result outlives it;
-// - a master that a later one supersedes counts for nothing from then on (DropSupersededMasters).
+// - a master that a later one supersedes counts for nothing from then on (DropSupersededMasters),
+//   and nor does a follower before a later master that converts (NoteFollower).
 // Beyond the widest table, where a cell keeps no formula, what it gives is read at once.
 void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     using Kind = RowFormula::Kind;
@@ -230,8 +231,8 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (formula.kind == Kind::Master) {
         recentMasters_[mastersInCell_++ % kRecentMasters] = rowFormulas_.size();
         NoteMaster(cell, formula, rowFormulas_.size());
-    } else if (formula.kind == Kind::Follower) {
-        NoteFollower(formula);
+    } else if (formula.kind == Kind::Follower || formula.kind == Kind::Asking) {
+        NoteFollower(formula, rowFormulas_.size());
     }
     rowFormulas_.push_back(formula);
     ++cell.formulas;
@@ -255,33 +256,38 @@ bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
 }
 
 // A master of the open cell that a later one supersedes leaves no one anything: the later one gives
-// its index another formula before a follower reads it, or another master gave the index before
-// and it has no range; its range was added before it; and the later one gives the cell its own
-// formula. Of such a master only the kind of result outlives it, so it is neither converted nor
-// kept. What supersedes a master, but for the later one, is known as it ends (NoteMaster), so the
-// new master finds those that it supersedes among the cell's candidates, however far back.
+// its index another formula, and takes the place of any follower that read it between, or another
+// master gave the index before and it has no range; its range was added before it; and the later
+// one gives the cell its own formula. Of such a master only the kind of result outlives it, so it
+// is neither converted nor kept. What supersedes a master, but for the later one, is known as it
+// ends (NoteMaster), so the new master finds those that it supersedes among the cell's candidates,
+// however far back.
 void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
                                             std::u16string_view text) {
     using Trial = CellFormulaReader::Trial;
     std::uint32_t* ofIndex = nullptr;
+    std::uint32_t* readOfIndex = nullptr;
     if (formula.hasIndex && formula.hasRange) {
         if (const std::uint32_t number = cellIndexes_.Find(formula.index);
             number != 0 && indexCandidatesOf_[number - 1] != 0) {
             ofIndex = &indexCandidatesOf_[number - 1];
+            readOfIndex = &readCandidatesOf_[number - 1];
         }
     }
     if (supersededByAny_.empty() && ofIndex == nullptr) return;
     if (!formula.isTried) {
         formula.tried = TryFormula(text, cell.attributes.reference);
         formula.isTried = true;
+        endingLength_ = LengthOfTry(cell.attributes.reference);
     }
     if (formula.tried == Trial::Dropped) return;
     for (const std::size_t at : supersededByAny_) DropMaster(cell, at);
     supersededByAny_.clear();
     if (ofIndex != nullptr) {
+        const std::uint32_t read = std::exchange(*readOfIndex, 0);
         for (std::uint32_t number = std::exchange(*ofIndex, 0); number != 0;) {
             const IndexCandidate& candidate = indexCandidates_[number - 1];
-            DropMaster(cell, cell.firstFormula + candidate.at);
+            DropMaster(cell, cell.firstFormula + candidate.at, number <= read, candidate.length);
             --liveCandidates_;
             number = candidate.next;
         }
@@ -298,12 +304,30 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
     if (droppedWeight_ > liveWeight_) CompactFormulas(cell);
 }
 
-// Leaves of the open cell's master at `at` only the kind of its result.
-void WorksheetParser::DropMaster(RowCell& cell, std::size_t at) {
+// Leaves of the open cell's master at `at` only the kind of its result, and where a follower read
+// it, the length of its text.
+void WorksheetParser::DropMaster(RowCell& cell, std::size_t at, bool wasRead,
+                                 std::uint32_t length) {
     RowFormula& master = rowFormulas_[at];
     if (!master.isTried) {
         master.tried = TryFormula(TextOf(master), cell.attributes.reference);
         master.isTried = true;
+        length = LengthOfTry(cell.attributes.reference);
+    }
+    if (wasRead && master.tried != CellFormulaReader::Trial::Dropped) {
+        // As ReadCell converts it: where the file says that the cell is, or where it is placed.
+        const A1Reference& written = cell.attributes.reference;
+        const ExcelFormulas::CellPosition own =
+            written.IsComplete()
+                ? ExcelFormulas::CellPosition{written.column, written.row}
+                : ExcelFormulas::CellPosition{static_cast<std::int64_t>(openPlace_.column),
+                                              static_cast<std::int64_t>(openPlace_.row)};
+        const std::size_t number = rowCells_.size() - 1;
+        if (keptLengths_.empty() || keptLengths_.back().first != number) {
+            keptLengths_.emplace_back(number, 0);
+        }
+        keptLengths_.back().second +=
+            length != kUnknownLength ? length : formulas_.ConvertedLength(TextOf(master), own);
     }
     cell.kindReplaced = std::max(cell.kindReplaced, master.tried);
     master.dropped = true;
@@ -329,6 +353,7 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
         number = cellIndexes_.FindOrAdd(master.index);
         if (number > indexes) {
             indexCandidatesOf_.push_back(0);
+            readCandidatesOf_.push_back(0);
             indexGiven = formulas_.MasterGivesFormula(master.index).has_value();
         } else {
             indexGiven = true;
@@ -343,22 +368,25 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
     const std::size_t place = at - cell.firstFormula;
     if (place >= UINT32_MAX || indexCandidates_.size() >= UINT32_MAX) return;
     std::uint32_t& newest = indexCandidatesOf_[number - 1];
-    indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest});
+    indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest,
+                                master.isTried ? endingLength_ : kUnknownLength});
     newest = static_cast<std::uint32_t>(indexCandidates_.size());
     ++liveCandidates_;
 }
 
-// A follower of an index reads what the open cell's masters before it gave the index, so no later
-// master supersedes them.
-void WorksheetParser::NoteFollower(const RowFormula& follower) {
+// A follower gives its own cell a formula and no one anything else, and reads the masters of its
+// index only as they stand when it does. A later master that converts takes its cell's place, so
+// then the follower counts for nothing, and neither does what it read, once that is superseded for
+// every later cell: the follower is one of the candidates that any later converting master drops,
+// and the masters that it read stay candidates of their index.
+void WorksheetParser::NoteFollower(RowFormula& follower, std::size_t at) {
+    // It gives no kind of result.
+    follower.tried = CellFormulaReader::Trial::Dropped;
+    follower.isTried = true;
+    supersededByAny_.push_back(at);
+    if (!follower.hasIndex) return;
     if (const std::uint32_t number = cellIndexes_.Find(follower.index)) {
-        for (std::uint32_t candidate = std::exchange(indexCandidatesOf_[number - 1], 0);
-             candidate != 0; candidate = indexCandidates_[candidate - 1].next) {
-            --liveCandidates_;
-        }
-        if (indexCandidates_.size() > 2 * liveCandidates_ + kLeftCandidates) {
-            RebuildCandidates([](std::uint32_t place) { return place; });
-        }
+        readCandidatesOf_[number - 1] = indexCandidatesOf_[number - 1];
     }
 }
 
@@ -418,17 +446,21 @@ template <class Placed>
 void WorksheetParser::RebuildCandidates(Placed placed) {
     std::vector<IndexCandidate> candidates;
     candidates.reserve(liveCandidates_);
-    std::vector<std::uint32_t> chain;
-    for (std::uint32_t& newest : indexCandidatesOf_) {
+    std::vector<std::uint32_t> chain;  // by their numbers before
+    for (std::size_t index = 0; index < indexCandidatesOf_.size(); ++index) {
+        std::uint32_t& newest = indexCandidatesOf_[index];
         chain.clear();
         for (std::uint32_t number = newest; number != 0;
              number = indexCandidates_[number - 1].next) {
-            chain.push_back(placed(indexCandidates_[number - 1].at));
+            chain.push_back(number);
         }
         newest = 0;
+        const std::uint32_t read = std::exchange(readCandidatesOf_[index], 0);
         for (std::size_t k = chain.size(); k-- > 0;) {
-            candidates.push_back({chain[k], newest});
+            const IndexCandidate& candidate = indexCandidates_[chain[k] - 1];
+            candidates.push_back({placed(candidate.at), newest, candidate.length});
             newest = static_cast<std::uint32_t>(candidates.size());
+            if (chain[k] == read) readCandidatesOf_[index] = newest;
         }
     }
     indexCandidates_ = std::move(candidates);
@@ -444,6 +476,7 @@ void WorksheetParser::StartCellFormulas() {
     supersededByAny_.clear();
     indexCandidates_.clear();
     indexCandidatesOf_.clear();
+    readCandidatesOf_.clear();
     cellIndexes_.Clear();
     cellRanges_.Clear();
 }
@@ -463,6 +496,10 @@ void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
         liveWeight_ -= WeightOf(replaced);
         rowFormulas_.pop_back();
         --cell.formulas;
+    }
+    // The followers among them, which stand last.
+    while (!supersededByAny_.empty() && supersededByAny_.back() >= rowFormulas_.size()) {
+        supersededByAny_.pop_back();
     }
     rowText_.Truncate(cell.formulas != 0 ? rowFormulas_.back().textEnd : cell.textStart);
 }
@@ -484,6 +521,7 @@ void WorksheetParser::DropFormulasOf(RowCell& cell) {
 
 void WorksheetParser::ClearRow() {
     rowCells_ = {};
+    keptLengths_ = {};
     values_ = {};
     workbook_.strings.ForgetShortLived();
     rowFormulas_ = {};
@@ -657,13 +695,18 @@ void WorksheetParser::ReadRow(const DOM::Element& row) {
     document_.StartRow(ReadRowAttributes(row));
     // The row keeps no other children than the elements of its held cells.
     auto elements = row.GetChildElements().begin();
+    auto kept = keptLengths_.begin();
     for (const RowCell& cell : rowCells_) {
+        std::uint64_t keptLength = 0;
+        if (kept != keptLengths_.end() && &rowCells_[kept->first] == &cell) {
+            keptLength = (kept++)->second;
+        }
         if (cell.held) {
             assert(elements != nullptr && (*elements).id() == ElementId::c);
-            ReadCell(cell, &*elements);
+            ReadCell(cell, &*elements, keptLength);
             ++elements;
         } else if (cell.values != 0 || cell.formulas != 0) {
-            ReadCell(cell, nullptr);
+            ReadCell(cell, nullptr, keptLength);
         } else {
             const CellAttributes& first = cell.attributes;
             const CellFormat* format = FormatOf(first);
@@ -755,7 +798,8 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
 CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
                                                      const A1Reference& reference) {
     if (text != triedText_ || reference != triedAt_) {
-        tried_ = formulas_.TryFormula(text, reference);
+        triedLength_ = 0;
+        tried_ = formulas_.TryFormula(text, reference, &triedLength_);
         triedText_ = text;
         triedAt_ = reference;
     }
@@ -851,7 +895,8 @@ void WorksheetParser::AddShownText(const StringItem& item) {
     cell.length += item.length();
 }
 
-void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element) {
+void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* element,
+                               std::uint64_t keptLength) {
     const CellAttributes& attributes = rowCell.attributes;
     const A1Reference& written = attributes.reference;
     Cell& cell = document_.NextCell(written, FormatOf(attributes), attributes.type);
@@ -866,6 +911,8 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
         return written.IsComplete() ? CellPosition{written.column, written.row}
                                     : CellPosition{cell.column, cell.row};
     };
+    // As if the masters that followers read were kept.
+    if (keptLength != 0) workbook_.strings.CountText(keptLength);
     for (std::size_t i = 0; i < rowCell.formulas; ++i) {
         const RowFormula& formula = rowFormulas_[rowCell.firstFormula + i];
         if (!formula.dropped) formulas_.ReadFormula(PartsOf(formula), own(), cell);

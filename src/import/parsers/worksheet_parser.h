@@ -83,7 +83,8 @@ private:
         Kind kind = Kind::Plain;
         bool hasIndex : 1 = false;
         bool hasRange : 1 = false;
-        // Of a plain one or a master, whether TryFormula was asked, and what it found.
+        // Of a plain one or a master, whether TryFormula was asked, and what it found; a follower
+        // is tried as it ends, as it gives no kind of result.
         bool isTried : 1 = false;
         // A master that a later one superseded, which counts for nothing, until its cell's formulas
         // are compacted.
@@ -131,9 +132,10 @@ private:
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
-    void DropMaster(RowCell& cell, std::size_t at);
+    void DropMaster(RowCell& cell, std::size_t at, bool wasRead = false,
+                    std::uint32_t length = kUnknownLength);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
-    void NoteFollower(const RowFormula& follower);
+    void NoteFollower(RowFormula& follower, std::size_t at);
     void CompactFormulas(RowCell& cell);
     template <class Placed>
     void RebuildCandidates(Placed placed);
@@ -160,7 +162,8 @@ private:
     void AddValue(std::u16string_view text);
     StringItem ReadInlineString(const DOM::Element& is);
     void AddShownText(const StringItem& item);
-    void ReadCell(const RowCell& rowCell, const DOM::Element* element);
+    // `keptLength` counts toward the store's limit as the cell's formulas are read.
+    void ReadCell(const RowCell& rowCell, const DOM::Element* element, std::uint64_t keptLength);
     CellAttributes ReadCellAttributes(std::span<const DOM::Attribute> attributes) const;
     const CellFormat* FindCellFormat(std::int32_t style) const;
     // As read with the attributes, or else fails for a negative style.
@@ -213,22 +216,37 @@ private:
     std::array<std::size_t, kRecentMasters> recentMasters_{};
     std::size_t mastersInCell_ = 0;
     // The open cell's masters that a later one may supersede, however far back, by their places in
-    // rowFormulas_: those that any later one that converts supersedes, and by index those that a
-    // later one of their index with a range supersedes, while no follower of the index comes
-    // between. A master that leaves a range of its own is in neither.
+    // rowFormulas_: those that any later one that converts supersedes, followers among them, and by
+    // index those that a later one of their index with a range supersedes. A master that leaves a
+    // range of its own is in neither.
     std::vector<std::size_t> supersededByAny_;
     struct IndexCandidate {
         std::uint32_t at;    // its place among the cell's formulas
         std::uint32_t next;  // the one before it of its index, by number, or 0
+        // The length of the text that it would keep, where it was tried as it ended.
+        std::uint32_t length;
     };
-    // Those that an index leads to, and others that a follower left behind, until these are many.
+    static constexpr std::uint32_t kUnknownLength = UINT32_MAX;
+    // That of the master that is ending, once tried where the file says that its cell is.
+    std::uint32_t endingLength_ = kUnknownLength;
+    std::uint32_t LengthOfTry(const A1Reference& reference) const {
+        return reference.IsComplete() && triedLength_ < kUnknownLength
+                   ? static_cast<std::uint32_t>(triedLength_)
+                   : kUnknownLength;
+    }
+    // Those that an index leads to, and those dropped, until the cell's formulas are compacted.
     std::vector<IndexCandidate> indexCandidates_;
     std::size_t liveCandidates_ = 0;
-    static constexpr std::size_t kLeftCandidates = 64;
     // The indexes and ranges that the open cell's masters gave so far, numbered, and of each index
     // the number of its newest candidate, or 0.
     RecordTable<std::int32_t> cellIndexes_;
     std::vector<std::uint32_t> indexCandidatesOf_;
+    // Of each index, the number of the newest candidate that a follower read, or 0. A follower
+    // once kept the masters that it read, and their texts still count toward the store's limit
+    // where a later master drops them, as they would if they were kept (keptLengths_).
+    std::vector<std::uint32_t> readCandidatesOf_;
+    // Of the row's cells, by their numbers in rowCells_, the lengths of those texts, in order.
+    std::vector<std::pair<std::size_t, std::uint64_t>> keptLengths_;
     RecordTable<A1Range> cellRanges_;
     // What the open cell's formulas take, as their texts' lengths and a record's worth each: those
     // that count, and the dropped masters that they are compacted away from once these outweigh
@@ -259,6 +277,7 @@ private:
     std::u16string triedText_;
     A1Reference triedAt_;
     CellFormulaReader::Trial tried_ = CellFormulaReader::Trial::Dropped;
+    std::size_t triedLength_ = 0;  // of the text that it would keep, where it converts
 };
 
 }  // namespace TextFilters::Import::Parsers
