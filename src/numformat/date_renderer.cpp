@@ -140,6 +140,19 @@ std::optional<std::u16string> FormatDateTimeFragments(
 
 }  // namespace
 
+std::optional<std::u16string> FormatDateTimeSection(double serial, const PackedSection& section) {
+    const std::optional<Moment> moment = SplitSerial(serial);
+    if (!moment) return std::nullopt;
+    std::u16string text;
+    FragmentWriter writer(text, *moment, section.twelveHours);
+    bool written = true;
+    section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
+        written = written && writer.WriteFragment(fragment);
+    });
+    if (!written || text.empty()) return std::nullopt;
+    return text;
+}
+
 std::optional<std::u16string> FormatDateTimeSection(double serial,
                                                     std::span<const NumberFormatFragment> section) {
     const std::optional<Moment> moment = SplitSerial(serial);

@@ -1,6 +1,9 @@
 #include "numformat/number_format.h"
 
 #include "numformat/date_renderer.h"
+
+#include <functional>
+
 #include "numformat/number_renderer.h"
 #include "text/numbers.h"
 
@@ -41,13 +44,32 @@ std::u16string ConvertNumberFormat(const ParsedNumberFormat& format) {
     return text;
 }
 
+void ConvertNumberFormat(const PackedSection& section,
+                         const std::function<void(std::u16string_view)>& take) {
+    // A quoted text or a symbol in pieces has its quotes only around the whole.
+    bool continued = false;
+    section.ForEach([&](const NumberFormatFragment& fragment, bool continues) {
+        const std::u16string text = ToHostString(fragment);
+        std::u16string_view piece = text;
+        const auto* literal = std::get_if<TextFragment>(&fragment);
+        if ((literal != nullptr && literal->quoted) || Is<CurrencyFormatFragment>(fragment)) {
+            if (continued) piece.remove_prefix(1);
+            if (continues) piece.remove_suffix(1);
+        }
+        take(piece);
+        continued = continues;
+    });
+}
+
 std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format) {
     if (value == 0) value = 0;  // Drops the sign of a negative zero.
     std::optional<std::u16string> text;
     if (format.category == NumberFormatCategory::Number) {
-        text = FormatNumberSection(value, format.FirstSection());
+        text = format.packed ? FormatNumberSection(value, *format.packed)
+                             : FormatNumberSection(value, format.FirstSection());
     } else if (format.category == NumberFormatCategory::DateTime) {
-        text = FormatDateTimeSection(value, format.FirstSection());
+        text = format.packed ? FormatDateTimeSection(value, *format.packed)
+                             : FormatDateTimeSection(value, format.FirstSection());
     }
     return text ? std::move(*text) : FormatPlainNumber(value);
 }
@@ -78,6 +100,40 @@ const ParsedFormatCache::Entry& ParsedFormatCache::GetKeeping(std::u16string&& c
         return found->second->entry;
     }
     return Add(std::move(code));
+}
+
+const ParsedFormatCache::Entry& ParsedFormatCache::GetPacked(const PackedText& code,
+                                                             PiecePacker& packer) {
+    auto stored = std::make_unique<Stored>();
+    try {
+        stored->entry.format = ParsePackedNumberFormat(code, packer);
+    } catch (const SyntaxError&) {
+        stored->entry.format = {};
+    }
+    std::u16string& plain = stored->hostText.emplace();
+    std::uint64_t hash = 0;
+    PackedText& packed = stored->packedHostText;
+    if (const PackedSection* section = stored->entry.format.packed.get()) {
+        ConvertNumberFormat(*section, [&](std::u16string_view piece) {
+            for (const char16_t c : piece) hash = hash * 31 + c;
+            if (packed.empty() && plain.size() + piece.size() <= PackedText::kLongestPlain) {
+                plain += piece;
+                return;
+            }
+            if (packed.empty()) {
+                packed.Append(plain, packer);
+                plain.clear();
+            }
+            packed.Append(piece, packer);
+        });
+    }
+    packed.Finish(packer);
+    stored->entry.hostText = *stored->hostText;
+    if (!packed.empty()) {
+        stored->entry.packedHostText = &packed;
+        stored->entry.hostHash = hash;
+    }
+    return packedEntries_.emplace_back(std::move(stored))->entry;
 }
 
 // The format refers to its code, and the host's text is the code itself where they are alike.

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "numformat/format_parser.h"
 
@@ -21,6 +24,9 @@ bool TryParseNumberFormat(std::u16string_view code, std::size_t& errorPosition) 
 
 // The first section, in the host's notation.
 std::u16string ConvertNumberFormat(const ParsedNumberFormat& format);
+// The same of a packed section, given to `take` in pieces.
+void ConvertNumberFormat(const PackedSection& section,
+                         const std::function<void(std::u16string_view)>& take);
 
 // `value` is finite.
 std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format);
@@ -38,16 +44,24 @@ public:
     struct Entry {
         ParsedNumberFormat format;
         std::optional<std::u16string_view> hostText;  // none for an empty code
+        // Of a long code, a host text too long to be plain, in place of `hostText`, which is
+        // then empty. `hostHash` is HashedString's of it.
+        const PackedText* packedHostText = nullptr;
+        std::uint64_t hostHash = 0;
     };
 
     const Entry& Get(std::u16string_view code);
     // The same, keeping `code` itself where it is new.
     const Entry& GetKeeping(std::u16string&& code);
+    // Of a long code, read a piece at a time: the entry holds the format packed, and the host's
+    // text packed where it is long. Each call adds an entry.
+    const Entry& GetPacked(const PackedText& code, PiecePacker& packer);
 
 private:
     struct Stored {
         std::u16string code;                     // which the entry's format and text may refer to
         std::optional<std::u16string> hostText;  // none where it is the code
+        PackedText packedHostText;
         Entry entry;
     };
 
@@ -55,6 +69,7 @@ private:
 
     // By the code that each holds.
     std::unordered_map<std::u16string_view, std::unique_ptr<Stored>> entries_;
+    std::vector<std::unique_ptr<Stored>> packedEntries_;
 };
 
 }  // namespace TextFilters::Import::Parsers

@@ -13,15 +13,6 @@ namespace {
 
 using Fragments = std::span<const NumberFormatFragment>;
 
-// What the placeholders ask of the digits.
-struct DigitLayout {
-    std::size_t integerZeros = 0;
-    std::size_t integerDigits = 0;
-    std::size_t decimalZeros = 0;
-    std::size_t decimals = 0;
-    bool grouping = false;
-};
-
 DigitLayout CountPlaceholders(Fragments fragments, std::ptrdiff_t scalingCommas) {
     DigitLayout layout;
     bool afterPoint = false;
@@ -100,14 +91,16 @@ void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layo
     }
 }
 
-void AppendLiterals(std::u16string& out, Fragments fragments) {
-    for (const NumberFormatFragment& fragment : fragments) {
-        if (const auto* text = std::get_if<TextFragment>(&fragment)) out += text->Text();
-        if (const auto* currency = std::get_if<CurrencyFormatFragment>(&fragment)) {
-            out += currency->symbol;
-        }
-        if (Is<PercentFragment>(fragment)) out += u'%';
+void AppendLiteral(std::u16string& out, const NumberFormatFragment& fragment) {
+    if (const auto* text = std::get_if<TextFragment>(&fragment)) out += text->Text();
+    if (const auto* currency = std::get_if<CurrencyFormatFragment>(&fragment)) {
+        out += currency->symbol;
     }
+    if (Is<PercentFragment>(fragment)) out += u'%';
+}
+
+void AppendLiterals(std::u16string& out, Fragments fragments) {
+    for (const NumberFormatFragment& fragment : fragments) AppendLiteral(out, fragment);
 }
 
 }  // namespace
@@ -142,6 +135,41 @@ std::optional<std::u16string> FormatNumberSection(double value, Fragments sectio
     if (value < 0) text += u'-';
     AppendDigits(text, magnitude, layout);
     AppendLiterals(text, {end, section.end()});
+    return text;
+}
+
+}  // namespace TextFilters::Import::Parsers
+
+namespace TextFilters::Import::Parsers {
+
+// As the section above, from its shape and one reading of its fragments.
+std::optional<std::u16string> FormatNumberSection(double value, const PackedSection& section) {
+    const NumberSectionShape& shape = section.shape;
+    std::u16string text;
+    if (shape.firstPlaceholder == NumberSectionShape::kNone) {
+        section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
+            AppendLiteral(text, fragment);
+        });
+        return text;
+    }
+    // Once zero or infinite, the magnitude stays so.
+    double magnitude = std::abs(value);
+    for (std::size_t i = 0; i < shape.scalingCommas && magnitude != 0; ++i) magnitude /= 1000;
+    for (std::size_t i = 0; i < shape.percents && magnitude != 0 && std::isfinite(magnitude); ++i) {
+        magnitude *= 100;
+    }
+    if (!std::isfinite(magnitude)) return std::nullopt;
+    std::size_t index = 0;
+    section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
+        if (index == shape.firstPlaceholder) {
+            if (value < 0) text += u'-';
+            AppendDigits(text, magnitude, shape.layout);
+        }
+        if (index < shape.firstPlaceholder || index >= shape.placeholdersEnd) {
+            AppendLiteral(text, fragment);
+        }
+        ++index;
+    });
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "numformat/fragments.h"
+#include "numformat/packed_section.h"
 
 namespace TextFilters::Import::Parsers {
 
@@ -15,5 +16,6 @@ std::u16string FormatPlainNumber(double value);
 // nothing. None when percent signs scale the value beyond the range of a double.
 std::optional<std::u16string> FormatNumberSection(double value,
                                                   std::span<const NumberFormatFragment> section);
+std::optional<std::u16string> FormatNumberSection(double value, const PackedSection& section);
 
 }  // namespace TextFilters::Import::Parsers

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "import/model/cell_format.h"
-#include "import/model/piece_packer.h"
+#include "text/piece_packer.h"
 #include "import/model/string_item.h"
 #include "text/arena.h"
 #include "xml/simple_types.h"

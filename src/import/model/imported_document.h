@@ -15,7 +15,7 @@
 
 #include "import/model/cell_store.h"
 #include "import/model/column_widths.h"
-#include "import/model/packed_text.h"
+#include "text/packed_text.h"
 #include "import/model/record_table.h"
 #include "import/model/repeating_runs.h"
 #include "import/model/run_list.h"

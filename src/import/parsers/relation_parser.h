@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "import/model/packed_text.h"
+#include "text/packed_text.h"
 #include "text/arena.h"
 #include "xml/dom_fragment_parser.h"
 

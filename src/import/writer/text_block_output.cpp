@@ -8,6 +8,8 @@
 //                    layouts 52, TableSizeRecord 14, records A 18, the number 1 in 2, records B 20
 #include "import/writer/text_block.h"
 
+#include "text/packed_text.h"
+
 namespace TextFilters::Import {
 namespace {
 
@@ -73,7 +75,7 @@ std::uint64_t TextBlock::GetSize() const {
         size += sizeof(QZFieldData) + (target.size() + 1) * sizeof(char16_t);
     }
     for (const HashedString& string : strings_.records()) {
-        size += BlockWriter::SizeOfText(string.text);
+        size += (string.size() + 1) * sizeof(char16_t);
     }
     return size;
 }
@@ -139,7 +141,18 @@ void TextBlock::WriteSecondParts(BlockWriter& out) const {
 void TextBlock::WriteTable(BlockWriter& out) const {
     out.Write(TableRecord{.textEnd = NextPosition()});
     out.Write(CountOf(strings_));
-    for (const HashedString& string : strings_.records()) out.WriteText(string.text);
+    PiecePacker packer;
+    std::u16string scratch;
+    for (const HashedString& string : strings_.records()) {
+        if (string.packed == nullptr) {
+            out.WriteText(string.text);
+            continue;
+        }
+        // A long number format goes into the block a piece at a time.
+        string.packed->ForEachPiece(
+            scratch, packer, [&out](std::u16string_view piece) { out.WriteAll<char16_t>(piece); });
+        out.WriteZeros(sizeof(char16_t));
+    }
     for (const CellInfo& layout : cellInfos_.records()) {
         out.WritePart<kCellInfoSplit, sizeof(CellInfo)>(layout);
     }

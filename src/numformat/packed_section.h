@@ -1,0 +1,116 @@
+// The first section of a long number-format code, held as its fragments packed in pieces, with
+// what shows a value through it without reading them more than once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "numformat/fragments.h"
+#include "text/packed_text.h"
+
+namespace TextFilters::Import::Parsers {
+
+// What the placeholders of a number section ask of the digits.
+struct DigitLayout {
+    std::size_t integerZeros = 0;
+    std::size_t integerDigits = 0;
+    std::size_t decimalZeros = 0;
+    std::size_t decimals = 0;
+    bool grouping = false;
+};
+
+// Where the digits of a number section stand among its fragments, counted from 0.
+struct NumberSectionShape {
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    std::size_t firstPlaceholder = kNone;
+    std::size_t placeholdersEnd = 0;  // behind the last one
+    std::size_t scalingCommas = 0;    // directly behind the last placeholder
+    std::size_t percents = 0;
+    DigitLayout layout;
+};
+
+// A fragment as the packed section gives it: a long text or currency symbol comes in pieces, each
+// a fragment of its own, and `continues` says that the next piece belongs to it.
+using FragmentVisitor = std::function<void(const NumberFormatFragment&, bool continues)>;
+
+struct PackedSection {
+    PackedText records;
+    // Units changed after they were packed, in the order of their places.
+    std::vector<std::pair<std::size_t, char16_t>> patches;
+    NumberSectionShape shape;
+    bool twelveHours = false;
+
+    // Reads the fragments in order, a piece of the records inflated at a time.
+    void ForEach(const FragmentVisitor& visit) const;
+};
+
+struct ParsedNumberFormat;
+
+// Reads a code a piece at a time into a format whose first section is packed. Throws SyntaxError
+// where ParseNumberFormat does.
+ParsedNumberFormat ParsePackedNumberFormat(const PackedText& code, PiecePacker& packer);
+
+}  // namespace TextFilters::Import::Parsers
+
+namespace TextFilters::Import::Parsers {
+
+// Takes the fragments of a code as the parser reads them, packs those of the first section, and
+// settles the meaning of "m" and of "/" as they come, as ParseNumberFormat does once it has them
+// all.
+class SectionPacker {
+public:
+    explicit SectionPacker(PiecePacker& packer) : packer_(packer) {}
+
+    void Add(const NumberFormatFragment& fragment);
+    void AddText(std::u16string&& text, bool quoted, bool continues);
+    void AddCurrencySymbolPiece(std::u16string_view piece, bool continues);
+    void EndSection() { inFirst_ = false; }
+    bool SectionEmpty() const { return inFirst_ && count_ == 0; }
+    void Finish();
+
+    PackedSection Take() && { return std::move(section_); }
+
+private:
+    using Unit = TimeFormatFragment::Unit;
+    static constexpr std::size_t kNowhere = std::numeric_limits<std::size_t>::max();
+
+    std::size_t Begin(char16_t header);
+    void Put(char16_t unit) { tail_ += unit; }
+    void Put64(std::uint64_t value);
+    void PutText(char16_t header, std::u16string_view text);
+    void Patch(std::size_t at, char16_t unit);
+    void Count(const NumberFormatFragment& fragment);
+    void Settle(bool secondFollows);
+    // A month that no second followed stays a month, and a "/" behind it separates a date.
+    void SettleMonth();
+
+    PiecePacker& packer_;
+    PackedSection section_;
+    std::u16string tail_;     // not yet packed
+    std::size_t packed_ = 0;  // units before the tail
+    bool inFirst_ = true;
+    std::size_t count_ = 0;  // fragments of the first section
+    bool afterPoint_ = false;
+    bool scaling_ = false;  // only commas since the last placeholder
+    std::size_t integerCommas_ = 0;
+    bool textContinues_ = false;
+
+    // The fragment before, where it is a time: its unit, count and place.
+    std::optional<Unit> previousUnit_;
+    std::size_t previousCount_ = 0;
+    std::size_t previousAt_ = kNowhere;
+    bool justAfterToken_ = false;  // the fragment before is a time
+    bool afterDate_ = false;       // the fragment before is part of a date for sure
+    bool monthOpen_ = false;  // the fragment before is a month that a second may yet make minutes
+    std::size_t slashAt_ = kNowhere;  // a "/" behind that month
+};
+
+}  // namespace TextFilters::Import::Parsers
