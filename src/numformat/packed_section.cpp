@@ -215,6 +215,7 @@ void SectionPacker::Settle(bool secondFollows) {
 
 void SectionPacker::Add(const NumberFormatFragment& fragment) {
     if (Is<CurrencyFormatFragment>(fragment)) return;  // its symbol came in pieces
+    sectionEmpty_ = false;
     std::optional<TimeFormatFragment> token;
     if (const auto* time = std::get_if<TimeFormatFragment>(&fragment)) token = *time;
     if (token && previousUnit_ == Unit::Hour && token->unit == Unit::Month && token->count <= 2) {
@@ -272,6 +273,7 @@ void SectionPacker::Add(const NumberFormatFragment& fragment) {
 }
 
 void SectionPacker::AddText(std::u16string&& text, bool quoted, bool continues) {
+    sectionEmpty_ = false;
     const bool slash = !quoted && !textContinues_ && justAfterToken_ && text == u"/";
     unsigned flags = (quoted ? kQuoted : 0) | (continues ? kContinues : 0);
     if (slash && afterDate_) {
@@ -290,6 +292,7 @@ void SectionPacker::AddText(std::u16string&& text, bool quoted, bool continues) 
 }
 
 void SectionPacker::AddCurrencySymbolPiece(std::u16string_view piece, bool continues) {
+    sectionEmpty_ = false;
     if (!textContinues_) Settle(false);
     if (inFirst_) {
         Count(CurrencyFormatFragment{});

@@ -72,8 +72,11 @@ public:
     void Add(const NumberFormatFragment& fragment);
     void AddText(std::u16string&& text, bool quoted, bool continues);
     void AddCurrencySymbolPiece(std::u16string_view piece, bool continues);
-    void EndSection() { inFirst_ = false; }
-    bool SectionEmpty() const { return inFirst_ && count_ == 0; }
+    void EndSection() {
+        inFirst_ = false;
+        sectionEmpty_ = true;
+    }
+    bool SectionEmpty() const { return sectionEmpty_; }
     void Finish();
 
     PackedSection Take() && { return std::move(section_); }
@@ -97,6 +100,7 @@ private:
     std::u16string tail_;     // not yet packed
     std::size_t packed_ = 0;  // units before the tail
     bool inFirst_ = true;
+    bool sectionEmpty_ = true;
     std::size_t count_ = 0;  // fragments of the first section
     bool afterPoint_ = false;
     bool scaling_ = false;  // only commas since the last placeholder
