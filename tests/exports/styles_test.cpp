@@ -350,6 +350,29 @@ TEST(Styles, LongCodesShowAsTheirShortForms) {
     EXPECT_EQ(shortCells[4 * 9 + 1].text, u"00/q00");
 }
 
+// Runs in a process of its own, whose environment names a German locale: a "/" behind a month is
+// the user's separator only once no second has made the month minutes, however far behind.
+TEST(GermanUser, GetsTheSeparatorsOfLongDateCodes) {
+    const std::string text(5000, 'q');
+    const std::string codes[] = {"mm/\"" + text + "\"", "mm/\"" + text + "\"ss",
+                                 "yyyy/mm/\"" + text + "\""};
+    Workbook workbook{.styles = "<numFmts>"};
+    std::string cells;
+    for (int i = 0; i < 3; ++i) {
+        workbook.styles += "<numFmt numFmtId='" + std::to_string(164 + i) + "' formatCode='" +
+                           codes[i] + "'/>";
+        cells += NumberCell("", "45000.75", i);
+    }
+    workbook.styles += "</numFmts><cellXfs><xf numFmtId='164'/><xf numFmtId='165'/>"
+                       "<xf numFmtId='166'/></cellXfs>";
+    workbook.sheet = SheetData(Row(cells));
+    const auto shown = Import(workbook.Package()).Read().rows.at(0);
+    const std::u16string longText(5000, u'q');
+    EXPECT_TRUE(shown.at(0).text == u"03." + longText);
+    EXPECT_TRUE(shown.at(1).text == u"00/" + longText + u"00");
+    EXPECT_TRUE(shown.at(2).text == u"2023.03." + longText);
+}
+
 // Id 0 is General, in a cell style as in a cell format, and replaces the format of the style.
 TEST(Styles, GeneralReplacesTheFormatOfTheCellStyle) {
     const std::string kStyles =
