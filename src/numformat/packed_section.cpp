@@ -136,6 +136,11 @@ void PackedSection::ForEach(const FragmentVisitor& visit) const {
 }
 
 std::size_t SectionPacker::Begin(char16_t header) {
+    if (tail_.size() >= kPackedTail) {
+        section_.records.Append(tail_, packer_);
+        packed_ += tail_.size();
+        tail_.clear();
+    }
     const std::size_t at = packed_ + tail_.size();
     Put(header);
     return at;
@@ -150,11 +155,6 @@ void SectionPacker::PutText(char16_t header, std::u16string_view text) {
     Put(static_cast<char16_t>(text.size() >> 16));
     Put(static_cast<char16_t>(text.size()));
     tail_ += text;
-    if (tail_.size() >= kPackedTail) {
-        section_.records.Append(tail_, packer_);
-        packed_ += tail_.size();
-        tail_.clear();
-    }
 }
 
 void SectionPacker::Patch(std::size_t at, char16_t unit) {
