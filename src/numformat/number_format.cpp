@@ -2,6 +2,7 @@
 
 #include "numformat/date_renderer.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "numformat/number_renderer.h"
@@ -49,6 +50,18 @@ void ConvertNumberFormat(const PackedSection& section,
     // A quoted text or a symbol in pieces has its quotes only around the whole.
     bool continued = false;
     section.ForEach([&](const NumberFormatFragment& fragment, bool continues) {
+        if (const auto* digits = std::get_if<DigitPlaceholderFragment>(&fragment)) {
+            // A long run of them goes in pieces too.
+            constexpr std::size_t kPiece = 4096;
+            const std::u16string piece(kPiece, digits->IsZeros() ? u'0' : u'#');
+            for (std::size_t left = digits->count; left != 0;) {
+                const std::size_t length = std::min(left, kPiece);
+                take(std::u16string_view(piece).substr(0, length));
+                left -= length;
+            }
+            continued = false;
+            return;
+        }
         const std::u16string text = ToHostString(fragment);
         std::u16string_view piece = text;
         const auto* literal = std::get_if<TextFragment>(&fragment);
@@ -61,22 +74,24 @@ void ConvertNumberFormat(const PackedSection& section,
     });
 }
 
-std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format) {
+std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format,
+                                 const RenderingLimit* limit) {
     if (value == 0) value = 0;  // Drops the sign of a negative zero.
     std::optional<std::u16string> text;
     if (format.category == NumberFormatCategory::Number) {
-        text = format.packed ? FormatNumberSection(value, *format.packed)
+        text = format.packed ? FormatNumberSection(value, *format.packed, limit)
                              : FormatNumberSection(value, format.FirstSection());
     } else if (format.category == NumberFormatCategory::DateTime) {
-        text = format.packed ? FormatDateTimeSection(value, *format.packed)
+        text = format.packed ? FormatDateTimeSection(value, *format.packed, limit)
                              : FormatDateTimeSection(value, format.FirstSection());
     }
     return text ? std::move(*text) : FormatPlainNumber(value);
 }
 
-std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format) {
+std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format,
+                              const RenderingLimit* limit) {
     const std::optional<double> value = StringToDouble(text);
-    return value ? FormatNumberValue(*value, format) : std::u16string(text);
+    return value ? FormatNumberValue(*value, format, limit) : std::u16string(text);
 }
 
 std::optional<double> TryParseNumberText(std::u16string_view text) {

@@ -28,11 +28,13 @@ std::u16string ConvertNumberFormat(const ParsedNumberFormat& format);
 void ConvertNumberFormat(const PackedSection& section,
                          const std::function<void(std::u16string_view)>& take);
 
-// `value` is finite.
-std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format);
+// `value` is finite. The rendering of a packed format stops at the limit where one is given.
+std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format,
+                                 const RenderingLimit* limit = nullptr);
 
 // A text that is wholly a number goes through the format; any other is shown as it is.
-std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format);
+std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format,
+                              const RenderingLimit* limit = nullptr);
 
 // The number in a text as a cell shows it: the first one anywhere in the text, with our own
 // grouping, and in hundredths when the text ends with "%".

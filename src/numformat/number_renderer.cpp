@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "text/decimal_digits.h"
 
@@ -68,7 +69,9 @@ private:
     DecimalDigits digits_;
 };
 
-void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layout) {
+// At most `room` units of them, which is all of them for a whole section.
+void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layout,
+                  std::size_t room = std::numeric_limits<std::size_t>::max()) {
     const ShownNumber number(magnitude, layout.decimals);
     std::size_t integers = number.IntegerLength();
     if (integers != 0 || layout.integerDigits != 0) {
@@ -79,14 +82,16 @@ void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layo
         std::max(layout.decimalZeros, std::min(layout.decimals, number.FractionLength()));
 
     std::size_t at = out.size();
-    out.resize(at + integers + commas + (decimals != 0 ? 1 + decimals : 0));
-    for (std::size_t left = integers; left-- > 0;) {
+    const std::size_t end =
+        at + std::min(room, integers + commas + (decimals != 0 ? 1 + decimals : 0));
+    out.resize(end);
+    for (std::size_t left = integers; left-- > 0 && at != end;) {
         out[at++] = number.DigitAt(static_cast<std::ptrdiff_t>(left));
-        if (commas != 0 && left != 0 && left % 3 == 0) out[at++] = u',';
+        if (commas != 0 && left != 0 && left % 3 == 0 && at != end) out[at++] = u',';
     }
-    if (decimals == 0) return;
+    if (decimals == 0 || at == end) return;
     out[at++] = u'.';
-    for (std::size_t right = 1; right <= decimals; ++right) {
+    for (std::size_t right = 1; right <= decimals && at != end; ++right) {
         out[at++] = number.DigitAt(-static_cast<std::ptrdiff_t>(right));
     }
 }
@@ -143,12 +148,14 @@ std::optional<std::u16string> FormatNumberSection(double value, Fragments sectio
 namespace TextFilters::Import::Parsers {
 
 // As the section above, from its shape and one reading of its fragments.
-std::optional<std::u16string> FormatNumberSection(double value, const PackedSection& section) {
+std::optional<std::u16string> FormatNumberSection(double value, const PackedSection& section,
+                                                  const RenderingLimit* limit) {
     const NumberSectionShape& shape = section.shape;
     std::u16string text;
+    LimitedText shown(text, limit);
     if (shape.firstPlaceholder == NumberSectionShape::kNone) {
         section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
-            AppendLiteral(text, fragment);
+            if (!shown.Full()) AppendLiteral(text, fragment);
         });
         return text;
     }
@@ -161,11 +168,11 @@ std::optional<std::u16string> FormatNumberSection(double value, const PackedSect
     if (!std::isfinite(magnitude)) return std::nullopt;
     std::size_t index = 0;
     section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
-        if (index == shape.firstPlaceholder) {
+        if (index == shape.firstPlaceholder && !shown.Full()) {
             if (value < 0) text += u'-';
-            AppendDigits(text, magnitude, shape.layout);
+            AppendDigits(text, magnitude, shape.layout, shown.Room());
         }
-        if (index < shape.firstPlaceholder || index >= shape.placeholdersEnd) {
+        if ((index < shape.firstPlaceholder || index >= shape.placeholdersEnd) && !shown.Full()) {
             AppendLiteral(text, fragment);
         }
         ++index;

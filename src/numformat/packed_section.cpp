@@ -13,6 +13,7 @@
 #include "numformat/packed_section.h"
 
 #include "numformat/format_parser.h"
+#include "text/strings.h"
 
 namespace TextFilters::Import::Parsers {
 namespace {
@@ -133,6 +134,23 @@ void PackedSection::ForEach(const FragmentVisitor& visit) const {
             default: break;
         }
     }
+}
+
+bool LimitedText::Full() {
+    if (limit_ == nullptr) return false;
+    // A high surrogate at the end may yet be half of a pair.
+    std::size_t end = text_.size();
+    if (end > counted_ && IsHighSurrogate(text_[end - 1])) --end;
+    if (end > counted_) {
+        shown_ += limit_->shownLength(std::u16string_view(text_).substr(counted_, end - counted_));
+        counted_ = end;
+    }
+    return shown_ > limit_->longest;
+}
+
+std::size_t LimitedText::Room() {
+    if (limit_ == nullptr) return std::numeric_limits<std::size_t>::max();
+    return Full() ? 0 : limit_->longest + 1 - shown_;
 }
 
 std::size_t SectionPacker::Begin(char16_t header) {

@@ -54,6 +54,30 @@ struct PackedSection {
 
 struct ParsedNumberFormat;
 
+// Where the rendering of a packed section may stop: once it shows more than `longest` units, as
+// `shownLength` counts those of a text, the rest changes nothing for its caller.
+struct RenderingLimit {
+    std::size_t longest;
+    std::size_t (*shownLength)(std::u16string_view text);
+};
+
+// A rendering that counts what it shows as it grows.
+class LimitedText {
+public:
+    LimitedText(std::u16string& text, const RenderingLimit* limit) : text_(text), limit_(limit) {}
+
+    // Whether it shows enough.
+    bool Full();
+    // How many units more it may take, which all show.
+    std::size_t Room();
+
+private:
+    std::u16string& text_;
+    const RenderingLimit* limit_;
+    std::size_t counted_ = 0;  // units of the text that `shown_` counts
+    std::size_t shown_ = 0;
+};
+
 // Reads a code a piece at a time into a format whose first section is packed. Throws SyntaxError
 // where ParseNumberFormat does.
 ParsedNumberFormat ParsePackedNumberFormat(const PackedText& code, PiecePacker& packer);
