@@ -148,20 +148,19 @@ std::optional<std::u16string> FormatDateTimeFragments(
 std::optional<std::u16string> FormatDateTimeSection(double serial, const PackedSection& section,
                                                     const RenderingLimit* limit) {
     const std::optional<Moment> moment = SplitSerial(serial);
-    if (!moment) return std::nullopt;
+    // A fragment that the value lacks makes the whole nothing, however late it comes.
+    if (!moment || (section.needsDate && !moment->date) || (section.needsHour && !moment->hour)) {
+        return std::nullopt;
+    }
     std::u16string text;
     LimitedText shown(text, limit);
     FragmentWriter writer(text, *moment, section.twelveHours);
-    bool written = true;
-    // A fragment that the value lacks still makes the whole nothing, however late it comes.
     section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
-        const std::size_t before = text.size();
-        const bool full = shown.Full();
         writer.SetRoom(shown.Room());
-        written = written && writer.WriteFragment(fragment);
-        if (full) text.resize(before);
+        writer.WriteFragment(fragment);
+        return !shown.Full();
     });
-    if (!written || text.empty()) return std::nullopt;
+    if (text.empty()) return std::nullopt;
     return text;
 }
 

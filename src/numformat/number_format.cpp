@@ -1,10 +1,6 @@
 #include "numformat/number_format.h"
 
 #include "numformat/date_renderer.h"
-
-#include <algorithm>
-#include <functional>
-
 #include "numformat/number_renderer.h"
 #include "text/numbers.h"
 
@@ -43,35 +39,6 @@ std::u16string ConvertNumberFormat(const ParsedNumberFormat& format) {
         }
     }
     return text;
-}
-
-void ConvertNumberFormat(const PackedSection& section,
-                         const std::function<void(std::u16string_view)>& take) {
-    // A quoted text or a symbol in pieces has its quotes only around the whole.
-    bool continued = false;
-    section.ForEach([&](const NumberFormatFragment& fragment, bool continues) {
-        if (const auto* digits = std::get_if<DigitPlaceholderFragment>(&fragment)) {
-            // A long run of them goes in pieces too.
-            constexpr std::size_t kPiece = 4096;
-            const std::u16string piece(kPiece, digits->IsZeros() ? u'0' : u'#');
-            for (std::size_t left = digits->count; left != 0;) {
-                const std::size_t length = std::min(left, kPiece);
-                take(std::u16string_view(piece).substr(0, length));
-                left -= length;
-            }
-            continued = false;
-            return;
-        }
-        const std::u16string text = ToHostString(fragment);
-        std::u16string_view piece = text;
-        const auto* literal = std::get_if<TextFragment>(&fragment);
-        if ((literal != nullptr && literal->quoted) || Is<CurrencyFormatFragment>(fragment)) {
-            if (continued) piece.remove_prefix(1);
-            if (continues) piece.remove_suffix(1);
-        }
-        take(piece);
-        continued = continues;
-    });
 }
 
 std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format,
@@ -126,28 +93,16 @@ const ParsedFormatCache::Entry& ParsedFormatCache::GetPacked(const PackedText& c
         stored->entry.format = {};
     }
     std::u16string& plain = stored->hostText.emplace();
-    std::uint64_t hash = 0;
-    PackedText& packed = stored->packedHostText;
     if (const PackedSection* section = stored->entry.format.packed.get()) {
-        ConvertNumberFormat(*section, [&](std::u16string_view piece) {
-            for (const char16_t c : piece) hash = hash * 31 + c;
-            if (packed.empty() && plain.size() + piece.size() <= PackedText::kLongestPlain) {
-                plain += piece;
-                return;
-            }
-            if (packed.empty()) {
-                packed.Append(plain, packer);
-                plain.clear();
-            }
-            packed.Append(piece, packer);
-        });
+        const PackedText& host = section->hostText;
+        if (host.size() > PackedText::kLongestPlain) {
+            stored->entry.packedHostText = &host;
+            stored->entry.hostHash = section->hostHash;
+        } else {
+            plain = host.Text(plain, packer);
+        }
     }
-    packed.Finish(packer);
-    stored->entry.hostText = *stored->hostText;
-    if (!packed.empty()) {
-        stored->entry.packedHostText = &packed;
-        stored->entry.hostHash = hash;
-    }
+    stored->entry.hostText = plain;
     return packedEntries_.emplace_back(std::move(stored))->entry;
 }
 

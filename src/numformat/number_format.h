@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,9 +23,6 @@ bool TryParseNumberFormat(std::u16string_view code, std::size_t& errorPosition) 
 
 // The first section, in the host's notation.
 std::u16string ConvertNumberFormat(const ParsedNumberFormat& format);
-// The same of a packed section, given to `take` in pieces.
-void ConvertNumberFormat(const PackedSection& section,
-                         const std::function<void(std::u16string_view)>& take);
 
 // `value` is finite. The rendering of a packed format stops at the limit where one is given.
 std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format,
@@ -47,7 +43,7 @@ public:
         ParsedNumberFormat format;
         std::optional<std::u16string_view> hostText;  // none for an empty code
         // Of a long code, a host text too long to be plain, in place of `hostText`, which is
-        // then empty. `hostHash` is HashedString's of it.
+        // then empty. `hostHash` is HashedString's of it. The format holds it.
         const PackedText* packedHostText = nullptr;
         std::uint64_t hostHash = 0;
     };
@@ -63,7 +59,6 @@ private:
     struct Stored {
         std::u16string code;                     // which the entry's format and text may refer to
         std::optional<std::u16string> hostText;  // none where it is the code
-        PackedText packedHostText;
         Entry entry;
     };
 

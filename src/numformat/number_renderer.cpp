@@ -147,16 +147,18 @@ std::optional<std::u16string> FormatNumberSection(double value, Fragments sectio
 
 namespace TextFilters::Import::Parsers {
 
-// As the section above, from its shape and one reading of its fragments.
+// As the section above, from its shape and what its records show around the digits.
 std::optional<std::u16string> FormatNumberSection(double value, const PackedSection& section,
                                                   const RenderingLimit* limit) {
     const NumberSectionShape& shape = section.shape;
     std::u16string text;
     LimitedText shown(text, limit);
-    if (shape.firstPlaceholder == NumberSectionShape::kNone) {
-        section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
-            if (!shown.Full()) AppendLiteral(text, fragment);
-        });
+    const auto literals = [&](const NumberFormatFragment& fragment, bool /*continues*/) {
+        AppendLiteral(text, fragment);
+        return !shown.Full();
+    };
+    if (shape.digitsAt == NumberSectionShape::kNone) {
+        section.ForEach(literals);
         return text;
     }
     // Once zero or infinite, the magnitude stays so.
@@ -166,17 +168,11 @@ std::optional<std::u16string> FormatNumberSection(double value, const PackedSect
         magnitude *= 100;
     }
     if (!std::isfinite(magnitude)) return std::nullopt;
-    std::size_t index = 0;
-    section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
-        if (index == shape.firstPlaceholder && !shown.Full()) {
-            if (value < 0) text += u'-';
-            AppendDigits(text, magnitude, shape.layout, shown.Room());
-        }
-        if ((index < shape.firstPlaceholder || index >= shape.placeholdersEnd) && !shown.Full()) {
-            AppendLiteral(text, fragment);
-        }
-        ++index;
-    });
+    section.ForEach(literals, 0, shape.digitsAt);
+    if (shown.Full()) return text;
+    if (value < 0) text += u'-';
+    AppendDigits(text, magnitude, shape.layout, shown.Room());
+    if (!shown.Full()) section.ForEach(literals, shape.afterDigits);
     return text;
 }
 

@@ -10,7 +10,11 @@
 //     repeated, width char    the character 1
 //     AM/PM                   flag 1: short form
 //     others                  nothing (a locale's code shows nowhere)
+//
+// A width character of code 0 stands for a run of fragments that show nothing.
 #include "numformat/packed_section.h"
+
+#include <algorithm>
 
 #include "numformat/format_parser.h"
 #include "text/strings.h"
@@ -37,9 +41,15 @@ char16_t Header(std::size_t kind, unsigned flags) {
 // Reads the records with their patches.
 class RecordReader {
 public:
-    RecordReader(const PackedSection& section, PiecePacker& packer)
-        : section_(section), reader_(section.records, packer) {}
+    RecordReader(const PackedSection& section, PiecePacker& packer, std::size_t from)
+        : section_(section), reader_(section.records, packer) {
+        reader_.Seek(from);
+        patch_ = static_cast<std::size_t>(
+            std::ranges::lower_bound(section.patches, from, {}, &Patch::first) -
+            section.patches.begin());
+    }
 
+    std::size_t position() const { return reader_.position(); }
     bool AtEnd() const { return reader_.AtEnd(); }
 
     char16_t Get() {
@@ -65,74 +75,74 @@ public:
     }
 
 private:
+    using Patch = std::pair<std::size_t, char16_t>;
+
     const PackedSection& section_;
     PackedTextReader reader_;
     std::size_t patch_ = 0;
 };
 
+NumberFormatFragment ReadFragment(RecordReader& in, char16_t header) {
+    const unsigned flags = header >> 4;
+    switch (header & 15) {
+        case KindOf<TextFragment>():
+            return TextFragment{.text = in.GetText(),
+                                .quoted = (flags & kQuoted) != 0,
+                                .dateSeparator = (flags & kSeparator) != 0};
+        case KindOf<ExponentFragment>():
+            return ExponentFragment{(flags & 1) != 0, static_cast<std::size_t>(in.Get64())};
+        case KindOf<ColorFragment>(): {
+            const std::uint32_t high = in.Get();
+            return ColorFragment{high << 16 | in.Get()};
+        }
+        case KindOf<CurrencyFormatFragment>(): return CurrencyFormatFragment{in.GetText(), {}};
+        case KindOf<ConditionFragment>():
+            return ConditionFragment{static_cast<ExcelFormulas::OperatorId>(in.Get()), {}};
+        case KindOf<TimeFormatFragment>():
+            return TimeFormatFragment{static_cast<Unit>(flags & 15),
+                                      static_cast<std::size_t>(in.Get64()), (flags & 16) != 0};
+        case KindOf<DigitPlaceholderFragment>(): {
+            const auto placeholder = DigitPlaceholderFragment::Placeholder{in.Get()};
+            return DigitPlaceholderFragment{placeholder, static_cast<std::size_t>(in.Get64())};
+        }
+        case KindOf<DecimalPointFragment>(): return DecimalPointFragment{};
+        case KindOf<ThousandsSeparatorFragment>(): return ThousandsSeparatorFragment{};
+        case KindOf<TextPlaceholderFragment>(): return TextPlaceholderFragment{};
+        case KindOf<PercentFragment>(): return PercentFragment{};
+        case KindOf<RepeatNextCharFragment>(): return RepeatNextCharFragment{in.Get()};
+        case KindOf<AMPMFragment>(): return AMPMFragment{(flags & 1) != 0};
+        case KindOf<NextCharWidthFragment>(): return NextCharWidthFragment{in.Get()};
+        default: return LocaleCodeFragment{};
+    }
+}
+
+// What neither a number nor a date shows, nor needs to tell where things stand.
+bool ShowsNothing(const NumberFormatFragment& fragment) {
+    if (const auto* text = std::get_if<TextFragment>(&fragment)) return text->Text().empty();
+    if (const auto* digits = std::get_if<DigitPlaceholderFragment>(&fragment)) {
+        return !digits->IsZeros();
+    }
+    if (const auto* time = std::get_if<TimeFormatFragment>(&fragment)) {
+        return time->unit >= Unit::R;
+    }
+    return Is<NextCharWidthFragment>(fragment) || Is<RepeatNextCharFragment>(fragment) ||
+           Is<ColorFragment>(fragment) || Is<ConditionFragment>(fragment) ||
+           Is<LocaleCodeFragment>(fragment) || Is<TextPlaceholderFragment>(fragment) ||
+           Is<ExponentFragment>(fragment) || Is<ThousandsSeparatorFragment>(fragment);
+}
+
 }  // namespace
 
-void PackedSection::ForEach(const FragmentVisitor& visit) const {
+void PackedSection::ForEach(const FragmentVisitor& visit, std::size_t from, std::size_t to) const {
     PiecePacker packer;
-    RecordReader in(*this, packer);
-    while (!in.AtEnd()) {
+    RecordReader in(*this, packer, from);
+    while (!in.AtEnd() && in.position() < to) {
         const char16_t header = in.Get();
-        const unsigned flags = header >> 4;
-        const bool continues = (flags & kContinues) != 0;
-        switch (header & 15) {
-            case KindOf<TextFragment>(): {
-                TextFragment text{.text = in.GetText(),
-                                  .quoted = (flags & kQuoted) != 0,
-                                  .dateSeparator = (flags & kSeparator) != 0};
-                visit(text, continues);
-                break;
-            }
-            case KindOf<ExponentFragment>(): {
-                const bool minusOnly = (flags & 1) != 0;
-                visit(ExponentFragment{minusOnly, static_cast<std::size_t>(in.Get64())}, false);
-                break;
-            }
-            case KindOf<ColorFragment>(): {
-                const std::uint32_t high = in.Get();
-                visit(ColorFragment{high << 16 | in.Get()}, false);
-                break;
-            }
-            case KindOf<LocaleCodeFragment>(): visit(LocaleCodeFragment{}, false); break;
-            case KindOf<CurrencyFormatFragment>():
-                visit(CurrencyFormatFragment{in.GetText(), {}}, continues);
-                break;
-            case KindOf<ConditionFragment>():
-                visit(ConditionFragment{static_cast<ExcelFormulas::OperatorId>(in.Get()), {}},
-                      false);
-                break;
-            case KindOf<TimeFormatFragment>(): {
-                const auto unit = static_cast<Unit>(flags & 15);
-                const bool elapsed = (flags & 16) != 0;
-                visit(TimeFormatFragment{unit, static_cast<std::size_t>(in.Get64()), elapsed},
-                      false);
-                break;
-            }
-            case KindOf<DigitPlaceholderFragment>(): {
-                const auto placeholder = DigitPlaceholderFragment::Placeholder{in.Get()};
-                visit(DigitPlaceholderFragment{placeholder, static_cast<std::size_t>(in.Get64())},
-                      false);
-                break;
-            }
-            case KindOf<DecimalPointFragment>(): visit(DecimalPointFragment{}, false); break;
-            case KindOf<ThousandsSeparatorFragment>():
-                visit(ThousandsSeparatorFragment{}, false);
-                break;
-            case KindOf<TextPlaceholderFragment>(): visit(TextPlaceholderFragment{}, false); break;
-            case KindOf<PercentFragment>(): visit(PercentFragment{}, false); break;
-            case KindOf<RepeatNextCharFragment>():
-                visit(RepeatNextCharFragment{in.Get()}, false);
-                break;
-            case KindOf<AMPMFragment>(): visit(AMPMFragment{(flags & 1) != 0}, false); break;
-            case KindOf<NextCharWidthFragment>():
-                visit(NextCharWidthFragment{in.Get()}, false);
-                break;
-            default: break;
-        }
+        const unsigned kind = header & 15;
+        const bool continues =
+            (kind == KindOf<TextFragment>() || kind == KindOf<CurrencyFormatFragment>()) &&
+            ((header >> 4) & kContinues) != 0;
+        if (!visit(ReadFragment(in, header), continues)) return;
     }
 }
 
@@ -159,8 +169,9 @@ std::size_t SectionPacker::Begin(char16_t header) {
         packed_ += tail_.size();
         tail_.clear();
     }
-    const std::size_t at = packed_ + tail_.size();
+    const std::size_t at = Here();
     Put(header);
+    nothingLast_ = false;
     return at;
 }
 
@@ -175,6 +186,47 @@ void SectionPacker::PutText(char16_t header, std::u16string_view text) {
     tail_ += text;
 }
 
+void SectionPacker::PutNothing() {
+    if (nothingLast_) return;
+    Begin(KindOf<NextCharWidthFragment>());
+    Put(u'\0');
+    nothingLast_ = true;
+}
+
+// Answers where the record starts, if the fragment has one of its own.
+std::size_t SectionPacker::Store(const NumberFormatFragment& fragment) {
+    if (ShowsNothing(fragment)) {
+        PutNothing();
+        return kNowhere;
+    }
+    std::size_t at = kNowhere;
+    std::visit(
+        [&](const auto& f) {
+            using Kind = std::decay_t<decltype(f)>;
+            constexpr char16_t kind = KindOf<Kind>();
+            if constexpr (std::is_same_v<Kind, TimeFormatFragment>) {
+                at = Begin(Header(kind, static_cast<unsigned>(f.unit) | (f.elapsed ? 16u : 0u)));
+                Put64(f.count);
+            } else if constexpr (std::is_same_v<Kind, DigitPlaceholderFragment>) {
+                at = Begin(kind);
+                Put(static_cast<char16_t>(f.placeholder));
+                Put64(f.count);
+            } else if constexpr (std::is_same_v<Kind, AMPMFragment>) {
+                at = Begin(Header(kind, f.shortForm ? 1 : 0));
+            } else if constexpr (std::is_same_v<Kind, TextFragment>) {
+                const unsigned flags =
+                    (f.quoted ? kQuoted : 0) | (f.dateSeparator ? kSeparator : 0);
+                at = Here();
+                PutText(Header(kind, flags), f.Text());
+            } else {
+                // A decimal point or a percent sign.
+                at = Begin(kind);
+            }
+        },
+        fragment);
+    return at;
+}
+
 void SectionPacker::Patch(std::size_t at, char16_t unit) {
     if (at == kNowhere) return;
     if (at >= packed_) {
@@ -185,35 +237,15 @@ void SectionPacker::Patch(std::size_t at, char16_t unit) {
 }
 
 void SectionPacker::SettleMonth() {
-    if (monthOpen_ && slashAt_ != kNowhere) {
-        Patch(slashAt_, Header(KindOf<TextFragment>(), kSeparator));
-        Patch(slashAt_ + 3, GetDateSeparator());
+    if (monthOpen_) {
+        if (previousAt_ != kNowhere) section_.needsDate = true;
+        if (slashAt_ != kNowhere) {
+            Patch(slashAt_, Header(KindOf<TextFragment>(), kSeparator));
+            Patch(slashAt_ + 3, GetDateSeparator());
+        }
     }
     monthOpen_ = false;
     slashAt_ = kNowhere;
-}
-
-// As CountPlaceholders and FormatNumberSection find them in a whole section.
-void SectionPacker::Count(const NumberFormatFragment& fragment) {
-    NumberSectionShape& shape = section_.shape;
-    if (const auto* run = std::get_if<DigitPlaceholderFragment>(&fragment)) {
-        if (shape.firstPlaceholder == NumberSectionShape::kNone) shape.firstPlaceholder = count_;
-        shape.placeholdersEnd = count_ + 1;
-        shape.scalingCommas = 0;
-        scaling_ = true;
-        DigitLayout& layout = shape.layout;
-        (afterPoint_ ? layout.decimals : layout.integerDigits) += run->count;
-        if (run->IsZeros()) (afterPoint_ ? layout.decimalZeros : layout.integerZeros) += run->count;
-    } else if (Is<ThousandsSeparatorFragment>(fragment)) {
-        if (scaling_) ++shape.scalingCommas;
-    } else {
-        scaling_ = false;
-    }
-    afterPoint_ = afterPoint_ || Is<DecimalPointFragment>(fragment);
-    if (!afterPoint_ && Is<ThousandsSeparatorFragment>(fragment)) ++integerCommas_;
-    if (Is<PercentFragment>(fragment)) ++shape.percents;
-    if (Is<AMPMFragment>(fragment)) section_.twelveHours = true;
-    ++count_;
 }
 
 // What a fragment other than a text does to the meaning of those around it.
@@ -231,6 +263,62 @@ void SectionPacker::Settle(bool secondFollows) {
     justAfterToken_ = false;
 }
 
+// As CountPlaceholders and FormatNumberSection find them in a whole section, with the places
+// that the records have reached before and behind the fragment.
+void SectionPacker::Count(const NumberFormatFragment& fragment, std::size_t before) {
+    NumberSectionShape& shape = section_.shape;
+    if (const auto* run = std::get_if<DigitPlaceholderFragment>(&fragment)) {
+        if (shape.digitsAt == NumberSectionShape::kNone) shape.digitsAt = before;
+        shape.afterDigits = Here();
+        shape.scalingCommas = 0;
+        scaling_ = true;
+        DigitLayout& layout = shape.layout;
+        (afterPoint_ ? layout.decimals : layout.integerDigits) += run->count;
+        if (run->IsZeros()) (afterPoint_ ? layout.decimalZeros : layout.integerZeros) += run->count;
+    } else if (Is<ThousandsSeparatorFragment>(fragment)) {
+        if (scaling_) ++shape.scalingCommas;
+    } else {
+        scaling_ = false;
+    }
+    afterPoint_ = afterPoint_ || Is<DecimalPointFragment>(fragment);
+    if (!afterPoint_ && Is<ThousandsSeparatorFragment>(fragment)) ++integerCommas_;
+    if (Is<PercentFragment>(fragment)) ++shape.percents;
+    if (Is<AMPMFragment>(fragment)) section_.twelveHours = section_.needsHour = true;
+    if (const auto* time = std::get_if<TimeFormatFragment>(&fragment)) {
+        if (time->unit == Unit::Hour && !time->elapsed) section_.needsHour = true;
+        if (time->IsPartOfDate() && !monthOpen_) section_.needsDate = true;
+    }
+}
+
+void SectionPacker::AddHost(std::u16string_view text) {
+    for (const char16_t c : text) section_.hostHash = section_.hostHash * 31 + c;
+    section_.hostText.Append(text, packer_);
+}
+
+// As ConvertNumberFormat writes a whole section. A quoted text or a symbol in pieces has its
+// quotes only around the whole, and a long run of placeholders goes in pieces too.
+void SectionPacker::AddHost(const NumberFormatFragment& fragment, bool continues) {
+    if (const auto* digits = std::get_if<DigitPlaceholderFragment>(&fragment)) {
+        const std::u16string piece(kHostPiece, digits->IsZeros() ? u'0' : u'#');
+        for (std::size_t left = digits->count; left != 0;) {
+            const std::size_t length = std::min(left, kHostPiece);
+            AddHost(std::u16string_view(piece).substr(0, length));
+            left -= length;
+        }
+        hostContinues_ = false;
+        return;
+    }
+    const std::u16string text = ToHostString(fragment);
+    std::u16string_view piece = text;
+    const auto* literal = std::get_if<TextFragment>(&fragment);
+    if ((literal != nullptr && literal->quoted) || Is<CurrencyFormatFragment>(fragment)) {
+        if (hostContinues_) piece.remove_prefix(1);
+        if (continues) piece.remove_suffix(1);
+    }
+    AddHost(piece);
+    hostContinues_ = continues;
+}
+
 void SectionPacker::Add(const NumberFormatFragment& fragment) {
     if (Is<CurrencyFormatFragment>(fragment)) return;  // its symbol came in pieces
     sectionEmpty_ = false;
@@ -241,49 +329,20 @@ void SectionPacker::Add(const NumberFormatFragment& fragment) {
     }
     Settle(token && token->unit == Unit::Second);
 
+    const bool opensMonth = token && token->unit == Unit::Month && token->count <= 2;
     std::size_t at = kNowhere;
     if (inFirst_) {
         const NumberFormatFragment& stored = token ? NumberFormatFragment(*token) : fragment;
-        Count(stored);
-        std::visit(
-            [&](const auto& f) {
-                using Kind = std::decay_t<decltype(f)>;
-                constexpr char16_t kind = KindOf<Kind>();
-                if constexpr (std::is_same_v<Kind, ExponentFragment>) {
-                    Begin(Header(kind, f.minusOnly ? 1 : 0));
-                    Put64(f.digitCount);
-                } else if constexpr (std::is_same_v<Kind, ColorFragment>) {
-                    Begin(kind);
-                    Put(static_cast<char16_t>(f.color >> 16));
-                    Put(static_cast<char16_t>(f.color));
-                } else if constexpr (std::is_same_v<Kind, ConditionFragment>) {
-                    Begin(kind);
-                    Put(static_cast<char16_t>(f.operatorId));
-                } else if constexpr (std::is_same_v<Kind, TimeFormatFragment>) {
-                    at =
-                        Begin(Header(kind, static_cast<unsigned>(f.unit) | (f.elapsed ? 16u : 0u)));
-                    Put64(f.count);
-                } else if constexpr (std::is_same_v<Kind, DigitPlaceholderFragment>) {
-                    Begin(kind);
-                    Put(static_cast<char16_t>(f.placeholder));
-                    Put64(f.count);
-                } else if constexpr (std::is_same_v<Kind, RepeatNextCharFragment> ||
-                                     std::is_same_v<Kind, NextCharWidthFragment>) {
-                    Begin(kind);
-                    Put(f.character);
-                } else if constexpr (std::is_same_v<Kind, AMPMFragment>) {
-                    Begin(Header(kind, f.shortForm ? 1 : 0));
-                } else if constexpr (!std::is_same_v<Kind, TextFragment>) {
-                    Begin(kind);
-                }
-            },
-            stored);
+        AddHost(stored, false);
+        const std::size_t before = Here();
+        at = Store(stored);
+        monthOpen_ = opensMonth;  // before Count, which leaves an open month's date to later
+        Count(stored, before);
     }
     if (token) {
         previousUnit_ = token->unit;
-        previousCount_ = token->count;
         previousAt_ = at;
-        monthOpen_ = token->unit == Unit::Month && token->count <= 2 && !token->elapsed;
+        monthOpen_ = opensMonth;
         afterDate_ = token->IsPartOfDate() && !monthOpen_;
         justAfterToken_ = true;
     }
@@ -293,15 +352,16 @@ void SectionPacker::Add(const NumberFormatFragment& fragment) {
 void SectionPacker::AddText(std::u16string&& text, bool quoted, bool continues) {
     sectionEmpty_ = false;
     const bool slash = !quoted && !textContinues_ && justAfterToken_ && text == u"/";
-    unsigned flags = (quoted ? kQuoted : 0) | (continues ? kContinues : 0);
+    TextFragment fragment{.text = std::move(text), .quoted = quoted};
     if (slash && afterDate_) {
-        text[0] = GetDateSeparator();
-        flags |= kSeparator;
+        fragment.text[0] = GetDateSeparator();
+        fragment.dateSeparator = true;
     }
     if (inFirst_) {
-        Count(TextFragment{});
-        const std::size_t at = packed_ + tail_.size();
-        PutText(Header(KindOf<TextFragment>(), flags), text);
+        AddHost(fragment, continues);
+        const std::size_t before = Here();
+        const std::size_t at = Store(fragment);
+        Count(fragment, before);
         if (slash && monthOpen_) slashAt_ = at;
     }
     afterDate_ = false;
@@ -313,8 +373,15 @@ void SectionPacker::AddCurrencySymbolPiece(std::u16string_view piece, bool conti
     sectionEmpty_ = false;
     if (!textContinues_) Settle(false);
     if (inFirst_) {
-        Count(CurrencyFormatFragment{});
-        PutText(Header(KindOf<CurrencyFormatFragment>(), continues ? kContinues : 0), piece);
+        const CurrencyFormatFragment fragment{std::u16string(piece), {}};
+        AddHost(fragment, continues);
+        const std::size_t before = Here();
+        if (piece.empty()) {
+            PutNothing();
+        } else {
+            PutText(Header(KindOf<CurrencyFormatFragment>(), continues ? kContinues : 0), piece);
+        }
+        Count(fragment, before);
     }
     textContinues_ = continues;
 }
@@ -323,6 +390,7 @@ void SectionPacker::Finish() {
     SettleMonth();
     section_.records.Append(tail_, packer_);
     section_.records.Finish(packer_);
+    section_.hostText.Finish(packer_);
     std::u16string().swap(tail_);
     DigitLayout& layout = section_.shape.layout;
     layout.grouping = integerCommas_ > (layout.decimals == 0 ? section_.shape.scalingCommas : 0);

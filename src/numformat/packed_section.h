@@ -1,5 +1,5 @@
 // The first section of a long number-format code, held as its fragments packed in pieces, with
-// what shows a value through it without reading them more than once.
+// what shows a value through it, and its text in the host's notation, made as the code is read.
 #pragma once
 
 #include <cstddef>
@@ -26,30 +26,40 @@ struct DigitLayout {
     bool grouping = false;
 };
 
-// Where the digits of a number section stand among its fragments, counted from 0.
+// What a number section shows besides its fragments' texts, and where in the records the digits
+// stand: what comes before them, and after the last placeholder, is shown; nothing between.
 struct NumberSectionShape {
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-    std::size_t firstPlaceholder = kNone;
-    std::size_t placeholdersEnd = 0;  // behind the last one
-    std::size_t scalingCommas = 0;    // directly behind the last placeholder
+    std::size_t digitsAt = kNone;  // none without placeholders
+    std::size_t afterDigits = 0;
+    std::size_t scalingCommas = 0;  // directly behind the last placeholder
     std::size_t percents = 0;
     DigitLayout layout;
 };
 
 // A fragment as the packed section gives it: a long text or currency symbol comes in pieces, each
-// a fragment of its own, and `continues` says that the next piece belongs to it.
-using FragmentVisitor = std::function<void(const NumberFormatFragment&, bool continues)>;
+// a fragment of its own, and `continues` says that the next piece belongs to it. The visitor
+// answers false to stop.
+using FragmentVisitor = std::function<bool(const NumberFormatFragment&, bool continues)>;
 
+// Runs of fragments that show nothing in a number or a date are one fragment that shows nothing,
+// so that a long run costs a reader of the section nothing.
 struct PackedSection {
     PackedText records;
     // Units changed after they were packed, in the order of their places.
     std::vector<std::pair<std::size_t, char16_t>> patches;
     NumberSectionShape shape;
     bool twelveHours = false;
+    // Of a date: what the value must have for it to be shown.
+    bool needsDate = false;
+    bool needsHour = false;
+    PackedText hostText;
+    std::uint64_t hostHash = 0;  // as HashedString makes it
 
-    // Reads the fragments in order, a piece of the records inflated at a time.
-    void ForEach(const FragmentVisitor& visit) const;
+    // Reads the fragments of the records from `from` to `to`, a piece inflated at a time.
+    void ForEach(const FragmentVisitor& visit, std::size_t from = 0,
+                 std::size_t to = std::numeric_limits<std::size_t>::max()) const;
 };
 
 struct ParsedNumberFormat;
@@ -82,10 +92,6 @@ private:
 // where ParseNumberFormat does.
 ParsedNumberFormat ParsePackedNumberFormat(const PackedText& code, PiecePacker& packer);
 
-}  // namespace TextFilters::Import::Parsers
-
-namespace TextFilters::Import::Parsers {
-
 // Takes the fragments of a code as the parser reads them, packs those of the first section, and
 // settles the meaning of "m" and of "/" as they come, as ParseNumberFormat does once it has them
 // all.
@@ -108,32 +114,38 @@ public:
 private:
     using Unit = TimeFormatFragment::Unit;
     static constexpr std::size_t kNowhere = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t kHostPiece = 4096;
 
+    std::size_t Here() const { return packed_ + tail_.size(); }
     std::size_t Begin(char16_t header);
     void Put(char16_t unit) { tail_ += unit; }
     void Put64(std::uint64_t value);
     void PutText(char16_t header, std::u16string_view text);
+    void PutNothing();
+    std::size_t Store(const NumberFormatFragment& fragment);
     void Patch(std::size_t at, char16_t unit);
-    void Count(const NumberFormatFragment& fragment);
+    void Count(const NumberFormatFragment& fragment, std::size_t before);
+    void AddHost(std::u16string_view text);
+    void AddHost(const NumberFormatFragment& fragment, bool continues);
     void Settle(bool secondFollows);
     // A month that no second followed stays a month, and a "/" behind it separates a date.
     void SettleMonth();
 
     PiecePacker& packer_;
     PackedSection section_;
-    std::u16string tail_;     // not yet packed
-    std::size_t packed_ = 0;  // units before the tail
+    std::u16string tail_;       // not yet packed
+    std::size_t packed_ = 0;    // units before the tail
+    bool nothingLast_ = false;  // the last record shows nothing
     bool inFirst_ = true;
     bool sectionEmpty_ = true;
-    std::size_t count_ = 0;  // fragments of the first section
     bool afterPoint_ = false;
     bool scaling_ = false;  // only commas since the last placeholder
     std::size_t integerCommas_ = 0;
     bool textContinues_ = false;
+    bool hostContinues_ = false;
 
-    // The fragment before, where it is a time: its unit, count and place.
+    // The fragment before, where it is a time: its unit and place.
     std::optional<Unit> previousUnit_;
-    std::size_t previousCount_ = 0;
     std::size_t previousAt_ = kNowhere;
     bool justAfterToken_ = false;  // the fragment before is a time
     bool afterDate_ = false;       // the fragment before is part of a date for sure

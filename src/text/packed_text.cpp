@@ -89,6 +89,14 @@ void PackedTextReader::Load() {
     window_ += text_.Piece(nextPiece_++, scratch_, packer_);
 }
 
+void PackedTextReader::Seek(std::size_t position) {
+    position_ = position;
+    if (plain_) return;
+    window_.clear();
+    nextPiece_ = position / PackedText::kPiece;
+    start_ = nextPiece_ * PackedText::kPiece;
+}
+
 void KeptText::Append(std::u16string_view piece, PiecePacker& packer) {
     if (!isLong && plain.size() + piece.size() <= PackedText::kLongestPlain) {
         plain += piece;

@@ -83,6 +83,8 @@ public:
         ++position_;
         return c;
     }
+    // Goes on from `position`, which is within the text or at its end.
+    void Seek(std::size_t position);
 
 private:
     // Drops what was read and appends the next piece.

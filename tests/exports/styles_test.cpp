@@ -359,12 +359,13 @@ TEST(GermanUser, GetsTheSeparatorsOfLongDateCodes) {
     Workbook workbook{.styles = "<numFmts>"};
     std::string cells;
     for (int i = 0; i < 3; ++i) {
-        workbook.styles += "<numFmt numFmtId='" + std::to_string(164 + i) + "' formatCode='" +
-                           codes[i] + "'/>";
+        workbook.styles +=
+            "<numFmt numFmtId='" + std::to_string(164 + i) + "' formatCode='" + codes[i] + "'/>";
         cells += NumberCell("", "45000.75", i);
     }
-    workbook.styles += "</numFmts><cellXfs><xf numFmtId='164'/><xf numFmtId='165'/>"
-                       "<xf numFmtId='166'/></cellXfs>";
+    workbook.styles +=
+        "</numFmts><cellXfs><xf numFmtId='164'/><xf numFmtId='165'/>"
+        "<xf numFmtId='166'/></cellXfs>";
     workbook.sheet = SheetData(Row(cells));
     const auto shown = Import(workbook.Package()).Read().rows.at(0);
     const std::u16string longText(5000, u'q');

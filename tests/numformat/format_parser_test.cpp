@@ -210,13 +210,23 @@ TEST(ParsedFormatCache, PackedCodesShowAndConvertAsWholeOnes) {
         ASSERT_EQ(packed.packed != nullptr, TryParseNumberFormat(code, errorPosition)) << shown;
         ASSERT_EQ(packed.category, whole.category) << shown;
         if (!packed.packed) continue;
+        // A limited rendering is the whole one, or the beginning of it that shows more.
+        constexpr RenderingLimit kLimit{20, [](std::u16string_view text) { return text.size(); }};
         for (const double value : values) {
-            ASSERT_EQ(FormatNumberValue(value, packed), FormatNumberValue(value, whole))
-                << shown << " " << value;
+            const std::u16string expected = FormatNumberValue(value, whole);
+            ASSERT_EQ(FormatNumberValue(value, packed), expected) << shown << " " << value;
+            const std::u16string limited = FormatNumberValue(value, packed, &kLimit);
+            if (limited != expected) {
+                ASSERT_GT(limited.size(), kLimit.longest) << shown << " " << value;
+                ASSERT_TRUE(expected.starts_with(limited)) << shown << " " << value;
+            }
         }
         std::u16string host;
-        ConvertNumberFormat(*packed.packed, [&](std::u16string_view piece) { host += piece; });
-        ASSERT_EQ(host, ConvertNumberFormat(whole)) << shown;
+        const std::u16string_view hostText = packed.packed->hostText.Text(host, packer);
+        ASSERT_EQ(hostText, ConvertNumberFormat(whole)) << shown;
+        std::uint64_t hash = 0;
+        for (const char16_t c : hostText) hash = hash * 31 + c;
+        ASSERT_EQ(packed.packed->hostHash, hash) << shown;
     }
     EXPECT_GT(packedOnes, 500);
 }
