@@ -15,6 +15,8 @@
 #include "numformat/packed_section.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "numformat/format_parser.h"
 #include "text/strings.h"
@@ -29,9 +31,14 @@ constexpr unsigned kSeparator = 2;
 constexpr unsigned kContinues = 4;
 constexpr std::size_t kPackedTail = std::size_t{1} << 16;
 
-template <class Kind>
+// The index of the kind in NumberFormatFragment.
+template <class Kind, std::size_t kIndex = 0>
 constexpr char16_t KindOf() {
-    return static_cast<char16_t>(NumberFormatFragment(std::in_place_type<Kind>).index());
+    if constexpr (std::is_same_v<Kind, std::variant_alternative_t<kIndex, NumberFormatFragment>>) {
+        return static_cast<char16_t>(kIndex);
+    } else {
+        return KindOf<Kind, kIndex + 1>();
+    }
 }
 
 char16_t Header(std::size_t kind, unsigned flags) {

@@ -53,7 +53,7 @@ std::string CellOfLongMasters(std::size_t count, Open open) {
 }
 
 // A number format of `code`, and `formats` cell formats that show it behind the general one.
-std::string LongFormat(const std::string& code, int formats = 1) {
+std::string LongFormat(const std::string& code, std::size_t formats = 1) {
     return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" + code +
            "\"/></numFmts><cellXfs><xf/>" + Repeat("<xf numFmtId=\"164\"/>", formats) +
            "</cellXfs>";
