@@ -123,12 +123,15 @@ NumberFormatFragment ReadFragment(RecordReader& in, char16_t header) {
     }
 }
 
-// What neither a number nor a date shows, nor needs to tell where things stand.
-bool ShowsNothing(const NumberFormatFragment& fragment) {
+// What neither a number nor a date shows, nor needs to tell where things stand. A number shows
+// its zeros and points only through the layout of its digits; in a code without a date or time
+// before them, they are a number's, as a date or time behind them makes the code wrong.
+bool ShowsNothing(const NumberFormatFragment& fragment, bool afterDateOrTime) {
     if (const auto* text = std::get_if<TextFragment>(&fragment)) return text->Text().empty();
     if (const auto* digits = std::get_if<DigitPlaceholderFragment>(&fragment)) {
-        return !digits->IsZeros();
+        return !digits->IsZeros() || !afterDateOrTime;
     }
+    if (Is<DecimalPointFragment>(fragment)) return !afterDateOrTime;
     if (const auto* time = std::get_if<TimeFormatFragment>(&fragment)) {
         return time->unit >= Unit::R;
     }
@@ -202,7 +205,7 @@ void SectionPacker::PutNothing() {
 
 // Answers where the record starts, if the fragment has one of its own.
 std::size_t SectionPacker::Store(const NumberFormatFragment& fragment) {
-    if (ShowsNothing(fragment)) {
+    if (ShowsNothing(fragment, afterDateOrTime_)) {
         PutNothing();
         return kNowhere;
     }
@@ -337,6 +340,7 @@ void SectionPacker::Add(const NumberFormatFragment& fragment) {
     Settle(token && token->unit == Unit::Second);
 
     const bool opensMonth = token && token->unit == Unit::Month && token->count <= 2;
+    afterDateOrTime_ = afterDateOrTime_ || token || Is<AMPMFragment>(fragment);
     std::size_t at = kNowhere;
     if (inFirst_) {
         const NumberFormatFragment& stored = token ? NumberFormatFragment(*token) : fragment;

@@ -136,6 +136,7 @@ private:
     std::u16string tail_;       // not yet packed
     std::size_t packed_ = 0;    // units before the tail
     bool nothingLast_ = false;  // the last record shows nothing
+    bool afterDateOrTime_ = false;
     bool inFirst_ = true;
     bool sectionEmpty_ = true;
     bool afterPoint_ = false;
