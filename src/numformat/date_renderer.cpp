@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "numformat/serial_date.h"
 #include "platform/user_locale.h"
@@ -49,6 +50,9 @@ public:
         return written;
     }
 
+    // How many zeros more a placeholder may write.
+    void SetRoom(std::size_t room) { room_ = room; }
+
 private:
     bool Text(std::u16string_view text) {
         out_ += text;
@@ -71,7 +75,7 @@ private:
         constexpr int kMillisecondsPerUnit[] = {100, 10, 1};
         const std::size_t digits = std::min<std::size_t>(zeros.count, 3);
         AppendInteger(out_, moment_.milliseconds / kMillisecondsPerUnit[digits - 1], digits);
-        out_.append(zeros.count - digits, u'0');
+        out_.append(std::min(zeros.count - digits, room_), u'0');
         return true;
     }
 
@@ -121,6 +125,7 @@ private:
     }
 
     std::u16string& out_;
+    std::size_t room_ = std::numeric_limits<std::size_t>::max();
     const Moment& moment_;
     const Platform::UserLocale& locale_ = Platform::GetUserLocale();
     bool twelveHours_;
@@ -139,6 +144,25 @@ std::optional<std::u16string> FormatDateTimeFragments(
 }
 
 }  // namespace
+
+std::optional<std::u16string> FormatDateTimeSection(double serial, const PackedSection& section,
+                                                    const RenderingLimit* limit) {
+    const std::optional<Moment> moment = SplitSerial(serial);
+    // A fragment that the value lacks makes the whole nothing, however late it comes.
+    if (!moment || (section.needsDate && !moment->date) || (section.needsHour && !moment->hour)) {
+        return std::nullopt;
+    }
+    std::u16string text;
+    LimitedText shown(text, limit);
+    FragmentWriter writer(text, *moment, section.twelveHours);
+    section.ForEach([&](const NumberFormatFragment& fragment, bool /*continues*/) {
+        writer.SetRoom(shown.Room());
+        writer.WriteFragment(fragment);
+        return !shown.Full();
+    });
+    if (text.empty()) return std::nullopt;
+    return text;
+}
 
 std::optional<std::u16string> FormatDateTimeSection(double serial,
                                                     std::span<const NumberFormatFragment> section) {

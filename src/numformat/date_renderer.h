@@ -5,6 +5,7 @@
 #include <string>
 
 #include "numformat/fragments.h"
+#include "numformat/packed_section.h"
 
 namespace TextFilters::Import::Parsers {
 
@@ -13,5 +14,8 @@ namespace TextFilters::Import::Parsers {
 // no date, and one that is negative or beyond the calendar has no hour either.
 std::optional<std::u16string> FormatDateTimeSection(double serial,
                                                     std::span<const NumberFormatFragment> section);
+// The same of a packed section, which may stop at the limit.
+std::optional<std::u16string> FormatDateTimeSection(double serial, const PackedSection& section,
+                                                    const RenderingLimit* limit);
 
 }  // namespace TextFilters::Import::Parsers

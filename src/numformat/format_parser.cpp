@@ -1,6 +1,8 @@
 #include "numformat/format_parser.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/user_locale.h"
@@ -55,71 +57,136 @@ std::optional<Unit> UnitOfLetter(char16_t letter) {
     }
 }
 
+// The whole code at hand.
+class WholeCode {
+public:
+    explicit WholeCode(std::u16string_view code) : code_(code) {}
+
+    std::size_t position() const { return position_; }
+    bool AtEnd() const { return position_ == code_.size(); }
+    std::size_t Left() const { return code_.size() - position_; }
+    char16_t Peek(std::size_t ahead = 0) const { return code_[position_ + ahead]; }
+    char16_t Next() { return code_[position_++]; }
+    void Skip(std::size_t count) { position_ += count; }
+    std::optional<std::u16string_view> Whole() const { return code_; }
+
+private:
+    std::u16string_view code_;
+    std::size_t position_ = 0;
+};
+
+// A packed code, read a piece at a time.
+class CodeInPieces {
+public:
+    CodeInPieces(const PackedText& code, PiecePacker& packer) : reader_(code, packer) {}
+
+    std::size_t position() const { return reader_.position(); }
+    bool AtEnd() const { return reader_.AtEnd(); }
+    std::size_t Left() const { return reader_.Left(); }
+    char16_t Peek(std::size_t ahead = 0) { return reader_.Peek(ahead); }
+    char16_t Next() { return reader_.Next(); }
+    void Skip(std::size_t count) {
+        while (count-- > 0) reader_.Next();
+    }
+    static std::optional<std::u16string_view> Whole() { return std::nullopt; }
+
+private:
+    PackedTextReader reader_;
+};
+
+// The fragments of a whole code, as a vector of sections.
+class SectionList {
+public:
+    template <class Fragment>
+    void Add(Fragment fragment) {
+        section_.emplace_back(std::move(fragment));
+    }
+    // A whole code's texts come whole.
+    void AddText(std::u16string&& text, bool quoted, bool /*continues*/) {
+        Add(TextFragment{.text = std::move(text), .quoted = quoted});
+    }
+    void AddCurrencySymbolPiece(std::u16string_view /*piece*/, bool /*continues*/) {}
+    void EndSection() { sections_.push_back(std::exchange(section_, {})); }
+    bool SectionEmpty() const { return section_.empty(); }
+    void Finish() {
+        if (!section_.empty()) EndSection();
+    }
+
+    std::vector<NumberFormatSection> sections_;
+
+private:
+    NumberFormatSection section_;
+};
+
 // Each Read function starts at the first character of its element and stops behind the last.
+template <class Source, class Sink>
 class NumberFormatParser {
 public:
-    explicit NumberFormatParser(std::u16string_view code) : code_(code) {}
+    NumberFormatParser(Source& code, Sink& sink) : code_(code), sink_(sink) {}
 
-    ParsedNumberFormat Parse() && {
+    NumberFormatCategory Parse() && {
         do {
             ReadElement();
         } while (!AtEnd());
-        StoreTextFragment();
-        if (!section_.empty()) EndSection();
-        return std::move(result_);
+        StoreTextFragment(false);
+        sink_.Finish();
+        return category_;
     }
 
 private:
-    bool AtEnd() const { return position_ == code_.size(); }
+    // A code in pieces gives a long text in pieces of this many units, so that none is whole.
+    static constexpr std::size_t kTextPiece = 4096;
+
+    bool AtEnd() const { return code_.AtEnd(); }
 
     char16_t PeekFormatChar() const {
-        if (AtEnd()) throw SyntaxError(kUnexpectedEnd, position_);
-        return code_[position_];
+        if (AtEnd()) throw SyntaxError(kUnexpectedEnd, code_.position());
+        return code_.Peek();
     }
 
     char16_t NextFormatChar() {
         const char16_t c = PeekFormatChar();
-        ++position_;
+        code_.Next();
         return c;
     }
 
     // Takes the text if it comes next. Too few characters left to tell is an error.
     bool TakeFormatChars(std::u16string_view text) {
-        if (code_.size() - position_ < text.size()) {
-            throw SyntaxError(kUnexpectedEnd, position_);
+        if (code_.Left() < text.size()) throw SyntaxError(kUnexpectedEnd, code_.position());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (code_.Peek(i) != text[i]) return false;
         }
-        if (code_.substr(position_, text.size()) != text) return false;
-        position_ += text.size();
+        code_.Skip(text.size());
         return true;
     }
 
     std::size_t TakeRunOf(char16_t c) {
-        const std::size_t start = position_;
-        while (!AtEnd() && code_[position_] == c) ++position_;
-        return position_ - start;
+        std::size_t count = 0;
+        for (; !AtEnd() && code_.Peek() == c; ++count) code_.Next();
+        return count;
     }
 
     template <class Fragment>
     void Add(Fragment fragment) {
-        section_.emplace_back(std::move(fragment));
+        sink_.Add(std::move(fragment));
     }
 
-    void StoreTextFragment() {
-        if (!literalText_.empty()) Add(TextFragment{std::exchange(literalText_, {})});
+    void StoreTextFragment(bool continues) {
+        if (!literalText_.empty()) sink_.AddText(std::exchange(literalText_, {}), false, continues);
     }
 
-    void EndSection() { result_.sections.push_back(std::exchange(section_, {})); }
+    void EndSection() { sink_.EndSection(); }
 
     void ReadElement() {
         const char16_t c = PeekFormatChar();
         if (c == u'\\' || IsLiteralFormatChar(c)) {
-            if (c == u'\\') ++position_;
+            if (c == u'\\') code_.Next();
             literalText_ += NextFormatChar();
+            if (!code_.Whole() && literalText_.size() == kTextPiece) StoreTextFragment(true);
             return;
         }
-        StoreTextFragment();
-        if (IsOneOf(c, u"#%,.0?E") ||
-            (c == u'e' && result_.category == NumberFormatCategory::Number)) {
+        StoreTextFragment(false);
+        if (IsOneOf(c, u"#%,.0?E") || (c == u'e' && category_ == NumberFormatCategory::Number)) {
             ReadNumberSymbol(c);
         } else if (c == u'A' || c == u'b' || UnitOfLetter(c)) {
             ReadDateTimeSymbol(c);
@@ -136,16 +203,16 @@ private:
             case u'*': return Add(RepeatNextCharFragment{NextFormatChar()});
             case u'@': return Add(TextPlaceholderFragment{});
             case u';': return EndSection();
-            default: throw SyntaxError("Unexpected token in generic state.", position_ - 1);
+            default: throw SyntaxError("Unexpected token in generic state.", code_.position() - 1);
         }
     }
 
     void ReadNumberSymbol(char16_t c) {
-        if (result_.category != NumberFormatCategory::DateTime) {
-            result_.category = NumberFormatCategory::Number;
+        if (category_ != NumberFormatCategory::DateTime) {
+            category_ = NumberFormatCategory::Number;
         } else if (c != u'.' && c != u'0') {  // These two also write fractions of a second.
             throw SyntaxError("Number formatting symbol encountered in date / time format.",
-                              position_);
+                              code_.position());
         }
         if (IsPlaceholder(c)) return ReadDigitPlaceholders();
         switch (NextFormatChar()) {
@@ -167,30 +234,31 @@ private:
     void ReadExponent() {
         const char16_t sign = NextFormatChar();
         if (!IsOneOf(sign, u"+-")) {
-            throw SyntaxError("Unexpected token in exponent state.", position_ - 1);
+            throw SyntaxError("Unexpected token in exponent state.", code_.position() - 1);
         }
         const ExponentFragment exponent{sign == u'-', TakeRunOf(u'0')};
         if (!exponent.IsValid()) {
             throw SyntaxError("Missing zero(s) after scientific format placeholder.",
-                              position_ - 2);
+                              code_.position() - 2);
         }
         Add(exponent);
     }
 
     void ReadDateTimeSymbol(char16_t c) {
-        if (result_.category == NumberFormatCategory::Number) {
+        if (category_ == NumberFormatCategory::Number) {
             throw SyntaxError("Date / time formatting symbol encountered in number format.",
-                              position_);
+                              code_.position());
         }
-        result_.category = NumberFormatCategory::DateTime;
+        category_ = NumberFormatCategory::DateTime;
         const std::optional<Unit> unit = UnitOfLetter(c);
         if (!unit) return c == u'A' ? ReadAmPm() : ReadJapaneseCalendarId();
 
         const TimeFormatFragment token{*unit, TakeRunOf(c)};
         if (!token.IsValid()) {
             // A "b" that ends the run is read before the run is judged, and shifts the position.
-            if (!AtEnd() && PeekFormatChar() == u'b') ++position_;
-            throw SyntaxError("Invalid date / time placeholder length.", position_ - token.count);
+            std::size_t position = code_.position();
+            if (!AtEnd() && PeekFormatChar() == u'b') ++position;
+            throw SyntaxError("Invalid date / time placeholder length.", position - token.count);
         }
         Add(token);
     }
@@ -198,67 +266,116 @@ private:
     void ReadAmPm() {
         const bool shortForm = TakeFormatChars(u"A/P");
         if (!shortForm && !TakeFormatChars(u"AM/PM")) {
-            throw SyntaxError("Unexpected tokens in AM/PM state.", position_);
+            throw SyntaxError("Unexpected tokens in AM/PM state.", code_.position());
         }
         Add(AMPMFragment{shortForm});
     }
 
     void ReadJapaneseCalendarId() {
-        ++position_;
+        code_.Next();
         if (AtEnd()) return;  // A last "b" is accepted and means nothing.
         const char16_t id = NextFormatChar();
         if (!IsOneOf(id, u"12")) {
-            throw SyntaxError("Unexpected token in Japanese calendar ID state.", position_ - 1);
+            throw SyntaxError("Unexpected token in Japanese calendar ID state.",
+                              code_.position() - 1);
         }
         Add(TimeFormatFragment{id == u'1' ? Unit::CalendarB1 : Unit::CalendarB2});
     }
 
     void ReadQuotedText() {
-        // Beyond this, a text that stands in the code as it is shown refers to the code.
-        constexpr std::size_t kLongestCopied = 4096;
-        const std::size_t end = code_.find(u'"', position_);
-        if (end != std::u16string_view::npos && end - position_ > kLongestCopied &&
-            code_.substr(position_, end - position_).find(u'\\') == std::u16string_view::npos) {
-            Add(TextFragment{.text = {},
-                             .quoted = true,
-                             .dateSeparator = false,
-                             .inCode = code_.substr(position_, end - position_)});
-            position_ = end + 1;
-            return;
+        if (const std::optional<std::u16string_view> whole = code_.Whole()) {
+            // Beyond this, a text that stands in the code as it is shown refers to the code.
+            constexpr std::size_t kLongestCopied = 4096;
+            const std::size_t position = code_.position();
+            const std::size_t end = whole->find(u'"', position);
+            if (end != std::u16string_view::npos && end - position > kLongestCopied &&
+                whole->substr(position, end - position).find(u'\\') == std::u16string_view::npos) {
+                Add(TextFragment{.text = {},
+                                 .quoted = true,
+                                 .dateSeparator = false,
+                                 .inCode = whole->substr(position, end - position)});
+                code_.Skip(end + 1 - position);
+                return;
+            }
         }
-        TextFragment fragment{.text = {}, .quoted = true};
+        std::u16string text;
         for (char16_t c; (c = NextFormatChar()) != u'"';) {
-            fragment.text += c == u'\\' ? NextFormatChar() : c;
+            text += c == u'\\' ? NextFormatChar() : c;
+            if (!code_.Whole() && text.size() == kTextPiece) {
+                sink_.AddText(std::exchange(text, {}), true, true);
+            }
         }
-        Add(std::move(fragment));
+        sink_.AddText(std::move(text), true, false);
     }
 
     void ReadSquareBracket() {
-        const std::size_t start = position_;
+        const std::size_t start = code_.position();
+        std::u16string content;
+        if (const std::optional<std::u16string_view> whole = code_.Whole()) {
+            while (NextFormatChar() != u']') continue;
+            content = whole->substr(start, code_.position() - 1 - start);
+        } else {
+            for (char16_t c; (c = NextFormatChar()) != u']';) {
+                content += c;
+                if (content.size() == kTextPiece) return ReadLongBracket(std::move(content));
+            }
+        }
+        if (auto fragment = ParseBracketContent(content, start)) Add(std::move(*fragment));
+    }
+
+    // Of a code in pieces: content too long to be a colour or an elapsed time, read up to its
+    // end without being held.
+    void ReadLongBracket(std::u16string content) {
+        if (content[0] == u'$' && content[1] != u'-') {
+            // A currency, whose symbol ends with the first dash.
+            std::size_t dash = content.find(u'-');
+            std::u16string symbol = content.substr(1, std::min(dash, content.size()) - 1);
+            bool inSymbol = dash == std::u16string::npos;
+            for (char16_t c; (c = NextFormatChar()) != u']';) {
+                if (!inSymbol) continue;
+                if (c == u'-') {
+                    inSymbol = false;
+                    continue;
+                }
+                symbol += c;
+                if (symbol.size() == kTextPiece) {
+                    sink_.AddCurrencySymbolPiece(symbol, true);
+                    symbol.clear();
+                }
+            }
+            sink_.AddCurrencySymbolPiece(symbol, false);
+            return Add(CurrencyFormatFragment{});
+        }
         while (NextFormatChar() != u']') continue;
-        if (auto fragment =
-                ParseBracketContent(code_.substr(start, position_ - 1 - start), start)) {
-            Add(std::move(*fragment));
+        if (content[0] == u'$') return Add(LocaleCodeFragment{});
+        for (const std::size_t length : {2u, 1u}) {
+            if (const auto id = ExcelFormulas::FindOperator(content.substr(0, length))) {
+                return Add(ConditionFragment{*id, {}});
+            }
         }
     }
 
     // Content of no known kind is dropped without an error.
     MaybeFragment ParseBracketContent(std::u16string_view content, std::size_t start) const {
         if (content.empty()) throw SyntaxError("Empty square bracket content.", start - 1);
-        if (auto currency = ParseCurrencyOrLocaleCode(content)) return currency;
+        if (auto currency = ParseCurrencyOrLocaleCode(content)) {
+            if (const auto* symbol = std::get_if<CurrencyFormatFragment>(&*currency)) {
+                sink_.AddCurrencySymbolPiece(symbol->symbol, false);
+            }
+            return currency;
+        }
         if (const auto color = LookupColorName(content)) {
-            if (section_.empty()) return ColorFragment{*color};
+            if (sink_.SectionEmpty()) return ColorFragment{*color};
             throw SyntaxError("Color is not the first element in this section.", start);
         }
         if (auto condition = ParseCondition(content)) return condition;
         return ParseElapsedTime(content);
     }
 
-    std::u16string_view code_;
-    std::size_t position_ = 0;
+    Source& code_;
+    Sink& sink_;
+    NumberFormatCategory category_ = NumberFormatCategory::Unknown;
     std::u16string literalText_;
-    NumberFormatSection section_;
-    ParsedNumberFormat result_;
 };
 
 // "m" and "mm" are minutes behind an hour or before a second, with nothing but text in between.
@@ -298,9 +415,23 @@ void ApplyDateSeparator(std::vector<NumberFormatSection>& sections) {
 }  // namespace
 
 ParsedNumberFormat ParseNumberFormat(std::u16string_view code) {
-    ParsedNumberFormat format = NumberFormatParser(code).Parse();
+    WholeCode source(code);
+    SectionList sink;
+    ParsedNumberFormat format;
+    format.category = NumberFormatParser(source, sink).Parse();
+    format.sections = std::move(sink.sections_);
     ResolveMinuteTokens(format.sections);
     ApplyDateSeparator(format.sections);
+    return format;
+}
+
+ParsedNumberFormat ParsePackedNumberFormat(const PackedText& code, PiecePacker& packer) {
+    if (code.empty()) throw SyntaxError(kUnexpectedEnd, 0);
+    CodeInPieces source(code, packer);
+    SectionPacker sink(packer);
+    ParsedNumberFormat format;
+    format.category = NumberFormatParser(source, sink).Parse();
+    format.packed = std::make_shared<const PackedSection>(std::move(sink).Take());
     return format;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "numformat/fragments.h"
+#include "numformat/packed_section.h"
 #include "text/syntax_error.h"
 
 namespace TextFilters::Import::Parsers {
@@ -18,8 +20,11 @@ using NumberFormatSection = std::vector<NumberFormatFragment>;
 struct ParsedNumberFormat {
     std::vector<NumberFormatSection> sections;
     NumberFormatCategory category = NumberFormatCategory::Unknown;
+    // Of a long code, the first section in place of `sections`.
+    std::shared_ptr<const PackedSection> packed;
 
-    // The only one that is ever shown. Empty when the code yields no section at all.
+    // The only one that is ever shown. Empty when the code yields no section at all, or when it
+    // is packed.
     std::span<const NumberFormatFragment> FirstSection() const {
         if (sections.empty()) return {};
         return sections.front();

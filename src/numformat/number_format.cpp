@@ -41,20 +41,24 @@ std::u16string ConvertNumberFormat(const ParsedNumberFormat& format) {
     return text;
 }
 
-std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format) {
+std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format,
+                                 const RenderingLimit* limit) {
     if (value == 0) value = 0;  // Drops the sign of a negative zero.
     std::optional<std::u16string> text;
     if (format.category == NumberFormatCategory::Number) {
-        text = FormatNumberSection(value, format.FirstSection());
+        text = format.packed ? FormatNumberSection(value, *format.packed, limit)
+                             : FormatNumberSection(value, format.FirstSection());
     } else if (format.category == NumberFormatCategory::DateTime) {
-        text = FormatDateTimeSection(value, format.FirstSection());
+        text = format.packed ? FormatDateTimeSection(value, *format.packed, limit)
+                             : FormatDateTimeSection(value, format.FirstSection());
     }
     return text ? std::move(*text) : FormatPlainNumber(value);
 }
 
-std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format) {
+std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format,
+                              const RenderingLimit* limit) {
     const std::optional<double> value = StringToDouble(text);
-    return value ? FormatNumberValue(*value, format) : std::u16string(text);
+    return value ? FormatNumberValue(*value, format, limit) : std::u16string(text);
 }
 
 std::optional<double> TryParseNumberText(std::u16string_view text) {
@@ -78,6 +82,28 @@ const ParsedFormatCache::Entry& ParsedFormatCache::GetKeeping(std::u16string&& c
         return found->second->entry;
     }
     return Add(std::move(code));
+}
+
+const ParsedFormatCache::Entry& ParsedFormatCache::GetPacked(const PackedText& code,
+                                                             PiecePacker& packer) {
+    auto stored = std::make_unique<Stored>();
+    try {
+        stored->entry.format = ParsePackedNumberFormat(code, packer);
+    } catch (const SyntaxError&) {
+        stored->entry.format = {};
+    }
+    std::u16string& plain = stored->hostText.emplace();
+    if (const PackedSection* section = stored->entry.format.packed.get()) {
+        const PackedText& host = section->hostText;
+        if (host.size() > PackedText::kLongestPlain) {
+            stored->entry.packedHostText = &host;
+            stored->entry.hostHash = section->hostHash;
+        } else {
+            plain = host.Text(plain, packer);
+        }
+    }
+    stored->entry.hostText = plain;
+    return packedEntries_.emplace_back(std::move(stored))->entry;
 }
 
 // The format refers to its code, and the host's text is the code itself where they are alike.

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "numformat/format_parser.h"
 
@@ -22,11 +24,13 @@ bool TryParseNumberFormat(std::u16string_view code, std::size_t& errorPosition) 
 // The first section, in the host's notation.
 std::u16string ConvertNumberFormat(const ParsedNumberFormat& format);
 
-// `value` is finite.
-std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format);
+// `value` is finite. The rendering of a packed format stops at the limit where one is given.
+std::u16string FormatNumberValue(double value, const ParsedNumberFormat& format,
+                                 const RenderingLimit* limit = nullptr);
 
 // A text that is wholly a number goes through the format; any other is shown as it is.
-std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format);
+std::u16string FormatCellText(std::u16string_view text, const ParsedNumberFormat& format,
+                              const RenderingLimit* limit = nullptr);
 
 // The number in a text as a cell shows it: the first one anywhere in the text, with our own
 // grouping, and in hundredths when the text ends with "%".
@@ -38,11 +42,18 @@ public:
     struct Entry {
         ParsedNumberFormat format;
         std::optional<std::u16string_view> hostText;  // none for an empty code
+        // Of a long code, a host text too long to be plain, in place of `hostText`, which is
+        // then empty. `hostHash` is HashedString's of it. The format holds it.
+        const PackedText* packedHostText = nullptr;
+        std::uint64_t hostHash = 0;
     };
 
     const Entry& Get(std::u16string_view code);
     // The same, keeping `code` itself where it is new.
     const Entry& GetKeeping(std::u16string&& code);
+    // Of a long code, read a piece at a time: the entry holds the format packed, and the host's
+    // text packed where it is long. Each call adds an entry.
+    const Entry& GetPacked(const PackedText& code, PiecePacker& packer);
 
 private:
     struct Stored {
@@ -55,6 +66,7 @@ private:
 
     // By the code that each holds.
     std::unordered_map<std::u16string_view, std::unique_ptr<Stored>> entries_;
+    std::vector<std::unique_ptr<Stored>> packedEntries_;
 };
 
 }  // namespace TextFilters::Import::Parsers

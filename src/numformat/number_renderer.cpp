@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "text/decimal_digits.h"
 
@@ -12,15 +13,6 @@ namespace TextFilters::Import::Parsers {
 namespace {
 
 using Fragments = std::span<const NumberFormatFragment>;
-
-// What the placeholders ask of the digits.
-struct DigitLayout {
-    std::size_t integerZeros = 0;
-    std::size_t integerDigits = 0;
-    std::size_t decimalZeros = 0;
-    std::size_t decimals = 0;
-    bool grouping = false;
-};
 
 DigitLayout CountPlaceholders(Fragments fragments, std::ptrdiff_t scalingCommas) {
     DigitLayout layout;
@@ -77,7 +69,9 @@ private:
     DecimalDigits digits_;
 };
 
-void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layout) {
+// At most `room` units of them, which is all of them for a whole section.
+void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layout,
+                  std::size_t room = std::numeric_limits<std::size_t>::max()) {
     const ShownNumber number(magnitude, layout.decimals);
     std::size_t integers = number.IntegerLength();
     if (integers != 0 || layout.integerDigits != 0) {
@@ -88,26 +82,30 @@ void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layo
         std::max(layout.decimalZeros, std::min(layout.decimals, number.FractionLength()));
 
     std::size_t at = out.size();
-    out.resize(at + integers + commas + (decimals != 0 ? 1 + decimals : 0));
-    for (std::size_t left = integers; left-- > 0;) {
+    const std::size_t end =
+        at + std::min(room, integers + commas + (decimals != 0 ? 1 + decimals : 0));
+    out.resize(end);
+    for (std::size_t left = integers; left-- > 0 && at != end;) {
         out[at++] = number.DigitAt(static_cast<std::ptrdiff_t>(left));
-        if (commas != 0 && left != 0 && left % 3 == 0) out[at++] = u',';
+        if (commas != 0 && left != 0 && left % 3 == 0 && at != end) out[at++] = u',';
     }
-    if (decimals == 0) return;
+    if (decimals == 0 || at == end) return;
     out[at++] = u'.';
-    for (std::size_t right = 1; right <= decimals; ++right) {
+    for (std::size_t right = 1; right <= decimals && at != end; ++right) {
         out[at++] = number.DigitAt(-static_cast<std::ptrdiff_t>(right));
     }
 }
 
-void AppendLiterals(std::u16string& out, Fragments fragments) {
-    for (const NumberFormatFragment& fragment : fragments) {
-        if (const auto* text = std::get_if<TextFragment>(&fragment)) out += text->Text();
-        if (const auto* currency = std::get_if<CurrencyFormatFragment>(&fragment)) {
-            out += currency->symbol;
-        }
-        if (Is<PercentFragment>(fragment)) out += u'%';
+void AppendLiteral(std::u16string& out, const NumberFormatFragment& fragment) {
+    if (const auto* text = std::get_if<TextFragment>(&fragment)) out += text->Text();
+    if (const auto* currency = std::get_if<CurrencyFormatFragment>(&fragment)) {
+        out += currency->symbol;
     }
+    if (Is<PercentFragment>(fragment)) out += u'%';
+}
+
+void AppendLiterals(std::u16string& out, Fragments fragments) {
+    for (const NumberFormatFragment& fragment : fragments) AppendLiteral(out, fragment);
 }
 
 }  // namespace
@@ -142,6 +140,39 @@ std::optional<std::u16string> FormatNumberSection(double value, Fragments sectio
     if (value < 0) text += u'-';
     AppendDigits(text, magnitude, layout);
     AppendLiterals(text, {end, section.end()});
+    return text;
+}
+
+}  // namespace TextFilters::Import::Parsers
+
+namespace TextFilters::Import::Parsers {
+
+// As the section above, from its shape and what its records show around the digits.
+std::optional<std::u16string> FormatNumberSection(double value, const PackedSection& section,
+                                                  const RenderingLimit* limit) {
+    const NumberSectionShape& shape = section.shape;
+    std::u16string text;
+    LimitedText shown(text, limit);
+    const auto literals = [&](const NumberFormatFragment& fragment, bool /*continues*/) {
+        AppendLiteral(text, fragment);
+        return !shown.Full();
+    };
+    if (shape.digitsAt == NumberSectionShape::kNone) {
+        section.ForEach(literals);
+        return text;
+    }
+    // Once zero or infinite, the magnitude stays so.
+    double magnitude = std::abs(value);
+    for (std::size_t i = 0; i < shape.scalingCommas && magnitude != 0; ++i) magnitude /= 1000;
+    for (std::size_t i = 0; i < shape.percents && magnitude != 0 && std::isfinite(magnitude); ++i) {
+        magnitude *= 100;
+    }
+    if (!std::isfinite(magnitude)) return std::nullopt;
+    section.ForEach(literals, 0, shape.digitsAt);
+    if (shown.Full()) return text;
+    if (value < 0) text += u'-';
+    AppendDigits(text, magnitude, shape.layout, shown.Room());
+    if (!shown.Full()) section.ForEach(literals, shape.afterDigits);
     return text;
 }
 

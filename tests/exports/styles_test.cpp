@@ -340,6 +340,111 @@ TEST(Styles, LongCodesEndTheirFirstSectionAcrossPieces) {
               "-1.5:FoFoFoFoFoFoFoFoFoFoFoFoFoFoFoF 220 400 0 0 0 0");
 }
 
+// A long code is read a piece at a time and held packed. A cell shows it, and the block names it,
+// as the code with its long part written once would be shown and named, with that part long: in
+// front of the digits, between and behind them, as a currency's symbol, in a date whose "m" and
+// "/" are settled only behind the long part, and shown by many cells of many formats.
+TEST(Styles, LongCodesShowAsTheirShortForms) {
+    constexpr std::size_t kLength = 5'000;  // past a piece of text
+    struct Case {
+        std::string code;  // where "Q" stands for the long part
+        std::string unit;  // of which the long part is made
+        std::u16string shown;
+        std::u16string named;
+    };
+    const Case kCases[] = {
+        {"\"Q\"0.0", "q", u"q", u"q"},
+        {"0\"Q\"0", "q", u"q", u"q"},
+        {"#,##0.00,,Q", "$", u"$", u"$"},
+        {"0%Q", "\\q", u"q", u"\\q"},
+        {"[$Q-407]#,##0.00", "q", u"q", u"q"},
+        {"[Red]\"Q\"0;0", "q", u"q", u"q"},
+        {"0Q", "\\~", u"~", u"~"},
+        {"m\"Q\"ss", "q", u"q", u"q"},
+        {"mm/\"Q\"", "q", u"q", u"q"},
+        {"mm/\"Q\"ss", "q", u"q", u"q"},
+        {"d/mm/yyyy h:mm AM/PM\"Q\"", "q", u"q", u"q"},
+        {"[h]:mm:ss.00 Q", "_q", u"", u""},
+    };
+    const auto read = [&](std::size_t repeats) {
+        Workbook workbook{.styles = "<numFmts>"};
+        std::string xfs = "<cellXfs>";
+        std::string rows;
+        int style = 0;
+        for (std::size_t i = 0; i < std::size(kCases); ++i) {
+            const std::string id = std::to_string(164 + i);
+            workbook.styles += "<numFmt numFmtId='" + id + "' formatCode='" +
+                               ReplaceAll(kCases[i].code, "Q", Repeat(kCases[i].unit, repeats)) +
+                               "'/>";
+            // Two formats of one code, each shown by two values, in a row of each code.
+            std::string cells;
+            for (int copy = 0; copy < 2; ++copy, ++style) {
+                xfs += "<xf numFmtId='" + id + "'/>";
+                cells += NumberCell("", "-1.5", style) + NumberCell("", "45000.75", style);
+            }
+            rows += Row(cells);
+        }
+        workbook.styles += "</numFmts>" + xfs + "</cellXfs>";
+        workbook.sheet = SheetData(rows);
+        std::vector<Host::Cell> shown;
+        for (auto& row : Import(workbook.Package()).Read().rows) {
+            shown.insert(shown.end(), row.begin(), row.end());
+        }
+        return shown;
+    };
+    const auto lengthen = [](std::u16string text, const std::u16string& unit) {
+        if (unit.empty()) return text;
+        const std::u16string along = [&] {
+            std::u16string repeated;
+            for (std::size_t i = 0; i < kLength; ++i) repeated += unit;
+            return repeated;
+        }();
+        const std::size_t at = text.find(unit);
+        if (at != std::u16string::npos) text.replace(at, unit.size(), along);
+        return text;
+    };
+    const auto shortCells = read(1);
+    const auto longCells = read(kLength);
+    ASSERT_EQ(longCells.size(), 4 * std::size(kCases));
+    for (std::size_t i = 0; i < longCells.size(); ++i) {
+        const Case& test = kCases[i / 4];
+        const Host::Cell& brief = shortCells.at(i);
+        ASSERT_TRUE(brief.numberFormat) << test.code;
+        EXPECT_TRUE(longCells[i].text == lengthen(brief.text, test.shown)) << test.code << " " << i;
+        EXPECT_TRUE(longCells[i].numberFormat == lengthen(*brief.numberFormat, test.named))
+            << test.code << " " << i;
+    }
+    // Minutes, however long the text before the seconds, and the separator of a date.
+    EXPECT_EQ(shortCells[4 * 7 + 1].text, u"0q00");
+    EXPECT_EQ(longCells[4 * 7 + 1].text.substr(0, 2), u"0q");
+    EXPECT_EQ(shortCells[4 * 8 + 1].text, u"03/q");
+    EXPECT_EQ(shortCells[4 * 9 + 1].text, u"00/q00");
+}
+
+// Runs in a process of its own, whose environment names a German locale: a "/" behind a month is
+// the user's separator only once no second has made the month minutes, however far behind.
+TEST(GermanUser, GetsTheSeparatorsOfLongDateCodes) {
+    const std::string text(5000, 'q');
+    const std::string codes[] = {"mm/\"" + text + "\"", "mm/\"" + text + "\"ss",
+                                 "yyyy/mm/\"" + text + "\""};
+    Workbook workbook{.styles = "<numFmts>"};
+    std::string cells;
+    for (int i = 0; i < 3; ++i) {
+        workbook.styles +=
+            "<numFmt numFmtId='" + std::to_string(164 + i) + "' formatCode='" + codes[i] + "'/>";
+        cells += NumberCell("", "45000.75", i);
+    }
+    workbook.styles +=
+        "</numFmts><cellXfs><xf numFmtId='164'/><xf numFmtId='165'/>"
+        "<xf numFmtId='166'/></cellXfs>";
+    workbook.sheet = SheetData(Row(cells));
+    const auto shown = Import(workbook.Package()).Read().rows.at(0);
+    const std::u16string longText(5000, u'q');
+    EXPECT_TRUE(shown.at(0).text == u"03." + longText);
+    EXPECT_TRUE(shown.at(1).text == u"00/" + longText + u"00");
+    EXPECT_TRUE(shown.at(2).text == u"2023.03." + longText);
+}
+
 // Id 0 is General, in a cell style as in a cell format, and replaces the format of the style.
 TEST(Styles, GeneralReplacesTheFormatOfTheCellStyle) {
     const std::string kStyles =

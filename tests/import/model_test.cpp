@@ -8,11 +8,11 @@
 
 #include "import/model/color.h"
 #include "import/model/external_books.h"
-#include "import/model/packed_text.h"
 #include "import/model/run_list.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
 #include "text/chunked_text.h"
+#include "text/packed_text.h"
 #include "text/strings.h"
 
 namespace TextFilters::Import {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "numformat/number_format.h"
 #include "text/strings.h"
 
@@ -120,6 +123,112 @@ TEST(ParsedFormatCache, KeepsCodesWithEqualHashesApart) {
     const auto& first = cache.Get(u"0\"Aa\"");
     EXPECT_EQ(FormatNumberValue(1, cache.Get(u"0\"BB\"").format), u"1BB");
     EXPECT_EQ(&cache.Get(u"0\"Aa\""), &first);
+}
+
+// A code read a piece at a time shows every value and converts as the whole code does, also where
+// its texts and symbols are longer than a piece and where "m" and "/" are settled only later.
+TEST(ParsedFormatCache, PackedCodesShowAndConvertAsWholeOnes) {
+    const std::u16string longText(5000, u'x');
+    const std::vector<std::u16string> tokens = {u"0",
+                                                u"#",
+                                                u"?",
+                                                u".",
+                                                u",",
+                                                u"%",
+                                                u"E+00",
+                                                u"e-0",
+                                                u"\"ab\"",
+                                                u"\\x",
+                                                u"-",
+                                                u"/",
+                                                u" ",
+                                                u"d",
+                                                u"dd",
+                                                u"ddd",
+                                                u"m",
+                                                u"mm",
+                                                u"mmm",
+                                                u"mmmmm",
+                                                u"yyyy",
+                                                u"yy",
+                                                u"h",
+                                                u"hh",
+                                                u"s",
+                                                u"ss",
+                                                u"AM/PM",
+                                                u"A/P",
+                                                u"[Red]",
+                                                u"[$\u20ac-407]",
+                                                u"[$-407]",
+                                                u"[>=100]",
+                                                u"[h]",
+                                                u"[mm]",
+                                                u"[ss]",
+                                                u"_x",
+                                                u"*x",
+                                                u"@",
+                                                u";",
+                                                u"b1",
+                                                u"g",
+                                                u"\\\"",
+                                                u"\"",
+                                                u"[",
+                                                u"\"" + longText + u"\"",
+                                                longText.substr(0, 4095) + u"/",
+                                                u"[$" + longText + u"-1]",
+                                                u"[$-" + longText + u"]",
+                                                u"[<" + longText + u"]",
+                                                std::u16string(8300, u'-')};
+    const double values[] = {0, 1, -1234.5678, 45000.75, 0.001, 1e300, -0.5, 61.999999};
+    // Where the records of the text behind a month are packed before a second settles it.
+    const std::u16string longerText = u"\"" + std::u16string(70'000, u'y') + u"\"";
+    const std::u16string kSettledLate[] = {u"m/" + longerText + u"ss", u"mm/" + longerText + u"d",
+                                           u"m/" + longerText, u"h m/" + longerText + u"s",
+                                           u"mm" + longerText + u"ss;m/s"};
+    std::mt19937 random(25);
+    PiecePacker packer;
+    int packedOnes = 0;
+    for (std::size_t i = 0; i < 3000 + std::size(kSettledLate); ++i) {
+        std::u16string code;
+        const std::size_t count = 1 + random() % 10;
+        for (std::size_t t = 0; t < count; ++t) code += tokens[random() % tokens.size()];
+        if (i < std::size(kSettledLate)) code = kSettledLate[i];
+        const ParsedNumberFormat whole = ParseOrPlain(code);
+        ParsedNumberFormat packed;
+        try {
+            packed = ParsePackedNumberFormat(PackedText(code, packer), packer);
+            ++packedOnes;
+        } catch (const SyntaxError&) {
+        }
+        std::u16string brief;
+        for (std::size_t k = 0; k < code.size(); ++k) {
+            if (code[k] == u'x' && k > 0 && code[k - 1] == u'x') continue;
+            brief += code[k];
+        }
+        const std::string shown = WideToMultiByte(brief);
+        std::size_t errorPosition = 0;
+        ASSERT_EQ(packed.packed != nullptr, TryParseNumberFormat(code, errorPosition)) << shown;
+        ASSERT_EQ(packed.category, whole.category) << shown;
+        if (!packed.packed) continue;
+        // A limited rendering is the whole one, or the beginning of it that shows more.
+        constexpr RenderingLimit kLimit{20, [](std::u16string_view text) { return text.size(); }};
+        for (const double value : values) {
+            const std::u16string expected = FormatNumberValue(value, whole);
+            ASSERT_EQ(FormatNumberValue(value, packed), expected) << shown << " " << value;
+            const std::u16string limited = FormatNumberValue(value, packed, &kLimit);
+            if (limited != expected) {
+                ASSERT_GT(limited.size(), kLimit.longest) << shown << " " << value;
+                ASSERT_TRUE(expected.starts_with(limited)) << shown << " " << value;
+            }
+        }
+        std::u16string host;
+        const std::u16string_view hostText = packed.packed->hostText.Text(host, packer);
+        ASSERT_EQ(hostText, ConvertNumberFormat(whole)) << shown;
+        std::uint64_t hash = 0;
+        for (const char16_t c : hostText) hash = hash * 31 + c;
+        ASSERT_EQ(packed.packed->hostHash, hash) << shown;
+    }
+    EXPECT_GT(packedOnes, 500);
 }
 
 }  // namespace

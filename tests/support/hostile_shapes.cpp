@@ -52,6 +52,13 @@ std::string CellOfLongMasters(std::size_t count, Open open) {
                          "t=\"shared\"/></c><c r=\"C2\"><f t=\"shared\" si=\"1\"/></c>"));
 }
 
+// A number format of `code`, and `formats` cell formats that show it behind the general one.
+std::string LongFormat(const std::string& code, std::size_t formats = 1) {
+    return "<numFmts><numFmt numFmtId=\"164\" formatCode=\"" + code +
+           "\"/></numFmts><cellXfs><xf/>" + Repeat("<xf numFmtId=\"164\"/>", formats) +
+           "</cellXfs>";
+}
+
 HostileInput Shape(std::string name, int code, std::function<std::string()> package) {
     auto size = std::make_shared<std::size_t>(0);
     return {std::move(name), code,
@@ -1337,6 +1344,64 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                std::string(n * 25, 'x') +
                                "&quot;\"/></numFmts><cellXfs><xf/><xf numFmtId=\"164\"/></cellXfs>";
                     }),
+        // A long code that a cell shows is read a piece at a time and held packed: the cache holds
+        // its records and what shows a value without them, the block gets its text a piece at a
+        // time, and a rendering stops once it is longer than a block holds.
+        StylesShape("LongLiteralNumberFormatShown",
+                    [=] { return LongFormat(std::string(n * 25, '-')); }),
+        StylesShape("LongEscapedNumberFormatShown",
+                    [=] { return LongFormat(Repeat("\\x", n * 25 / 2)); }),
+        StylesShape("LongEscapedLiteralNumberFormatShown",
+                    [=] { return LongFormat(Repeat("\\-", n * 25 / 2)); }),
+        StylesShape(
+            "LongQuotedNumberFormatInColorShown",
+            [=] { return LongFormat("[Red]&quot;" + std::string(n * 25, 'x') + "&quot;"); }),
+        StylesShape("LongQuotedNumberFormatBetweenDigitsShown",
+                    [=] { return LongFormat("0&quot;" + std::string(n * 25, 'x') + "&quot;0"); }),
+        StylesShape("LongHashPlaceholdersShown",
+                    [=] { return LongFormat(std::string(n * 25, '#')); }),
+        Shape("LongZeroPlaceholdersShown", 9,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1", 1))),
+                                  .styles = LongFormat(std::string(n * 25, '0'))}
+                      .Package();
+              }),
+        Shape("LongCurrencySymbolShown", 9,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1", 1))),
+                                  .styles = LongFormat("[$" + std::string(n * 25, 's') + "-407]0")}
+                      .Package();
+              }),
+        Shape("LongDateCodeShown", 9,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1", 1))),
+                                  .styles = LongFormat(Repeat("d/", n * 25 / 2))}
+                      .Package();
+              }),
+        StylesShape("LongDateCodeShowingLittle",
+                    [=] { return LongFormat("d" + Repeat("_x", n * 25 / 2)); }),
+        Shape("LongNumberFormatCodeShownByManyCells", 0,
+              [=] {
+                  std::string rows;
+                  for (int r = 0; r < 100; ++r) {
+                      rows += Row(Repeat("<c s=\"1\"><v>7</v></c>", 10));
+                  }
+                  return Workbook{
+                      .sheet = SheetData(rows),
+                      .styles = LongFormat("0&quot;" + std::string(n * 25, 'x') + "&quot;0")}
+                      .Package();
+              }),
+        Shape("LongNumberFormatCodeOfManyCellFormats", 0,
+              [=] {
+                  std::string cells;
+                  for (int i = 1; i <= 1000; ++i) {
+                      cells += "<c s=\"" + std::to_string(i) + "\"><v>7</v></c>";
+                  }
+                  return Workbook{
+                      .sheet = SheetData(Row(cells)),
+                      .styles = LongFormat("0&quot;" + std::string(n * 25, 'x') + "&quot;0", 1000)}
+                      .Package();
+              }),
         StylesShape(
             "LongFontIndex",
             [=] { return "<cellXfs><xf fontId=\"" + std::string(n * 25, '0') + "\"/></cellXfs>"; }),

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "import/model/cell_format.h"
-#include "import/model/piece_packer.h"
 #include "import/model/string_item.h"
 #include "text/arena.h"
+#include "text/piece_packer.h"
 #include "xml/simple_types.h"
 
 namespace TextFilters::Import {

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/model/packed_text.h"
 #include "import/model/record_table.h"
+#include "text/packed_text.h"
 
 namespace TextFilters::Import {
 

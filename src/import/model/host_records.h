@@ -163,6 +163,9 @@ static_assert(sizeof(CellRecordB) == 20);
 #pragma pack(pop)
 
 // A borrowed text, hashed once however many cells enter it into a table of strings.
+class PackedText;
+
+// A text with its hash. A long one may be packed: `text` is then empty, and `packed` holds it.
 struct HashedString {
     explicit HashedString(std::u16string_view string) : text(string) {
         for (const char16_t c : text) hash = hash * 31 + c;
@@ -173,6 +176,12 @@ struct HashedString {
 
     std::u16string_view text;
     std::uint64_t hash = 0;
+    const PackedText* packed = nullptr;
+
+    std::size_t size() const;
 };
+
+// Of two texts of which one at least is packed.
+bool SameLongText(const HashedString& a, const HashedString& b);
 
 }  // namespace TextFilters::Import

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "text/packed_text.h"
+
 namespace TextFilters::Import {
 namespace {
 
@@ -25,6 +27,17 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t part) {
 }
 
 }  // namespace
+
+std::size_t HashedString::size() const { return packed != nullptr ? packed->size() : text.size(); }
+
+bool SameLongText(const HashedString& a, const HashedString& b) {
+    if (a.packed == b.packed) return true;
+    if (a.size() != b.size()) return false;
+    PiecePacker packer;
+    if (a.packed == nullptr) return b.packed->Equals(a.text, packer);
+    if (b.packed == nullptr) return a.packed->Equals(b.text, packer);
+    return a.packed->Equals(*b.packed, packer);
+}
 
 EmptyCellLook EmptyCellLook::Of(const CellFormat* format, CellValueType type) {
     EmptyCellLook look;

@@ -15,13 +15,13 @@
 
 #include "import/model/cell_store.h"
 #include "import/model/column_widths.h"
-#include "import/model/packed_text.h"
 #include "import/model/record_table.h"
 #include "import/model/repeating_runs.h"
 #include "import/model/run_list.h"
 #include "import/model/workbook.h"
 #include "text/a1_reference.h"
 #include "text/arena.h"
+#include "text/packed_text.h"
 
 namespace TextFilters::Import {
 

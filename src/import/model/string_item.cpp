@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "import/model/piece_packer.h"
+#include "text/piece_packer.h"
 #include "text/strings.h"
 
 namespace TextFilters::Import {

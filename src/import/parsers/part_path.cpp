@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "import/model/packed_text.h"
+#include "text/packed_text.h"
 
 namespace TextFilters::Import {
 namespace {

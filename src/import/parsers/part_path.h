@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "import/model/piece_packer.h"
+#include "text/piece_packer.h"
 
 namespace TextFilters::Import {
 

@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "import/model/packed_text.h"
 #include "text/arena.h"
+#include "text/packed_text.h"
 #include "xml/dom_fragment_parser.h"
 
 namespace TextFilters::Import {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/model/piece_packer.h"
+#include "text/piece_packer.h"
 
 namespace TextFilters::Import::Parsers {
 

@@ -330,6 +330,20 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
     const BuiltInNumberFormat* builtIn = FindBuiltInNumberFormat(id);
     const auto own = numberFormats_.find(id);
     if (builtIn == nullptr && own == numberFormats_.end()) return;
+    format.hostNumberFormat.reset();
+    if (builtIn == nullptr && own->second.size() > PackedText::kLongestPlain) {
+        // A long code is read a piece at a time, once for each id.
+        const ParsedFormatCache::Entry*& entry = longFormats_[id];
+        if (entry == nullptr) entry = &workbook_.numberFormats.GetPacked(own->second, packer_);
+        format.numberFormat = &entry->format;
+        if (entry->packedHostText != nullptr) {
+            HashedString& host = format.hostNumberFormat.emplace(u"", entry->hostHash);
+            host.packed = entry->packedHostText;
+        } else if (entry->hostText) {
+            format.hostNumberFormat.emplace(*entry->hostText);
+        }
+        return;
+    }
     // A code inflated from its packed form is kept as it is, not copied.
     std::u16string unpacked;
     const std::u16string_view code =

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "import/model/packed_text.h"
-#include "import/model/piece_packer.h"
 #include "import/model/record_table.h"
 #include "import/model/run_list.h"
 #include "import/model/workbook.h"
+#include "text/packed_text.h"
+#include "text/piece_packer.h"
 #include "xml/dom_fragment_parser.h"
 
 namespace TextFilters::Import::Parsers {
@@ -91,6 +91,7 @@ private:
     // Its own, by id: the first section of each code, which is parsed only when a cell format
     // names it; and the format that has started.
     std::unordered_map<std::int32_t, PackedText> numberFormats_;
+    std::unordered_map<std::int32_t, const ParsedFormatCache::Entry*> longFormats_;  // by id
     std::optional<std::pair<std::int32_t, PackedText>> startedFormat_;
     PiecePacker packer_;
     HeldOnceList<FontId> fonts_;

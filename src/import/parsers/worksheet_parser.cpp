@@ -964,8 +964,11 @@ template <class Made, class Shared>
 auto WorksheetParser::ReadValueText(std::u16string_view text, const CellAttributes& attributes,
                                     Made made, Shared shared) const {
     const ParsedNumberFormat& format = NumberFormatOf(attributes.format);
+    // A text that shows more than a text block holds fails however long it is, so a long
+    // format's rendering stops there.
+    static constexpr RenderingLimit kLimit{kShownTextToKeep, &StringStore::ShownLength};
     switch (attributes.type) {
-        case CellValueType::Number: return made(FormatCellText(text, format));
+        case CellValueType::Number: return made(FormatCellText(text, format, &kLimit));
         case CellValueType::SharedString: return shared(FindIndexed(workbook_.sharedStrings, text));
         case CellValueType::Boolean: {
             const std::optional<bool> value = ParseOnOff(text);
@@ -974,7 +977,7 @@ auto WorksheetParser::ReadValueText(std::u16string_view text, const CellAttribut
         case CellValueType::Date:
             if (const auto serial =
                     HasDateFormat(attributes.format) ? ParseIsoDateTime(text) : std::nullopt) {
-                return made(FormatNumberValue(*serial, format));
+                return made(FormatNumberValue(*serial, format, &kLimit));
             }
             [[fallthrough]];
         case CellValueType::String: return made(text);

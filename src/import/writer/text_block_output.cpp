@@ -8,6 +8,8 @@
 //                    layouts 52, TableSizeRecord 14, records A 18, the number 1 in 2, records B 20
 #include "import/writer/text_block.h"
 
+#include "text/packed_text.h"
+
 namespace TextFilters::Import {
 namespace {
 
@@ -74,7 +76,7 @@ std::uint64_t TextBlock::GetSize() const {
     }
     for (const TableText& text : strings_.records()) {
         size += text.packed != nullptr ? (text.packed->length() + 1) * sizeof(char16_t)
-                                       : BlockWriter::SizeOfText(text.string.text);
+                                       : (text.string.size() + 1) * sizeof(char16_t);
     }
     return size;
 }
@@ -140,13 +142,19 @@ void TextBlock::WriteSecondParts(BlockWriter& out) const {
 void TextBlock::WriteTable(BlockWriter& out) const {
     out.Write(TableRecord{.textEnd = NextPosition()});
     out.Write(CountOf(strings_));
+    PiecePacker packer;
+    std::u16string scratch;
     for (const TableText& text : strings_.records()) {
-        if (text.packed == nullptr) {
+        const auto write = [&out](std::u16string_view piece) { out.WriteAll<char16_t>(piece); };
+        if (text.packed != nullptr) {
+            sheetStrings_.ForEachPiece(*text.packed, write);
+        } else if (text.string.packed != nullptr) {
+            // A long number format goes into the block a piece at a time.
+            text.string.packed->ForEachPiece(scratch, packer, write);
+        } else {
             out.WriteText(text.string.text);
             continue;
         }
-        sheetStrings_.ForEachPiece(
-            *text.packed, [&out](std::u16string_view piece) { out.WriteAll<char16_t>(piece); });
         out.WriteZeros(sizeof(char16_t));
     }
     for (const CellInfo& layout : cellInfos_.records()) {

@@ -1,4 +1,4 @@
-#include "import/model/packed_text.h"
+#include "text/packed_text.h"
 
 #include <algorithm>
 #include <span>
@@ -81,6 +81,21 @@ std::u16string_view PackedText::Piece(std::size_t i, std::u16string& scratch,
     scratch.resize(std::min(kPiece, length_ - i * kPiece));
     packer.Inflate(pieces_[i], std::as_writable_bytes(std::span(scratch)));
     return scratch;
+}
+
+void PackedTextReader::Load() {
+    const std::size_t read = std::min(position_ - start_, window_.size());
+    window_.erase(0, read);
+    start_ += read;
+    window_ += text_.Piece(nextPiece_++, scratch_, packer_);
+}
+
+void PackedTextReader::Seek(std::size_t position) {
+    position_ = position;
+    if (plain_) return;
+    window_.clear();
+    nextPiece_ = position / PackedText::kPiece;
+    start_ = nextPiece_ * PackedText::kPiece;
 }
 
 void KeptText::Append(std::u16string_view piece, PiecePacker& packer) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/model/piece_packer.h"
+#include "text/piece_packer.h"
 
 namespace TextFilters::Import {
 
@@ -51,6 +51,8 @@ public:
     std::u16string_view Piece(std::size_t i, std::u16string& scratch, PiecePacker& packer) const;
 
 private:
+    friend class PackedTextReader;
+
     // Of the code units of a piece, so that a piece's bytes stay within what zlib takes at once,
     // and so that the text, built from pieces, waits plain only a piece at a time.
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
@@ -60,6 +62,46 @@ private:
     std::u16string plain_;
     std::vector<std::vector<unsigned char>> pieces_;
     std::size_t length_ = 0;
+};
+
+// Reads a text a code unit at a time, with only about a piece of it plain at once.
+class PackedTextReader {
+public:
+    // The text outlives the reader.
+    PackedTextReader(const PackedText& text, PiecePacker& packer)
+        : text_(text), packer_(packer), plain_(text.pieces_.empty()) {}
+
+    std::size_t position() const { return position_; }
+    bool AtEnd() const { return position_ == text_.size(); }
+    std::size_t Left() const { return text_.size() - position_; }
+
+    // The unit `ahead` places behind the next one, which is within the text.
+    char16_t Peek(std::size_t ahead = 0) {
+        const std::size_t at = position_ + ahead;
+        if (plain_) return text_.plain_[at];
+        while (at >= start_ + window_.size()) Load();
+        return window_[at - start_];
+    }
+    char16_t Next() {
+        const char16_t c = Peek();
+        ++position_;
+        return c;
+    }
+    // Goes on from `position`, which is within the text or at its end.
+    void Seek(std::size_t position);
+
+private:
+    // Drops what was read and appends the next piece.
+    void Load();
+
+    const PackedText& text_;
+    PiecePacker& packer_;
+    bool plain_;
+    std::size_t position_ = 0;
+    std::u16string window_;  // from start_
+    std::size_t start_ = 0;
+    std::size_t nextPiece_ = 0;
+    std::u16string scratch_;
 };
 
 // A text that a parser keeps as it reads it in pieces: plain up to PackedText::kLongestPlain code

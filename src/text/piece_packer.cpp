@@ -1,4 +1,4 @@
-#include "import/model/piece_packer.h"
+#include "text/piece_packer.h"
 
 #include <algorithm>
 #include <new>
