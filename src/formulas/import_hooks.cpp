@@ -35,14 +35,25 @@ public:
             case NodeKind::Name: throw FormulaError(FormulaServiceCode::NotSupported);
             case NodeKind::CellReference: Resolve(static_cast<CellReference&>(node)); break;
             case NodeKind::Formula:
-            case NodeKind::Function:
-                for (auto& child : static_cast<Formula&>(node).children) Resolve(*child);
-                break;
+            case NodeKind::Function: ResolveChildren(static_cast<Formula&>(node)); break;
             default: break;
         }
     }
 
 private:
+    // Most children are neither references nor groups, and cost no call.
+    void ResolveChildren(Formula& parent) {
+        for (auto& child : parent.children) {
+            switch (child->kind) {
+                case NodeKind::Name: throw FormulaError(FormulaServiceCode::NotSupported);
+                case NodeKind::CellReference: Resolve(static_cast<CellReference&>(*child)); break;
+                case NodeKind::Formula:
+                case NodeKind::Function: ResolveChildren(static_cast<Formula&>(*child)); break;
+                default: break;
+            }
+        }
+    }
+
     void Resolve(CellReference& reference) {
         OptionalQualifier& qualifier = reference.qualifier;
         if (qualifier.SharesNames(read_)) {

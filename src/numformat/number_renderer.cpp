@@ -82,16 +82,30 @@ void AppendDigits(std::u16string& out, double magnitude, const DigitLayout& layo
         std::max(layout.decimalZeros, std::min(layout.decimals, number.FractionLength()));
 
     std::size_t at = out.size();
-    const std::size_t end =
-        at + std::min(room, integers + commas + (decimals != 0 ? 1 + decimals : 0));
-    out.resize(end);
-    for (std::size_t left = integers; left-- > 0 && at != end;) {
-        out[at++] = number.DigitAt(static_cast<std::ptrdiff_t>(left));
-        if (commas != 0 && left != 0 && left % 3 == 0 && at != end) out[at++] = u',';
+    const std::size_t length = integers + commas + (decimals != 0 ? 1 + decimals : 0);
+    if (room < length) {
+        // As far as there is room, which only a long layout lacks.
+        const std::size_t end = at + room;
+        out.resize(end);
+        for (std::size_t left = integers; left-- > 0 && at != end;) {
+            out[at++] = number.DigitAt(static_cast<std::ptrdiff_t>(left));
+            if (commas != 0 && left != 0 && left % 3 == 0 && at != end) out[at++] = u',';
+        }
+        if (decimals == 0 || at == end) return;
+        out[at++] = u'.';
+        for (std::size_t right = 1; right <= decimals && at != end; ++right) {
+            out[at++] = number.DigitAt(-static_cast<std::ptrdiff_t>(right));
+        }
+        return;
     }
-    if (decimals == 0 || at == end) return;
+    out.resize(at + length);
+    for (std::size_t left = integers; left-- > 0;) {
+        out[at++] = number.DigitAt(static_cast<std::ptrdiff_t>(left));
+        if (commas != 0 && left != 0 && left % 3 == 0) out[at++] = u',';
+    }
+    if (decimals == 0) return;
     out[at++] = u'.';
-    for (std::size_t right = 1; right <= decimals && at != end; ++right) {
+    for (std::size_t right = 1; right <= decimals; ++right) {
         out[at++] = number.DigitAt(-static_cast<std::ptrdiff_t>(right));
     }
 }

@@ -59,9 +59,9 @@ struct RecordIdentity<HashedString> {
     static std::uint64_t Hash(const HashedString& string) { return string.hash; }
 
     static bool Same(const HashedString& a, const HashedString& b) {
-        if (a.packed != nullptr || b.packed != nullptr)
-            return a.hash == b.hash && SameLongText(a, b);
-        return a.hash == b.hash && a.text.size() == b.text.size() &&
+        if (a.hash != b.hash) return false;
+        if (a.packed != nullptr || b.packed != nullptr) return SameLongText(a, b);
+        return a.text.size() == b.text.size() &&
                (a.text.data() == b.text.data() || a.text == b.text);
     }
 };

@@ -57,6 +57,7 @@ private:
     struct TableTextIdentity {
         static std::uint64_t Hash(const TableText& text) { return text.string.hash; }
         static bool Same(const TableText& a, const TableText& b) {
+            if (a.string.hash != b.string.hash) return false;
             if (a.packed != nullptr || b.packed != nullptr) return a.packed == b.packed;
             return RecordIdentity<HashedString>::Same(a.string, b.string);
         }
