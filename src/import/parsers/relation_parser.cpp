@@ -126,16 +126,6 @@ const Relationship& Relationships::RelationshipOf(const DOM::Element& element) c
     return *relationship;
 }
 
-std::optional<std::u16string_view> Relationships::GetRelationshipTarget(
-    const DOM::Element& element) const {
-    if (!element.FindAttributeStart(AttributeId::id, kDocumentRelationships)) return std::nullopt;
-    const Relationship& relationship = RelationshipOf(element);
-    if (relationship.target.packed == nullptr) return relationship.target.plain;
-    std::u16string& whole = inflated_.emplace_back();
-    relationship.target.packed->Text(whole, packer_);
-    return whole;
-}
-
 std::optional<std::u16string_view> Relationships::GetRelationshipPartName(
     const DOM::Element& element) const {
     if (!element.FindAttributeStart(AttributeId::id, kDocumentRelationships)) return std::nullopt;

@@ -56,9 +56,6 @@ public:
     std::optional<const Relationship*> FindRelationshipOf(const DOM::Element& element) const;
     const Relationship* FindRelationshipByType(bool (*isType)(RelationshipTypeId)) const;
 
-    // The target that the element's r:id names. None without that attribute; an id that names
-    // nothing throws FilterError. A packed one is inflated, and kept so while this lives.
-    std::optional<std::u16string_view> GetRelationshipTarget(const DOM::Element& element) const;
     // Gives the relationship's target to `take` a piece at a time.
     template <class Take>
     void ForEachPieceOfTarget(const Relationship& relationship, Take take) const {
@@ -97,7 +94,6 @@ private:
     std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
     mutable PiecePacker packer_;
-    mutable std::deque<std::u16string> inflated_;  // of long targets given whole
     mutable std::unordered_map<const PackedText*, std::u16string> partNames_;  // of long targets
 };
 
