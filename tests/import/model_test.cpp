@@ -517,6 +517,10 @@ TEST(StringStore, PackedTextsCountAsKept) {
             EXPECT_THROW(make(), std::bad_alloc) << plainLimit << once;
         }
     }
+    // A count that would pass the largest number gives up too.
+    StringStore store;
+    store.CountText(1);
+    EXPECT_THROW(store.CountText(UINT64_MAX), std::bad_alloc);
 }
 
 }  // namespace

@@ -339,6 +339,7 @@ char16_t* StringStore::AllocateText(std::size_t length) {
 }
 
 void StringStore::CountText(std::uint64_t length) {
+    if (length > UINT64_MAX - totalLength_) throw std::bad_alloc();
     totalLength_ += length;
     if (ExceedsLimit(totalLength_)) throw std::bad_alloc();
 }
