@@ -183,6 +183,8 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
 //   to the last master, of which only the kind of result outlives it;
 // - a master that a later one supersedes counts for nothing from then on (DropSupersededMasters),
 //   and nor does a follower before a later master that converts (NoteFollower).
+// The text of each that converts but is not kept counts toward the store's limit as if it were
+// (CountAsKept), as every cell's own formulas once were all kept.
 // Beyond the widest table, where a cell keeps no formula, what it gives is read at once.
 void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     using Kind = RowFormula::Kind;
@@ -206,9 +208,10 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
         formula = RowFormula();
     }
     // The newest formula of a cell always counts: only a later master drops one.
-    const RowFormula* newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
+    RowFormula* newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
     if (newest != nullptr && newest->kind == formula.kind && newest->LeavesAlike(formula) &&
         TextOf(*newest) == parts.text) {
+        CountAsKept(KeptLengthOf(cell, *newest));
         return;
     }
     if (formula.kind == Kind::Master && newest != nullptr) {
@@ -218,6 +221,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (formula.kind == Kind::Plain && newest != nullptr && newest->kind != Kind::Master) {
         formula.tried = TryFormula(parts.text, cell.attributes.reference);
         formula.isTried = true;
+        formula.length = LengthOfTry(cell.attributes.reference);
         if (formula.tried == Trial::Dropped) return;
         ReplaceOwnFormulas(cell);
         newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
@@ -258,36 +262,33 @@ bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
 // A master of the open cell that a later one supersedes leaves no one anything: the later one gives
 // its index another formula, and takes the place of any follower that read it between, or another
 // master gave the index before and it has no range; its range was added before it; and the later
-// one gives the cell its own formula. Of such a master only the kind of result outlives it, so it
-// is neither converted nor kept. What supersedes a master, but for the later one, is known as it
-// ends (NoteMaster), so the new master finds those that it supersedes among the cell's candidates,
-// however far back.
+// one gives the cell its own formula. Of such a master only the kind of result outlives it, and the
+// length of its text, so it is not kept. What supersedes a master, but for the later one, is known
+// as it ends (NoteMaster), so the new master finds those that it supersedes among the cell's
+// candidates, however far back.
 void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
                                             std::u16string_view text) {
     using Trial = CellFormulaReader::Trial;
     std::uint32_t* ofIndex = nullptr;
-    std::uint32_t* readOfIndex = nullptr;
     if (formula.hasIndex && formula.hasRange) {
         if (const std::uint32_t number = cellIndexes_.Find(formula.index);
             number != 0 && indexCandidatesOf_[number - 1] != 0) {
             ofIndex = &indexCandidatesOf_[number - 1];
-            readOfIndex = &readCandidatesOf_[number - 1];
         }
     }
     if (supersededByAny_.empty() && ofIndex == nullptr) return;
     if (!formula.isTried) {
         formula.tried = TryFormula(text, cell.attributes.reference);
         formula.isTried = true;
-        endingLength_ = LengthOfTry(cell.attributes.reference);
+        formula.length = LengthOfTry(cell.attributes.reference);
     }
     if (formula.tried == Trial::Dropped) return;
     for (const std::size_t at : supersededByAny_) DropMaster(cell, at);
     supersededByAny_.clear();
     if (ofIndex != nullptr) {
-        const std::uint32_t read = std::exchange(*readOfIndex, 0);
         for (std::uint32_t number = std::exchange(*ofIndex, 0); number != 0;) {
             const IndexCandidate& candidate = indexCandidates_[number - 1];
-            DropMaster(cell, cell.firstFormula + candidate.at, number <= read, candidate.length);
+            DropMaster(cell, cell.firstFormula + candidate.at);
             --liveCandidates_;
             number = candidate.next;
         }
@@ -304,35 +305,49 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
     if (droppedWeight_ > liveWeight_) CompactFormulas(cell);
 }
 
-// Leaves of the open cell's master at `at` only the kind of its result, and where a follower read
-// it, the length of its text.
-void WorksheetParser::DropMaster(RowCell& cell, std::size_t at, bool wasRead,
-                                 std::uint32_t length) {
+// Leaves of the open cell's master at `at` only the kind of its result, and the length of the text
+// that it would have kept.
+void WorksheetParser::DropMaster(RowCell& cell, std::size_t at) {
     RowFormula& master = rowFormulas_[at];
-    if (!master.isTried) {
-        master.tried = TryFormula(TextOf(master), cell.attributes.reference);
-        master.isTried = true;
-        length = LengthOfTry(cell.attributes.reference);
-    }
-    if (wasRead && master.tried != CellFormulaReader::Trial::Dropped) {
-        // As ReadCell converts it: where the file says that the cell is, or where it is placed.
-        const A1Reference& written = cell.attributes.reference;
-        const ExcelFormulas::CellPosition own =
-            written.IsComplete()
-                ? ExcelFormulas::CellPosition{written.column, written.row}
-                : ExcelFormulas::CellPosition{static_cast<std::int64_t>(openPlace_.column),
-                                              static_cast<std::int64_t>(openPlace_.row)};
-        const std::size_t number = rowCells_.size() - 1;
-        if (keptLengths_.empty() || keptLengths_.back().first != number) {
-            keptLengths_.emplace_back(number, 0);
-        }
-        keptLengths_.back().second +=
-            length != kUnknownLength ? length : formulas_.ConvertedLength(TextOf(master), own);
-    }
+    CountAsKept(KeptLengthOf(cell, master));
     cell.kindReplaced = std::max(cell.kindReplaced, master.tried);
     master.dropped = true;
     liveWeight_ -= WeightOf(master);
     droppedWeight_ += WeightOf(master);
+}
+
+// What keeping the open cell's formula would add to the store's texts: the length of the text that
+// it converts to as ReadCell converts it, or 0 where it converts to none.
+std::uint64_t WorksheetParser::KeptLengthOf(const RowCell& cell, RowFormula& formula) {
+    const A1Reference& written = cell.attributes.reference;
+    if (!formula.isTried) {
+        formula.tried = TryFormula(TextOf(formula), written);
+        formula.isTried = true;
+        formula.length = LengthOfTry(written);
+    }
+    if (formula.tried == CellFormulaReader::Trial::Dropped) return 0;
+    if (formula.length != kUnknownLength) return formula.length;
+    // Where the file says that the cell is, or where it is placed.
+    const ExcelFormulas::CellPosition own =
+        written.IsComplete()
+            ? ExcelFormulas::CellPosition{written.column, written.row}
+            : ExcelFormulas::CellPosition{static_cast<std::int64_t>(openPlace_.column),
+                                          static_cast<std::int64_t>(openPlace_.row)};
+    const std::size_t length = formulas_.ConvertedLength(TextOf(formula), own);
+    if (length < kUnknownLength) formula.length = static_cast<std::uint32_t>(length);
+    return length;
+}
+
+// A formula that is not kept still counts toward the store's limit where its cell is read, as it
+// would if it were kept.
+void WorksheetParser::CountAsKept(std::uint64_t length) {
+    if (length == 0) return;
+    const std::size_t number = rowCells_.size() - 1;
+    if (keptLengths_.empty() || keptLengths_.back().first != number) {
+        keptLengths_.emplace_back(number, 0);
+    }
+    std::uint64_t& kept = keptLengths_.back().second;
+    kept = length > UINT64_MAX - kept ? UINT64_MAX : kept + length;
 }
 
 // Files the open cell's new master at `at` among the candidates that a later one may supersede:
@@ -353,7 +368,6 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
         number = cellIndexes_.FindOrAdd(master.index);
         if (number > indexes) {
             indexCandidatesOf_.push_back(0);
-            readCandidatesOf_.push_back(0);
             indexGiven = formulas_.MasterGivesFormula(master.index).has_value();
         } else {
             indexGiven = true;
@@ -368,8 +382,7 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
     const std::size_t place = at - cell.firstFormula;
     if (place >= UINT32_MAX || indexCandidates_.size() >= UINT32_MAX) return;
     std::uint32_t& newest = indexCandidatesOf_[number - 1];
-    indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest,
-                                master.isTried ? endingLength_ : kUnknownLength});
+    indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest});
     newest = static_cast<std::uint32_t>(indexCandidates_.size());
     ++liveCandidates_;
 }
@@ -380,14 +393,10 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
 // every later cell: the follower is one of the candidates that any later converting master drops,
 // and the masters that it read stay candidates of their index.
 void WorksheetParser::NoteFollower(RowFormula& follower, std::size_t at) {
-    // It gives no kind of result.
+    // It gives no kind of result, and keeps no text.
     follower.tried = CellFormulaReader::Trial::Dropped;
     follower.isTried = true;
     supersededByAny_.push_back(at);
-    if (!follower.hasIndex) return;
-    if (const std::uint32_t number = cellIndexes_.Find(follower.index)) {
-        readCandidatesOf_[number - 1] = indexCandidatesOf_[number - 1];
-    }
 }
 
 // Takes the open cell's dropped masters out of the row, and writes the texts of the others again
@@ -455,12 +464,9 @@ void WorksheetParser::RebuildCandidates(Placed placed) {
             chain.push_back(number);
         }
         newest = 0;
-        const std::uint32_t read = std::exchange(readCandidatesOf_[index], 0);
         for (std::size_t k = chain.size(); k-- > 0;) {
-            const IndexCandidate& candidate = indexCandidates_[chain[k] - 1];
-            candidates.push_back({placed(candidate.at), newest, candidate.length});
+            candidates.push_back({placed(indexCandidates_[chain[k] - 1].at), newest});
             newest = static_cast<std::uint32_t>(candidates.size());
-            if (chain[k] == read) readCandidatesOf_[index] = newest;
         }
     }
     indexCandidates_ = std::move(candidates);
@@ -476,7 +482,6 @@ void WorksheetParser::StartCellFormulas() {
     supersededByAny_.clear();
     indexCandidates_.clear();
     indexCandidatesOf_.clear();
-    readCandidatesOf_.clear();
     cellIndexes_.Clear();
     cellRanges_.Clear();
 }
@@ -488,9 +493,7 @@ void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
     while (cell.formulas != 0 && rowFormulas_.back().kind != Kind::Master) {
         RowFormula& replaced = rowFormulas_.back();
         if (replaced.kind == Kind::Plain) {
-            if (!replaced.isTried) {
-                replaced.tried = TryFormula(TextOf(replaced), cell.attributes.reference);
-            }
+            CountAsKept(KeptLengthOf(cell, replaced));
             cell.kindReplaced = std::max(cell.kindReplaced, replaced.tried);
         }
         liveWeight_ -= WeightOf(replaced);
@@ -911,7 +914,7 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
         return written.IsComplete() ? CellPosition{written.column, written.row}
                                     : CellPosition{cell.column, cell.row};
     };
-    // As if the masters that followers read were kept.
+    // As if the formulas that it did not keep were kept.
     if (keptLength != 0) workbook_.strings.CountText(keptLength);
     for (std::size_t i = 0; i < rowCell.formulas; ++i) {
         const RowFormula& formula = rowFormulas_[rowCell.firstFormula + i];

@@ -67,6 +67,7 @@ private:
         CellFormulaReader::Trial kindReplaced = CellFormulaReader::Trial::Dropped;
     };
 
+    static constexpr std::uint32_t kUnknownLength = UINT32_MAX;
     // A formula of a row's cell, as it ended: what ReadFormula reads of it, with its text in
     // rowText_. Small, as a cell may have millions.
     struct RowFormula {
@@ -90,6 +91,9 @@ private:
         // are compacted.
         bool dropped : 1 = false;
         CellFormulaReader::Trial tried = CellFormulaReader::Trial::Dropped;
+        // Of one tried, the length of the text that it converts to where its cell is, once known
+        // and where it is less.
+        std::uint32_t length = kUnknownLength;
 
         // Whether the two give other cells alike, if they have one text.
         bool LeavesAlike(const RowFormula& other) const {
@@ -132,8 +136,9 @@ private:
     bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
     void ReplaceOwnFormulas(RowCell& cell);
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
-    void DropMaster(RowCell& cell, std::size_t at, bool wasRead = false,
-                    std::uint32_t length = kUnknownLength);
+    void DropMaster(RowCell& cell, std::size_t at);
+    std::uint64_t KeptLengthOf(const RowCell& cell, RowFormula& formula);
+    void CountAsKept(std::uint64_t length);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
     void NoteFollower(RowFormula& follower, std::size_t at);
     void CompactFormulas(RowCell& cell);
@@ -223,12 +228,9 @@ private:
     struct IndexCandidate {
         std::uint32_t at;    // its place among the cell's formulas
         std::uint32_t next;  // the one before it of its index, by number, or 0
-        // The length of the text that it would keep, where it was tried as it ended.
-        std::uint32_t length;
     };
-    static constexpr std::uint32_t kUnknownLength = UINT32_MAX;
-    // That of the master that is ending, once tried where the file says that its cell is.
-    std::uint32_t endingLength_ = kUnknownLength;
+    // The length of the text that the last try kept, where it was made where the file says that the
+    // cell is.
     std::uint32_t LengthOfTry(const A1Reference& reference) const {
         return reference.IsComplete() && triedLength_ < kUnknownLength
                    ? static_cast<std::uint32_t>(triedLength_)
@@ -241,11 +243,8 @@ private:
     // the number of its newest candidate, or 0.
     RecordTable<std::int32_t> cellIndexes_;
     std::vector<std::uint32_t> indexCandidatesOf_;
-    // Of each index, the number of the newest candidate that a follower read, or 0. A follower
-    // once kept the masters that it read, and their texts still count toward the store's limit
-    // where a later master drops them, as they would if they were kept (keptLengths_).
-    std::vector<std::uint32_t> readCandidatesOf_;
-    // Of the row's cells, by their numbers in rowCells_, the lengths of those texts, in order.
+    // Of the row's cells, by their numbers in rowCells_, the lengths of the texts of the formulas
+    // that were dropped or not kept, as they were, in order (CountAsKept).
     std::vector<std::pair<std::size_t, std::uint64_t>> keptLengths_;
     RecordTable<A1Range> cellRanges_;
     // What the open cell's formulas take, as their texts' lengths and a record's worth each: those
