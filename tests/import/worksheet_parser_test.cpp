@@ -97,6 +97,11 @@ TEST(WorksheetParser, FormulasThatACellDoesNotKeepCountAsKept) {
     const std::string unplaced = "<c r='A1'/><c>" + f("K1") + f("K1") + zero("K1") + "</c>";
     EXPECT_FALSE(RunsOutOfRoom(unplaced, 24));
     EXPECT_TRUE(RunsOutOfRoom(unplaced, 23));
+    // Past the widest table a cell keeps no formula, and each that converts counts where the cell
+    // is placed, far from K1.
+    const std::string past = Repeat("<c/>", 65536) + "<c>" + f("K1") + f("K1") + f("SUM(") + "</c>";
+    EXPECT_FALSE(RunsOutOfRoom(past, 26));
+    EXPECT_TRUE(RunsOutOfRoom(past, 25));
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     if (formula.kind == Kind::Plain && newest != nullptr && newest->kind != Kind::Master) {
         formula.tried = TryFormula(parts.text, cell.attributes.reference);
         formula.isTried = true;
-        formula.length = LengthOfTry(cell.attributes.reference);
+        formula.length = LengthOfTry(cell.attributes.reference, parts.text);
         if (formula.tried == Trial::Dropped) return;
         ReplaceOwnFormulas(cell);
         newest = cell.formulas != 0 ? &rowFormulas_.back() : nullptr;
@@ -280,7 +280,7 @@ void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
     if (!formula.isTried) {
         formula.tried = TryFormula(text, cell.attributes.reference);
         formula.isTried = true;
-        formula.length = LengthOfTry(cell.attributes.reference);
+        formula.length = LengthOfTry(cell.attributes.reference, text);
     }
     if (formula.tried == Trial::Dropped) return;
     for (const std::size_t at : supersededByAny_) DropMaster(cell, at);
@@ -321,21 +321,28 @@ void WorksheetParser::DropMaster(RowCell& cell, std::size_t at) {
 std::uint64_t WorksheetParser::KeptLengthOf(const RowCell& cell, RowFormula& formula) {
     const A1Reference& written = cell.attributes.reference;
     if (!formula.isTried) {
-        formula.tried = TryFormula(TextOf(formula), written);
+        const std::u16string_view text = TextOf(formula);
+        formula.tried = TryFormula(text, written);
         formula.isTried = true;
-        formula.length = LengthOfTry(written);
+        formula.length = LengthOfTry(written, text);
     }
     if (formula.tried == CellFormulaReader::Trial::Dropped) return 0;
     if (formula.length != kUnknownLength) return formula.length;
-    // Where the file says that the cell is, or where it is placed.
+    const std::size_t length = ConvertedLength(TextOf(formula), written);
+    if (length < kUnknownLength) formula.length = static_cast<std::uint32_t>(length);
+    return length;
+}
+
+// That of the text that the open cell's formula converts to as ReadCell converts it: where the
+// file says that the cell is, or where it is placed.
+std::size_t WorksheetParser::ConvertedLength(std::u16string_view text,
+                                             const A1Reference& written) const {
     const ExcelFormulas::CellPosition own =
         written.IsComplete()
             ? ExcelFormulas::CellPosition{written.column, written.row}
             : ExcelFormulas::CellPosition{static_cast<std::int64_t>(openPlace_.column),
                                           static_cast<std::int64_t>(openPlace_.row)};
-    const std::size_t length = formulas_.ConvertedLength(TextOf(formula), own);
-    if (length < kUnknownLength) formula.length = static_cast<std::uint32_t>(length);
-    return length;
+    return formulas_.ConvertedLength(text, own);
 }
 
 // A formula that is not kept still counts toward the store's limit where its cell is read, as it
@@ -780,8 +787,14 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
     ReadRowMasters();
     bool shows = false;
     if (const std::u16string_view text = formula.text; !text.empty()) {
-        const bool gives =
-            TryFormula(text, cell.attributes.reference) != CellFormulaReader::Trial::Dropped;
+        const A1Reference& written = cell.attributes.reference;
+        const bool gives = TryFormula(text, written) != CellFormulaReader::Trial::Dropped;
+        // Its text counts toward the store's limit as if it were kept, as a value's does.
+        if (gives) {
+            const std::uint32_t tried = LengthOfTry(written, text);
+            workbook_.strings.CountText(tried != kUnknownLength ? tried
+                                                                : ConvertedLength(text, written));
+        }
         shows = gives;
         if (const auto index = ReadMasters(formula, cell, gives)) {
             rowMasters_[*index].pastTable = true;
@@ -807,6 +820,18 @@ CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
         triedAt_ = reference;
     }
     return tried_;
+}
+
+// That of the text that the last try converted `text` to, where it holds where the cell is: where
+// the try was made where the file says that the cell is, or where the text holds no reference, and
+// so converts alike anywhere, as a reference needs a column's letters or a colon between rows.
+std::uint32_t WorksheetParser::LengthOfTry(const A1Reference& reference,
+                                           std::u16string_view text) const {
+    if (triedLength_ >= kUnknownLength) return kUnknownLength;
+    const bool holds = reference.IsComplete() || std::ranges::none_of(text, [](char16_t c) {
+                           return IsLetter(c) || c == u':';
+                       });
+    return holds ? static_cast<std::uint32_t>(triedLength_) : kUnknownLength;
 }
 
 // Whether the master of an index, as the cells of the row read so far leave it, gives a formula;

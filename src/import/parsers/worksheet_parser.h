@@ -138,6 +138,7 @@ private:
     void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
     void DropMaster(RowCell& cell, std::size_t at);
     std::uint64_t KeptLengthOf(const RowCell& cell, RowFormula& formula);
+    std::size_t ConvertedLength(std::u16string_view text, const A1Reference& written) const;
     void CountAsKept(std::uint64_t length);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
     void NoteFollower(RowFormula& follower, std::size_t at);
@@ -229,13 +230,7 @@ private:
         std::uint32_t at;    // its place among the cell's formulas
         std::uint32_t next;  // the one before it of its index, by number, or 0
     };
-    // The length of the text that the last try kept, where it was made where the file says that the
-    // cell is.
-    std::uint32_t LengthOfTry(const A1Reference& reference) const {
-        return reference.IsComplete() && triedLength_ < kUnknownLength
-                   ? static_cast<std::uint32_t>(triedLength_)
-                   : kUnknownLength;
-    }
+    std::uint32_t LengthOfTry(const A1Reference& reference, std::u16string_view text) const;
     // Those that an index leads to, and those dropped, until the cell's formulas are compacted.
     std::vector<IndexCandidate> indexCandidates_;
     std::size_t liveCandidates_ = 0;
