@@ -463,8 +463,7 @@ void WorksheetParser::RebuildCandidates(Placed placed) {
     std::vector<IndexCandidate> candidates;
     candidates.reserve(liveCandidates_);
     std::vector<std::uint32_t> chain;  // by their numbers before
-    for (std::size_t index = 0; index < indexCandidatesOf_.size(); ++index) {
-        std::uint32_t& newest = indexCandidatesOf_[index];
+    for (std::uint32_t& newest : indexCandidatesOf_) {
         chain.clear();
         for (std::uint32_t number = newest; number != 0;
              number = indexCandidates_[number - 1].next) {
