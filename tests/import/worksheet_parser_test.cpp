@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <random>
 #include <span>
 #include <string>
 
+#include "formulas/import_hooks.h"
 #include "import/model/imported_document.h"
 #include "import/model/workbook.h"
 #include "import/parsers/relation_parser.h"
+#include "platform/result_codes.h"
 #include "platform/sax_reader.h"
 #include "support/workbook_builder.h"
+#include "text/syntax_error.h"
 #include "xml/xml_parser.h"
 
 namespace TextFilters::Import::Parsers {
@@ -38,8 +42,8 @@ private:
 // The most characters that the store of texts takes in.
 constexpr std::uint64_t kStoreRoom = UINT32_MAX / sizeof(char16_t);
 
-// Whether reading the row into a store that has room for `room` characters more runs out.
-bool RunsOutOfRoom(const std::string& row, std::uint64_t room) {
+// Whether reading the rows into a store that has room for `room` characters more runs out.
+bool RowsRunOutOfRoom(const std::string& rows, std::uint64_t room) {
     Workbook workbook(nullptr);
     ImportedDocument document(workbook.fonts);
     workbook.strings.CountText(kStoreRoom - room);
@@ -48,8 +52,8 @@ bool RunsOutOfRoom(const std::string& row, std::uint64_t room) {
     const Platform::SaxRuntime runtime;
     const std::string sheet =
         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-        "<sheetData><row r='1'>" +
-        row + "</row></sheetData></worksheet>";
+        "<sheetData>" +
+        rows + "</sheetData></worksheet>";
     Bytes source(sheet);
     try {
         XMLParser(parser).Parse(source);
@@ -57,6 +61,24 @@ bool RunsOutOfRoom(const std::string& row, std::uint64_t room) {
         return true;
     }
     return false;
+}
+
+bool RunsOutOfRoom(const std::string& row, std::uint64_t room) {
+    return RowsRunOutOfRoom("<row r='1'>" + row + "</row>", room);
+}
+
+// The length of the text that a cell's formula converts to, or 0 where it converts to none.
+std::uint64_t ConvertedLength(const std::string& text, const ExcelFormulas::CellPosition& own) {
+    try {
+        const auto noBook = [](std::int64_t) -> const std::u16string* { return nullptr; };
+        return ExcelFormulas::ConvertForImport(std::u16string(text.begin(), text.end()), own,
+                                               noBook, nullptr)
+            .size();
+    } catch (const SyntaxError&) {
+        return 0;
+    } catch (const FormulaError&) {
+        return 0;
+    }
 }
 
 // Each formula of a cell that converts counts toward the store's limit with the length of the text
@@ -102,6 +124,61 @@ TEST(WorksheetParser, FormulasThatACellDoesNotKeepCountAsKept) {
     const std::string past = Repeat("<c/>", 65536) + "<c>" + f("K1") + f("K1") + f("SUM(") + "</c>";
     EXPECT_FALSE(RunsOutOfRoom(past, 26));
     EXPECT_TRUE(RunsOutOfRoom(past, 25));
+}
+
+// Random cells of plain formulas, masters of a few indexes and ranges, followers and repeats,
+// placed or not, on a row below the first: the store runs out just where the texts of all the
+// formulas that convert would have filled it.
+TEST(WorksheetParser, RandomCellsCountTheTextsOfAllTheirFormulas) {
+    const std::string kTexts[] = {"1+1",   "22+2",       "K1",     "A1+B2",      "SUM(",
+                                  "\"a\"", "1:1",        "$C$3*2", "A:A",        "-B$2",
+                                  "1+",    "SUM(A1:B2)", "4.5%",   "IF(1,C3,2)", "7"};
+    const std::string kAttributes[] = {"",
+                                       " t='shared' si='0'",
+                                       " t='shared' si='1' ref='A5:B5'",
+                                       " t='shared' si='0' ref='C7'",
+                                       " t='shared' ref='A5:B5'",
+                                       " t='shared' si='2' ref='A1:Z9'"};
+    std::mt19937 random(20270104);
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    for (int sheet = 0; sheet < 300; ++sheet) {
+        std::string row = "<row r='3'>";
+        std::uint64_t length = 0;
+        const std::size_t cells = 1 + pick(4);
+        for (std::size_t column = 0; column < cells; ++column) {
+            row += pick(3) == 0 ? "<c>" : "<c r='" + std::string(1, char('A' + column)) + "3'>";
+            std::string formula;
+            for (std::size_t i = 0, count = 1 + pick(20); i < count; ++i) {
+                if (formula.empty() || pick(4) != 0) {
+                    if (pick(5) == 0) {
+                        const std::size_t index = pick(3);
+                        formula = index == 2 ? "<f t='shared'/>"
+                                             : "<f t='shared' si='" + std::to_string(index) + "'/>";
+                    } else {
+                        const std::string& text = kTexts[pick(std::size(kTexts))];
+                        formula =
+                            "<f" + kAttributes[pick(std::size(kAttributes))] + ">" + text + "</f>";
+                        length += ConvertedLength(text, {static_cast<std::int64_t>(column), 2});
+                    }
+                } else if (formula.find("/>") == std::string::npos) {
+                    // The same again.
+                    const std::size_t start = formula.find('>') + 1;
+                    length += ConvertedLength(formula.substr(start, formula.rfind('<') - start),
+                                              {static_cast<std::int64_t>(column), 2});
+                }
+                row += formula;
+            }
+            row += "</c>";
+        }
+        row += "</row>";
+        SCOPED_TRACE(row);
+        ASSERT_FALSE(RowsRunOutOfRoom(row, length));
+        if (length != 0) {
+            ASSERT_TRUE(RowsRunOutOfRoom(row, length - 1));
+        }
+    }
 }
 
 }  // namespace
