@@ -19,6 +19,31 @@ std::optional<QualifierName> WorkbookNameTokenizer::Run() {
     return std::nullopt;
 }
 
+// As WorkbookNameTokenizer::Run goes over the name, where each apostrophe is doubled.
+void WorkbookNameReading::Add(std::u16string_view piece) {
+    for (const char16_t c : piece) {
+        if (state_ != State::Whole) return;
+        if ((empty_ && IsOneOf(c, u"']")) || IsOneOf(c, u"*:?[") ||
+            (c == u'!' && !empty_ && !needsQuoting_)) {
+            state_ = State::Fails;  // a name that stops at its "!" has no "]" behind it
+        } else if (c == u']') {
+            state_ = State::EndsEarly;
+        }
+        if (state_ != State::Whole) return;
+        needsQuoting_ = needsQuoting_ || c == u'\'' || IsOperatorCharacter(c);
+        opensLiteral_ = opensLiteral_ || OpensLiteral(c);
+        empty_ = false;
+    }
+}
+
+std::u16string WorkbookNameReading::StandIn() const {
+    if (state_ != State::Whole || empty_) return u"*";
+    std::u16string name = u"a";
+    if (needsQuoting_) name += u'+';
+    if (opensLiteral_) name += u'"';
+    return name;
+}
+
 auto SheetNameTokenizer::Run() -> std::optional<Sheets> {
     Sheets sheets;
     if (!ReadName(sheets.first, sheets.slashSeen)) return std::nullopt;
