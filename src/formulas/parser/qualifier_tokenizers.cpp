@@ -1,5 +1,7 @@
 #include "formulas/parser/qualifier_tokenizers.h"
 
+#include <array>
+
 namespace TextFilters::ExcelFormulas {
 
 void QualifierNameTokenizer::Store(QualifierName& name) {
@@ -19,9 +21,25 @@ std::optional<QualifierName> WorkbookNameTokenizer::Run() {
     return std::nullopt;
 }
 
+namespace {
+
+// The characters that change how the tokenizer goes on over a name that has begun: a book's name
+// may be long, and most of its characters are none of these.
+constexpr auto kMatterInName = [] {
+    std::array<bool, 128> matters{};
+    for (char16_t c = 0; c < matters.size(); ++c) {
+        matters[c] = IsOneOf(c, u"*:?[]!'\"{") || IsOperatorCharacter(c);
+    }
+    return matters;
+}();
+
+}  // namespace
+
 // As WorkbookNameTokenizer::Run goes over the name, where each apostrophe is doubled.
 void WorkbookNameReading::Add(std::u16string_view piece) {
+    if (state_ != State::Whole) return;
     for (const char16_t c : piece) {
+        if (!empty_ && (c >= kMatterInName.size() || !kMatterInName[c])) continue;
         if (state_ != State::Whole) return;
         if ((empty_ && IsOneOf(c, u"']")) || IsOneOf(c, u"*:?[") ||
             (c == u'!' && !empty_ && !needsQuoting_)) {
