@@ -1,6 +1,7 @@
 #include "formulas/parser/qualifier_tokenizers.h"
 
 #include <array>
+#include <cstddef>
 
 namespace TextFilters::ExcelFormulas {
 
@@ -27,8 +28,9 @@ namespace {
 // may be long, and most of its characters are none of these.
 constexpr auto kMatterInName = [] {
     std::array<bool, 128> matters{};
-    for (char16_t c = 0; c < matters.size(); ++c) {
-        matters[c] = IsOneOf(c, u"*:?[]!'\"{") || IsOperatorCharacter(c);
+    for (std::size_t i = 0; i < matters.size(); ++i) {
+        const auto c = static_cast<char16_t>(i);
+        matters[i] = IsOneOf(c, u"*:?[]!'\"{") || IsOperatorCharacter(c);
     }
     return matters;
 }();
