@@ -18,7 +18,7 @@ namespace TextFilters::ExcelFormulas {
 namespace {
 
 bool NeedsQuotes(const Qualifier& qualifier) {
-    const auto& [workbook, sheet, lastSheet] = qualifier;
+    const auto& [workbook, sheet, lastSheet, longWorkbook] = qualifier;
     const std::u16string names = sheet + lastSheet;
     if (names.find(u'/') != std::u16string::npos) return false;  // Quotes could not be read back.
     const auto isSyntax = [](char16_t c) {
@@ -118,6 +118,7 @@ public:
                 Done(children[at]);
                 printing.leftIsScanned = false;
                 printing.leftIsReference = false;
+                printing.leftStandIn.clear();
                 continue;
             }
             // The parser reads plain text up to a comma as a group of its own.
@@ -125,18 +126,38 @@ public:
                 (id == OperatorId::Intersection && !MayFollowBlank(operand)) ||
                 (i > 0 && i == printing.beforeComma && !printing.placed &&
                  !IsPlacedByFirstPass(operand));
-            std::size_t start = out_.size();
-            Print(operand, parenthesise);
             const bool isScanned = !parenthesise && !IsPlacedByFirstPass(operand);
-            if (id == OperatorId::Range && printing.leftIsScanned && isScanned &&
-                !ReadsAsWritten(printing.leftStart, operatorStart, printing.leftIsReference)) {
-                out_.Insert(operatorStart, u' ');
-                ++start;
+            const bool checksRange = id == OperatorId::Range && printing.leftIsScanned && isScanned;
+            // The operator behind an operand stays in the group until the operand is written.
+            const bool nextIsRange =
+                at + 1 < children.size() && IsOperator(*children[at + 1], OperatorId::Range);
+            std::u16string standIn;
+            if (isScanned && (checksRange || nextIsRange) && HasLongBook(operand)) {
+                standIn = StandInOf(operand);
+            }
+            std::size_t start = out_.size();
+            if (checksRange && !standIn.empty()) {
+                // A long book is packed as it is written, so the blank is settled before.
+                std::u16string text = LeftOperandAndOperator(printing, operatorStart);
+                const std::size_t colon = text.size() - (start - operatorStart);
+                text += standIn;
+                if (!ReadsAsWritten(text, colon, printing.leftIsReference)) {
+                    out_.Insert(operatorStart, u' ');
+                    ++start;
+                }
+                Print(operand, parenthesise);
+            } else {
+                Print(operand, parenthesise);
+                if (checksRange && !ReadsAsWritten(printing, operatorStart)) {
+                    out_.Insert(operatorStart, u' ');
+                    ++start;
+                }
             }
             printing.placed = printing.placed || !isScanned;
             printing.leftStart = start;
             printing.leftIsScanned = isScanned;
             printing.leftIsReference = IsLiveReference(operand);
+            printing.leftStandIn = std::move(standIn);
             Done(children[at]);
         }
     }
@@ -170,21 +191,51 @@ private:
         if (inArena) releasing_->GiveBack(reinterpret_cast<const std::byte*>(node));
     }
 
-    // Whether the scanner reads the operand written from `start` up to the colon at `colon` as
-    // written, and does not go on across the colon into a range or a span of sheets. A reference
-    // that it does not read as one has become a name.
-    bool ReadsAsWritten(std::size_t start, std::size_t colon, bool isReference) {
-        const std::optional<Tokens::Expression> token = ScanOperand(start);
-        if (!token || token->endIndex != colon - start) return false;
+    // Whether the scanner reads the left operand, up to the colon of the range operator behind it,
+    // as written, and does not go on across the colon into a range or a span of sheets. A
+    // reference that it does not read as one has become a name.
+    bool ReadsAsWritten(const GroupPrinting& printing, std::size_t colon) {
+        if (!printing.leftStandIn.empty()) {
+            std::u16string text = LeftOperandAndOperator(printing, colon);
+            return ReadsAsWritten(text, printing.leftStandIn.size(), printing.leftIsReference);
+        }
+        return ReadsAsWritten(out_.Tail(printing.leftStart), colon - printing.leftStart,
+                              printing.leftIsReference);
+    }
+
+    // The same for the text from the left operand on, with its colon at `colon`.
+    bool ReadsAsWritten(std::u16string_view text, std::size_t colon, bool isReference) const {
+        const std::optional<Tokens::Expression> token = ScanOperand(text);
+        if (!token || token->endIndex != colon) return false;
         const bool readAsReference = std::holds_alternative<Tokens::CellReference>(token->value) ||
                                      std::holds_alternative<RangeDirection>(token->value);
         return readAsReference == isReference;
     }
 
-    // The first operand that the scanner reads in the text from `start` to the end, with its
-    // indexes counted from `start`.
-    std::optional<Tokens::Expression> ScanOperand(std::size_t start) {
-        const std::u16string_view text = out_.Tail(start);
+    // The text that the scanner reads from the left operand to the end, where a short book stands
+    // in the left operand for a long one.
+    std::u16string LeftOperandAndOperator(const GroupPrinting& printing, std::size_t colon) {
+        if (printing.leftStandIn.empty()) return std::u16string(out_.Tail(printing.leftStart));
+        return printing.leftStandIn + std::u16string(out_.Tail(colon));
+    }
+
+    static bool HasLongBook(const Formula& operand) {
+        const auto* reference = operand.As<CellReference>();
+        return reference != nullptr && !reference->deleted() &&
+               static_cast<const Qualifier&>(reference->qualifier).longWorkbook != nullptr;
+    }
+
+    // The operand's text with each long book's stand-in in its place.
+    std::u16string StandInOf(const Formula& operand) const {
+        ChunkedText text;
+        FormulaPrinter printer(text, own_, notation_);
+        printer.standIns_ = true;
+        printer.Print(operand);
+        return std::move(text).Join();
+    }
+
+    // The first operand that the scanner reads in the text.
+    std::optional<Tokens::Expression> ScanOperand(std::u16string_view text) const {
         Tokens::TokenList tokens;
         try {
             OperandScanner(text, notation_).ScanExpressionTokens(tokens, 0, text.size(), "");
@@ -233,7 +284,7 @@ private:
             out_ += u'!';
         }
         out_ += name.name;
-        const std::optional<Tokens::Expression> token = ScanOperand(start);
+        const std::optional<Tokens::Expression> token = ScanOperand(out_.Tail(start));
         if (!token || token->endIndex != out_.size() - start ||
             !std::holds_alternative<Tokens::NameToken>(token->value)) {
             throw FormulaError(FormulaServiceCode::NotSupported);
@@ -296,16 +347,36 @@ private:
     }
 
     void PrintQualifier(const Qualifier& qualifier) {
-        std::u16string text;
-        if (!qualifier.workbook.empty()) text = u'[' + qualifier.workbook + u']';
-        text += qualifier.sheet;
-        if (!qualifier.lastSheet.empty()) text += u':' + qualifier.lastSheet;
-
         const std::u16string_view quote = NeedsQuotes(qualifier) ? u"'" : u"";
         out_ += quote;
-        AppendDoubling(text, u'\'');
+        if (qualifier.longWorkbook != nullptr) {
+            out_ += u'[';
+            PrintLongBook(*qualifier.longWorkbook, !quote.empty());
+            out_ += u']';
+        } else if (!qualifier.workbook.empty()) {
+            out_ += u'[';
+            AppendDoubling(qualifier.workbook, u'\'');
+            out_ += u']';
+        }
+        AppendDoubling(qualifier.sheet, u'\'');
+        if (!qualifier.lastSheet.empty()) {
+            out_ += u':';
+            AppendDoubling(qualifier.lastSheet, u'\'');
+        }
         out_ += quote;
         out_ += u'!';
+    }
+
+    // Nothing looks back into a book's name, which is packed as it is written. Where it is read
+    // again, its stand-in is written, or the name itself where only the name reads as it does.
+    void PrintLongBook(const LongBookName& book, bool quoted) {
+        if (standIns_ && (!book.endsEarly || quoted)) return AppendDoubling(book.standIn, u'\'');
+        std::u16string scratch;
+        Import::PiecePacker packer;
+        book.text.ForEachPiece(scratch, packer, [&](std::u16string_view piece) {
+            AppendDoubling(piece, u'\'');
+            if (!standIns_) out_.PackBefore(out_.size());
+        });
     }
 
     void PrintAddress(const CellAddress& address) {
@@ -339,6 +410,7 @@ private:
     CellPosition own_;
     ReferenceNotation notation_;
     NodeArena* releasing_;
+    bool standIns_ = false;  // whether long books are written as their stand-ins
 };
 
 }  // namespace

@@ -19,6 +19,8 @@ struct GroupPrinting {
     std::size_t leftStart = 0;  // of the last operand's text
     bool leftIsScanned = false;
     bool leftIsReference = false;
+    // The last operand's text with a short book for each long one, where a range may read it.
+    std::u16string leftStandIn;
 };
 
 // The text of a formula that stands in the cell `own`, written so that it reads back as the same

@@ -26,8 +26,7 @@ std::optional<FormulaResultKind> ResultKindOfCall(const ParseTreeNode& node) {
 // Whatever the order in which they come, each gets the same names.
 class BookResolver {
 public:
-    explicit BookResolver(const std::function<const std::u16string*(std::int64_t)>& bookOf)
-        : bookOf_(bookOf) {}
+    explicit BookResolver(const BookOfNumber& bookOf) : bookOf_(bookOf) {}
 
     // The references of a node and of all that it holds, in the order of the text.
     void Resolve(ParseTreeNode& node) {
@@ -63,14 +62,16 @@ private:
         read_ = qualifier;
         Qualifier* names = qualifier.names();
         if (names == nullptr) return;
-        std::u16string& workbook = names->workbook;
-        if (const std::u16string* book = bookOf_(TryParseInt(workbook).value_or(0))) {
-            workbook = *book;
+        const FoundBook book = bookOf_(TryParseInt(names->workbook).value_or(0));
+        if (book.plain != nullptr) {
+            names->workbook = *book.plain;
+        } else {
+            names->longWorkbook = book.longName;
         }
         resolved_ = qualifier;
     }
 
-    const std::function<const std::u16string*(std::int64_t)>& bookOf_;
+    const BookOfNumber& bookOf_;
     OptionalQualifier read_;
     OptionalQualifier resolved_;
 };
@@ -104,9 +105,7 @@ private:
 // resolved and its kind is taken.
 class ImportConversion final : public ParseListener {
 public:
-    ImportConversion(const CellPosition& own,
-                     const std::function<const std::u16string*(std::int64_t)>& bookOf,
-                     bool guessKind)
+    ImportConversion(const CellPosition& own, const BookOfNumber& bookOf, bool guessKind)
         : writer_(own, ReferenceNotation::R1C1), books_(bookOf), guessKind_(guessKind) {}
 
     void TopLevelGrew(Formula& root) override {
@@ -149,8 +148,7 @@ private:
 
 }  // namespace
 
-void ResolveExternalBookIndexes(Formula& formula,
-                                const std::function<const std::u16string*(std::int64_t)>& bookOf) {
+void ResolveExternalBookIndexes(Formula& formula, const BookOfNumber& bookOf) {
     BookResolver(bookOf).Resolve(formula);
 }
 
@@ -171,8 +169,7 @@ std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group) {
 }
 
 ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
-                             const std::function<const std::u16string*(std::int64_t)>& bookOf,
-                             std::optional<FormulaResultKind>* kind) {
+                             const BookOfNumber& bookOf, std::optional<FormulaResultKind>* kind) {
     Formula root;
     // A text of fewer characters than a batch has entries is written whole once it is read.
     if (text.size() < ImportConversion::kBatch) {

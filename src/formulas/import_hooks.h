@@ -13,11 +13,24 @@
 
 namespace TextFilters::ExcelFormulas {
 
+// The book that a number names: its name, plain or long, or neither where there is none. Both
+// outlive the trees that name them.
+struct FoundBook {
+    FoundBook() = default;
+    FoundBook(const std::u16string* name) : plain(name) {}   // NOLINT(google-explicit-constructor)
+    FoundBook(const LongBookName* name) : longName(name) {}  // NOLINT(google-explicit-constructor)
+
+    const std::u16string* plain = nullptr;
+    const LongBookName* longName = nullptr;
+};
+
+using BookOfNumber = std::function<FoundBook(std::int64_t)>;
+
 // A stored formula names another workbook by the number of its book, as in [1]Sheet1!A1; this puts
-// the book's target, which `bookOf` finds by that number (null for none), in its place. Throws
-// FormulaError for a formula with a defined name.
-void ResolveExternalBookIndexes(Formula& formula,
-                                const std::function<const std::u16string*(std::int64_t)>& bookOf);
+// the book's target, which `bookOf` finds by that number, in its place: a plain one is copied into
+// the reference, and a long one is only pointed at until it is printed. Throws FormulaError for a
+// formula with a defined name.
+void ResolveExternalBookIndexes(Formula& formula, const BookOfNumber& bookOf);
 
 enum class FormulaResultKind { Number, Text };
 
@@ -29,7 +42,6 @@ std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group);
 // another, but written while the text is still read, so that the tree of a long formula never
 // stands whole. Throws SyntaxError and FormulaError as those do.
 ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
-                             const std::function<const std::u16string*(std::int64_t)>& bookOf,
-                             std::optional<FormulaResultKind>* kind);
+                             const BookOfNumber& bookOf, std::optional<FormulaResultKind>* kind);
 
 }  // namespace TextFilters::ExcelFormulas

@@ -153,6 +153,54 @@ TEST(PackageStructure, LongBooksAreDecodedWhole) {
     }
 }
 
+// A long book that formulas name is written into each formula a piece at a time, and where a
+// range reads it again, a short one stands in for it: the formulas are those of the same names
+// held plain. Its book needs quotes, its apostrophes are doubled, the brackets of one end early,
+// and the "*" of another stops a reader; one formula is long enough to be written in parts, and a
+// shared formula's followers take their master's text.
+TEST(PackageStructure, LongBooksNamedByFormulasWriteTheirWholeNames) {
+    const std::string formulas[] = {
+        "[1]S!A1+[1]S!A2+'[1]S p'!A1:B2",
+        "[1]S!A1:B2:[2]S/x!A1",
+        "SUM([2]S/x!A1:B2:[3]S/x!A1,A1%:[3]S!A1,[2]S/x!A1:B2:A1%)",
+        "[4]S!A1+" + Repeat("[1]S!A1+[3]S!A1:B2:[2]S/x!A1+", 1'000) + "1",
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(formulas); ++i) {
+        const std::string cell = "A" + std::to_string(i + 1);
+        rows += Row("<c r=\"" + cell + "\"><f>" + formulas[i] + "</f><v>0</v></c>");
+    }
+    rows += Row(R"(<c r="A5"><f t="shared" ref="A5:B5" si="0">[2]S/x!A1:B2:[1]S!A1</f><v>0</v></c>)"
+                R"(<c r="B5"><f t="shared" si="0"/><v>0</v></c>)");
+    const auto books = [](const std::string& run) {
+        return std::vector<std::string>{"a'b" + run + "%20c.xlsx", "b" + run + "]x!R1C1+[d",
+                                        "%C3%A9" + run + "*"};
+    };
+    const std::string shortRun = "y";
+    const std::string longRun(10'000, 'y');
+    const Host::Document plain = Import(WithBooksNamed(books(shortRun), rows)).Read();
+    const Host::Document packed = Import(WithBooksNamed(books(longRun), rows)).Read();
+    ASSERT_EQ(packed.rows.size(), plain.rows.size());
+    const std::u16string shortName(shortRun.begin(), shortRun.end());
+    const std::u16string longName(longRun.begin(), longRun.end());
+    std::size_t written = 0;
+    for (std::size_t row = 0; row < plain.rows.size(); ++row) {
+        ASSERT_EQ(packed.rows[row].size(), plain.rows[row].size());
+        for (std::size_t cell = 0; cell < plain.rows[row].size(); ++cell) {
+            const std::u16string& expected = plain.rows[row][cell].formula;
+            written += expected.empty() ? 0 : 1;
+            // A name and its doubled apostrophes.
+            std::u16string whole = expected;
+            for (std::size_t at = 0; (at = whole.find(shortName, at)) != std::u16string::npos;) {
+                whole.replace(at, shortName.size(), longName);
+                at += longName.size();
+            }
+            EXPECT_TRUE(packed.rows[row][cell].formula == whole) << row << " " << cell;
+        }
+    }
+    EXPECT_EQ(written, 6u);
+}
+
 TEST(PackageStructure, MissingPiecesHaveTheirCodes) {
     const std::pair<const char*, int> kLostMembers[] = {
         {"[Content_Types].xml", 9},

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formulas/formula_printer.h"
 #include "formulas/parser/formula_parser.h"
+#include "formulas/parser/qualifier_tokenizers.h"
 #include "formulas/tree/cell_reference.h"
 #include "platform/result_codes.h"
 #include "support/formula_generator.h"
@@ -36,7 +40,7 @@ TEST(ResolveExternalBookIndexes, GivesEachReferenceTheBookOfItsNumber) {
     for (const auto& test : kCases) {
         Formula root;
         ParseFormula(test.text, ReferenceNotation::A1, root);
-        ResolveExternalBookIndexes(root, [&](std::int64_t number) -> const std::u16string* {
+        ResolveExternalBookIndexes(root, [&](std::int64_t number) -> FoundBook {
             const auto found = books.find(number);
             return found != books.end() ? &found->second : nullptr;
         });
@@ -66,7 +70,7 @@ using Converted = std::optional<std::pair<std::u16string, std::optional<FormulaR
 
 // What the import made of a formula before it wrote formulas as it read them.
 Converted ConvertInSteps(std::u16string_view text, const CellPosition& own,
-                         const std::function<const std::u16string*(std::int64_t)>& bookOf) {
+                         const BookOfNumber& bookOf) {
     try {
         Formula root;
         ParseFormula(text, ReferenceNotation::A1, root, DefinedNames::Refuse);
@@ -80,7 +84,7 @@ Converted ConvertInSteps(std::u16string_view text, const CellPosition& own,
 }
 
 Converted ConvertWhileReading(std::u16string_view text, const CellPosition& own,
-                              const std::function<const std::u16string*(std::int64_t)>& bookOf) {
+                              const BookOfNumber& bookOf) {
     try {
         std::optional<FormulaResultKind> kind;
         return std::pair(ConvertForImport(text, own, bookOf, &kind).Join(), kind);
@@ -95,7 +99,9 @@ Converted ConvertWhileReading(std::u16string_view text, const CellPosition& own,
 // operands side by side, books shared by references, kinds of results and faults at the end.
 TEST(ConvertForImport, WritesWhatParsingAndPrintingWholeWrite) {
     const std::u16string book = u"other.xlsx";
-    const auto bookOf = [&](std::int64_t number) { return number == 1 ? &book : nullptr; };
+    const auto bookOf = [&](std::int64_t number) -> FoundBook {
+        return number == 1 ? &book : nullptr;
+    };
     Testing::FormulaGenerator generator;
     std::mt19937 random;
     const auto terms = [&](std::size_t count, const char16_t* between) {
@@ -140,6 +146,100 @@ TEST(ConvertForImport, WritesWhatParsingAndPrintingWholeWrite) {
     }
     EXPECT_GT(failed, 30);
     EXPECT_LT(failed, static_cast<int>(formulas.size()) - 30);
+}
+
+// A long book is written a piece at a time, and where a range's operand holds one, the scanner
+// reads a short stand-in for it. Either way the text is the one that the whole name writes: each
+// of the characters that the scanner stops at or that need quotes, at the front, in the middle
+// and at the end of a name just shorter or just longer than one held plain, named by references
+// to sheets with and without quotes, spans, ranges and the operands of ranges.
+TEST(ConvertForImport, LongBooksWriteWhatTheirWholeNamesWrite) {
+    const std::u16string kMarks[] = {
+        u"",          u"'",           u"]",  u"!",  u"*",          u"[",      u"\"",
+        u"{",         u" ",           u"+",  u":",  u"?",          u"x",      u"\u00e9",
+        u"''",        u"]!",          u"!]", u"'!", u"]x!R1C1+[y", u"]x!R[1", u"]S/x!R1C1:[y",
+        u"]x!R1C1:R", u"]x:y!R1C1 [y"};
+    std::mt19937 random(2031);
+    const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+    const std::size_t kLongest = Import::PackedText::kLongestPlain;
+    const std::u16string kSheets[] = {u"S", u"'S p'", u"S/x", u"'It''s'", u"S:T", u"'S p:T q'"};
+    const std::u16string kOperands[] = {u"A1", u"B2:C3", u"1", u"SUM(A1)", u"A1%"};
+    const std::u16string kOperators[] = {u":", u":", u"+", u" ", u",", u"&"};
+    Import::PiecePacker packer;
+    int failed = 0;
+    int longRanges = 0;
+    for (int workbook = 0; workbook < 1000; ++workbook) {
+        // Books 1 to 3 are short or long; 4 is not there.
+        std::vector<std::u16string> names;
+        std::vector<LongBookName> longNames(3);
+        for (int book = 0; book < 3; ++book) {
+            // A mark or two, each at the front, in the middle or at the end.
+            const std::u16string marks[] = {pick(kMarks),
+                                            random() % 2 == 0 ? pick(kMarks) : std::u16string()};
+            const std::size_t length =
+                random() % 3 == 0 ? random() % 8 : kLongest - 6 + random() % 8;
+            std::u16string name(length, u'y');
+            for (const std::u16string& mark : marks) {
+                const std::size_t at = std::array{std::size_t{0}, length / 2, length}[random() % 3];
+                name.insert(at, mark);
+            }
+            names.push_back(name);
+            WorkbookNameReading reading;
+            for (std::size_t at = 0; at < name.size(); at += 1000) {
+                reading.Add(std::u16string_view(name).substr(at, 1000));
+            }
+            longNames[book].text = Import::PackedText(name, packer);
+            longNames[book].standIn = reading.StandIn();
+            longNames[book].endsEarly = reading.EndsEarly();
+        }
+        const auto whole = [&](std::int64_t number) -> FoundBook {
+            return number >= 1 && number <= 3 ? &names[static_cast<std::size_t>(number - 1)]
+                                              : nullptr;
+        };
+        const auto packed = [&](std::int64_t number) -> FoundBook {
+            if (number < 1 || number > 3) return {};
+            const auto book = static_cast<std::size_t>(number - 1);
+            if (names[book].size() <= kLongest) return &names[book];
+            return &longNames[book];
+        };
+        const auto operand = [&] {
+            if (random() % 3 == 0) return pick(kOperands);
+            std::u16string sheet = pick(kSheets);
+            std::u16string book =
+                u"[" + std::u16string(1, static_cast<char16_t>(u'1' + random() % 4)) + u"]";
+            const std::u16string cell = random() % 4 == 0 ? u"A1:B2" : u"A1";
+            if (sheet.front() == u'\'') return u"'" + book + sheet.substr(1) + u"!" + cell;
+            return book + sheet + u"!" + cell;
+        };
+        // Formulas of a few terms, now and then one long enough to be written in parts, and a
+        // range between references to each of the books, without quotes.
+        const std::u16string first = std::u16string(1, static_cast<char16_t>(u'1' + random() % 3));
+        const std::u16string second = std::u16string(1, static_cast<char16_t>(u'1' + random() % 3));
+        const std::u16string ranges = u"SUM([" + first + u"]S/x!A1:B2:[" + second +
+                                      u"]S/x!A1,A1%:[" + first + u"]S/x!A1:B2:A1%)";
+        for (const std::size_t terms :
+             {std::size_t{1} + random() % 6, std::size_t{1} + random() % 3,
+              random() % 8 == 0 ? std::size_t{2100} : std::size_t{2}, std::size_t{0}}) {
+            std::u16string formula = terms == 0 ? ranges : operand();
+            for (std::size_t i = 1; i < terms; ++i) formula += pick(kOperators) + operand();
+            // A comma stands only between arguments.
+            if (random() % 4 == 0 || formula.find(u',') != std::u16string::npos) {
+                formula = u"SUM(" + formula + u")";
+            }
+            SCOPED_TRACE(Testing::Narrow(formula.substr(0, 200)));
+            const Converted expected = ConvertInSteps(formula, {3, 4}, whole);
+            failed += expected ? 0 : 1;
+            // Written, with a long book, and with a range whose operands are qualified.
+            longRanges += expected && expected->first.size() > kLongest &&
+                                  (formula.find(u":[") != std::u16string::npos ||
+                                   formula.find(u":'[") != std::u16string::npos)
+                              ? 1
+                              : 0;
+            ASSERT_EQ(ConvertWhileReading(formula, {3, 4}, packed), expected);
+        }
+    }
+    EXPECT_GT(failed, 20);
+    EXPECT_GT(longRanges, 100);
 }
 
 }  // namespace

@@ -208,8 +208,9 @@ TEST(ExternalBooks, EachNumberFindsItsBookThroughLinksByTurns) {
                                       std::u16string(1, static_cast<char16_t>(u'0' + below(3))));
                 if (below(4) == 0) {
                     parts[part].back() += std::u16string(PackedText::kLongestPlain, u'x');
-                    list.push_back(
-                        {{}, std::make_shared<const PackedText>(parts[part].back(), packer)});
+                    auto name = std::make_shared<ExcelFormulas::LongBookName>();
+                    name->text = PackedText(parts[part].back(), packer);
+                    list.push_back({{}, std::move(name)});
                 } else {
                     list.push_back({parts[part].back(), nullptr});
                 }
@@ -234,12 +235,19 @@ TEST(ExternalBooks, EachNumberFindsItsBookThroughLinksByTurns) {
                 }
             }
         }
-        EXPECT_EQ(books.Find(0), nullptr);
-        EXPECT_EQ(books.Find(static_cast<std::int64_t>(expected.size()) + 1), nullptr);
+        for (const std::int64_t outside : {std::int64_t{0}, std::ssize(expected) + 1}) {
+            const ExcelFormulas::FoundBook none = books.Find(outside);
+            EXPECT_TRUE(none.plain == nullptr && none.longName == nullptr);
+        }
+        std::u16string scratch;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            const std::u16string* found = books.Find(static_cast<std::int64_t>(i) + 1);
-            ASSERT_NE(found, nullptr) << i;
-            ASSERT_EQ(*found, *expected[i]) << i;
+            const ExcelFormulas::FoundBook found = books.Find(static_cast<std::int64_t>(i) + 1);
+            // A long one is found where it is held, and never inflated.
+            ASSERT_TRUE((found.plain != nullptr) != (found.longName != nullptr)) << i;
+            ASSERT_EQ(found.plain != nullptr ? std::u16string_view(*found.plain)
+                                             : found.longName->text.Text(scratch, packer),
+                      *expected[i])
+                << i;
         }
     }
 }

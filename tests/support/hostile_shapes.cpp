@@ -1331,6 +1331,23 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   .externalBook = std::string(n * 25, 'y') + ".xlsx"}
                       .Package();
               }),
+        // References point at a long book, which the printer writes into the formula's packed
+        // text a piece at a time, however many name it.
+        Shape("LongExternalBookNamed", 0,
+              [=] { return WithBooksNamed({std::string(n * 25, 'y') + ".xlsx"}, Row("<c><f>[1]S!A1</f></c>")); }),
+        Shape("LongExternalBookNamedManyTimes", 0,
+              [=] {
+                  std::string formula = "[1]S!A1";
+                  for (int row = 2; row <= 10; ++row) formula += "+[1]S!A" + std::to_string(row);
+                  return WithBooksNamed({std::string(n * 25 / 10, 'y')},
+                                        Row("<c><f>" + formula + "</f></c>"));
+              }),
+        Shape("LongExternalBooksNamed", 0,
+              [=] {
+                  return WithBooksNamed({std::string(n * 25 / 3, 'x'), std::string(n * 25 / 3, 'y'),
+                                         std::string(n * 25 / 3, 'z')},
+                                        Row("<c><f>[1]S!A1+[2]S!A1:B2+'[3]S p'!A1</f></c>"));
+              }),
         Shape("LongSheetName", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row(a1)),

@@ -85,6 +85,27 @@ std::vector<ZipMember> Workbook::Parts() const {
     return parts;
 }
 
+std::string WithBooksNamed(const std::vector<std::string>& books, const std::string& rows) {
+    std::vector<ZipMember> parts =
+        Workbook{.sheet = SheetData(rows), .externalBook = books[0]}.Parts();
+    std::string links = R"(<externalReference r:id="link"/>)";
+    std::string related;
+    for (std::size_t i = 1; i < books.size(); ++i) {
+        const std::string link = "link" + std::to_string(i);
+        parts.push_back({"xl/" + link + ".xml", FindMember(parts, "xl/link.xml").content});
+        parts.push_back({"xl/_rels/" + link + ".xml.rels",
+                         ReplaceAll(FindMember(parts, "xl/_rels/link.xml.rels").content,
+                                    "Target=\"" + books[0] + "\"", "Target=\"" + books[i] + "\"")});
+        links += "<externalReference r:id=\"" + link + "\"/>";
+        related += Relationship(link, "externalLink", link + ".xml");
+    }
+    std::string& workbook = FindMember(parts, "xl/workbook.xml").content;
+    workbook = ReplaceAll(workbook, R"(<externalReference r:id="link"/>)", links);
+    std::string& relationships = FindMember(parts, "xl/_rels/workbook.xml.rels").content;
+    relationships.insert(relationships.rfind("</"), related);
+    return Zip(parts);
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};

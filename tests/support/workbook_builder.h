@@ -22,6 +22,9 @@ struct Workbook {
     std::string Package() const { return Zip(Parts()); }
 };
 
+// A workbook of one link to each of these targets of books, in turn, with these rows.
+std::string WithBooksNamed(const std::vector<std::string>& books, const std::string& rows);
+
 std::string ReadFile(const std::string& path);
 
 ZipMember& FindMember(std::vector<ZipMember>& parts, std::string_view name);

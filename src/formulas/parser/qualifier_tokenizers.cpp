@@ -1,5 +1,8 @@
 #include "formulas/parser/qualifier_tokenizers.h"
 
+#include <array>
+#include <cstddef>
+
 namespace TextFilters::ExcelFormulas {
 
 void QualifierNameTokenizer::Store(QualifierName& name) {
@@ -17,6 +20,48 @@ std::optional<QualifierName> WorkbookNameTokenizer::Run() {
         if (c == u'\'' && !AtDoubledApostrophe()) break;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The characters that change how the tokenizer goes on over a name that has begun: a book's name
+// may be long, and most of its characters are none of these.
+constexpr auto kMatterInName = [] {
+    std::array<bool, 128> matters{};
+    for (std::size_t i = 0; i < matters.size(); ++i) {
+        const auto c = static_cast<char16_t>(i);
+        matters[i] = IsOneOf(c, u"*:?[]!'\"{") || IsOperatorCharacter(c);
+    }
+    return matters;
+}();
+
+}  // namespace
+
+// As WorkbookNameTokenizer::Run goes over the name, where each apostrophe is doubled.
+void WorkbookNameReading::Add(std::u16string_view piece) {
+    if (state_ != State::Whole) return;
+    for (const char16_t c : piece) {
+        if (!empty_ && (c >= kMatterInName.size() || !kMatterInName[c])) continue;
+        if (state_ != State::Whole) return;
+        if ((empty_ && IsOneOf(c, u"']")) || IsOneOf(c, u"*:?[") ||
+            (c == u'!' && !empty_ && !needsQuoting_)) {
+            state_ = State::Fails;  // a name that stops at its "!" has no "]" behind it
+        } else if (c == u']') {
+            state_ = State::EndsEarly;
+        }
+        if (state_ != State::Whole) return;
+        needsQuoting_ = needsQuoting_ || c == u'\'' || IsOperatorCharacter(c);
+        opensLiteral_ = opensLiteral_ || OpensLiteral(c);
+        empty_ = false;
+    }
+}
+
+std::u16string WorkbookNameReading::StandIn() const {
+    if (state_ != State::Whole || empty_) return u"*";
+    std::u16string name = u"a";
+    if (needsQuoting_) name += u'+';
+    if (opensLiteral_) name += u'"';
+    return name;
 }
 
 auto SheetNameTokenizer::Run() -> std::optional<Sheets> {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "formulas/parser/tokenizer.h"
 #include "formulas/tree/cell_address.h"
@@ -31,6 +32,26 @@ public:
     using QualifierNameTokenizer::QualifierNameTokenizer;
 
     std::optional<QualifierName> Run();
+};
+
+// Reads a book's name a piece at a time as WorkbookNameTokenizer reads it written in brackets,
+// with its apostrophes doubled, and finds a short name that it reads the same way: one that it
+// reads whole with the same need of quotes and of literals, or one at which it fails.
+class WorkbookNameReading {
+public:
+    void Add(std::u16string_view piece);
+    // Whether the tokenizer stops at a "]" inside the name. Where quotes follow it, the sheet's
+    // name then never ends, so that the tokenizer fails there as at the stand-in.
+    bool EndsEarly() const { return state_ == State::EndsEarly; }
+    std::u16string StandIn() const;
+
+private:
+    enum class State { Whole, Fails, EndsEarly };
+
+    State state_ = State::Whole;
+    bool empty_ = true;
+    bool needsQuoting_ = false;
+    bool opensLiteral_ = false;
 };
 
 // One sheet, or a span such as Sheet1:Sheet3. Stops in front of the "!" or the closing quote.

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <utility>
 
+#include "text/packed_text.h"
+
 namespace TextFilters::ExcelFormulas {
 
 enum class ReferenceNotation { A1 = 1, R1C1 = 2 };
@@ -144,11 +146,23 @@ constexpr std::u16string_view DirectionToKeyword(RangeDirection direction) {
     return kKeywords[static_cast<int>(direction)];
 }
 
+// A book's name too long to be copied into each reference that names it. Whoever resolves the
+// references keeps it while their trees live, and the printer writes it a piece at a time.
+struct LongBookName {
+    Import::PackedText text;
+    // A short name that the scanner reads in brackets in front of a sheet as it reads this one,
+    // where one does; a name that ends its brackets early reads so only where quotes follow it.
+    std::u16string standIn;
+    bool endsEarly = false;
+};
+
 // What stands in front of the "!" of a reference, without quotes and brackets.
 struct Qualifier {
     std::u16string workbook;
     std::u16string sheet;
     std::u16string lastSheet;  // of a span such as Sheet1:Sheet3
+    // A long book in the place of `workbook`, which keeps the number that named it.
+    const LongBookName* longWorkbook = nullptr;
 
     // A workbook and a last sheet never come without a sheet.
     bool empty() const { return sheet.empty(); }
@@ -164,8 +178,8 @@ class OptionalQualifier {
 public:
     OptionalQualifier() = default;
     OptionalQualifier(Qualifier qualifier) {  // NOLINT(google-explicit-constructor)
-        const auto& [workbook, sheet, lastSheet] = qualifier;
-        if (!workbook.empty() || !sheet.empty() || !lastSheet.empty()) {
+        if (!qualifier.workbook.empty() || !qualifier.sheet.empty() ||
+            !qualifier.lastSheet.empty()) {
             shared_ = new Shared{1, std::move(qualifier)};
         }
     }

@@ -17,21 +17,14 @@ void ExternalBooks::AddLinks(std::size_t part, std::uint64_t count) {
 
 // Each count added is a multiple of its part's books, and runs start where counts start, so a book
 // lies a multiple of its part's books after where its run starts.
-const std::u16string* ExternalBooks::Find(std::int64_t number) const {
-    if (number < 1 || std::cmp_greater(number, books_)) return nullptr;
+ExcelFormulas::FoundBook ExternalBooks::Find(std::int64_t number) const {
+    if (number < 1 || std::cmp_greater(number, books_)) return {};
     const auto index = static_cast<std::uint64_t>(number - 1);
     const auto [part, start] = partOfBook_.FindWithStart(index);
     const HeldOnceList<BookName>& books = parts_[part - 1];
     const BookName& name = books[(index - start) % books.size()];
     if (name.packed == nullptr) return &name.plain;
-    const auto found = inflated_.try_emplace(name.packed.get());
-    std::u16string& whole = found.first->second;
-    if (found.second) {
-        std::u16string scratch;
-        name.packed->ForEachPiece(scratch, packer_,
-                                  [&](std::u16string_view piece) { whole += piece; });
-    }
-    return &whole;
+    return name.packed.get();
 }
 
 }  // namespace TextFilters::Import

@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "formulas/import_hooks.h"
 #include "import/model/record_table.h"
-#include "text/packed_text.h"
 
 namespace TextFilters::Import {
 
 // The decoded target of a book: plain, or packed where it is long. A long one is held apart from
-// every other, and comes whole only when a formula names its book.
+// every other, with what the printer of formulas needs to know of its characters, and never comes
+// whole: the formulas that name its book point at it.
 struct BookName {
     std::u16string plain;
-    std::shared_ptr<const PackedText> packed;
+    std::shared_ptr<const ExcelFormulas::LongBookName> packed;
 };
 
 template <>
@@ -41,8 +41,8 @@ public:
     // The next links, to a part added before.
     void AddLinks(std::size_t part, std::uint64_t count);
 
-    // Null for a number outside the list. A long name is inflated once, and kept while this lives.
-    const std::u16string* Find(std::int64_t number) const;
+    // None for a number outside the list.
+    ExcelFormulas::FoundBook Find(std::int64_t number) const;
 
 private:
     std::vector<HeldOnceList<BookName>> parts_;
@@ -51,8 +51,6 @@ private:
     // repeat a pattern of such runs.
     NumberList partOfBook_;
     std::uint64_t books_ = 0;
-    mutable PiecePacker packer_;
-    mutable std::unordered_map<const PackedText*, std::u16string> inflated_;
 };
 
 }  // namespace TextFilters::Import

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
+#include "formulas/parser/qualifier_tokenizers.h"
 #include "platform/result_codes.h"
 #include "text/strings.h"
 
@@ -171,8 +173,12 @@ void ExternalRefParser::OnStartElement(const DOM::Element& element) {
     if (*relationship == nullptr) throw FilterError(FilterResultCode::GeneralFailure);
     // Decoded a piece at a time, so that a long one is never whole.
     KeptText name;
+    ExcelFormulas::WorkbookNameReading reading;
     UrlDecoder decoder;
-    const auto keep = [&](std::u16string_view decoded) { name.Append(decoded, packer_); };
+    const auto keep = [&](std::u16string_view decoded) {
+        name.Append(decoded, packer_);
+        reading.Add(decoded);
+    };
     relationships_.ForEachPieceOfTarget(
         **relationship, [&](std::u16string_view piece) { decoder.Add(piece, keep); });
     decoder.Finish(keep);
@@ -180,7 +186,11 @@ void ExternalRefParser::OnStartElement(const DOM::Element& element) {
     if (!name.isLong) {
         externalBooks_.push_back({std::move(name.plain), nullptr});
     } else {
-        externalBooks_.push_back({{}, std::make_shared<const PackedText>(std::move(name.packed))});
+        auto book = std::make_shared<ExcelFormulas::LongBookName>();
+        book->text = std::move(name.packed);
+        book->standIn = reading.StandIn();
+        book->endsEarly = reading.EndsEarly();
+        externalBooks_.push_back({{}, std::move(book)});
     }
 }
 
