@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/markup_shortener.h"
@@ -158,10 +159,12 @@ public:
     // Nearly every element is in the namespace of the one before, whose long name is kept.
     SaxName DecodeElementName(std::string_view name) {
         if (name.starts_with(lastPrefix_)) {
-            return {lastUri_, Decode(name.substr(lastPrefix_.size()))};
+            const bool asBefore = std::exchange(lastElementInUri_, true);
+            return {lastUri_, Decode(name.substr(lastPrefix_.size())), asBefore};
         }
         const SaxName decoded = DecodeName(name);
-        if (!decoded.uri.empty()) {
+        lastElementInUri_ = !decoded.uri.empty();
+        if (lastElementInUri_) {
             lastUri_ = decoded.uri;
             lastPrefix_ = name.substr(0, name.rfind(kSeparator) + 1);
         }
@@ -212,6 +215,7 @@ private:
     char16_t* next_ = nullptr;
     std::string lastPrefix_{kSeparator};  // a namespace with its separator
     std::u16string lastUri_;
+    bool lastElementInUri_ = false;  // whether the element before is in lastUri_
 };
 
 // Of a name as Expat gives it, the namespace and the local name apart.
