@@ -14,6 +14,8 @@ namespace TextFilters::Platform {
 struct SaxName {
     std::u16string_view uri;  // empty without a namespace
     std::u16string_view localName;
+    // Of an element: whether the reader knows its namespace to be that of the element before.
+    bool uriAsBefore = false;
 };
 
 // A long value that a reader holds apart: read once, in pieces or whole. Readers give one only

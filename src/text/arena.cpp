@@ -13,11 +13,7 @@ void Arena::Clear() {
 
 // Chunks that came after the mark hold nothing older, so the newest is filled again from its start
 // and those between go.
-void Arena::Rewind(const Mark& mark) {
-    if (chunks_.size() == mark.chunks) {
-        free_ = {mark.free, newest_.data() + newest_.size()};
-        return;
-    }
+void Arena::RewindChunks(const Mark& mark) {
     chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(mark.chunks), chunks_.end() - 1);
     free_ = newest_;
 }

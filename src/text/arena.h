@@ -55,7 +55,13 @@ public:
         std::byte* free;
     };
     Mark GetMark() const { return {chunks_.size(), free_.data()}; }
-    void Rewind(const Mark& mark);
+    void Rewind(const Mark& mark) {
+        if (chunks_.size() == mark.chunks) {
+            free_ = {mark.free, newest_.data() + newest_.size()};
+        } else {
+            RewindChunks(mark);
+        }
+    }
 
 private:
     static constexpr std::size_t kAlignment = alignof(void*);
@@ -71,6 +77,8 @@ private:
     }
 
     void AddChunk(std::size_t leastSize);
+    // Rewind to a mark in an older chunk.
+    void RewindChunks(const Mark& mark);
 
     std::vector<std::unique_ptr<std::byte[]>> chunks_;
     std::span<std::byte> newest_;

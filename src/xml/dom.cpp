@@ -150,8 +150,11 @@ void Fragment::DropNewestChild(bool keepParentText) {
     NewestChild& newest = newestChildren_[openElements_ - 1];
     const std::size_t kept = keepParentText ? current_->keptTextEnd_ : 0;
     const std::size_t held = text_.size();
-    text_.resize(std::clamp(kept, lastChild_->textBegin_, held));
-    TrimText(held);
+    // Most children that go have no text, and leave a short text as it was.
+    if (lastChild_->textBegin_ != held || held > kRoomKept) {
+        text_.resize(std::clamp(kept, lastChild_->textBegin_, held));
+        TrimText(held);
+    }
     lastChild_ = std::exchange(newest.before, nullptr);
     if (lastChild_ != nullptr) {
         lastChild_->nextSibling_ = nullptr;

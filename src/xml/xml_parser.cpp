@@ -51,9 +51,11 @@ void XMLParser::StartElement(const Platform::SaxName& name, Platform::SAXAttrLis
     NamespaceId namespaceId = NamespaceId::Unknown;
     attributes_.clear();
     if (id != ElementId::Unknown) {
-        namespaceId = elementNamespaces_.Find(name.uri);
+        namespaceId = name.uriAsBefore && foundLastElement_ ? elementNamespaces_.Last()
+                                                            : elementNamespaces_.Find(name.uri);
         for (const auto& attribute : attributes) AddAttribute(attribute, namespaceId);
     }
+    foundLastElement_ = id != ElementId::Unknown;
     openElements_.push_back({id, namespaceId});
     receiver_.OnStartElement(DOM::Element(id, namespaceId, attributes_));
 }

@@ -50,6 +50,8 @@ private:
             return std::equal(uri.begin(), uri.end(), uri_.begin(), uri_.end()) ? id_
                                                                                 : FindOther(uri);
         }
+        // That of the uri found last.
+        NamespaceId Last() const { return id_; }
 
     private:
         NamespaceId FindOther(std::u16string_view uri);
@@ -71,6 +73,8 @@ private:
     std::vector<OpenElement> openElements_;
     std::vector<DOM::Attribute> attributes_;
     NamespaceMemo elementNamespaces_;
+    // Whether elementNamespaces_ found the namespace of the element before.
+    bool foundLastElement_ = false;
     NamespaceMemo attributeNamespaces_;
 };
 

@@ -91,6 +91,11 @@ TEST(XmlParser, ResolvesNamesAndNamespaces) {
             "<row" + kMain +
             R"( xmlns:o="urn:other" r="1" odd="2" xml:space="3" o:s="4"><odd r="5"/><o:c r="6"/></row>)"),
         "<row r=1 !space=3 s=4><!?></?><!c !r=6></c></row>");
+    // Elements of unknown names and without a namespace between those of known ones.
+    EXPECT_EQ(EventsOf("<row" + kMain +
+                       R"( xmlns:o="urn:other"><c/><o:odd/><o:c/><c/><c xmlns=""/><c/><o:c/>)"
+                       "<odd/><c/></row>"),
+              "<row><c></c><!?></?><!c></c><c></c><!c></c><c></c><!c></c><!?></?><c></c></row>");
 }
 
 TEST(XmlParser, JoinsTextBetweenTags) {

@@ -42,7 +42,9 @@ public:
             Block& added = blocks_.emplace_back();
             added.start = start;
             added.capacity = capacity;
-            added.plain = std::make_unique_for_overwrite<char16_t[]>(capacity);
+            added.plain = capacity == kFirst && spare_ != nullptr
+                              ? std::move(spare_)
+                              : std::make_unique_for_overwrite<char16_t[]>(capacity);
         }
         Block& block = blocks_.back();
         std::memcpy(block.plain.get() + (start - block.start), text.data(),
@@ -82,6 +84,10 @@ public:
     }
 
     void Clear() {
+        // Most rows need no more than a first block, which then serves the next.
+        if (!blocks_.empty() && blocks_.front().capacity == kFirst) {
+            spare_ = std::move(blocks_.front().plain);
+        }
         blocks_.clear();
         size_ = 0;
         inflatedBlock_ = kNone;
@@ -116,6 +122,7 @@ private:
 
     std::uint32_t plainLimit_;
     std::vector<Block> blocks_;
+    std::unique_ptr<char16_t[]> spare_;  // a first block's room, or none
     std::uint32_t size_ = 0;
     mutable PiecePacker packer_;
     mutable std::vector<char16_t> inflated_;

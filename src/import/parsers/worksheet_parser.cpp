@@ -30,9 +30,10 @@ bool HasDateFormat(const CellFormat* format) {
     return NumberFormatOf(format).category == NumberFormatCategory::DateTime;
 }
 
-RowProperties ReadRowAttributes(const DOM::Element& row) {
+// Of a row whose number was read as it started.
+RowProperties ReadRowAttributes(const DOM::Element& row, std::int32_t number) {
     RowProperties properties;
-    properties.number = ParseAttribute(row, AttributeId::r, TryParseInt).value_or(0);
+    properties.number = number;
     if (ParseAttribute(row, AttributeId::customHeight, ParseOnOff).value_or(false)) {
         const double twips =
             ParseAttribute(row, AttributeId::ht, StringToDouble).value_or(0) * kTwipsPerPoint;
@@ -79,9 +80,8 @@ void WorksheetParser::OnOuterStart(const DOM::Element& element) {
             rowMastersRead_ = false;
             rowFails_ = false;
             pastTable_.Clear();
-            placedRows_ = ImportedDocument::RowsOnStart(
-                document_.rowCount(),
-                ParseAttribute(element, AttributeId::r, TryParseInt).value_or(0));
+            rowNumber_ = ParseAttribute(element, AttributeId::r, TryParseInt).value_or(0);
+            placedRows_ = ImportedDocument::RowsOnStart(document_.rowCount(), rowNumber_);
             nextColumn_ = 0;
             BeginFragment(element);
         }
@@ -701,7 +701,7 @@ void WorksheetParser::ReadColumn(const DOM::Element& column) {
 
 void WorksheetParser::ReadRow(const DOM::Element& row) {
     if (rowFails_) throw FilterError(FilterResultCode::GeneralFailure);
-    document_.StartRow(ReadRowAttributes(row));
+    document_.StartRow(ReadRowAttributes(row, rowNumber_));
     // The row keeps no other children than the elements of its held cells.
     auto elements = row.GetChildElements().begin();
     auto kept = keptLengths_.begin();

@@ -253,6 +253,7 @@ private:
     bool rowFails_ = false;  // whether the row, if it is read, fails the import
     // Where the document puts the row's open cell, and how far the row's cells so far reach.
     CellsPastTable::Place openPlace_{};
+    std::int32_t rowNumber_ = 0;  // of the open row, as its r gives it
     std::size_t placedRows_ = 0;
     std::size_t nextColumn_ = 0;
     // What the cells beyond the columns of any table give.

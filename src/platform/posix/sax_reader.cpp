@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/markup_shortener.h"
@@ -114,24 +115,19 @@ class Decoder {
 public:
     // Gives back the room of a long text, which the next tag would not need.
     void ReleaseLongRoom() {
-        if (storageSize_ > kLargestGrowth || !filled_.empty() || !held_.empty()) Reset();
+        if (spread_) [[unlikely]]
+            Reset();
     }
 
     // Forgets the texts so far, and the room of a long one.
     void Reset() {
-        filled_.clear();
-        if (!held_.empty()) [[unlikely]] {
-            ForgetHeld();
-        }
-        if (storageSize_ > kLargestGrowth) {
-            storage_.reset();
-            storageSize_ = 0;
-        }
+        if (spread_) [[unlikely]]
+            Gather();
         next_ = storage_.get();
     }
 
     std::u16string_view Decode(std::string_view text) {
-        if (static_cast<std::size_t>(storage_.get() + storageSize_ - next_) < text.size()) {
+        if (static_cast<std::size_t>(end_ - next_) < text.size()) {
             MakeRoom(text.size());
         }
         char16_t* const begin = next_;
@@ -142,6 +138,7 @@ public:
     // A value of which Expat gave the first part, and the shortener held the rest. The first part
     // stays in this storage until Reset.
     SaxHeldValue& HoldApart(std::u16string_view first, MarkupShortener::HeldValue&& rest) {
+        spread_ = true;
         return held_.emplace_back(first, std::move(rest));
     }
 
@@ -162,10 +159,12 @@ public:
     // Nearly every element is in the namespace of the one before, whose long name is kept.
     SaxName DecodeElementName(std::string_view name) {
         if (name.starts_with(lastPrefix_)) {
-            return {lastUri_, Decode(name.substr(lastPrefix_.size()))};
+            const bool asBefore = std::exchange(lastElementInUri_, true);
+            return {lastUri_, Decode(name.substr(lastPrefix_.size())), asBefore};
         }
         const SaxName decoded = DecodeName(name);
-        if (!decoded.uri.empty()) {
+        lastElementInUri_ = !decoded.uri.empty();
+        if (lastElementInUri_) {
             lastUri_ = decoded.uri;
             lastPrefix_ = name.substr(0, name.rfind(kSeparator) + 1);
         }
@@ -179,8 +178,18 @@ private:
     // so that a short text after a long one does not take as much again.
     static constexpr std::size_t kLargestGrowth = 1 << 20;
 
-    // Kept apart, so that Reset stays short.
-    [[gnu::noinline]] void ForgetHeld() { held_.clear(); }
+    // Forgets what more than the present storage holds, and that storage where it is long. Kept
+    // apart, so that Reset stays short.
+    [[gnu::noinline]] void Gather() {
+        filled_.clear();
+        held_.clear();
+        if (storageSize_ > kLargestGrowth) {
+            storage_.reset();
+            storageSize_ = 0;
+            end_ = nullptr;
+        }
+        spread_ = false;
+    }
 
     // Leaves the texts so far where they are, until Reset, and goes on in new storage with room
     // for `size` bytes at least. Kept apart, so that decoding stays short.
@@ -192,15 +201,21 @@ private:
         storageSize_ = std::max({size, grown, kLeastRoom});
         storage_ = std::make_unique_for_overwrite<char16_t[]>(storageSize_);
         next_ = storage_.get();
+        end_ = next_ + storageSize_;
+        spread_ = true;
     }
 
     std::unique_ptr<char16_t[]> storage_;  // one code unit for each byte
     std::size_t storageSize_ = 0;
+    char16_t* end_ = nullptr;  // of storage_
     std::vector<std::unique_ptr<char16_t[]>> filled_;
     std::deque<HeldText> held_;  // values held apart, until Reset
+    // Whether filled_ or held_ holds anything, or storage_ is longer than kLargestGrowth.
+    bool spread_ = false;
     char16_t* next_ = nullptr;
     std::string lastPrefix_{kSeparator};  // a namespace with its separator
     std::u16string lastUri_;
+    bool lastElementInUri_ = false;  // whether the element before is in lastUri_
 };
 
 // Of a name as Expat gives it, the namespace and the local name apart.
@@ -238,6 +253,8 @@ public:
             void* const buffer = XML_GetBuffer(parser_.get(), static_cast<int>(size));
             if (buffer == nullptr) ThrowParseError();
             const std::size_t read = source.Read({static_cast<std::byte*>(buffer), size});
+            // The shortener holds values only as it reads.
+            holdsValues_ = shortener_ != nullptr && shortener_->HoldsValues();
             fed += read;
             const XML_Status status =
                 XML_ParseBuffer(parser_.get(), static_cast<int>(read), read == 0);
@@ -264,11 +281,12 @@ private:
     void OnStartElement(const char* elementName, const char** namesAndValues) {
         decoder_.Reset();
         attributes_.clear();
-        if (shortener_ != nullptr && shortener_->HoldsValues()) [[unlikely]] {
+        if (holdsValues_) [[unlikely]] {
             // Where the tag begins, which tells the shortener's values apart.
             const auto tag = static_cast<std::size_t>(
                 std::max<XML_Index>(XML_GetCurrentByteIndex(parser_.get()), 0));
             DecodeAttributes<true>(namesAndValues, tag);
+            holdsValues_ = shortener_->HoldsValues();
         } else {
             DecodeAttributes<false>(namesAndValues, 0);
         }
@@ -336,6 +354,7 @@ private:
         XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree};
     SaxHandler& handler_;
     MarkupShortener* shortener_;
+    bool holdsValues_ = false;  // whether the shortener holds values of tags still to come
     MarkupShortener::HeldValue held_;
     HeldException heldException_;
     Decoder decoder_;
