@@ -184,7 +184,7 @@ private:
     // The first operand that the scanner reads in the text from `start` to the end, with its
     // indexes counted from `start`.
     std::optional<Tokens::Expression> ScanOperand(std::size_t start) {
-        const std::u16string_view text = out_.Tail(start);
+        const SourceText text(out_.Tail(start));
         Tokens::TokenList tokens;
         try {
             OperandScanner(text, notation_).ScanExpressionTokens(tokens, 0, text.size(), "");

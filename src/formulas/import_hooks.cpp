@@ -170,7 +170,7 @@ std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group) {
     return std::nullopt;
 }
 
-ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
+ChunkedText ConvertForImport(const SourceText& text, const CellPosition& own,
                              const std::function<const std::u16string*(std::int64_t)>& bookOf,
                              std::optional<FormulaResultKind>* kind) {
     Formula root;

@@ -26,7 +26,7 @@ constexpr std::size_t kNone = std::u16string_view::npos;
 // closes, and an operator that the tree builder refuses only when every character is covered.
 class FormulaParser {
 public:
-    FormulaParser(std::u16string_view text, ReferenceNotation notation, Formula& root,
+    FormulaParser(const SourceText& text, ReferenceNotation notation, Formula& root,
                   DefinedNames names, ParseListener* listener)
         : text_(text),
           names_(names),
@@ -84,7 +84,7 @@ private:
 
     std::size_t ReadString(std::size_t open) {
         std::size_t close = text_.find(u'"', open + 1);
-        while (close != kNone && text_.substr(close).starts_with(u"\"\"")) {
+        while (close != kNone && text_.HasAt(close, u"\"\"")) {
             close = text_.find(u'"', close + 2);
         }
         if (close == kNone) return text_.size();
@@ -260,7 +260,7 @@ private:
         }
     }
 
-    std::u16string_view text_;
+    const SourceText& text_;
     DefinedNames names_;
     ParseListener* listener_;
     NodeArena& arena_;  // of the root's tree
@@ -275,9 +275,15 @@ private:
 
 }  // namespace
 
-void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
+void ParseFormula(const SourceText& text, ReferenceNotation notation, Formula& root,
                   DefinedNames names, ParseListener* listener) {
     FormulaParser(text, notation, root, names, listener).Parse();
+}
+
+void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
+                  DefinedNames names, ParseListener* listener) {
+    const SourceText source(text);
+    ParseFormula(source, notation, root, names, listener);
 }
 
 }  // namespace TextFilters::ExcelFormulas

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "formulas/parser/source_text.h"
 #include "formulas/parser/tokens.h"
 #include "formulas/tree/parse_tree.h"
 
@@ -37,6 +38,9 @@ protected:
 // A listener is told of nothing once the tree builder has refused an operator, as the text
 // then throws.
 void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
+                  DefinedNames names = DefinedNames::Keep, ParseListener* listener = nullptr);
+// The same for a text that may be given in pieces.
+void ParseFormula(const SourceText& text, ReferenceNotation notation, Formula& root,
                   DefinedNames names = DefinedNames::Keep, ParseListener* listener = nullptr);
 
 }  // namespace TextFilters::ExcelFormulas
