@@ -85,6 +85,16 @@ void Fragment::Clear() {
     root_ = current_ = lastChild_ = nullptr;
     openElements_ = 0;
     condenser_ = nullptr;
+    spill_ = nullptr;
+    spilled_ = false;
+}
+
+void Fragment::Spill() {
+    const std::size_t held = text_.size();
+    spill_->Append(std::u16string_view(text_).substr(current_->textBegin_));
+    text_.resize(current_->textBegin_);
+    TrimText(held);
+    spilled_ = true;
 }
 
 void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
@@ -125,6 +135,10 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
 }
 
 const Element& Fragment::CloseElement() {
+    if (spill_ != nullptr && openElements_ == spillDepth_) {
+        spill_ = nullptr;
+        spilled_ = false;
+    }
     current_->textEnd_ = text_.size();
     lastChild_ = current_;
     current_ = current_->parent_;

@@ -194,11 +194,26 @@ public:
 
     void AppendText(TextNode text) {
         if (condenser_ != nullptr) return condenser_->Append(text.data);
+        if (spilled_) return spill_->Append(text.data);
         if (WantsText()) text_ += text.data.substr(0, current_->keptTextEnd_ - text_.size());
+        if (spill_ != nullptr && openElements_ == spillDepth_ &&
+            text_.size() - current_->textBegin_ > spillPast_) {
+            Spill();
+        }
     }
     bool WantsText() const {
         if (condenser_ != nullptr) return condenser_->WantsText();
+        if (spilled_) return true;
         return current_ != nullptr && text_.size() < current_->keptTextEnd_;
+    }
+
+    // For the current element, which keeps all its text and has no children that keep text: once
+    // the text passes `longest` units, `sink` takes it, that so far and the rest, until the element
+    // closes, and the element keeps none.
+    void SpillTextPast(TextCondenser& sink, std::size_t longest) {
+        spill_ = &sink;
+        spillPast_ = longest;
+        spillDepth_ = openElements_;
     }
 
     // The element that the next one is appended under.
@@ -260,6 +275,12 @@ private:
     std::vector<NewestChild> newestChildren_;
     std::size_t openElements_ = 0;
     TextCondenser* condenser_ = nullptr;
+    // Of SpillTextPast.
+    void Spill();
+    TextCondenser* spill_ = nullptr;
+    std::size_t spillPast_ = 0;
+    std::size_t spillDepth_ = 0;
+    bool spilled_ = false;
 };
 
 }  // namespace TextFilters::Import::DOM

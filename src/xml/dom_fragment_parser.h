@@ -32,9 +32,13 @@ protected:
             // Neither the element nor anything below it is kept, and `reader` reads their text
             // as it arrives, until the element ends and the reader's Finish is called.
             Read,
+            // Kept, but once its text passes `longest` units, `reader` takes it, as it arrives,
+            // and the element keeps none.
+            KeptSpillingLongText,
         };
         Kind kind = Kind::Kept;
         DOM::TextCondenser* reader = nullptr;
+        std::size_t longest = 0;
     };
 
     explicit DomFragmentParser(Vocabulary vocabulary) : vocabulary_(vocabulary) {}

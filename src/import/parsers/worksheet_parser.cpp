@@ -187,7 +187,8 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
 void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     using Kind = RowFormula::Kind;
     using Trial = CellFormulaReader::Trial;
-    const CellFormulaReader::Parts parts = CellFormulaReader::Parts::Of(element);
+    CellFormulaReader::Parts parts = CellFormulaReader::Parts::Of(element);
+    if (const std::optional<FormulaText> spilled = longFormula_.Text()) parts.text = *spilled;
     RowFormula formula;
     if (!parts.text.empty()) {
         formula.kind = parts.index || parts.range ? Kind::Master : Kind::Plain;
@@ -242,7 +243,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
 // Whether the master leaves what one of the open cell's last few masters left, with none between
 // that gives its index another formula.
 bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
-                                          std::u16string_view text) const {
+                                          const FormulaText& text) const {
     for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
         const RowFormula& master =
             rowFormulas_[recentMasters_[(mastersInCell_ - back) % kRecentMasters]];
@@ -263,7 +264,7 @@ bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
 // ends (NoteMaster), so the new master finds those that it supersedes among the cell's candidates,
 // however far back.
 void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
-                                            std::u16string_view text) {
+                                            const FormulaText& text) {
     using Trial = CellFormulaReader::Trial;
     std::uint32_t* ofIndex = nullptr;
     std::uint32_t* readOfIndex = nullptr;
@@ -402,7 +403,7 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
         RowFormula formula = rowFormulas_[at];
         placeOf[at - first] = to;
         if (formula.dropped) continue;
-        const std::u16string_view text = TextOf(formula);
+        const FormulaText text = TextOf(formula);
         const std::uint32_t keptStart =
             to > first && kept.Text(rowFormulas_[to - 1].textStart, keptEnd) == text
                 ? rowFormulas_[to - 1].textStart
@@ -643,7 +644,9 @@ auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
         case ElementId::v:
             value_.Start(ReadingOf(attributes.type, attributes.format));
             return {Keeping::Kind::Read, &value_};
-        case ElementId::f: return {};
+        case ElementId::f:
+            longFormula_.Start();
+            return {Keeping::Kind::KeptSpillingLongText, &longFormula_, kLongFormula};
         case ElementId::is:
             if (attributes.type != CellValueType::InlineString || rowFails_ ||
                 rowCells_.back().length > kShownTextToKeep) {
@@ -776,7 +779,7 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
     RowCell& cell = rowCells_.back();
     ReadRowMasters();
     bool shows = false;
-    if (const std::u16string_view text = formula.text; !text.empty()) {
+    if (const FormulaText& text = formula.text; !text.empty()) {
         const bool gives =
             TryFormula(text, cell.attributes.reference) != CellFormulaReader::Trial::Dropped;
         shows = gives;
@@ -795,12 +798,20 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
 
 // Side by side, cells beyond the widest table often have the same text, and so do the formulas of
 // one cell, which costs a parse each time.
-CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
+CellFormulaReader::Trial WorksheetParser::TryFormula(const FormulaText& text,
                                                      const A1Reference& reference) {
-    if (text != triedText_ || reference != triedAt_) {
+    const FormulaText tried =
+        triedPacked_ ? FormulaText{{}, &*triedPacked_, &formulaPacker_} : FormulaText{triedText_};
+    if (text != tried || reference != triedAt_) {
         triedLength_ = 0;
         tried_ = formulas_.TryFormula(text, reference, &triedLength_);
-        triedText_ = text;
+        if (text.packed != nullptr) {
+            triedPacked_ = *text.packed;
+            triedText_.clear();
+        } else {
+            triedPacked_.reset();
+            triedText_ = text.plain;
+        }
         triedAt_ = reference;
     }
     return tried_;
@@ -832,7 +843,7 @@ std::optional<std::int32_t> WorksheetParser::ReadMasters(const CellFormulaReader
                                                          const RowCell& cell,
                                                          std::optional<bool> gives) {
     if (!rowMastersRead_) return std::nullopt;
-    const std::u16string_view text = formula.text;
+    const FormulaText& text = formula.text;
     const auto& index = formula.index;
     if (text.empty() || !index) return std::nullopt;
     const bool known = rowMasters_.Contains(*index) || formulas_.MasterGivesFormula(*index);
@@ -922,7 +933,12 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
         if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
             document_.AppendCellText(ReadStringItem(child, workbook_));
         } else if (child.id() == ElementId::f) {
-            formulas_.ReadFormula(CellFormulaReader::Parts::Of(child), own(), cell);
+            // Only the newest can be open, and its text has gone to longFormula_ if long.
+            CellFormulaReader::Parts parts = CellFormulaReader::Parts::Of(child);
+            if (const std::optional<FormulaText> spilled = longFormula_.Text()) {
+                parts.text = *spilled;
+            }
+            formulas_.ReadFormula(parts, own(), cell);
         }
     }
     using Trial = CellFormulaReader::Trial;

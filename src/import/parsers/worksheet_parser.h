@@ -129,9 +129,9 @@ private:
     Keeping KeepingOfCellChild(const DOM::Element& child);
     Keeping KeepingBelowCellChild(const DOM::Element& element);
     void EndCellFormula(const DOM::Element& element);
-    bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
+    bool RepeatsRecentMaster(const RowFormula& formula, const FormulaText& text) const;
     void ReplaceOwnFormulas(RowCell& cell);
-    void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
+    void DropSupersededMasters(RowCell& cell, RowFormula& formula, const FormulaText& text);
     void DropMaster(RowCell& cell, std::size_t at, bool wasRead = false,
                     std::uint32_t length = kUnknownLength);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
@@ -143,7 +143,7 @@ private:
     static std::uint64_t WeightOf(const RowFormula& formula) {
         return std::uint64_t{formula.textEnd - formula.textStart} + kFormulaWeight;
     }
-    std::u16string_view TextOf(const RowFormula& formula) const {
+    FormulaText TextOf(const RowFormula& formula) const {
         return rowText_.Text(formula.textStart, formula.textEnd);
     }
     CellFormulaReader::Parts PartsOf(const RowFormula& formula) const;
@@ -151,7 +151,7 @@ private:
     void ClearRow();
     bool EndRowCell(const DOM::Element& element);
     void ReadFormulaPastTable(const CellFormulaReader::Parts& formula);
-    CellFormulaReader::Trial TryFormula(std::u16string_view text, const A1Reference& reference);
+    CellFormulaReader::Trial TryFormula(const FormulaText& text, const A1Reference& reference);
     std::optional<bool> MasterGivesFormula(std::int32_t index) const;
     void ReadRowMasters();
     std::optional<std::int32_t> ReadMasters(const CellFormulaReader::Parts& formula,
@@ -211,6 +211,8 @@ private:
     // The formulas of the row's cells, and their texts.
     std::vector<RowFormula> rowFormulas_;
     RowTexts rowText_;
+    PiecePacker formulaPacker_;
+    LongFormulaReader longFormula_{formulaPacker_};  // of the formula being read
     // The newest masters of the open cell, by their places in rowFormulas_, and how many it had.
     static constexpr std::size_t kRecentMasters = 8;
     std::array<std::size_t, kRecentMasters> recentMasters_{};
@@ -275,6 +277,7 @@ private:
     // The text of the formula that was tried last, the reference that it was tried in, and what it
     // gives.
     std::u16string triedText_;
+    std::optional<PackedText> triedPacked_;  // in place of triedText_ for a long one
     A1Reference triedAt_;
     CellFormulaReader::Trial tried_ = CellFormulaReader::Trial::Dropped;
     std::size_t triedLength_ = 0;  // of the text that it would keep, where it converts
