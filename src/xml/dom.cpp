@@ -86,7 +86,7 @@ void Fragment::Clear() {
     openElements_ = 0;
     condenser_ = nullptr;
     spill_ = nullptr;
-    spilled_ = false;
+    spillPast_ = kAllText;
 }
 
 void Fragment::Spill() {
@@ -94,7 +94,8 @@ void Fragment::Spill() {
     spill_->Append(std::u16string_view(text_).substr(current_->textBegin_));
     text_.resize(current_->textBegin_);
     TrimText(held);
-    spilled_ = true;
+    condenser_ = spill_;
+    spillPast_ = kAllText;
 }
 
 void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
@@ -135,10 +136,6 @@ void Fragment::AppendChild(const Element& element, std::optional<std::size_t> ke
 }
 
 const Element& Fragment::CloseElement() {
-    if (spill_ != nullptr && openElements_ == spillDepth_) {
-        spill_ = nullptr;
-        spilled_ = false;
-    }
     current_->textEnd_ = text_.size();
     lastChild_ = current_;
     current_ = current_->parent_;
@@ -147,7 +144,8 @@ const Element& Fragment::CloseElement() {
 }
 
 void Fragment::FinishCondensing() {
-    if (condenser_ == nullptr) return;
+    // Text that spills goes on to its sink below the element that spills, until StopSpilling.
+    if (condenser_ == nullptr || condenser_ == spill_) return;
     condenser_->Finish(text_);
     condenser_ = nullptr;
 }

@@ -11,7 +11,7 @@ void DomFragmentParser::OnStartElement(const DOM::Element& element) {
         case Keeping::Kind::Kept: return fragment_.AppendChild(element, TextToKeep(element));
         case Keeping::Kind::KeptSpillingLongText:
             fragment_.AppendChild(element, TextToKeep(element));
-            return fragment_.SpillTextPast(*keeping.reader, keeping.longest);
+            return fragment_.SpillTextPast(*keeping.reader);
         case Keeping::Kind::KeptWithoutAttributes:
             return fragment_.AppendChild(DOM::Element(element.id(), element.namespaceId(), {}));
         case Keeping::Kind::Read: fragment_.CondenseUnkept(*keeping.reader); break;

@@ -67,6 +67,7 @@ public:
     explicit LongFormulaReader(PiecePacker& packer) : packer_(packer) {}
 
     void Start() {
+        if (!started_) return;
         text_ = PackedText();
         started_ = false;
     }
@@ -76,6 +77,7 @@ public:
     }
     bool WantsText() const override { return true; }
     void Finish(std::u16string& /*text*/) override {}
+    std::size_t LongestKept() const override { return kLongFormula; }
 
     // The text once its element has ended, if it was long.
     std::optional<FormulaText> Text() {

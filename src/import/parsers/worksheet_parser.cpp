@@ -167,6 +167,7 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
         return true;
     }
     if (grandchild.id() == ElementId::f) {
+        StopSpilling();
         if (!rowFails_) EndCellFormula(grandchild);
         return true;
     }
@@ -646,7 +647,7 @@ auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
             return {Keeping::Kind::Read, &value_};
         case ElementId::f:
             longFormula_.Start();
-            return {Keeping::Kind::KeptSpillingLongText, &longFormula_, kLongFormula};
+            return {Keeping::Kind::KeptSpillingLongText, &longFormula_};
         case ElementId::is:
             if (attributes.type != CellValueType::InlineString || rowFails_ ||
                 rowCells_.back().length > kShownTextToKeep) {
