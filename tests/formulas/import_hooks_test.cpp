@@ -164,6 +164,13 @@ private:
     std::u16string piece_;  // so that a view kept too long reads what came after
 };
 
+// Terms enough that the conversion writes them in batches.
+std::u16string longOne(Testing::FormulaGenerator& generator) {
+    std::u16string text;
+    for (int i = 0; i < 2500; ++i) text += generator.Expression(1) + u",";
+    return text;
+}
+
 // Of the parser, as it reads a text: the tree printed in A1, or the fault and where it is.
 std::u16string ParsedAs(const SourceText& text) {
     try {
@@ -211,6 +218,19 @@ TEST(SourceText, FormulasReadInPiecesReadAsWhole) {
                                             u"A11111111111111111111+1",
                                             u"SUM(A1:B2 C3,(1),-(2))"};
     for (int i = 0; i < 400; ++i) formulas.push_back(generator.Expression(3));
+    // Strings about as long as those written from their pieces, or longer.
+    for (const std::size_t length : {4095, 4096, 4097, 20000}) {
+        std::u16string quoted;
+        for (std::size_t i = 0; quoted.size() < length; ++i) quoted += i % 97 == 0 ? u"\"\"" : u"x";
+        const std::u16string string = u"\"" + quoted + u"\"";
+        for (const std::u16string& shape :
+             {string, u"1+" + string + u"&" + string, u"SUM(" + string + u",1," + string + u")",
+              u"-" + string + u"%", u"(" + string + u")", u"IF(1,(" + string + u"),2)",
+              string + u"1", u"\"" + quoted, string + u"+(", u"A1 " + string, string + u"+nm",
+              u"SUM(" + longOne(generator) + string + u")"}) {
+            formulas.push_back(shape);
+        }
+    }
     std::u16string longOne;
     for (int i = 0; i < 3000; ++i) longOne += generator.Expression(1) + (i % 7 == 0 ? u"," : u"+");
     formulas.push_back(longOne + u"1");
@@ -222,7 +242,8 @@ TEST(SourceText, FormulasReadInPiecesReadAsWhole) {
         for (const std::size_t length : {1, 2, 3, 5, 16, 4096}) {
             SCOPED_TRACE(length);
             StringPieces pieces(formula, length);
-            ASSERT_EQ(ParsedAs(SourceText(pieces)), parsed);
+            // Compared apart from gtest's printing, which would show the long ones whole.
+            ASSERT_TRUE(ParsedAs(SourceText(pieces)) == parsed);
             StringPieces again(formula, length);
             const SourceText source(again);
             std::optional<FormulaResultKind> kind;
@@ -232,7 +253,7 @@ TEST(SourceText, FormulasReadInPiecesReadAsWhole) {
             } catch (const SyntaxError&) {
             } catch (const FormulaError&) {
             }
-            ASSERT_EQ(inPieces, converted);
+            ASSERT_TRUE(inPieces == converted);
         }
     }
 }

@@ -88,6 +88,13 @@ private:
             close = text_.find(u'"', close + 2);
         }
         if (close == kNone) return text_.size();
+        // A long one is written from the text that holds it, so that it never stands whole.
+        if (listener_ != nullptr && !text_.IsWhole() && close - open - 1 > kLongString) {
+            Expression token(Tokens::Constant{ConstantType::String, {}}, text_, open, close + 1);
+            listener_->LongStringRead(token.firstIndex, open + 1, close);
+            Place(std::move(token));
+            return close;
+        }
         Place({Tokens::MakeStringConstant(text_.substr(open + 1, close - open - 1)), text_, open,
                close + 1});
         return close;

@@ -12,6 +12,9 @@ namespace TextFilters::ExcelFormulas {
 // This also bounds every recursion over a parse tree.
 constexpr std::size_t kMaxParenthesisDepth = 256;
 
+// Of the code units between a string's quotes, as written.
+constexpr std::size_t kLongString = std::size_t{1} << 12;
+
 // What a caller does with a tree that holds a defined name.
 enum class DefinedNames { Keep, Refuse };
 
@@ -27,6 +30,11 @@ public:
     virtual void TopLevelGrew(Formula& root) = 0;
     // The call has a new argument.
     virtual void ArgumentAdded(Formula& root, Function& call) = 0;
+    // Of a text given in pieces: the string whose node stands at `position` is longer than
+    // kLongString, and its node holds no text. Its text, quoted as written, stands from `first`
+    // to `end`.
+    virtual void LongStringRead(std::size_t /*position*/, std::size_t /*first*/,
+                                std::size_t /*end*/) {}
 
 protected:
     ~ParseListener() = default;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TextFilters::ExcelFormulas {
 
@@ -36,7 +38,8 @@ public:
 
     SourceText(std::u16string_view whole)  // NOLINT(google-explicit-constructor)
         : size_(whole.size()), window_(whole) {}
-    explicit SourceText(PieceSource& source) : source_(&source), size_(source.size()) {}
+    explicit SourceText(PieceSource& source)
+        : source_(&source), size_(source.size()), pieces_(std::make_unique<Pieces>()) {}
     SourceText(const SourceText&) = delete;
     SourceText& operator=(const SourceText&) = delete;
 
@@ -48,8 +51,15 @@ public:
         return at < window_.size() ? window_[at] : Load(i);
     }
 
-    // The `count` characters from `first`, as far as the text goes.
+    // The `count` characters from `first`, as far as the text goes. The view lasts while a token
+    // is held, or else until the next read.
     std::u16string_view substr(std::size_t first, std::size_t count = npos) const {
+        const std::u16string_view view = Passing(first, count);
+        viewed_ = held_ != npos;
+        return view;
+    }
+    // The same, for a view that is used before the next read.
+    std::u16string_view Passing(std::size_t first, std::size_t count = npos) const {
         count = std::min(count, size_ - first);
         if (count == 0) return {};
         if (first - start_ > window_.size() || first + count - start_ > window_.size()) {
@@ -84,14 +94,18 @@ public:
         return true;
     }
 
-    // While a token is read from `first` on, the window keeps what lies from there, so that views
-    // of it stay valid. Holds do not nest.
+    // While a token is read from `first` on, the window keeps what lies from there, and what it
+    // drops of what was viewed waits, so that the token's views stay valid. Holds do not nest.
     class Holding {
     public:
         Holding(const SourceText& text, std::size_t first) : text_(text) { text.held_ = first; }
         Holding(const Holding&) = delete;
         Holding& operator=(const Holding&) = delete;
-        ~Holding() { text_.held_ = npos; }
+        ~Holding() {
+            text_.held_ = npos;
+            text_.viewed_ = false;
+            if (text_.pieces_ != nullptr) text_.pieces_->retired.clear();
+        }
 
     private:
         const SourceText& text_;
@@ -106,8 +120,15 @@ private:
     std::size_t size_;
     mutable std::u16string_view window_;  // from start_
     mutable std::size_t start_ = 0;
-    mutable std::u16string plain_;  // what the window shows of a source
     mutable std::size_t held_ = npos;
+    mutable bool viewed_ = false;  // the window, by the held token
+    // Of a source: what the window shows, held apart so that a view of a short one stays valid
+    // while it waits among those that the held token viewed.
+    struct Pieces {
+        std::unique_ptr<std::u16string> plain = std::make_unique<std::u16string>();
+        std::vector<std::unique_ptr<std::u16string>> retired;
+    };
+    std::unique_ptr<Pieces> pieces_;
 };
 
 }  // namespace TextFilters::ExcelFormulas
