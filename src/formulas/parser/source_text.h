@@ -45,6 +45,8 @@ public:
 
     std::size_t size() const { return size_; }
     bool IsWhole() const { return source_ == nullptr; }
+    // Of a whole text; null for one given in pieces.
+    const char16_t* WholeData() const { return source_ == nullptr ? window_.data() : nullptr; }
 
     char16_t operator[](std::size_t i) const {
         const std::size_t at = i - start_;

@@ -23,7 +23,11 @@ constexpr bool OpensLiteral(char16_t c) { return c == u'"' || c == u'{'; }
 class Tokenizer {
 public:
     Tokenizer(const SourceText& text, std::size_t start, std::size_t end)
-        : text_(text), end_(std::min(end, text.size())), start_(start), position_(start) {}
+        : text_(text),
+          whole_(text.WholeData()),
+          end_(std::min(end, text.size())),
+          start_(start),
+          position_(start) {}
 
     std::size_t position() const { return position_; }
 
@@ -41,7 +45,9 @@ protected:
 
     // 0 beyond the end.
     char16_t PeekChar(std::size_t ahead = 0) const {
-        return position_ + ahead < end_ ? text_[position_ + ahead] : u'\0';
+        const std::size_t at = position_ + ahead;
+        if (at >= end_) return u'\0';
+        return whole_ != nullptr ? whole_[at] : text_[at];
     }
 
     void Advance(std::size_t count = 1) { position_ += count; }
@@ -74,6 +80,7 @@ protected:
 
 private:
     const SourceText& text_;
+    const char16_t* whole_;  // where the text is whole, which most are
     std::size_t end_;
     std::size_t start_;
     std::size_t position_;
