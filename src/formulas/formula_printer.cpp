@@ -81,8 +81,8 @@ class FormulaPrinter {
 public:
     // With an arena, each node goes as soon as its text is written, and gives its room back.
     FormulaPrinter(ChunkedText& out, const CellPosition& own, ReferenceNotation notation,
-                   NodeArena* releasing = nullptr)
-        : out_(out), own_(own), notation_(notation), releasing_(releasing) {}
+                   NodeArena* releasing = nullptr, const LongStrings* strings = nullptr)
+        : out_(out), own_(own), notation_(notation), releasing_(releasing), strings_(strings) {}
 
     // The operands of a group and the operators between them. Answers whether their text holds
     // what the first pass places.
@@ -168,7 +168,7 @@ public:
         WrittenArguments& written = *call.written;
         for (const NodePointer& argument : call.children) {
             if (written.count++ > 0) written.text += u',';
-            FormulaPrinter(written.text, own_, notation_, releasing_)
+            FormulaPrinter(written.text, own_, notation_, releasing_, strings_)
                 .PrintBetweenCommas(AsOperand(*argument));
             Done(argument);
         }
@@ -235,7 +235,8 @@ private:
     }
 
     // The first operand that the scanner reads in the text.
-    std::optional<Tokens::Expression> ScanOperand(std::u16string_view text) const {
+    std::optional<Tokens::Expression> ScanOperand(std::u16string_view written) const {
+        const SourceText text(written);
         Tokens::TokenList tokens;
         try {
             OperandScanner(text, notation_).ScanExpressionTokens(tokens, 0, text.size(), "");
@@ -314,7 +315,10 @@ private:
     void PrintBody(const Constant& constant) {
         if (constant.type() == ConstantType::String) {
             out_ += u'"';
-            AppendDoubling(constant.Text(), u'"');
+            if (strings_ == nullptr || !constant.Text().empty() ||
+                !strings_->Write(constant.position, out_)) {
+                AppendDoubling(constant.Text(), u'"');
+            }
             out_ += u'"';
         } else if (constant.type() == ConstantType::Array) {
             for (std::size_t i = 0; i < constant.children.size(); ++i) {
@@ -411,9 +415,22 @@ private:
     ReferenceNotation notation_;
     NodeArena* releasing_;
     bool standIns_ = false;  // whether long books are written as their stand-ins
+    const LongStrings* strings_;
 };
 
 }  // namespace
+
+// As written, the text between the quotes has its quotes doubled, as the printer doubles them.
+bool LongStrings::Write(std::size_t position, ChunkedText& out) const {
+    const auto span = std::ranges::find(spans_, position, &Span::position);
+    if (span == spans_.end()) return false;
+    constexpr std::size_t kPart = std::size_t{1} << 16;
+    for (std::size_t at = span->first; at < span->end; at += kPart) {
+        out += source_.Passing(at, std::min(kPart, span->end - at));
+        out.PackBefore(out.size());
+    }
+    return true;
+}
 
 std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceNotation notation) {
     return PrintFormula(root, own, notation).Join();
@@ -444,7 +461,7 @@ ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNot
 void FormulaWriter::WriteTopLevel(Formula& root, std::size_t end) {
     // The parser makes no comma at the top level, so no operand there stands before one.
     ValidateEntries(root, 0, end, printing_.entries);
-    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena())
+    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena(), strings_)
         .PrintEntries(root, 0, end, printing_);
     root.children.EraseFront(end);
     // The printer looks back no further than the last operand.
@@ -453,13 +470,14 @@ void FormulaWriter::WriteTopLevel(Formula& root, std::size_t end) {
 
 void FormulaWriter::WriteArguments(Formula& root, Function& call) {
     ValidateEntries(call, 0, call.children.size(), 0);
-    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena()).PrintNewArguments(call);
+    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena(), strings_)
+        .PrintNewArguments(call);
 }
 
 ChunkedText FormulaWriter::Finish(Formula& root) && {
     const std::size_t end = root.children.size();
     ValidateEntries(root, 0, end, printing_.entries);
-    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena())
+    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena(), strings_)
         .PrintEntries(root, 0, end, printing_);
     root.children.clear();
     return std::move(text_);

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "formulas/parser/source_text.h"
 #include "formulas/tree/cell_address.h"
 #include "formulas/tree/parse_tree.h"
 #include "text/chunked_text.h"
@@ -40,10 +42,38 @@ ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNot
 // the operands of the top level and the arguments of calls are written, and their nodes released,
 // as soon as they are complete, so that a long formula's tree never stands whole. Throws
 // FormulaError where PrintAndRelease throws it, for a part as soon as the part is written.
+// Long strings of a formula given in pieces, which the parse tree holds without their text: where
+// each stands in the source, by the position of its node, so that it is written from there a piece
+// at a time.
+class LongStrings {
+public:
+    explicit LongStrings(const SourceText& source) : source_(source) {}
+
+    // The string whose node stands at `position` holds the text from `first` to `end`, quoted as
+    // it is written.
+    void Add(std::size_t position, std::size_t first, std::size_t end) {
+        spans_.push_back({position, first, end});
+    }
+    // Appends the quoted text of the string whose node stands at `position`, if it is one of
+    // them, and packs it as it goes.
+    bool Write(std::size_t position, ChunkedText& out) const;
+
+private:
+    struct Span {
+        std::size_t position;
+        std::size_t first;
+        std::size_t end;
+    };
+
+    const SourceText& source_;
+    std::vector<Span> spans_;  // in the order of the text
+};
+
 class FormulaWriter {
 public:
-    FormulaWriter(const CellPosition& own, ReferenceNotation notation)
-        : own_(own), notation_(notation) {}
+    FormulaWriter(const CellPosition& own, ReferenceNotation notation,
+                  const LongStrings* strings = nullptr)
+        : own_(own), notation_(notation), strings_(strings) {}
 
     // Writes the entries of the top level in front of `end`, where an operator stands, and takes
     // them out of the root.
@@ -60,6 +90,7 @@ private:
     GroupPrinting printing_;
     CellPosition own_;
     ReferenceNotation notation_;
+    const LongStrings* strings_;
 };
 
 }  // namespace TextFilters::ExcelFormulas

@@ -105,8 +105,16 @@ private:
 // resolved and its kind is taken.
 class ImportConversion final : public ParseListener {
 public:
-    ImportConversion(const CellPosition& own, const BookOfNumber& bookOf, bool guessKind)
-        : writer_(own, ReferenceNotation::R1C1), books_(bookOf), guessKind_(guessKind) {}
+    ImportConversion(const SourceText& text, const CellPosition& own, const BookOfNumber& bookOf,
+                     bool guessKind)
+        : strings_(text),
+          writer_(own, ReferenceNotation::R1C1, &strings_),
+          books_(bookOf),
+          guessKind_(guessKind) {}
+
+    void LongStringRead(std::size_t position, std::size_t first, std::size_t end) override {
+        strings_.Add(position, first, end);
+    }
 
     void TopLevelGrew(Formula& root) override {
         // The last operand stays, and so does the operator in front of it, which decides how the
@@ -140,6 +148,7 @@ private:
         }
     }
 
+    LongStrings strings_;
     FormulaWriter writer_;
     BookResolver books_;
     bool guessKind_;
@@ -168,7 +177,7 @@ std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group) {
     return std::nullopt;
 }
 
-ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
+ChunkedText ConvertForImport(const SourceText& text, const CellPosition& own,
                              const BookOfNumber& bookOf, std::optional<FormulaResultKind>* kind) {
     Formula root;
     // A text of fewer characters than a batch has entries is written whole once it is read.
@@ -178,7 +187,7 @@ ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
         if (kind != nullptr) *kind = GetFormulaResultKind(root);
         return PrintAndRelease(root, own, ReferenceNotation::R1C1);
     }
-    ImportConversion conversion(own, bookOf, kind != nullptr);
+    ImportConversion conversion(text, own, bookOf, kind != nullptr);
     // A defined name could stand for any cells, so a formula that holds one is dropped.
     ParseFormula(text, ReferenceNotation::A1, root, DefinedNames::Refuse, &conversion);
     return std::move(conversion).Finish(root, kind);

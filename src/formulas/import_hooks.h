@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formulas/parser/source_text.h"
 #include "formulas/tree/cell_address.h"
 #include "formulas/tree/parse_tree.h"
 #include "text/chunked_text.h"
@@ -41,7 +42,7 @@ std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group);
 // books, guessing its result's kind into `kind` (where not null) and printing it give one after
 // another, but written while the text is still read, so that the tree of a long formula never
 // stands whole. Throws SyntaxError and FormulaError as those do.
-ChunkedText ConvertForImport(std::u16string_view text, const CellPosition& own,
+ChunkedText ConvertForImport(const SourceText& text, const CellPosition& own,
                              const BookOfNumber& bookOf, std::optional<FormulaResultKind>* kind);
 
 }  // namespace TextFilters::ExcelFormulas

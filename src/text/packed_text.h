@@ -16,6 +16,8 @@ namespace TextFilters::Import {
 class PackedText {
 public:
     static constexpr std::size_t kLongestPlain = 4096;
+    // Of the code units of each piece but the last.
+    static constexpr std::size_t kPieceLength = std::size_t{1} << 20;
 
     PackedText() = default;
     PackedText(std::u16string_view text, PiecePacker& packer);
@@ -55,7 +57,7 @@ private:
 
     // Of the code units of a piece, so that a piece's bytes stay within what zlib takes at once,
     // and so that the text, built from pieces, waits plain only a piece at a time.
-    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    static constexpr std::size_t kPiece = kPieceLength;
 
     void Deflate(std::u16string_view piece, PiecePacker& packer);
 

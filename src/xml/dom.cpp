@@ -85,6 +85,17 @@ void Fragment::Clear() {
     root_ = current_ = lastChild_ = nullptr;
     openElements_ = 0;
     condenser_ = nullptr;
+    spill_ = nullptr;
+    spillPast_ = kAllText;
+}
+
+void Fragment::Spill() {
+    const std::size_t held = text_.size();
+    spill_->Append(std::u16string_view(text_).substr(current_->textBegin_));
+    text_.resize(current_->textBegin_);
+    TrimText(held);
+    condenser_ = spill_;
+    spillPast_ = kAllText;
 }
 
 void Fragment::AppendChild(const Element& element, std::optional<std::size_t> keptText) {
@@ -133,7 +144,8 @@ const Element& Fragment::CloseElement() {
 }
 
 void Fragment::FinishCondensing() {
-    if (condenser_ == nullptr) return;
+    // Text that spills goes on to its sink below the element that spills, until StopSpilling.
+    if (condenser_ == nullptr || condenser_ == spill_) return;
     condenser_->Finish(text_);
     condenser_ = nullptr;
 }

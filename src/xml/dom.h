@@ -163,6 +163,9 @@ public:
     virtual bool WantsText() const = 0;
     // Appends what stands for the text so far.
     virtual void Finish(std::u16string& text) = 0;
+    // For one that takes the text of a kept element once it is long: the longest that the element
+    // keeps.
+    virtual std::size_t LongestKept() const { return 0; }
 
 protected:
     TextCondenser() = default;
@@ -194,11 +197,29 @@ public:
 
     void AppendText(TextNode text) {
         if (condenser_ != nullptr) return condenser_->Append(text.data);
-        if (WantsText()) text_ += text.data.substr(0, current_->keptTextEnd_ - text_.size());
+        if (WantsText()) {
+            text_ += text.data.substr(0, current_->keptTextEnd_ - text_.size());
+            if (text_.size() > spillPast_) Spill();
+        }
     }
     bool WantsText() const {
         if (condenser_ != nullptr) return condenser_->WantsText();
         return current_ != nullptr && text_.size() < current_->keptTextEnd_;
+    }
+
+    // For the current element, which keeps all its text, and whose parent and children keep none
+    // of it: once the
+    // text passes sink.LongestKept() units, `sink` takes it, that so far and the rest, until
+    // StopSpilling, and the element keeps none.
+    void SpillTextPast(TextCondenser& sink) {
+        spill_ = &sink;
+        spillPast_ = current_->textBegin_ + sink.LongestKept();
+    }
+    // Called as that element has closed.
+    void StopSpilling() {
+        if (condenser_ == spill_) condenser_ = nullptr;
+        spill_ = nullptr;
+        spillPast_ = kAllText;
     }
 
     // The element that the next one is appended under.
@@ -260,6 +281,10 @@ private:
     std::vector<NewestChild> newestChildren_;
     std::size_t openElements_ = 0;
     TextCondenser* condenser_ = nullptr;
+    // Of SpillTextPast. Once spilling, the sink is the condenser.
+    void Spill();
+    TextCondenser* spill_ = nullptr;
+    std::size_t spillPast_ = kAllText;
 };
 
 }  // namespace TextFilters::Import::DOM

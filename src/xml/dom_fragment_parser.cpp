@@ -9,6 +9,9 @@ void DomFragmentParser::OnStartElement(const DOM::Element& element) {
     const Keeping keeping = KeepingOf(element);
     switch (keeping.kind) {
         case Keeping::Kind::Kept: return fragment_.AppendChild(element, TextToKeep(element));
+        case Keeping::Kind::KeptSpillingLongText:
+            fragment_.AppendChild(element, TextToKeep(element));
+            return fragment_.SpillTextPast(*keeping.reader);
         case Keeping::Kind::KeptWithoutAttributes:
             return fragment_.AppendChild(DOM::Element(element.id(), element.namespaceId(), {}));
         case Keeping::Kind::Read: fragment_.CondenseUnkept(*keeping.reader); break;

@@ -32,6 +32,9 @@ protected:
             // Neither the element nor anything below it is kept, and `reader` reads their text
             // as it arrives, until the element ends and the reader's Finish is called.
             Read,
+            // Kept, but once its text passes reader->LongestKept() units, `reader` takes it, as
+            // it arrives, and the element keeps none.
+            KeptSpillingLongText,
         };
         Kind kind = Kind::Kept;
         DOM::TextCondenser* reader = nullptr;
@@ -100,6 +103,9 @@ protected:
         fragment_.AppendText({text});
         fragment_.CloseElement();
     }
+
+    // For ProcessDescendant, as an element kept with KeptSpillingLongText ends.
+    void StopSpilling() { fragment_.StopSpilling(); }
 
     // The child of CurrentElement() that ended last; null if none has.
     const DOM::Element* NewestChild() const { return fragment_.newestChild(); }

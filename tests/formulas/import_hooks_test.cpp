@@ -14,6 +14,7 @@
 #include "formulas/formula_printer.h"
 #include "formulas/parser/formula_parser.h"
 #include "formulas/parser/qualifier_tokenizers.h"
+#include "formulas/parser/source_text.h"
 #include "formulas/tree/cell_reference.h"
 #include "platform/result_codes.h"
 #include "support/formula_generator.h"
@@ -240,6 +241,134 @@ TEST(ConvertForImport, LongBooksWriteWhatTheirWholeNamesWrite) {
     }
     EXPECT_GT(failed, 20);
     EXPECT_GT(longRanges, 100);
+}
+
+// A text given in pieces of a few characters, so that nearly every token crosses one.
+class StringPieces final : public PieceSource {
+public:
+    StringPieces(std::u16string_view text, std::size_t length) : text_(text), length_(length) {}
+
+    std::size_t size() const override { return text_.size(); }
+    std::size_t PieceLength() const override { return length_; }
+    std::u16string_view Piece(std::size_t number) override {
+        ++loads;
+        piece_ = text_.substr(number * length_, length_);
+        return piece_;
+    }
+
+    std::size_t loads = 0;
+
+private:
+    std::u16string_view text_;
+    std::size_t length_;
+    std::u16string piece_;  // so that a view kept too long reads what came after
+};
+
+// Terms enough that the conversion writes them in batches.
+std::u16string longOne(Testing::FormulaGenerator& generator) {
+    std::u16string text;
+    for (int i = 0; i < 2500; ++i) text += generator.Expression(1) + u",";
+    return text;
+}
+
+// Of the parser, as it reads a text: the tree printed in A1, or the fault and where it is.
+std::u16string ParsedAs(const SourceText& text) {
+    try {
+        Formula root;
+        ParseFormula(text, ReferenceNotation::A1, root);
+        return PrintAndRelease(root, {3, 4}, ReferenceNotation::A1).Join();
+    } catch (const SyntaxError& error) {
+        const std::string fault = std::to_string(error.position()) + ": " + error.what();
+        return u"fault at " + std::u16string(fault.begin(), fault.end());
+    } catch (const FormulaError&) {
+        return u"not supported";
+    }
+}
+
+// The parser and the import's conversion read a text in pieces as they read it whole: every
+// token, operator run and look back crosses pieces, and faults stand where they stood.
+TEST(SourceText, FormulasReadInPiecesReadAsWhole) {
+    const std::u16string book = u"other.xlsx";
+    const auto bookOf = [&](std::int64_t number) { return number == 1 ? &book : nullptr; };
+    Testing::FormulaGenerator generator;
+    std::vector<std::u16string> formulas = {u"A1+A1+A1",
+                                            u"SUM(1,,2)",
+                                            u"\"a\"\"b\"&\"c\"",
+                                            u"[1]S!A1+[1]S!A2",
+                                            u"'My (1)'!A1:B2",
+                                            u"Sheet1:Sheet3!A1",
+                                            u"(A1,B2:C3) A1",
+                                            u"A1 :B2",
+                                            u"1+--+-1%%",
+                                            u"{1,-2;\"a\",TRUE}",
+                                            u"LEFT+ABOVE",
+                                            u"#DIV/0!+#N/A",
+                                            u"nm+1",
+                                            u"SUM(1",
+                                            u"1)",
+                                            u"\"open",
+                                            u"{1,2",
+                                            u"1+",
+                                            u"R1C1",
+                                            u"IF(1,2,3)&TRUE",
+                                            u"   1   +   2   ",
+                                            u"A1:A2:A3",
+                                            u"1.5E-3+.5",
+                                            u"Book!Total",
+                                            u"A11111111111111111111+1",
+                                            u"SUM(A1:B2 C3,(1),-(2))"};
+    for (int i = 0; i < 400; ++i) formulas.push_back(generator.Expression(3));
+    // Strings about as long as those written from their pieces, or longer.
+    for (const std::size_t length : {4095, 4096, 4097, 20000}) {
+        std::u16string quoted;
+        for (std::size_t i = 0; quoted.size() < length; ++i) quoted += i % 97 == 0 ? u"\"\"" : u"x";
+        const std::u16string string = u"\"" + quoted + u"\"";
+        for (const std::u16string& shape :
+             {string, u"1+" + string + u"&" + string, u"SUM(" + string + u",1," + string + u")",
+              u"-" + string + u"%", u"(" + string + u")", u"IF(1,(" + string + u"),2)",
+              string + u"1", u"\"" + quoted, string + u"+(", u"A1 " + string, string + u"+nm",
+              u"SUM(" + longOne(generator) + string + u")"}) {
+            formulas.push_back(shape);
+        }
+    }
+    std::u16string longOne;
+    for (int i = 0; i < 3000; ++i) longOne += generator.Expression(1) + (i % 7 == 0 ? u"," : u"+");
+    formulas.push_back(longOne + u"1");
+    formulas.push_back(u"SUM(" + longOne + u"1)");
+    for (const std::u16string& formula : formulas) {
+        SCOPED_TRACE(Testing::Narrow(formula.substr(0, 80)));
+        const std::u16string parsed = ParsedAs(SourceText(formula));
+        const Converted converted = ConvertWhileReading(formula, {3, 4}, bookOf);
+        for (const std::size_t length : {1, 2, 3, 5, 16, 4096}) {
+            SCOPED_TRACE(length);
+            StringPieces pieces(formula, length);
+            // Compared apart from gtest's printing, which would show the long ones whole.
+            ASSERT_TRUE(ParsedAs(SourceText(pieces)) == parsed);
+            StringPieces again(formula, length);
+            const SourceText source(again);
+            std::optional<FormulaResultKind> kind;
+            Converted inPieces;
+            try {
+                inPieces = std::pair(ConvertForImport(source, {3, 4}, bookOf, &kind).Join(), kind);
+            } catch (const SyntaxError&) {
+            } catch (const FormulaError&) {
+            }
+            ASSERT_TRUE(inPieces == converted);
+        }
+    }
+}
+
+// Only a few pieces are plain at once, however long the text: a scan of a long formula loads each
+// piece about once for each pass over it.
+TEST(SourceText, KeepsOnlyAWindowOfPieces) {
+    std::u16string formula = u"SUM(";
+    for (int i = 0; i < 20000; ++i) formula += u"1+A1,";
+    formula += u"1)";
+    StringPieces pieces(formula, 64);
+    const SourceText source(pieces);
+    Formula root;
+    ParseFormula(source, ReferenceNotation::A1, root);
+    EXPECT_LT(pieces.loads, 4 * (formula.size() / 64));
 }
 
 }  // namespace

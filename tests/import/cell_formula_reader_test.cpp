@@ -30,7 +30,7 @@ struct Sheet {
     // The cell's formula and its text.
     std::pair<std::uint32_t, std::u16string> Read(const std::u16string& text) {
         Cell cell;
-        reader.ReadFormula({text, std::nullopt, std::nullopt, false}, {}, cell);
+        reader.ReadFormula({{text}, std::nullopt, std::nullopt, false}, {}, cell);
         return {cell.formula,
                 std::u16string(workbook.strings.Text(document.GetFormula(cell).text))};
     }

@@ -31,7 +31,7 @@ TEST(RowTexts, GivesBackEachTextAsItWasAppended) {
             if (below(4) == 0 && !held.empty()) {
                 const Held& each = held[below(static_cast<std::uint32_t>(held.size()))];
                 const auto end = each.start + static_cast<std::uint32_t>(each.text.size());
-                ASSERT_EQ(texts.Text(each.start, end), each.text) << "row " << row;
+                ASSERT_EQ(texts.Text(each.start, end).plain, each.text) << "row " << row;
             }
             if (below(10) == 0 && !held.empty()) {
                 // Back to where one of them started, or ended.
@@ -57,14 +57,14 @@ TEST(RowTexts, GivesBackEachTextAsItWasAppended) {
         for (int pass = 0; pass < 2; ++pass) {
             for (const Held& each : held) {
                 const auto end = each.start + static_cast<std::uint32_t>(each.text.size());
-                ASSERT_EQ(texts.Text(each.start, end), each.text) << "row " << row;
+                ASSERT_EQ(texts.Text(each.start, end).plain, each.text) << "row " << row;
             }
             std::shuffle(held.begin(), held.end(), random);
         }
         texts.Clear();
         EXPECT_EQ(texts.size(), 0u);
         EXPECT_EQ(texts.Append(u"x"), 0u);
-        EXPECT_EQ(texts.Text(0, 1), u"x");
+        EXPECT_EQ(texts.Text(0, 1).plain, u"x");
     }
 }
 

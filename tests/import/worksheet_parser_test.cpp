@@ -70,9 +70,9 @@ bool RunsOutOfRoom(const std::string& row, std::uint64_t room) {
 // The length of the text that a cell's formula converts to, or 0 where it converts to none.
 std::uint64_t ConvertedLength(const std::string& text, const ExcelFormulas::CellPosition& own) {
     try {
-        const auto noBook = [](std::int64_t) -> const std::u16string* { return nullptr; };
-        return ExcelFormulas::ConvertForImport(std::u16string(text.begin(), text.end()), own,
-                                               noBook, nullptr)
+        const auto noBook = [](std::int64_t) { return ExcelFormulas::FoundBook(); };
+        const std::u16string wide(text.begin(), text.end());
+        return ExcelFormulas::ConvertForImport(std::u16string_view(wide), own, noBook, nullptr)
             .size();
     } catch (const SyntaxError&) {
         return 0;

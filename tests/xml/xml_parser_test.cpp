@@ -278,5 +278,57 @@ TEST(DomFragmentParser, KeepsOnlyTheTextThatItsElementsWant) {
     EXPECT_EQ(texts.log, u"cdejkl" + all + u"|cde;jkl;" + all + u";");
 }
 
+// Once an element's text passes its length, all of it goes to the sink, with that of the children
+// that it drops, until the element ends; a short one, and what follows, stay in the fragment.
+TEST(DomFragmentParser, SpillsALongTextToItsSink) {
+    struct Sink final : DOM::TextCondenser {
+        void Append(std::u16string_view piece) override { text += piece; }
+        bool WantsText() const override { return true; }
+        void Finish(std::u16string& /*text*/) override {}
+        std::size_t LongestKept() const override { return 8; }
+        std::u16string text;
+    };
+    struct Cells : DomFragmentParser {
+        Cells() : DomFragmentParser(kSpreadsheetMl) {}
+        bool IsFragmentRoot(ElementId id) const override { return id == ElementId::row; }
+        std::optional<std::size_t> TextToKeep(const DOM::Element& element) override {
+            if (element.id() == ElementId::f || element.id() == ElementId::c) {
+                return DOM::Fragment::kAllText;
+            }
+            return std::nullopt;
+        }
+        Keeping KeepingOf(const DOM::Element& element) override {
+            if (element.id() == ElementId::f) {
+                sink.text.clear();
+                return {Keeping::Kind::KeptSpillingLongText, &sink};
+            }
+            if (OpenElements() > 2) return {Keeping::Kind::Dropped};
+            return {};
+        }
+        bool ProcessDescendant(const DOM::Element& /*parent*/,
+                               const DOM::Element& element) override {
+            if (element.id() != ElementId::f) return false;
+            StopSpilling();
+            (log += element.GetTextContent()) += u'/';
+            (log += sink.text) += u';';
+            return true;
+        }
+        void ProcessFragment(const DOM::Element& row) override {
+            for (const DOM::Element& cell : row.GetChildElements()) {
+                (log += cell.GetTextContent()) += u'|';
+            }
+        }
+        Sink sink;
+        std::u16string log;
+    } cells;
+    Parse("<sheetData" + kMain +
+              "><row><c>a<f>12345678</f>b<f>1<v>2</v>34<zz>5678</zz>9</f>c<f>x</f>d</c>"
+              "<c><f>" +
+              Repeat("y", 100'000) + "</f>e</c></row></sheetData>",
+          cells);
+    EXPECT_EQ(cells.log,
+              u"12345678/;/123456789;x/;/" + Repeat(u"y", 100'000) + u";a12345678bcxd|e|");
+}
+
 }  // namespace
 }  // namespace TextFilters::Import::Parsers

@@ -13,7 +13,7 @@ namespace TextFilters::ExcelFormulas {
 class ArrayTokenizer {
 public:
     // `earlierIndex` is a position that the parser has noted before; most errors report that one.
-    ArrayTokenizer(std::u16string_view text, std::optional<std::size_t> earlierIndex)
+    ArrayTokenizer(const SourceText& text, std::optional<std::size_t> earlierIndex)
         : text_(text), earlierIndex_(earlierIndex) {}
 
     // The array between the braces at these indexes. Throws SyntaxError.
@@ -27,7 +27,7 @@ private:
     template <class LiteralTokenizer>
     Tokens::Expression MakeLiteralElement(std::size_t first, std::size_t end) const;
 
-    std::u16string_view text_;
+    const SourceText& text_;
     std::optional<std::size_t> earlierIndex_;
 };
 

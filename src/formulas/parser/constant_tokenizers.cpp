@@ -28,7 +28,7 @@ std::nullopt_t NumericalConstantTokenizer::Reject() {
 std::optional<Tokens::Constant> KeywordTokenizer::ReadOneOf(
     ConstantType type, std::span<const std::u16string_view> keywords) {
     const auto keyword =
-        std::ranges::find_if(keywords, [this](auto word) { return Rest().starts_with(word); });
+        std::ranges::find_if(keywords, [this](auto word) { return RestStartsWith(word); });
     if (keyword == keywords.end()) return std::nullopt;
     Advance(keyword->size());
     if (!EndsAtOperator()) return std::nullopt;

@@ -26,7 +26,7 @@ constexpr std::size_t kNone = std::u16string_view::npos;
 // closes, and an operator that the tree builder refuses only when every character is covered.
 class FormulaParser {
 public:
-    FormulaParser(std::u16string_view text, ReferenceNotation notation, Formula& root,
+    FormulaParser(const SourceText& text, ReferenceNotation notation, Formula& root,
                   DefinedNames names, ParseListener* listener)
         : text_(text),
           names_(names),
@@ -84,10 +84,17 @@ private:
 
     std::size_t ReadString(std::size_t open) {
         std::size_t close = text_.find(u'"', open + 1);
-        while (close != kNone && text_.substr(close).starts_with(u"\"\"")) {
+        while (close != kNone && text_.HasAt(close, u"\"\"")) {
             close = text_.find(u'"', close + 2);
         }
         if (close == kNone) return text_.size();
+        // A long one is written from the text that holds it, so that it never stands whole.
+        if (listener_ != nullptr && !text_.IsWhole() && close - open - 1 > kLongString) {
+            Expression token(Tokens::Constant{ConstantType::String, {}}, text_, open, close + 1);
+            listener_->LongStringRead(token.firstIndex, open + 1, close);
+            Place(std::move(token));
+            return close;
+        }
         Place({Tokens::MakeStringConstant(text_.substr(open + 1, close - open - 1)), text_, open,
                close + 1});
         return close;
@@ -260,7 +267,7 @@ private:
         }
     }
 
-    std::u16string_view text_;
+    const SourceText& text_;
     DefinedNames names_;
     ParseListener* listener_;
     NodeArena& arena_;  // of the root's tree
@@ -275,9 +282,15 @@ private:
 
 }  // namespace
 
-void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
+void ParseFormula(const SourceText& text, ReferenceNotation notation, Formula& root,
                   DefinedNames names, ParseListener* listener) {
     FormulaParser(text, notation, root, names, listener).Parse();
+}
+
+void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
+                  DefinedNames names, ParseListener* listener) {
+    const SourceText source(text);
+    ParseFormula(source, notation, root, names, listener);
 }
 
 }  // namespace TextFilters::ExcelFormulas

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "formulas/parser/source_text.h"
 #include "formulas/parser/tokens.h"
 #include "formulas/tree/parse_tree.h"
 
@@ -10,6 +11,9 @@ namespace TextFilters::ExcelFormulas {
 
 // This also bounds every recursion over a parse tree.
 constexpr std::size_t kMaxParenthesisDepth = 256;
+
+// Of the code units between a string's quotes, as written.
+constexpr std::size_t kLongString = std::size_t{1} << 12;
 
 // What a caller does with a tree that holds a defined name.
 enum class DefinedNames { Keep, Refuse };
@@ -26,6 +30,11 @@ public:
     virtual void TopLevelGrew(Formula& root) = 0;
     // The call has a new argument.
     virtual void ArgumentAdded(Formula& root, Function& call) = 0;
+    // Of a text given in pieces: the string whose node stands at `position` is longer than
+    // kLongString, and its node holds no text. Its text, quoted as written, stands from `first`
+    // to `end`.
+    virtual void LongStringRead(std::size_t /*position*/, std::size_t /*first*/,
+                                std::size_t /*end*/) {}
 
 protected:
     ~ParseListener() = default;
@@ -37,6 +46,9 @@ protected:
 // A listener is told of nothing once the tree builder has refused an operator, as the text
 // then throws.
 void ParseFormula(std::u16string_view text, ReferenceNotation notation, Formula& root,
+                  DefinedNames names = DefinedNames::Keep, ParseListener* listener = nullptr);
+// The same for a text that may be given in pieces.
+void ParseFormula(const SourceText& text, ReferenceNotation notation, Formula& root,
                   DefinedNames names = DefinedNames::Keep, ParseListener* listener = nullptr);
 
 }  // namespace TextFilters::ExcelFormulas

@@ -23,6 +23,9 @@ void OperandScanner::ScanExpressionTokens(
     std::size_t position = first;
     const auto fillGap = [&](std::size_t gapEnd) {
         while (position < gapEnd) {
+            // A token's views of the text last until it is taken, and it looks back over the
+            // character in front of its operators.
+            const SourceText::Holding holding(text_, position > 0 ? position - 1 : 0);
             MaybeToken token = ScanTokenAt(position, gapEnd);
             if (!token) throw SyntaxError(message, position);
             position = token->endIndex;

@@ -13,7 +13,7 @@ namespace TextFilters::ExcelFormulas {
 // Finds the references, literals and names in the plain text of a formula.
 class OperandScanner {
 public:
-    OperandScanner(std::u16string_view text, ReferenceNotation notation)
+    OperandScanner(const SourceText& text, ReferenceNotation notation)
         : text_(text), notation_(notation) {}
 
     // Adds tokens to those of a scope until they cover it from `first` up to `end`. Throws
@@ -42,7 +42,7 @@ private:
 
     std::optional<std::size_t> FindQualifierEnd(std::size_t start, std::size_t end) const;
 
-    std::u16string_view text_;
+    const SourceText& text_;
     ReferenceNotation notation_;
     // Of the last qualified reference, whose names the next one shares where it has the same.
     mutable OptionalQualifier lastQualifier_;

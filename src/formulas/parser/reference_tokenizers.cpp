@@ -9,7 +9,7 @@ std::optional<Tokens::CellReference> CellReferenceTokenizer::Run(ReferenceNotati
     Tokens::CellReference reference;
     const std::optional<Shape> shape = ReadEnd(notation, reference.first);
     if (!shape) return std::nullopt;
-    if (PeekChar() == u':' && Rest().size() > 1) {
+    if (PeekChar() == u':' && Left() > 1) {
         Advance();
         reference.second = std::make_unique<CellAddress>();
         if (ReadEnd(notation, *reference.second) != shape) return std::nullopt;

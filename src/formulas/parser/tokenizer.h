@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "formulas/parser/source_text.h"
 #include "text/strings.h"
 
 namespace TextFilters::ExcelFormulas {
@@ -21,14 +22,22 @@ constexpr bool OpensLiteral(char16_t c) { return c == u'"' || c == u'{'; }
 // where the text went wrong.
 class Tokenizer {
 public:
-    Tokenizer(std::u16string_view text, std::size_t start, std::size_t end)
-        : text_(text.substr(0, end)), start_(start), position_(start) {}
+    Tokenizer(const SourceText& text, std::size_t start, std::size_t end)
+        : text_(text),
+          whole_(text.WholeData()),
+          end_(std::min(end, text.size())),
+          start_(start),
+          position_(start) {}
 
     std::size_t position() const { return position_; }
 
 protected:
-    bool AtEnd() const { return position_ >= text_.size(); }
-    std::u16string_view Rest() const { return text_.substr(std::min(position_, text_.size())); }
+    bool AtEnd() const { return position_ >= end_; }
+    // What is left of the stretch.
+    std::size_t Left() const { return end_ - std::min(position_, end_); }
+    bool RestStartsWith(std::u16string_view word) const {
+        return word.size() <= Left() && text_.HasAt(position_, word);
+    }
     std::u16string_view TextFrom(std::size_t first) const {
         return text_.substr(first, position_ - first);
     }
@@ -36,7 +45,9 @@ protected:
 
     // 0 beyond the end.
     char16_t PeekChar(std::size_t ahead = 0) const {
-        return position_ + ahead < text_.size() ? text_[position_ + ahead] : u'\0';
+        const std::size_t at = position_ + ahead;
+        if (at >= end_) return u'\0';
+        return whole_ != nullptr ? whole_[at] : text_[at];
     }
 
     void Advance(std::size_t count = 1) { position_ += count; }
@@ -58,7 +69,7 @@ protected:
     // Lets another tokenizer read on from here.
     template <class Inner>
     auto RunInside() {
-        Inner inner(text_, position_, text_.size());
+        Inner inner(text_, position_, end_);
         auto result = inner.Run();
         position_ = inner.position();
         return result;
@@ -68,7 +79,9 @@ protected:
     bool EndsAtOperator() const { return AtEnd() || MayFollowOperand(PeekChar()); }
 
 private:
-    std::u16string_view text_;
+    const SourceText& text_;
+    const char16_t* whole_;  // where the text is whole, which most are
+    std::size_t end_;
     std::size_t start_;
     std::size_t position_;
 };

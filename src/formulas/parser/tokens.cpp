@@ -11,13 +11,13 @@ constexpr std::size_t kFewOperators = 4;
 
 }  // namespace
 
-Expression::Expression(Value operand, std::u16string_view text, std::size_t start, std::size_t stop)
+Expression::Expression(Value operand, const SourceText& text, std::size_t start, std::size_t stop)
     : value(std::move(operand)), firstIndex(start), endIndex(stop) {
     CollectPrefixOperators(text);
     CollectPostfixOperators(text);
 }
 
-void Expression::CollectPrefixOperators(std::u16string_view text) {
+void Expression::CollectPrefixOperators(const SourceText& text) {
     const std::size_t start = firstIndex;
     while (firstIndex > 0 && !followsComma) {
         const char16_t c = text[firstIndex - 1];
@@ -55,7 +55,7 @@ void Expression::CollectPrefixOperators(std::u16string_view text) {
     }
 }
 
-void Expression::CollectPostfixOperators(std::u16string_view text) {
+void Expression::CollectPostfixOperators(const SourceText& text) {
     for (; endIndex < text.size() && text[endIndex] == u'%'; ++endIndex) ++percentCount;
 }
 

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "formulas/parser/source_text.h"
 #include "formulas/tree/cell_address.h"
 #include "formulas/tree/compact_vector.h"
 #include "formulas/tree/parse_tree.h"
@@ -65,7 +66,7 @@ struct Expression {
                                CellReference, RangeDirection, Constant, ArrayConstant, NameToken>;
 
     // The operand that is written from `start` up to `stop`, with the operators around it.
-    Expression(Value operand, std::u16string_view text, std::size_t start, std::size_t stop);
+    Expression(Value operand, const SourceText& text, std::size_t start, std::size_t stop);
 
     bool IsSegment() const { return std::holds_alternative<ExpressionConcatenation>(value); }
 
@@ -78,8 +79,8 @@ struct Expression {
     CompactVector<Expression> children;  // of an array, in the order of the text
 
 private:
-    void CollectPrefixOperators(std::u16string_view text);
-    void CollectPostfixOperators(std::u16string_view text);
+    void CollectPrefixOperators(const SourceText& text);
+    void CollectPostfixOperators(const SourceText& text);
 };
 
 using TokenList = CompactVector<Expression>;

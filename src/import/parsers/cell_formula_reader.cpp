@@ -14,7 +14,8 @@ namespace TextFilters::Import::Parsers {
 using namespace ExcelFormulas;
 
 auto CellFormulaReader::Parts::Of(const DOM::Element& element) -> Parts {
-    return {element.GetTextContent(), ParseAttribute(element, AttributeId::si, TryParseInt),
+    return {{element.GetTextContent()},
+            ParseAttribute(element, AttributeId::si, TryParseInt),
             ParseAttribute(element, AttributeId::ref, ParseCellRange),
             ParseAttribute(element, AttributeId::t, XmlSimpleTypeParser::ParseFormulaType) ==
                 FormulaType::Shared};
@@ -136,12 +137,14 @@ std::optional<std::int64_t> CellFormulaReader::LastShown(const RunPastTable& run
 }
 
 std::optional<ChunkedText> CellFormulaReader::ConvertText(
-    std::u16string_view text, const CellPosition& own,
+    const HeldFormulaText& text, const CellPosition& own,
     std::optional<FormulaResultKind>* kind) const {
     try {
-        return ConvertForImport(
-            text, own, [this](std::int64_t number) { return workbook_.externalBooks.Find(number); },
-            kind);
+        return WithSource(text, [&](const SourceText& source) {
+            return ConvertForImport(
+                source, own,
+                [this](std::int64_t number) { return workbook_.externalBooks.Find(number); }, kind);
+        });
     } catch (const SyntaxError&) {
         return std::nullopt;
     } catch (const FormulaError&) {
@@ -149,7 +152,7 @@ std::optional<ChunkedText> CellFormulaReader::ConvertText(
     }
 }
 
-auto CellFormulaReader::TryFormula(std::u16string_view text, const A1Reference& reference,
+auto CellFormulaReader::TryFormula(const HeldFormulaText& text, const A1Reference& reference,
                                    std::size_t* length) const -> Trial {
     const CellPosition own =
         reference.IsComplete() ? CellPosition{reference.column, reference.row} : CellPosition{0, 0};
@@ -162,7 +165,7 @@ auto CellFormulaReader::TryFormula(std::u16string_view text, const A1Reference& 
     return kind == FormulaResultKind::Number ? Trial::Number : Trial::Text;
 }
 
-auto CellFormulaReader::Convert(std::u16string_view text, const CellPosition& own, Cell& cell)
+auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition& own, Cell& cell)
     -> FormulaNumber {
     std::optional<FormulaResultKind> kind;
     std::optional<ChunkedText> converted = ConvertText(text, own, cell.IsValue() ? &kind : nullptr);

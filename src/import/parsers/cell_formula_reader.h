@@ -12,6 +12,7 @@
 #include "formulas/tree/parse_tree.h"
 #include "import/model/imported_document.h"
 #include "import/model/record_table.h"
+#include "import/parsers/held_formula_text.h"
 #include "import/parsers/master_ranges.h"
 #include "text/chunked_text.h"
 #include "xml/dom.h"
@@ -27,7 +28,7 @@ public:
     // What is read of an f element: its text, its index, its range, and whether it is of the
     // shared type.
     struct Parts {
-        std::u16string_view text;
+        HeldFormulaText text;
         std::optional<std::int32_t> index;
         std::optional<A1Range> range;
         bool shared = false;
@@ -43,12 +44,12 @@ public:
     // be incomplete: none, or a formula whose result has a kind that can be told or not.
     enum class Trial : std::uint8_t { Dropped, AnyKind, Number, Text };
     // Gives the length of the text that it would keep to `length`, where there is one.
-    Trial TryFormula(std::u16string_view text, const A1Reference& reference,
+    Trial TryFormula(const HeldFormulaText& text, const A1Reference& reference,
                      std::size_t* length = nullptr) const;
 
     // The length of the text that ReadFormula would keep for a formula of this text in the cell
     // at `own`; 0 where it would keep none.
-    std::size_t ConvertedLength(std::u16string_view text,
+    std::size_t ConvertedLength(const HeldFormulaText& text,
                                 const ExcelFormulas::CellPosition& own) const {
         const std::optional<ChunkedText> converted = ConvertText(text, own);
         return converted ? converted->size() : 0;
@@ -89,13 +90,13 @@ private:
     // A converted text longer than this is kept from the pieces that it was printed in.
     static constexpr std::size_t kLongText = std::size_t{1} << 16;
 
-    FormulaNumber Convert(std::u16string_view text, const ExcelFormulas::CellPosition& own,
+    FormulaNumber Convert(const HeldFormulaText& text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
     FormulaNumber KeepLong(ChunkedText&& r1c1);
     // The R1C1 text of a formula, and what it gives where `kind` asks for it; none for a formula
     // that the host cannot use.
     std::optional<ChunkedText> ConvertText(
-        std::u16string_view text, const ExcelFormulas::CellPosition& own,
+        const HeldFormulaText& text, const ExcelFormulas::CellPosition& own,
         std::optional<ExcelFormulas::FormulaResultKind>* kind = nullptr) const;
     std::optional<FormulaNumber> FindSharedFormula(std::int32_t index) const;
     void SetFormula(FormulaNumber formula, Cell& cell);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "import/parsers/held_formula_text.h"
+#include "text/packed_text.h"
 #include "text/piece_packer.h"
 
 namespace TextFilters::Import::Parsers {
@@ -27,7 +29,21 @@ public:
 
     std::uint32_t size() const { return size_; }
 
-    // Where the text starts.
+    // Where the text starts. A packed one stays packed, in a block of its own.
+    std::uint32_t Append(const HeldFormulaText& text) {
+        if (text.packed == nullptr) return Append(text.plain);
+        if (text.size() > UINT32_MAX - size_) throw std::bad_alloc();
+        const std::uint32_t start = size_;
+        if (!blocks_.empty() && start >= plainLimit_) Pack(blocks_.back());
+        Block& added = blocks_.emplace_back();
+        added.start = start;
+        added.length = static_cast<std::uint32_t>(text.size());
+        added.capacity = added.length;
+        added.longText = std::make_unique<PackedText>(*text.packed);
+        size_ = start + added.length;
+        return start;
+    }
+
     std::uint32_t Append(std::u16string_view text) {
         // Far beyond what the store of texts would take in.
         if (text.size() > UINT32_MAX - size_) throw std::bad_alloc();
@@ -55,9 +71,10 @@ public:
     }
 
     // The text from `start` to `end`, as Append placed it, until the next call.
-    std::u16string_view Text(std::uint32_t start, std::uint32_t end) const {
+    HeldFormulaText Text(std::uint32_t start, std::uint32_t end) const {
         if (start == end) return {};
         const auto block = std::ranges::upper_bound(blocks_, start, {}, &Block::start) - 1;
+        if (block->longText != nullptr) return {{}, block->longText.get(), &packer_};
         const char16_t* text = block->plain.get();
         if (text == nullptr) {
             const auto number = static_cast<std::size_t>(block - blocks_.begin());
@@ -69,7 +86,7 @@ public:
             }
             text = inflated_.data();
         }
-        return {text + (start - block->start), end - start};
+        return {{text + (start - block->start), end - start}};
     }
 
     // Keeps what starts before `size`.
@@ -105,6 +122,7 @@ private:
         std::uint32_t packedSize = 0;
         std::unique_ptr<char16_t[]> plain;  // none once it is deflated
         std::unique_ptr<unsigned char[]> packed;
+        std::unique_ptr<PackedText> longText;  // for a text of its own, packed as it came
     };
 
     void Pack(Block& block) {

@@ -167,6 +167,7 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
         return true;
     }
     if (grandchild.id() == ElementId::f) {
+        StopSpilling();
         if (!rowFails_) EndCellFormula(grandchild);
         return true;
     }
@@ -189,7 +190,8 @@ bool WorksheetParser::ProcessDescendant(const DOM::Element& /*parent*/,
 void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     using Kind = RowFormula::Kind;
     using Trial = CellFormulaReader::Trial;
-    const CellFormulaReader::Parts parts = CellFormulaReader::Parts::Of(element);
+    CellFormulaReader::Parts parts = CellFormulaReader::Parts::Of(element);
+    if (const std::optional<HeldFormulaText> spilled = longFormula_.Text()) parts.text = *spilled;
     RowFormula formula;
     if (!parts.text.empty()) {
         formula.kind = parts.index || parts.range ? Kind::Master : Kind::Plain;
@@ -246,7 +248,7 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
 // Whether the master leaves what one of the open cell's last few masters left, with none between
 // that gives its index another formula.
 bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
-                                          std::u16string_view text) const {
+                                          const HeldFormulaText& text) const {
     for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
         const RowFormula& master =
             rowFormulas_[recentMasters_[(mastersInCell_ - back) % kRecentMasters]];
@@ -267,7 +269,7 @@ bool WorksheetParser::RepeatsRecentMaster(const RowFormula& formula,
 // as it ends (NoteMaster), so the new master finds those that it supersedes among the cell's
 // candidates, however far back.
 void WorksheetParser::DropSupersededMasters(RowCell& cell, RowFormula& formula,
-                                            std::u16string_view text) {
+                                            const HeldFormulaText& text) {
     using Trial = CellFormulaReader::Trial;
     std::uint32_t* ofIndex = nullptr;
     if (formula.hasIndex && formula.hasRange) {
@@ -321,7 +323,7 @@ void WorksheetParser::DropMaster(RowCell& cell, std::size_t at) {
 std::uint64_t WorksheetParser::KeptLengthOf(const RowCell& cell, RowFormula& formula) {
     const A1Reference& written = cell.attributes.reference;
     if (!formula.isTried) {
-        const std::u16string_view text = TextOf(formula);
+        const HeldFormulaText text = TextOf(formula);
         formula.tried = TryFormula(text, written);
         formula.isTried = true;
         formula.length = LengthOfTry(written, text);
@@ -335,7 +337,7 @@ std::uint64_t WorksheetParser::KeptLengthOf(const RowCell& cell, RowFormula& for
 
 // That of the text that the open cell's formula converts to as ReadCell converts it: where the
 // file says that the cell is, or where it is placed.
-std::size_t WorksheetParser::ConvertedLength(std::u16string_view text,
+std::size_t WorksheetParser::ConvertedLength(const HeldFormulaText& text,
                                              const A1Reference& written) const {
     const ExcelFormulas::CellPosition own =
         written.IsComplete()
@@ -418,7 +420,7 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
         RowFormula formula = rowFormulas_[at];
         placeOf[at - first] = to;
         if (formula.dropped) continue;
-        const std::u16string_view text = TextOf(formula);
+        const HeldFormulaText text = TextOf(formula);
         const std::uint32_t keptStart =
             to > first && kept.Text(rowFormulas_[to - 1].textStart, keptEnd) == text
                 ? rowFormulas_[to - 1].textStart
@@ -652,7 +654,9 @@ auto WorksheetParser::KeepingOfCellChild(const DOM::Element& child) -> Keeping {
         case ElementId::v:
             value_.Start(ReadingOf(attributes.type, attributes.format));
             return {Keeping::Kind::Read, &value_};
-        case ElementId::f: return {};
+        case ElementId::f:
+            longFormula_.Start();
+            return {Keeping::Kind::KeptSpillingLongText, &longFormula_};
         case ElementId::is:
             if (attributes.type != CellValueType::InlineString || rowFails_ ||
                 rowCells_.back().length > kShownTextToKeep) {
@@ -785,7 +789,7 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
     RowCell& cell = rowCells_.back();
     ReadRowMasters();
     bool shows = false;
-    if (const std::u16string_view text = formula.text; !text.empty()) {
+    if (const HeldFormulaText& text = formula.text; !text.empty()) {
         const A1Reference& written = cell.attributes.reference;
         const bool gives = TryFormula(text, written) != CellFormulaReader::Trial::Dropped;
         // Its text counts toward the store's limit as if it were kept, as a value's does.
@@ -810,12 +814,21 @@ void WorksheetParser::ReadFormulaPastTable(const CellFormulaReader::Parts& formu
 
 // Side by side, cells beyond the widest table often have the same text, and so do the formulas of
 // one cell, which costs a parse each time.
-CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
+CellFormulaReader::Trial WorksheetParser::TryFormula(const HeldFormulaText& text,
                                                      const A1Reference& reference) {
-    if (text != triedText_ || reference != triedAt_) {
+    const HeldFormulaText tried = triedPacked_
+                                      ? HeldFormulaText{{}, &*triedPacked_, &formulaPacker_}
+                                      : HeldFormulaText{triedText_};
+    if (text != tried || reference != triedAt_) {
         triedLength_ = 0;
         tried_ = formulas_.TryFormula(text, reference, &triedLength_);
-        triedText_ = text;
+        if (text.packed != nullptr) {
+            triedPacked_ = *text.packed;
+            triedText_.clear();
+        } else {
+            triedPacked_.reset();
+            triedText_ = text.plain;
+        }
         triedAt_ = reference;
     }
     return tried_;
@@ -825,11 +838,13 @@ CellFormulaReader::Trial WorksheetParser::TryFormula(std::u16string_view text,
 // the try was made where the file says that the cell is, or where the text holds no reference, and
 // so converts alike anywhere, as a reference needs a column's letters or a colon between rows.
 std::uint32_t WorksheetParser::LengthOfTry(const A1Reference& reference,
-                                           std::u16string_view text) const {
+                                           const HeldFormulaText& text) const {
     if (triedLength_ >= kUnknownLength) return kUnknownLength;
-    const bool holds = reference.IsComplete() || std::ranges::none_of(text, [](char16_t c) {
-                           return IsLetter(c) || c == u':';
-                       });
+    // A long text is not searched.
+    const bool holds = reference.IsComplete() ||
+                       (text.packed == nullptr && std::ranges::none_of(text.plain, [](char16_t c) {
+                            return IsLetter(c) || c == u':';
+                        }));
     return holds ? static_cast<std::uint32_t>(triedLength_) : kUnknownLength;
 }
 
@@ -859,7 +874,7 @@ std::optional<std::int32_t> WorksheetParser::ReadMasters(const CellFormulaReader
                                                          const RowCell& cell,
                                                          std::optional<bool> gives) {
     if (!rowMastersRead_) return std::nullopt;
-    const std::u16string_view text = formula.text;
+    const HeldFormulaText& text = formula.text;
     const auto& index = formula.index;
     if (text.empty() || !index) return std::nullopt;
     const bool known = rowMasters_.Contains(*index) || formulas_.MasterGivesFormula(*index);
@@ -949,7 +964,12 @@ void WorksheetParser::ReadCell(const RowCell& rowCell, const DOM::Element* eleme
         if (child.id() == ElementId::is && attributes.type == CellValueType::InlineString) {
             document_.AppendCellText(ReadStringItem(child, workbook_));
         } else if (child.id() == ElementId::f) {
-            formulas_.ReadFormula(CellFormulaReader::Parts::Of(child), own(), cell);
+            // Only the newest can be open, and its text has gone to longFormula_ if long.
+            CellFormulaReader::Parts parts = CellFormulaReader::Parts::Of(child);
+            if (const std::optional<HeldFormulaText> spilled = longFormula_.Text()) {
+                parts.text = *spilled;
+            }
+            formulas_.ReadFormula(parts, own(), cell);
         }
     }
     using Trial = CellFormulaReader::Trial;

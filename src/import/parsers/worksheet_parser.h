@@ -133,12 +133,12 @@ private:
     Keeping KeepingOfCellChild(const DOM::Element& child);
     Keeping KeepingBelowCellChild(const DOM::Element& element);
     void EndCellFormula(const DOM::Element& element);
-    bool RepeatsRecentMaster(const RowFormula& formula, std::u16string_view text) const;
+    bool RepeatsRecentMaster(const RowFormula& formula, const HeldFormulaText& text) const;
     void ReplaceOwnFormulas(RowCell& cell);
-    void DropSupersededMasters(RowCell& cell, RowFormula& formula, std::u16string_view text);
+    void DropSupersededMasters(RowCell& cell, RowFormula& formula, const HeldFormulaText& text);
     void DropMaster(RowCell& cell, std::size_t at);
     std::uint64_t KeptLengthOf(const RowCell& cell, RowFormula& formula);
-    std::size_t ConvertedLength(std::u16string_view text, const A1Reference& written) const;
+    std::size_t ConvertedLength(const HeldFormulaText& text, const A1Reference& written) const;
     void CountAsKept(std::uint64_t length);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
     void NoteFollower(RowFormula& follower, std::size_t at);
@@ -149,7 +149,7 @@ private:
     static std::uint64_t WeightOf(const RowFormula& formula) {
         return std::uint64_t{formula.textEnd - formula.textStart} + kFormulaWeight;
     }
-    std::u16string_view TextOf(const RowFormula& formula) const {
+    HeldFormulaText TextOf(const RowFormula& formula) const {
         return rowText_.Text(formula.textStart, formula.textEnd);
     }
     CellFormulaReader::Parts PartsOf(const RowFormula& formula) const;
@@ -157,7 +157,7 @@ private:
     void ClearRow();
     bool EndRowCell(const DOM::Element& element);
     void ReadFormulaPastTable(const CellFormulaReader::Parts& formula);
-    CellFormulaReader::Trial TryFormula(std::u16string_view text, const A1Reference& reference);
+    CellFormulaReader::Trial TryFormula(const HeldFormulaText& text, const A1Reference& reference);
     std::optional<bool> MasterGivesFormula(std::int32_t index) const;
     void ReadRowMasters();
     std::optional<std::int32_t> ReadMasters(const CellFormulaReader::Parts& formula,
@@ -217,6 +217,8 @@ private:
     // The formulas of the row's cells, and their texts.
     std::vector<RowFormula> rowFormulas_;
     RowTexts rowText_;
+    PiecePacker formulaPacker_;
+    LongFormulaReader longFormula_{formulaPacker_};  // of the formula being read
     // The newest masters of the open cell, by their places in rowFormulas_, and how many it had.
     static constexpr std::size_t kRecentMasters = 8;
     std::array<std::size_t, kRecentMasters> recentMasters_{};
@@ -230,7 +232,7 @@ private:
         std::uint32_t at;    // its place among the cell's formulas
         std::uint32_t next;  // the one before it of its index, by number, or 0
     };
-    std::uint32_t LengthOfTry(const A1Reference& reference, std::u16string_view text) const;
+    std::uint32_t LengthOfTry(const A1Reference& reference, const HeldFormulaText& text) const;
     // Those that an index leads to, and those dropped, until the cell's formulas are compacted.
     std::vector<IndexCandidate> indexCandidates_;
     std::size_t liveCandidates_ = 0;
@@ -270,6 +272,7 @@ private:
     // The text of the formula that was tried last, the reference that it was tried in, and what it
     // gives.
     std::u16string triedText_;
+    std::optional<PackedText> triedPacked_;  // in place of triedText_ for a long one
     A1Reference triedAt_;
     CellFormulaReader::Trial tried_ = CellFormulaReader::Trial::Dropped;
     std::size_t triedLength_ = 0;  // of the text that it would keep, where it converts
