@@ -22,8 +22,11 @@ public:
     ParseListener(const ParseListener&) = delete;
     ParseListener& operator=(const ParseListener&) = delete;
 
-    // The root has a new operand, behind the operator in front of it, if any.
-    virtual void TopLevelGrew(Formula& root) = 0;
+    // A group, the root or one in parentheses or of an argument, has a new operand, behind the
+    // operator in front of it, if any. What the group held before is complete.
+    virtual void GroupGrew(Formula& root, Formula& group) = 0;
+    // The array has a new element.
+    virtual void ElementAdded(Formula& root, Constant& array) = 0;
     // The call has a new argument.
     virtual void ArgumentAdded(Formula& root, Function& call) = 0;
 
