@@ -161,23 +161,21 @@ public:
         }
     }
 
-    // Writes the arguments of a call that the call does not yet hold written, and releases them.
-    void PrintNewArguments(Function& call) {
-        if (call.written == nullptr) call.written = std::make_unique<WrittenArguments>();
-        WrittenArguments& written = *call.written;
+    // Writes the arguments of a call that the call does not yet hold written, and releases them,
+    // for a printer that writes into the call's written arguments.
+    void PrintNewArguments(Function& call, WrittenArguments& written) {
         for (const NodePointer& argument : call.children) {
-            if (written.count++ > 0) written.text += u',';
-            FormulaPrinter(written.text, own_, notation_, releasing_)
-                .PrintBetweenCommas(AsOperand(*argument));
+            if (written.count++ > 0) out_ += u',';
+            PrintBetweenCommas(AsOperand(*argument));
             Done(argument);
         }
         call.children.clear();
         // The next argument is written behind a comma of its own.
-        written.text.PackBefore(written.text.size());
+        out_.PackBefore(out_.size());
     }
 
     // The elements `first` to `end` of an array whose earlier elements `printing` has written.
-    // The length of its rows is known once an element of its second row is written.
+    // Until its first row ends, the length of its rows is unknown, and no element asks for it.
     void PrintElements(const Constant& array, std::size_t first, std::size_t end,
                        GroupPrinting& printing) {
         for (std::size_t at = first; at < end; ++at) {
@@ -436,8 +434,9 @@ WrittenEntries& WriteFront(Formula& group, std::size_t end, NodeArena& arena,
 void WriteArguments(Function& call, NodeArena& arena, const CellPosition& own,
                     ReferenceNotation notation) {
     ValidateEntries(call, 0, call.children.size(), 0);
-    ChunkedText unused;
-    FormulaPrinter(unused, own, notation, &arena).PrintNewArguments(call);
+    if (call.written == nullptr) call.written = std::make_unique<WrittenArguments>();
+    WrittenArguments& written = *call.written;
+    FormulaPrinter(written.text, own, notation, &arena).PrintNewArguments(call, written);
 }
 
 }  // namespace TextFilters::ExcelFormulas

@@ -99,7 +99,17 @@ std::vector<std::u16string> LongParts(std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) text += term;
         return text;
     };
+    // Deep groups, each long, and a long one at the deepest.
+    std::u16string deep = u"(" + repeat(u"A1 :B1+") + u"1)";
+    for (int depth = 0; depth < 40; ++depth) {
+        deep = (depth % 3 == 0   ? u"-("
+                : depth % 3 == 1 ? u"SUM(1,"
+                                 : u"IF(") +
+               repeat(u"1+") + deep + u")%";
+    }
     return {
+        deep,
+        std::u16string(200, u'(') + repeat(u"1+") + u"1" + std::u16string(200, u')'),
         u"(" + repeat(u"1+") + u"1)",
         u"((" + repeat(u"1+") + u"1))",
         u"-(" + repeat(u"1+") + u"1)%",
@@ -114,6 +124,8 @@ std::vector<std::u16string> LongParts(std::size_t count) {
         u"(" + repeat(u"A1+") + u"(B1)+\"x\",(C1),D1)",
         u"SUM((" + repeat(u"A1+") + u"B1,C1))",  // a union inside, written in parentheses
         u"SUM((" + repeat(u"A1+") + u"B1))",
+        u"SUM((" + repeat(u"A1,") + u"B1 (C1)))",  // unions among the entries written alone
+        u"(" + repeat(u"\"x\"&") + u"1+1)",
         u"(" + repeat(u"A1 :B1+") + u"C1 :D1)",  // blanks in front of a colon
         u"(" + repeat(u"A1 B1 ") + u"(C1))",     // intersections
         u"(" + repeat(u"-1%+") + u"1 2)",        // operands side by side, late
