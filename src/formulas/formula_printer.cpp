@@ -414,8 +414,10 @@ WrittenEntries& WriteFront(Formula& group, std::size_t end, NodeArena& arena,
         printer.PrintElements(static_cast<const Constant&>(group), first, end, printing);
         written->text.PackBefore(written->text.size());
     } else {
-        // The operator at `end` tells whether the operand in front of it stands before a comma.
-        for (std::size_t at = first; printing.beforeComma == SIZE_MAX && at <= end; ++at) {
+        // The operator at `end`, if any, tells whether the operand in front of it stands before a
+        // comma.
+        const std::size_t last = std::min(end, children.size() - 1);
+        for (std::size_t at = first; printing.beforeComma == SIZE_MAX && at <= last; ++at) {
             if (IsOperator(*children[at], OperatorId::Union)) {
                 printing.beforeComma = printing.entries + (at - first) - 1;
             }

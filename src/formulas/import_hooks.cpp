@@ -88,6 +88,7 @@ public:
         : own_(own), books_(bookOf), batch_(std::max<std::size_t>(batch, 3)) {}
 
     void GroupGrew(Formula& root, Formula& group) override {
+        Complete(root, group.children.back());
         // The last operand stays, and so does the operator in front of it, which decides how the
         // operand before it is written.
         const std::size_t size = group.children.size();
@@ -101,9 +102,8 @@ public:
     }
 
     void ArgumentAdded(Formula& root, Function& call) override {
-        if (call.children.size() < batch_) return;
-        for (auto& argument : call.children) books_.Resolve(*argument);
-        WriteArguments(call, root.children.TreeArena(), own_, ReferenceNotation::R1C1);
+        Complete(root, call.children.back());
+        ArgumentsGrew(root, call, batch_);
     }
 
     ChunkedText Finish(Formula& root, std::optional<FormulaResultKind>* kind) && {
@@ -113,6 +113,58 @@ public:
     }
 
 private:
+    // A part that is complete, and was long enough to be written in part, is written whole and
+    // leaves the arena, so that nothing of it keeps the arena's chunks until its group is written,
+    // however many such parts the group holds. What was written of it rests packed.
+    void Complete(Formula& root, NodePointer& owner) {
+        ParseTreeNode& part = *owner;
+        if (part.kind == NodeKind::Function) {
+            auto& call = static_cast<Function&>(part);
+            if (call.written == nullptr) return;
+            ArgumentsGrew(root, call, 1);
+            call.written->text.Rest(call.written->text.size());
+        } else if (part.kind == NodeKind::Formula || part.kind == NodeKind::Constant) {
+            auto& group = static_cast<Formula&>(part);
+            if (group.children.empty() || group.children.front()->kind != NodeKind::Written) {
+                return;
+            }
+            if (group.children.size() > 1) Write(root, group, group.children.size());
+            const auto& written = static_cast<WrittenEntries&>(*group.children.front());
+            written.text.Rest(written.text.size());
+        } else {
+            return;
+        }
+        // Only the room for its own items is kept.
+        static_cast<Formula&>(part).children.ShrinkToFit();
+        if (part.inArena) MoveOutOfArena(root, owner);
+    }
+
+    static void MoveOutOfArena(Formula& root, NodePointer& owner) {
+        auto& part = static_cast<Formula&>(*owner);
+        NodeOwner<Formula> moved;
+        if (auto* call =
+                part.kind == NodeKind::Function ? &static_cast<Function&>(part) : nullptr) {
+            auto copy = MakeNode<Function>(CompactText(call->name.view()), call->endPosition);
+            copy->written = std::move(call->written);
+            moved = std::move(copy);
+        } else if (IsConstant(part, ConstantType::Array)) {
+            moved = MakeNode<ArrayConstant>(part.As<Constant>()->ArrayColumns());
+        } else {
+            moved = MakeNode<Formula>();
+        }
+        moved->position = part.position;
+        moved->children.swap(part.children);
+        const ParseTreeNode* const old = owner.get();
+        owner = std::move(moved);
+        root.children.TreeArena().GiveBack(reinterpret_cast<const std::byte*>(old));
+    }
+
+    void ArgumentsGrew(Formula& root, Function& call, std::size_t batch) {
+        if (call.children.size() < batch) return;
+        for (auto& argument : call.children) books_.Resolve(*argument);
+        WriteArguments(call, root.children.TreeArena(), own_, ReferenceNotation::R1C1);
+    }
+
     void Write(Formula& root, Formula& group, std::size_t end) {
         const std::size_t first = group.children.front()->kind == NodeKind::Written ? 1 : 0;
         std::uint32_t operators = 0;

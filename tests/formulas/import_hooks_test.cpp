@@ -125,6 +125,7 @@ std::vector<std::u16string> LongParts(std::size_t count) {
         u"SUM((" + repeat(u"A1+") + u"B1,C1))",  // a union inside, written in parentheses
         u"SUM((" + repeat(u"A1+") + u"B1))",
         u"SUM((" + repeat(u"A1,") + u"B1 (C1)))",  // unions among the entries written alone
+        u"SUM(" + repeat(u"1,") + u"1)*MAX(" + repeat(u"A1,,") + u"B1)",
         u"(" + repeat(u"\"x\"&") + u"1+1)",
         u"(" + repeat(u"A1 :B1+") + u"C1 :D1)",  // blanks in front of a colon
         u"(" + repeat(u"A1 B1 ") + u"(C1))",     // intersections
