@@ -15,7 +15,8 @@ constexpr std::size_t kMaxParenthesisDepth = 256;
 enum class DefinedNames { Keep, Refuse };
 
 // Told of the parts of a tree as soon as they are complete, by a caller that uses them while the
-// text is still read. It may take those parts out.
+// text is still read. It may take those parts out, or put a node that stands for the same in the
+// place of one.
 class ParseListener {
 public:
     ParseListener() = default;
@@ -23,7 +24,8 @@ public:
     ParseListener& operator=(const ParseListener&) = delete;
 
     // A group, the root or one in parentheses or of an argument, has a new operand, behind the
-    // operator in front of it, if any. What the group held before is complete.
+    // operator in front of it, if any. The operand and all that the group held before it are
+    // complete.
     virtual void GroupGrew(Formula& root, Formula& group) = 0;
     // The array has a new element.
     virtual void ElementAdded(Formula& root, Constant& array) = 0;
