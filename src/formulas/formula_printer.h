@@ -28,8 +28,8 @@ ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNot
 // throws it, for a part as soon as the part is written.
 
 // Writes the entries of a group in front of `end`, where an operator stands or the group ends, or
-// the elements of an array in front of `end`, into the written entries at its front, which it makes where there are
-// none, and releases them into the tree's `arena`. Answers those written entries.
+// the elements of an array in front of `end`, into the written entries at its front, which it makes
+// where there are none, and releases them into the tree's `arena`. Answers those written entries.
 WrittenEntries& WriteFront(Formula& group, std::size_t end, NodeArena& arena,
                            const CellPosition& own, ReferenceNotation notation);
 
