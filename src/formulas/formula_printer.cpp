@@ -88,9 +88,29 @@ public:
     // what the first pass places.
     bool PrintChildren(const Formula& group) {
         GroupPrinting printing;
-        printing.beforeComma = FindOperandBeforeComma(group);
-        PrintEntries(group, 0, group.children.size(), printing);
+        const std::size_t first = Resume(group, printing);
+        if (printing.beforeComma == SIZE_MAX) {
+            // A comma among the entries written would have been found as they were written.
+            const std::size_t before = FindOperandBeforeComma(group);
+            if (before != SIZE_MAX) printing.beforeComma = printing.entries - first + before;
+        }
+        PrintEntries(group, first, group.children.size(), printing);
         return printing.placed;
+    }
+
+    // Moves the text of the entries of a group or an array that were written while it was read,
+    // if any, behind what is written, and takes up their printing. Answers the index of the first
+    // entry that is still to be written.
+    std::size_t Resume(const Formula& group, GroupPrinting& printing) {
+        if (group.children.empty()) return 0;
+        const auto* written = group.children.front()->As<WrittenEntries>();
+        if (written == nullptr) return 0;
+        const std::size_t base = out_.size();
+        out_.Append(std::move(written->text));
+        printing = written->printing;
+        printing.leftStart += base;
+        Done(group.children.front());
+        return 1;
     }
 
     // The entries `first` to `end` of a group whose earlier entries `printing` has written, so
@@ -162,19 +182,29 @@ public:
         }
     }
 
-    // Writes the arguments of a call that the call does not yet hold written, and releases them.
-    void PrintNewArguments(Function& call) {
-        if (call.written == nullptr) call.written = std::make_unique<WrittenArguments>();
-        WrittenArguments& written = *call.written;
+    // Writes the arguments of a call that the call does not yet hold written, and releases them,
+    // for a printer that writes into the call's written arguments.
+    void PrintNewArguments(Function& call, WrittenArguments& written) {
         for (const NodePointer& argument : call.children) {
-            if (written.count++ > 0) written.text += u',';
-            FormulaPrinter(written.text, own_, notation_, releasing_, strings_)
-                .PrintBetweenCommas(AsOperand(*argument));
+            if (written.count++ > 0) out_ += u',';
+            PrintBetweenCommas(AsOperand(*argument));
             Done(argument);
         }
         call.children.clear();
         // The next argument is written behind a comma of its own.
-        written.text.PackBefore(written.text.size());
+        out_.PackBefore(out_.size());
+    }
+
+    // The elements `first` to `end` of an array whose earlier elements `printing` has written.
+    // Until its first row ends, the length of its rows is unknown, and no element asks for it.
+    void PrintElements(const Constant& array, std::size_t first, std::size_t end,
+                       GroupPrinting& printing) {
+        for (std::size_t at = first; at < end; ++at) {
+            const std::size_t i = printing.entries++;
+            out_ += i == 0 ? u'{' : i % array.ArrayColumns() == 0 ? u';' : u',';
+            Print(AsOperand(*array.children[at]));
+            Done(array.children[at]);
+        }
     }
 
 private:
@@ -321,11 +351,9 @@ private:
             }
             out_ += u'"';
         } else if (constant.type() == ConstantType::Array) {
-            for (std::size_t i = 0; i < constant.children.size(); ++i) {
-                out_ += i == 0 ? u'{' : i % constant.ArrayColumns() == 0 ? u';' : u',';
-                Print(AsOperand(*constant.children[i]));
-                Done(constant.children[i]);
-            }
+            GroupPrinting printing;
+            const std::size_t first = Resume(constant, printing);
+            PrintElements(constant, first, constant.children.size(), printing);
             out_ += u'}';
         } else {
             out_ += constant.Text();
@@ -444,12 +472,14 @@ ChunkedText PrintFormula(const Formula& root, const CellPosition& own, Reference
     return text;
 }
 
-ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNotation notation) {
+ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNotation notation,
+                            const LongStrings* strings) {
     std::size_t errorPosition = 0;
     if (!root.Validate(errorPosition)) throw FormulaError(FormulaServiceCode::InvalidFormula);
     ChunkedText text;
     try {
-        FormulaPrinter(text, own, notation, &root.children.TreeArena()).PrintChildren(root);
+        FormulaPrinter(text, own, notation, &root.children.TreeArena(), strings)
+            .PrintChildren(root);
     } catch (...) {
         root.children.clear();
         throw;
@@ -458,29 +488,49 @@ ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNot
     return text;
 }
 
-void FormulaWriter::WriteTopLevel(Formula& root, std::size_t end) {
-    // The parser makes no comma at the top level, so no operand there stands before one.
-    ValidateEntries(root, 0, end, printing_.entries);
-    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena(), strings_)
-        .PrintEntries(root, 0, end, printing_);
-    root.children.EraseFront(end);
-    // The printer looks back no further than the last operand.
-    text_.PackBefore(printing_.leftStart);
+WrittenEntries& WriteFront(Formula& group, std::size_t end, NodeArena& arena,
+                           const CellPosition& own, ReferenceNotation notation,
+                           const LongStrings* strings) {
+    auto& children = group.children;
+    NodeOwner<WrittenEntries> written;
+    std::size_t first = 0;
+    if (children.front()->kind == NodeKind::Written) {
+        written.reset(static_cast<WrittenEntries*>(children.front().release()));
+        first = 1;
+    } else {
+        written = MakeNode<WrittenEntries>();
+    }
+    GroupPrinting& printing = written->printing;
+    FormulaPrinter printer(written->text, own, notation, &arena, strings);
+    if (group.kind == NodeKind::Constant) {
+        printer.PrintElements(static_cast<const Constant&>(group), first, end, printing);
+        written->text.PackBefore(written->text.size());
+    } else {
+        // The operator at `end`, if any, tells whether the operand in front of it stands before a
+        // comma.
+        const std::size_t last = std::min(end, children.size() - 1);
+        for (std::size_t at = first; printing.beforeComma == SIZE_MAX && at <= last; ++at) {
+            if (IsOperator(*children[at], OperatorId::Union)) {
+                printing.beforeComma = printing.entries + (at - first) - 1;
+            }
+        }
+        ValidateEntries(group, first, end, printing.entries);
+        printer.PrintEntries(group, first, end, printing);
+        // The printer looks back no further than the last operand.
+        written->text.PackBefore(printing.leftStart);
+    }
+    WrittenEntries& kept = *written;
+    children[end - 1] = std::move(written);
+    children.EraseFront(end - 1);
+    return kept;
 }
 
-void FormulaWriter::WriteArguments(Formula& root, Function& call) {
+void WriteArguments(Function& call, NodeArena& arena, const CellPosition& own,
+                    ReferenceNotation notation, const LongStrings* strings) {
     ValidateEntries(call, 0, call.children.size(), 0);
-    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena(), strings_)
-        .PrintNewArguments(call);
-}
-
-ChunkedText FormulaWriter::Finish(Formula& root) && {
-    const std::size_t end = root.children.size();
-    ValidateEntries(root, 0, end, printing_.entries);
-    FormulaPrinter(text_, own_, notation_, &root.children.TreeArena(), strings_)
-        .PrintEntries(root, 0, end, printing_);
-    root.children.clear();
-    return std::move(text_);
+    if (call.written == nullptr) call.written = std::make_unique<WrittenArguments>();
+    WrittenArguments& written = *call.written;
+    FormulaPrinter(written.text, own, notation, &arena, strings).PrintNewArguments(call, written);
 }
 
 }  // namespace TextFilters::ExcelFormulas

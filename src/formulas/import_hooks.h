@@ -1,6 +1,7 @@
 // What the import asks of a cell's formula between parsing and printing it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,8 +34,6 @@ using BookOfNumber = std::function<FoundBook(std::int64_t)>;
 // formula with a defined name.
 void ResolveExternalBookIndexes(Formula& formula, const BookOfNumber& bookOf);
 
-enum class FormulaResultKind { Number, Text };
-
 // A guess from the operators and calls outside any arguments. Logical and error values are text.
 std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group);
 
@@ -42,7 +41,12 @@ std::optional<FormulaResultKind> GetFormulaResultKind(const Formula& group);
 // books, guessing its result's kind into `kind` (where not null) and printing it give one after
 // another, but written while the text is still read, so that the tree of a long formula never
 // stands whole. Throws SyntaxError and FormulaError as those do.
+// A formula is written in batches of `batch` entries of a group, elements of an array or
+// arguments of a call, and one of fewer characters than that whole once it is read.
+constexpr std::size_t kFormulaBatch = 4096;
+
 ChunkedText ConvertForImport(const SourceText& text, const CellPosition& own,
-                             const BookOfNumber& bookOf, std::optional<FormulaResultKind>* kind);
+                             const BookOfNumber& bookOf, std::optional<FormulaResultKind>* kind,
+                             std::size_t batch = kFormulaBatch);
 
 }  // namespace TextFilters::ExcelFormulas

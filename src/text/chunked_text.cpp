@@ -9,14 +9,30 @@ namespace TextFilters {
 // The packed part is one raw deflate stream. Another text's packed part is appended whole, so a
 // stream that takes one first ends its bytes on a boundary and starts afresh behind it, and no
 // distance reaches across: the bytes read as one stream.
+// A text that rests has its bytes end on such a boundary and gives its streams back, to take new
+// ones once it is written on or read.
 struct ChunkedText::Packed {
-    // A long formula is written in pieces, so a small hash table finds enough of its repeats.
-    Platform::RawDeflateStreams streams{4};
+    std::unique_ptr<Platform::RawDeflateStreams> streams;
     std::vector<unsigned char> bytes;
     std::size_t length = 0;  // of the text packed
 
+    Platform::RawDeflateStreams& Streams() {
+        // A long formula is written in pieces, so a small hash table finds enough of its repeats.
+        if (streams == nullptr) streams = std::make_unique<Platform::RawDeflateStreams>(4);
+        return *streams;
+    }
+
+    void Rest() {
+        if (streams == nullptr) return;
+        Deflate({}, Z_SYNC_FLUSH);
+        streams.reset();
+        bytes.shrink_to_fit();
+    }
+
     void Deflate(std::u16string_view text, int flush) {
-        z_stream& stream = streams.deflater;
+        // What rests already ends on a boundary.
+        if (streams == nullptr && text.empty() && flush != Z_FINISH) return;
+        z_stream& stream = Streams().deflater;
         stream.next_in = reinterpret_cast<const Bytef*>(text.data());
         stream.avail_in = static_cast<uInt>(text.size() * sizeof(char16_t));
         for (;;) {
@@ -54,6 +70,12 @@ void ChunkedText::PackBefore(std::size_t position) {
     chunks_.erase(chunks_.begin(), chunks_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
+void ChunkedText::Rest(std::size_t position) {
+    PackBefore(position);
+    if (packed_ != nullptr) packed_->Rest();
+    for (std::u16string& chunk : chunks_) chunk.shrink_to_fit();
+}
+
 void ChunkedText::Seal() {
     PackBefore(size_);
     if (packed_ == nullptr) packed_ = std::make_unique<Packed>();
@@ -64,7 +86,7 @@ void ChunkedText::AppendPacked(ChunkedText& other) {
     other.packed_->Deflate({}, Z_SYNC_FLUSH);
     Seal();
     Packed& packed = *packed_;
-    if (deflateReset(&packed.streams.deflater) != Z_OK) throw std::bad_alloc();
+    if (deflateReset(&packed.Streams().deflater) != Z_OK) throw std::bad_alloc();
     packed.bytes.insert(packed.bytes.end(), other.packed_->bytes.begin(),
                         other.packed_->bytes.end());
     packed.length += other.packed_->length;
@@ -77,7 +99,7 @@ void ChunkedText::ForEachPiece(const std::function<void(std::u16string_view)>& t
     if (packed_ != nullptr) {
         Packed& packed = *packed_;
         packed.Deflate({}, Z_SYNC_FLUSH);
-        z_stream& stream = packed.streams.inflater;
+        z_stream& stream = packed.Streams().inflater;
         if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
         stream.next_in = packed.bytes.data();
         stream.avail_in = static_cast<uInt>(packed.bytes.size());

@@ -74,6 +74,10 @@ public:
     void PackBefore(std::size_t position);
     bool packed() const { return packed_ != nullptr; }
 
+    // The same, for a text that is not written on for a while: it gives back the room that its
+    // packing and its last piece keep for more.
+    void Rest(std::size_t position);
+
     // Hands the text to `take` in pieces, in order. A packed part is inflated a piece at a time.
     void ForEachPiece(const std::function<void(std::u16string_view)>& take);
 

@@ -125,6 +125,9 @@ TEST(FormulaParser, SaysWhatIsWrongAndWhere) {
         {u"{1,{2}}", "No array in array allowed.", 3},
         {u"1}", "Missing open brace", 1},
         {u"{1,2;33}", kArray, 6},
+        // The first row of another length, behind an element that fails to read.
+        {u"{1;2,3;4,55}", kArray, 5},
+        {u"1+{1;2,3;x}", kArray, 1},
         {u"1+{1,}", kArray, 1},
         {u"1+{A1}", kArray, 1},
         {u"{-\"a\"}", kArray, 0},

@@ -85,14 +85,64 @@ Converted ConvertInSteps(std::u16string_view text, const CellPosition& own,
 }
 
 Converted ConvertWhileReading(std::u16string_view text, const CellPosition& own,
-                              const BookOfNumber& bookOf) {
+                              const BookOfNumber& bookOf, std::size_t batch = kFormulaBatch) {
     try {
         std::optional<FormulaResultKind> kind;
-        return std::pair(ConvertForImport(text, own, bookOf, &kind).Join(), kind);
+        return std::pair(ConvertForImport(text, own, bookOf, &kind, batch).Join(), kind);
     } catch (const SyntaxError&) {
     } catch (const FormulaError&) {
     }
     return std::nullopt;
+}
+
+// Long parts of each kind, of `count` terms, with what the printer looks back or ahead at where a
+// batch ends.
+std::vector<std::u16string> LongParts(std::size_t count) {
+    const auto repeat = [count](std::u16string_view term) {
+        std::u16string text;
+        for (std::size_t i = 0; i < count; ++i) text += term;
+        return text;
+    };
+    // Deep groups, each long, and a long one at the deepest.
+    std::u16string deep = u"(" + repeat(u"A1 :B1+") + u"1)";
+    for (int depth = 0; depth < 40; ++depth) {
+        deep = (depth % 3 == 0   ? u"-("
+                : depth % 3 == 1 ? u"SUM(1,"
+                                 : u"IF(") +
+               repeat(u"1+") + deep + u")%";
+    }
+    return {
+        deep,
+        std::u16string(200, u'(') + repeat(u"1+") + u"1" + std::u16string(200, u')'),
+        u"(" + repeat(u"1+") + u"1)",
+        u"((" + repeat(u"1+") + u"1))",
+        u"-(" + repeat(u"1+") + u"1)%",
+        u"SUM(" + repeat(u"1+") + u"1)",
+        u"IF(1," + repeat(u"1+") + u"1)",
+        u"{" + repeat(u"1,") + u"1}",
+        u"{" + repeat(u"1;") + u"-1}",
+        u"SUM({" + repeat(u"\"a\",") + u"TRUE})",
+        u"{" + repeat(u"1,2;") + u"1,2,3}",      // rows that differ, last
+        u"{1,2,3;" + repeat(u"1,2;") + u"1,2}",  // rows that differ, first
+        u"(" + repeat(u"A1+") + u"(B1),C1)",     // in parentheses before the first comma
+        u"(" + repeat(u"A1+") + u"(B1)+\"x\",(C1),D1)",
+        u"SUM((" + repeat(u"A1+") + u"B1,C1))",  // a union inside, written in parentheses
+        u"SUM((" + repeat(u"A1+") + u"B1))",
+        u"SUM((" + repeat(u"A1,") + u"B1 (C1)))",  // unions among the entries written alone
+        u"SUM(" + repeat(u"1,") + u"1)*MAX(" + repeat(u"A1,,") + u"B1)",
+        u"(" + repeat(u"\"x\"&") + u"1+1)",
+        u"(" + repeat(u"A1 :B1+") + u"C1 :D1)",  // blanks in front of a colon
+        u"(" + repeat(u"A1 B1 ") + u"(C1))",     // intersections
+        u"(" + repeat(u"-1%+") + u"1 2)",        // operands side by side, late
+        u"(" + repeat(u"1+") + u"nm)",           // a defined name, late
+        u"(" + repeat(u"1+") + u"1+)",           // a syntax error, late
+        u"(" + repeat(u"1+") + u"1&1)",          // kinds of results
+        u"(" + repeat(u"1+") + u"LEN(1))",
+        u"1+(" + repeat(u"1+") + u"(1&1))",
+        u"(" + repeat(u"(1)+") + u"1)*(" + repeat(u"2+") + u"IF(1,1))",
+        u"[1]S!A1+(" + repeat(u"[1]S!A1+") + u"[1]T!A2)",
+        u"-(((" + repeat(u"1+") + u"1)+(" + repeat(u"1,") + u"1)))",
+    };
 }
 
 // Long formulas are written while they are read, in parts. The parts join up as the whole formula
@@ -129,6 +179,9 @@ TEST(ConvertForImport, WritesWhatParsingAndPrintingWholeWrite) {
     // Only empty arguments, which write no text.
     formulas.push_back(u"SUM(" + std::u16string(4095, u',') + u")");
     formulas.push_back(u"1+SUM(" + std::u16string(9000, u',') + u")+1");
+    for (const std::size_t count : {kFormulaBatch - 2, kFormulaBatch + 1, 3 * kFormulaBatch}) {
+        for (std::u16string& formula : LongParts(count)) formulas.push_back(std::move(formula));
+    }
     for (const std::u16string& end : ends) {
         const std::size_t count = 1500 + random() % 5000;
         formulas.push_back(terms(count, u"+") + end);
@@ -369,6 +422,124 @@ TEST(SourceText, KeepsOnlyAWindowOfPieces) {
     Formula root;
     ParseFormula(source, ReferenceNotation::A1, root);
     EXPECT_LT(pieces.loads, 4 * (formula.size() / 64));
+}
+
+// Formulas of groups, arguments and arrays at every level, some of them long, for the writing in
+// batches to meet each of their parts at every place.
+class NestedFormulas {
+public:
+    // `length` is about the number of entries of a long part.
+    std::u16string Formula(std::size_t length) {
+        length_ = length;
+        budget_ = 8 * length + 64;
+        return Group(3);
+    }
+
+private:
+    // Once the formula has its size, parts are short.
+    std::size_t Count() {
+        if (budget_ == 0) return 1;
+        switch (random_() % 4) {
+            case 0: return 1 + random_() % 3;
+            case 1: return length_ - 2 + random_() % 5;  // about a batch
+            default: return 1 + random_() % (2 * length_ + 2);
+        }
+    }
+
+    std::u16string Pick(std::initializer_list<const char16_t*> texts) {
+        return texts.begin()[random_() % texts.size()];
+    }
+
+    std::u16string Group(int depth) {
+        std::u16string text = Operand(depth);
+        for (std::size_t n = Count() / 2; n > 0; --n) {
+            // A blank is the intersection, a comma the union, inside parentheses only; an error
+            // may come late.
+            text += Pick({u"+", u"-", u"*", u"&", u"+", u" ", u":", u" :", u",", u"+", u"^", u"=",
+                          u"+", u"+"});
+            text += Operand(depth);
+        }
+        return text;
+    }
+
+    std::u16string Operand(int depth) {
+        std::u16string text = Pick({u"", u"", u"", u"-", u"+-", u" "});
+        budget_ -= budget_ > 0 ? 1 : 0;
+        if (budget_ == 0) depth = 0;
+        switch (random_() % (depth > 0 ? 12 : 6)) {
+            case 0: text += Pick({u"1", u"2.5", u"TRUE", u"#N/A", u"\"x\"", u"nm", u"1 2"}); break;
+            case 1:
+                text += Pick({u"A1", u"B2:C3", u"[1]S!A1", u"[1]S!A2", u"S!A1", u"#REF!"});
+                break;
+            case 2: text += Pick({u"A", u"$B", u"R", u"C"}) + Pick({u"1", u"$2", u"", u""}); break;
+            case 3: text += Pick({u"1", u"A1", u"ABOVE", u"SUM(1)", u"(A1)"}); break;
+            case 4:
+            case 5: text += Array(); break;
+            case 6:
+            case 7:
+                text += Pick({u"(", u"((", u"(("}) + Group(depth - 1) + u")";
+                if (text.back() == u')' && text.find(u"((") != std::u16string::npos) text += u')';
+                break;
+            default: {
+                text += Pick({u"SUM(", u"IF(1,", u"CONCATENATE(", u"F(", u"MAX(,"});
+                for (std::size_t n = random_() % 3 == 0 ? Count() : 1 + random_() % 3; n > 0; --n) {
+                    text += Group(depth - 1);
+                    if (n > 1) text += Pick({u",", u",", u",,"});
+                }
+                text += u")";
+            }
+        }
+        return text + Pick({u"", u"", u"", u"%", u"%%"});
+    }
+
+    std::u16string Array() {
+        const std::size_t columns = Count();
+        const std::size_t rows = random_() % 3 == 0 ? Count() : 1 + random_() % 3;
+        std::u16string text = u"{";
+        for (std::size_t row = 0; row < rows; ++row) {
+            // Rows of other lengths are refused.
+            const std::size_t length = random_() % 20 == 0 ? columns + 1 : columns;
+            for (std::size_t column = 0; column < length; ++column) {
+                if (row > 0 || column > 0) text += column == 0 ? u';' : u',';
+                text += Pick({u"1", u"-2", u"\"a\"", u"TRUE", u"#DIV/0!", u"--3"});
+            }
+        }
+        return text + u"}";
+    }
+
+    std::mt19937 random_;
+    std::size_t length_ = 0;
+    std::size_t budget_ = 0;  // operands
+};
+
+// Groups in parentheses, arguments and arrays are written in batches too, at any depth; with
+// batches of a few entries, each part of a formula meets their ends.
+TEST(ConvertForImport, WritesLongGroupsArgumentsAndArraysAsWholeOnes) {
+    const std::u16string book = u"other.xlsx";
+    const auto bookOf = [&](std::int64_t number) { return number == 1 ? &book : nullptr; };
+    NestedFormulas formulas;
+    int failed = 0;
+    int count = 0;
+    for (const std::size_t batch : {3, 4, 5, 8, 16, 64}) {
+        for (int i = 0; i < 150; ++i, ++count) {
+            const std::u16string formula = formulas.Formula(batch);
+            SCOPED_TRACE(Testing::Narrow(formula.substr(0, 200)));
+            const Converted whole = ConvertInSteps(formula, {3, 4}, bookOf);
+            failed += whole ? 0 : 1;
+            ASSERT_EQ(ConvertWhileReading(formula, {3, 4}, bookOf, batch), whole);
+        }
+        // Just below and above a batch and twice a batch.
+        for (const std::size_t terms : {batch - 3, batch - 2, batch - 1, batch, batch + 1,
+                                        2 * batch - 1, 2 * batch, 2 * batch + 1}) {
+            for (const std::u16string& formula : LongParts(terms)) {
+                SCOPED_TRACE(Testing::Narrow(formula.substr(0, 200)));
+                ASSERT_EQ(ConvertWhileReading(formula, {3, 4}, bookOf, batch),
+                          ConvertInSteps(formula, {3, 4}, bookOf));
+            }
+        }
+    }
+    EXPECT_GT(failed, count / 10);
+    EXPECT_LT(failed, count - count / 10);
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ private:
             return CompareDeleted(AsOperand(first), second);
         }
         if (Differs(first.kind != second.kind, "the kind of a node at " + At(first))) return;
-        // An operator has no position of its own; its group compares it.
-        if (first.kind == NodeKind::Operator) return;
+        // An operator has no position of its own; its group compares it. Written entries, which
+        // only a tree written while it is read holds, have nothing left to compare.
+        if (first.kind == NodeKind::Operator || first.kind == NodeKind::Written) return;
         const Formula& a = AsOperand(first);
         const Formula& b = AsOperand(second);
         if (Differs(!std::ranges::equal(a.PrefixOperators(), b.PrefixOperators()) ||
@@ -98,7 +99,8 @@ private:
                     return;
                 }
                 break;
-            case NodeKind::Operator: break;
+            case NodeKind::Operator:
+            case NodeKind::Written: break;
         }
         if (Differs(a.children.size() != b.children.size(),
                     "the count of the children of a node at " + At(first))) {

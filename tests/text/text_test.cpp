@@ -380,12 +380,16 @@ TEST(ChunkedText, PackedTextReadsBackAsWritten) {
     for (const std::size_t length : {10U, 70'000U, 300'000U}) {
         for (const std::size_t appended : {0U, 5U, 200'000U}) {
             for (const bool joined : {false, true}) {
+                // A text that rests, and another appended that rests, are written on again.
+                const bool rests = joined == (appended != 5U);
                 state = 1;
                 ChunkedText text;
                 std::u16string expected;
                 write(text, expected, length);
+                if (rests) text.Rest(text.size() - std::min<std::size_t>(text.size(), 7));
                 ChunkedText other;
                 write(other, expected, appended);
+                if (rests) other.Rest(other.size());
                 text.Append(std::move(other));
                 write(text, expected, 100'000);
                 EXPECT_TRUE(text.packed() || length + appended < 200'000);

@@ -9,34 +9,34 @@ namespace {
     throw SyntaxError("Array is not valid", position);
 }
 
-// `rowEnds` has the number of elements up to the end of each row.
-void ValidateArrayShape(std::span<const Tokens::Expression> elements,
-                        std::span<const std::size_t> rowEnds) {
-    for (std::size_t row = 1; row < rowEnds.size(); ++row) {
-        if (rowEnds[row] - rowEnds[row - 1] != rowEnds[0]) {
-            Refuse(elements[rowEnds[row] - 1].endIndex - 1);
-        }
-    }
-}
-
 }  // namespace
 
-Tokens::Expression ArrayTokenizer::Run(std::size_t open, std::size_t close) const {
-    Tokens::TokenList elements;
-    std::vector<std::size_t> rowEnds;
+Tokens::Expression ArrayTokenizer::Run(std::size_t open, std::size_t close,
+                                       const ElementTaker& take) const {
+    // Rows of one length; the first that differs is refused at its last element, once every
+    // element has been read.
+    std::size_t columns = 0;
+    std::size_t inRow = 0;
+    std::optional<std::size_t> unequalRow;
     for (std::size_t first = open + 1; first <= close;) {
         const std::size_t end = text_.find_first_of(u",;}", first);
         auto element = MakeArrayElementToken(first, end);
         if (!element) Refuse(earlierIndex_.value_or(open > 0 ? open - 1 : 0));
-        elements.push_back(std::move(*element));
-        if (text_[end] != u',') rowEnds.push_back(elements.size());
+        ++inRow;
+        const bool endsRow = text_[end] != u',';
+        if (endsRow) {
+            if (columns == 0) {
+                columns = inRow;
+            } else if (inRow != columns && !unequalRow) {
+                unequalRow = element->endIndex - 1;
+            }
+            inRow = 0;
+        }
+        take(*element, endsRow);
         first = end + 1;
     }
-    ValidateArrayShape(elements, rowEnds);
-
-    Tokens::Expression array(Tokens::ArrayConstant{rowEnds.front()}, text_, open, close + 1);
-    array.children = std::move(elements);
-    return array;
+    if (unequalRow) Refuse(*unequalRow);
+    return {Tokens::ArrayConstant{}, text_, open, close + 1};
 }
 
 std::optional<Tokens::Expression> ArrayTokenizer::MakeArrayElementToken(std::size_t first,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -16,8 +17,12 @@ public:
     ArrayTokenizer(const SourceText& text, std::optional<std::size_t> earlierIndex)
         : text_(text), earlierIndex_(earlierIndex) {}
 
-    // The array between the braces at these indexes. Throws SyntaxError.
-    Tokens::Expression Run(std::size_t open, std::size_t close) const;
+    // Hands each element, and whether it ends its row.
+    using ElementTaker = std::function<void(Tokens::Expression& element, bool endsRow)>;
+
+    // The array between the braces at these indexes, whose elements it hands to `take` in the
+    // order of the text, so that none need be kept. Throws SyntaxError.
+    Tokens::Expression Run(std::size_t open, std::size_t close, const ElementTaker& take) const;
 
 private:
     std::optional<Tokens::Expression> MakeArrayElementToken(std::size_t first,

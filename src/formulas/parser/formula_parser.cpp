@@ -107,11 +107,30 @@ private:
             } else if (text_[i] == u'{') {
                 throw SyntaxError("No array in array allowed.", i);
             } else if (text_[i] == u'}') {
-                Place(ArrayTokenizer(text_, lastPlainPair_).Run(open, i));
+                ReadArrayElements(open, i);
                 return i;
             }
         }
         return text_.size();
+    }
+
+    // The elements become the array's nodes as they are read.
+    void ReadArrayElements(std::size_t open, std::size_t close) {
+        NodeOwner<ArrayConstant> array = MakeNodeIn<ArrayConstant>(arena_, SIZE_MAX);
+        std::size_t count = 0;
+        Expression token = ArrayTokenizer(text_, lastPlainPair_)
+                               .Run(open, close, [&](Expression& element, bool endsRow) {
+                                   AddElement(element, *array, arena_);
+                                   ++count;
+                                   if (endsRow && array->columns == SIZE_MAX) {
+                                       array->columns = count;
+                                   }
+                                   if (listener_ != nullptr && !refused_) {
+                                       listener_->ElementAdded(*topLevel_.group, *array);
+                                   }
+                               });
+        std::get<Tokens::ArrayConstant>(token.value).node = std::move(array);
+        Place(std::move(token));
     }
 
     void OpenScope(std::size_t open) {
@@ -262,9 +281,7 @@ private:
             if (!refused_ || error.position() < refused_->position()) refused_ = error;
             return;
         }
-        if (listener_ != nullptr && !refused_ && &group == topLevel_.group) {
-            listener_->TopLevelGrew(group);
-        }
+        if (listener_ != nullptr && !refused_) listener_->GroupGrew(*topLevel_.group, group);
     }
 
     const SourceText& text_;

@@ -19,15 +19,20 @@ constexpr std::size_t kLongString = std::size_t{1} << 12;
 enum class DefinedNames { Keep, Refuse };
 
 // Told of the parts of a tree as soon as they are complete, by a caller that uses them while the
-// text is still read. It may take those parts out.
+// text is still read. It may take those parts out, or put a node that stands for the same in the
+// place of one.
 class ParseListener {
 public:
     ParseListener() = default;
     ParseListener(const ParseListener&) = delete;
     ParseListener& operator=(const ParseListener&) = delete;
 
-    // The root has a new operand, behind the operator in front of it, if any.
-    virtual void TopLevelGrew(Formula& root) = 0;
+    // A group, the root or one in parentheses or of an argument, has a new operand, behind the
+    // operator in front of it, if any. The operand and all that the group held before it are
+    // complete.
+    virtual void GroupGrew(Formula& root, Formula& group) = 0;
+    // The array has a new element.
+    virtual void ElementAdded(Formula& root, Constant& array) = 0;
     // The call has a new argument.
     virtual void ArgumentAdded(Formula& root, Function& call) = 0;
     // Of a text given in pieces: the string whose node stands at `position` is longer than

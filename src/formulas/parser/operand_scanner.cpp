@@ -36,7 +36,6 @@ void OperandScanner::ScanExpressionTokens(
         fillGap(token.firstIndex);
         position = token.endIndex;
         take(token);
-        std::exchange(token.children, {});  // They are no longer needed.
     }
     fillGap(end);
 }

@@ -47,8 +47,9 @@ struct Constant {
     std::u16string text;
 };
 
+// The node that its elements have already become.
 struct ArrayConstant {
-    std::size_t columns;
+    NodeOwner<ExcelFormulas::ArrayConstant> node;
 };
 
 struct NameToken {
@@ -76,7 +77,6 @@ struct Expression {
     bool followsComma = false;
     CompactVector<PrefixOperator> prefixOperators;
     std::size_t percentCount = 0;
-    CompactVector<Expression> children;  // of an array, in the order of the text
 
 private:
     void CollectPrefixOperators(const SourceText& text);

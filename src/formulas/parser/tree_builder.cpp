@@ -11,8 +11,8 @@ namespace {
 using Tokens::Expression;
 using OperandPointer = NodeOwner<Formula>;
 
-// Makes the node for each kind of token, as yet without operators. Calls, parentheses and segments
-// bring the nodes that their tokens have become.
+// Makes the node for each kind of token, as yet without operators. Calls, parentheses, segments and
+// arrays bring the nodes that their tokens have become.
 struct NodeMaker {
     const Expression& token;
     bool hasSigns;  // or percent signs
@@ -47,9 +47,7 @@ struct NodeMaker {
         return MakeConstantIn(arena, constant.text, constant.type, hasSigns);
     }
 
-    OperandPointer operator()(Tokens::ArrayConstant array) const {
-        return MakeNodeIn<ArrayConstant>(arena, array.columns);
-    }
+    OperandPointer operator()(Tokens::ArrayConstant& array) const { return std::move(array.node); }
 
     OperandPointer operator()(Tokens::NameToken name) const {
         return MakeNodeIn<Name>(arena, name.name, name.workbook);
@@ -91,9 +89,6 @@ void BuildParseTreeNode(Expression& token, std::span<const Tokens::PrefixOperato
     node->position = static_cast<std::uint32_t>(token.firstIndex);
     node->children.SetPercentCount(static_cast<std::uint32_t>(token.percentCount));
     ParseUnaryOperators(signs, *node);
-    for (Expression& element : token.children) {
-        BuildParseTreeNode(element, element.prefixOperators, *node, arena);
-    }
     Append(std::move(node), parent);
 }
 
@@ -109,6 +104,10 @@ void BuildParseTreeNext(Expression& token, Formula& group, NodeArena& arena) {
         operators = operators.subspan(1);
     }
     BuildParseTreeNode(token, operators, group, arena);
+}
+
+void AddElement(Expression& element, Constant& array, NodeArena& arena) {
+    BuildParseTreeNode(element, element.prefixOperators, array, arena);
 }
 
 NodeOwner<Formula> AddArgument(NodeOwner<Formula> argument, Function& call) {

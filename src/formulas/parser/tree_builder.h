@@ -13,6 +13,9 @@ namespace TextFilters::ExcelFormulas {
 // arena of the tree.
 void BuildParseTreeNext(Tokens::Expression& token, Formula& group, NodeArena& arena);
 
+// Appends the next element of an array, whose token was made behind those before it.
+void AddElement(Tokens::Expression& element, Constant& array, NodeArena& arena);
+
 // Appends the next argument of a call, once all of its tokens are in it. Answers the argument's
 // group, empty, where nothing or its one operand took its place, for the next argument to use.
 NodeOwner<Formula> AddArgument(NodeOwner<Formula> argument, Function& call);

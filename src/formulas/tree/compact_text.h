@@ -18,14 +18,14 @@ class CompactText {
 public:
     CompactText() = default;
     explicit CompactText(std::u16string_view text) {
-        if (!PlaceInline(text)) Place(text, ::operator new(RoomFor(text)), kOwned);
+        // The room of a text that is not inline, which is never empty.
+        if (!PlaceInline(text)) Place(text, ::operator new(RoomBehind(text)), kOwned);
     }
 
     // The room that a text needs beside its holder, who allocates it and keeps it for as long
     // as the text lives: none for a short one.
     static std::size_t RoomFor(std::u16string_view text) {
-        return text.size() <= kInlineLength ? 0
-                                            : sizeof(std::size_t) + text.size() * sizeof(char16_t);
+        return text.size() <= kInlineLength ? 0 : RoomBehind(text);
     }
     // A text in the holder's `room` of RoomFor(text) bytes, aligned as a pointer.
     CompactText(std::u16string_view text, void* room) {
@@ -91,6 +91,10 @@ private:
         units_[0] = static_cast<char16_t>(text.size() << 1U | kInline);
         std::ranges::copy(text, units_ + 1);
         return true;
+    }
+
+    static std::size_t RoomBehind(std::u16string_view text) {
+        return sizeof(std::size_t) + text.size() * sizeof(char16_t);
     }
 
     void Place(std::u16string_view text, void* room, std::uintptr_t tag) {

@@ -82,6 +82,10 @@ public:
         block->size = kept;
     }
 
+    // Gives back the room kept for items to come.
+    void ShrinkToFit() {
+        if (Capacity() > size()) Reallocate(size());
+    }
     void reserve(std::size_t capacity) {
         if (capacity > Capacity()) Reallocate(capacity);
     }

@@ -69,6 +69,7 @@ void NodeDeleter::operator()(ParseTreeNode* node) const noexcept {
             }
             break;
         case NodeKind::Name: DestroyNode<Name>(node); break;
+        case NodeKind::Written: DestroyNode<WrittenEntries>(node); break;
     }
 }
 
@@ -101,6 +102,10 @@ NodePointer MakeOperator(OperatorId id) {
 }
 
 bool Formula::HasChildOperator(OperatorId id) const {
+    if (const auto* written = !children.empty() ? children.front()->As<WrittenEntries>() : nullptr;
+        written != nullptr && (written->operators >> static_cast<unsigned>(id) & 1U) != 0) {
+        return true;
+    }
     return std::ranges::any_of(children,
                                [id](const auto& child) { return IsOperator(*child, id); });
 }

@@ -23,7 +23,17 @@
 
 namespace TextFilters::ExcelFormulas {
 
-enum class NodeKind : std::uint8_t { Formula, Function, Operator, Constant, CellReference, Name };
+// A Written node stands, in front of a group's or an array's other entries, for those that were
+// written while the formula was still read.
+enum class NodeKind : std::uint8_t {
+    Formula,
+    Function,
+    Operator,
+    Constant,
+    CellReference,
+    Name,
+    Written
+};
 
 struct CellReference;
 struct Function;
@@ -147,6 +157,37 @@ inline const Formula& AsOperand(const ParseTreeNode& node) {
 // The group that stands for each empty argument.
 NodePointer MakeEmptyArgument();
 
+enum class FormulaResultKind { Number, Text };
+
+// What the printing of a group has written so far, so that a group can be written as it grows.
+struct GroupPrinting {
+    std::size_t entries = 0;  // its operands and operators written; an array's elements
+    // The entry of the operand in front of the group's first comma, once that is known.
+    std::size_t beforeComma = SIZE_MAX;
+    bool placed = false;  // whether the text written holds what the parser's first pass places
+    std::size_t leftStart = 0;  // of the last operand's text
+    bool leftIsScanned = false;
+    bool leftIsReference = false;
+    // The last operand's text with a short book for each long one, where a range may read it.
+    std::u16string leftStandIn;
+};
+
+// The first entries of a group, or elements of an array, that were written, and released, while
+// the formula was still read, with what the printer and the guess of the result's kind need of
+// them. It stands for an operand: the entry behind it is an operator.
+struct WrittenEntries final : ParseTreeNode {
+    static constexpr NodeKind kKind = NodeKind::Written;
+
+    WrittenEntries() : ParseTreeNode(kKind) {}
+
+    // The printer moves the text into the formula's own when it writes the group.
+    mutable ChunkedText text;
+    GroupPrinting printing;
+    std::uint32_t operators = 0;               // a bit for each OperatorId written
+    std::optional<FormulaResultKind> ofCall;   // that of the first call that has one
+    std::optional<FormulaResultKind> ofGroup;  // that of the first group in parentheses
+};
+
 // The arguments of a call that were written, and released, while the call was still read.
 struct WrittenArguments {
     ChunkedText text;
@@ -225,6 +266,7 @@ NodeOwner<Constant> MakeConstantIn(NodeArena& arena, std::u16string_view text, C
 
 // Apart, so that the many constants that are no arrays do not pay for its field.
 struct ArrayConstant final : Constant {
+    // While the first row is read, SIZE_MAX.
     explicit ArrayConstant(std::size_t rowLength)
         : Constant(ConstantType::Array), columns(rowLength) {}
 
