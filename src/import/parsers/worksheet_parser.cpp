@@ -234,13 +234,14 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     formula.textEnd = formula.textStart + static_cast<std::uint32_t>(parts.text.size());
     if (formula.kind == Kind::Master) {
         recentMasters_[mastersInCell_++ % kRecentMasters] = rowFormulas_.size();
-        NoteMaster(cell, formula, rowFormulas_.size());
     } else if (formula.kind == Kind::Follower || formula.kind == Kind::Asking) {
         NoteFollower(formula, rowFormulas_.size());
     }
     rowFormulas_.push_back(formula);
     ++cell.formulas;
     liveWeight_ += WeightOf(formula);
+    if (formula.kind == Kind::Master)
+        NoteMaster(cell, rowFormulas_.back(), rowFormulas_.size() - 1);
 }
 
 // Whether the master leaves what one of the open cell's last few masters left, with none between
@@ -364,9 +365,7 @@ void WorksheetParser::CountAsKept(std::uint64_t length) {
 void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at) {
     bool rangeAdds = false;
     if (master.hasRange && master.range.IsComplete()) {
-        const std::size_t ranges = cellRanges_.size();
-        rangeAdds =
-            cellRanges_.FindOrAdd(master.range) > ranges && !formulas_.AddedRange(master.range);
+        rangeAdds = AddCellRange(cell, at) && !formulas_.AddedRange(master.range);
     }
     std::uint32_t number = 0;
     bool indexGiven = false;
@@ -392,6 +391,17 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
     indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest});
     newest = static_cast<std::uint32_t>(indexCandidates_.size());
     ++liveCandidates_;
+}
+
+// Whether the range of the open cell's master at `at` is new among the cell's masters; one too far
+// beyond what a cell holds is taken as new.
+bool WorksheetParser::AddCellRange(const RowCell& cell, std::size_t at) {
+    const std::size_t place = at - cell.firstFormula;
+    if (place >= UINT32_MAX - 1) return true;
+    const auto rangeOf = [this, first = cell.firstFormula](std::uint32_t number) -> const A1Range& {
+        return rowFormulas_[first + number - 1].range;
+    };
+    return cellRanges_.FindOrAdd(static_cast<std::uint32_t>(place + 1), rangeOf) == 0;
 }
 
 // A follower gives its own cell a formula and no one anything else, and reads the masters of its
@@ -444,6 +454,15 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
         formula.textEnd += cell.textStart;
     }
     kept.Clear();
+    // Only a range that the rows above added can have left with a dropped master.
+    cellRanges_.Clear();
+    for (std::size_t at = first; at < to; ++at) {
+        const RowFormula& formula = rowFormulas_[at];
+        if (formula.kind == RowFormula::Kind::Master && formula.hasRange &&
+            formula.range.IsComplete()) {
+            AddCellRange(cell, at);
+        }
+    }
     const auto placed = [&](std::size_t at) { return placeOf[at - first]; };
     for (std::size_t& at : supersededByAny_) at = placed(at);
     for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {

@@ -141,6 +141,7 @@ private:
     std::size_t ConvertedLength(std::u16string_view text, const A1Reference& written) const;
     void CountAsKept(std::uint64_t length);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
+    bool AddCellRange(const RowCell& cell, std::size_t at);
     void NoteFollower(RowFormula& follower, std::size_t at);
     void CompactFormulas(RowCell& cell);
     template <class Placed>
@@ -241,7 +242,8 @@ private:
     // Of the row's cells, by their numbers in rowCells_, the lengths of the texts of the formulas
     // that were dropped or not kept, as they were, in order (CountAsKept).
     std::vector<std::pair<std::size_t, std::uint64_t>> keptLengths_;
-    RecordTable<A1Range> cellRanges_;
+    // The ranges of the open cell's masters, by their places in the cell from 1.
+    RecordIndex<A1Range> cellRanges_;
     // What the open cell's formulas take, as their texts' lengths and a record's worth each: those
     // that count, and the dropped masters that they are compacted away from once these outweigh
     // them.
