@@ -8,6 +8,7 @@
 
 #include "import/model/color.h"
 #include "import/model/external_books.h"
+#include "import/model/paged_list.h"
 #include "import/model/record_table.h"
 #include "import/model/run_list.h"
 #include "import/model/string_item.h"
@@ -185,6 +186,41 @@ TEST(NumberList, RandomListsByTurnsAndInRunsKeepEveryNumber) {
         }
         ExpectListOf(numbers, expected);
         if (HasFailure()) return;
+    }
+}
+
+// Pushed, popped and cut back across the ends of its pages, the list holds what a vector holds.
+TEST(PagedList, HoldsWhatAVectorHolds) {
+    std::mt19937 random(2030);
+    PagedList<std::uint32_t, 3> list;
+    std::vector<std::uint32_t> expected;
+    for (int step = 0; step < 200'000; ++step) {
+        const auto choice = random() % 100;
+        if (choice < 60) {
+            expected.push_back(static_cast<std::uint32_t>(random()));
+            list.push_back(expected.back());
+        } else if (choice < 80 && !expected.empty()) {
+            expected.pop_back();
+            list.pop_back();
+        } else if (choice < 85) {
+            const std::size_t size = expected.empty() ? 0 : random() % (expected.size() + 3);
+            if (size < expected.size()) expected.resize(size);
+            list.Truncate(size);
+        } else if (choice < 86) {
+            expected.clear();
+            list.Clear();
+        } else if (!expected.empty()) {
+            const std::size_t at = random() % expected.size();
+            expected[at] = static_cast<std::uint32_t>(random());
+            list[at] = expected[at];
+        }
+        ASSERT_EQ(list.size(), expected.size());
+        if (!expected.empty()) {
+            ASSERT_EQ(list.back(), expected.back());
+        }
+        if (step % 1'000 == 0) {
+            for (std::size_t at = 0; at < expected.size(); ++at) ASSERT_EQ(list[at], expected[at]);
+        }
     }
 }
 

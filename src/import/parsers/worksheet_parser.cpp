@@ -438,7 +438,7 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
         formula.textEnd = keptEnd;
         rowFormulas_[to++] = formula;
     }
-    rowFormulas_.resize(to);
+    rowFormulas_.Truncate(to);
     cell.formulas = to - first;
     // Appended in their order, the texts stand where they stood in `kept`, after those of the cells
     // before.
@@ -511,6 +511,14 @@ void WorksheetParser::StartCellFormulas() {
     cellRanges_.Clear();
 }
 
+void WorksheetParser::ReleaseCellMasters() {
+    supersededByAny_ = {};
+    indexCandidates_ = {};
+    indexCandidatesOf_ = {};
+    cellIndexes_ = {};
+    cellRanges_ = {};
+}
+
 // The open cell's formulas back to its last master give way to a later one that gives only its own
 // cell a formula, and does.
 void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
@@ -541,7 +549,7 @@ CellFormulaReader::Parts WorksheetParser::PartsOf(const RowFormula& formula) con
 
 // Those of the newest of the row's cells.
 void WorksheetParser::DropFormulasOf(RowCell& cell) {
-    rowFormulas_.resize(rowFormulas_.size() - cell.formulas);
+    rowFormulas_.Truncate(rowFormulas_.size() - cell.formulas);
     rowText_.Truncate(cell.textStart);
     cell.formulas = 0;
     StartCellFormulas();
@@ -552,7 +560,7 @@ void WorksheetParser::ClearRow() {
     keptLengths_ = {};
     values_ = {};
     workbook_.strings.ForgetShortLived();
-    rowFormulas_ = {};
+    rowFormulas_.Clear();
     rowText_.Clear();
     cellOpen_ = false;
 }
@@ -770,6 +778,11 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     }
     RowCell& cell = rowCells_.back();
     if (droppedWeight_ != 0) CompactFormulas(cell);
+    // What a later master of the cell could supersede matters no more. Where it is much, it goes
+    // before the row's cells are read.
+    if (cellIndexes_.size() + cellRanges_.size() + supersededByAny_.size() > kFewCellMasters) {
+        ReleaseCellMasters();
+    }
     if (ReadsPastTable()) {
         if ((cell.showsValue && cellsInRow_ > Cell::kMostColumns) || cell.attributes.style < 0) {
             rowFails_ = true;

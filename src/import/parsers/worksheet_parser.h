@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/model/imported_document.h"
+#include "import/model/paged_list.h"
 #include "import/parsers/cell_formula_reader.h"
 #include "import/parsers/cell_value_text.h"
 #include "import/parsers/cells_past_table.h"
@@ -147,6 +148,9 @@ private:
     template <class Placed>
     void RebuildCandidates(Placed placed);
     void StartCellFormulas();
+    // Frees what StartCellFormulas clears.
+    void ReleaseCellMasters();
+    static constexpr std::size_t kFewCellMasters = 4'096;
     static std::uint64_t WeightOf(const RowFormula& formula) {
         return std::uint64_t{formula.textEnd - formula.textStart} + kFormulaWeight;
     }
@@ -216,7 +220,7 @@ private:
     std::uint64_t cellsInRow_ = 0;
     bool cellOpen_ = false;  // one of the row's own cells, the newest of rowCells_
     // The formulas of the row's cells, and their texts.
-    std::vector<RowFormula> rowFormulas_;
+    PagedList<RowFormula> rowFormulas_;
     RowTexts rowText_;
     // The newest masters of the open cell, by their places in rowFormulas_, and how many it had.
     static constexpr std::size_t kRecentMasters = 8;
