@@ -16,18 +16,21 @@ public:
 
     std::size_t size() const { return size_; }
 
-    Record& operator[](std::size_t at) { return pages_[at >> kPageShift][at & (kPage - 1)]; }
+    Record& operator[](std::size_t at) {
+        return at < kPage ? first_[at] : more_[(at >> kPageShift) - 1][at & (kPage - 1)];
+    }
     const Record& operator[](std::size_t at) const {
-        return pages_[at >> kPageShift][at & (kPage - 1)];
+        return at < kPage ? first_[at] : more_[(at >> kPageShift) - 1][at & (kPage - 1)];
     }
     Record& back() { return (*this)[size_ - 1]; }
 
     void push_back(const Record& record) {
-        if (pages_.empty() || pages_.back().size() == kPage) {
-            pages_.emplace_back();
-            if (pages_.size() > 1) pages_.back().reserve(kPage);
+        if (size_ < kPage) {
+            first_.push_back(record);
+        } else {
+            if ((size_ & (kPage - 1)) == 0) more_.emplace_back().reserve(kPage);
+            more_.back().push_back(record);
         }
-        pages_.back().push_back(record);
         ++size_;
     }
 
@@ -36,20 +39,27 @@ public:
     // Keeps the first `size` records, where there are more.
     void Truncate(std::size_t size) {
         if (size >= size_) return;
-        const std::size_t pages = std::max<std::size_t>((size + kPage - 1) >> kPageShift, 1);
-        pages_.resize(pages);
-        pages_.back().resize(size - ((pages - 1) << kPageShift));
+        if (size <= kPage) {
+            more_.clear();
+            first_.resize(size);
+        } else {
+            const std::size_t pages = (size - 1) >> kPageShift;  // beyond the first
+            more_.resize(pages);
+            more_.back().resize(size - (pages << kPageShift));
+        }
         size_ = size;
     }
 
     // Frees them all.
     void Clear() {
-        pages_ = {};
+        first_ = {};
+        more_ = {};
         size_ = 0;
     }
 
 private:
-    std::vector<std::vector<Record>> pages_;  // all full but the last
+    std::vector<Record> first_;              // up to a page, grown as a vector grows
+    std::vector<std::vector<Record>> more_;  // each a page, all full but the last
     std::size_t size_ = 0;
 };
 

@@ -728,6 +728,11 @@ void WorksheetParser::ReadColumn(const DOM::Element& column) {
 
 void WorksheetParser::ReadRow(const DOM::Element& row) {
     if (rowFails_) throw FilterError(FilterResultCode::GeneralFailure);
+    // What a later master of the last cell could have superseded matters no more. Where it is
+    // much, it goes before the cells are read.
+    if (cellIndexes_.size() + cellRanges_.size() + supersededByAny_.size() > kFewCellMasters) {
+        ReleaseCellMasters();
+    }
     document_.StartRow(ReadRowAttributes(row));
     // The row keeps no other children than the elements of its held cells.
     auto elements = row.GetChildElements().begin();
@@ -778,11 +783,6 @@ bool WorksheetParser::EndRowCell(const DOM::Element& element) {
     }
     RowCell& cell = rowCells_.back();
     if (droppedWeight_ != 0) CompactFormulas(cell);
-    // What a later master of the cell could supersede matters no more. Where it is much, it goes
-    // before the row's cells are read.
-    if (cellIndexes_.size() + cellRanges_.size() + supersededByAny_.size() > kFewCellMasters) {
-        ReleaseCellMasters();
-    }
     if (ReadsPastTable()) {
         if ((cell.showsValue && cellsInRow_ > Cell::kMostColumns) || cell.attributes.style < 0) {
             rowFails_ = true;
