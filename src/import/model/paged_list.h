@@ -50,10 +50,10 @@ public:
         size_ = size;
     }
 
-    // Frees them all.
+    // Keeps the room of the first page, as a vector keeps its room, and frees the others.
     void Clear() {
-        first_ = {};
-        more_ = {};
+        first_.clear();
+        more_.clear();
         size_ = 0;
     }
 

@@ -512,9 +512,10 @@ void WorksheetParser::StartCellFormulas() {
 }
 
 void WorksheetParser::ReleaseCellMasters() {
-    supersededByAny_ = {};
-    indexCandidates_ = {};
-    indexCandidatesOf_ = {};
+    // Only a vector made anew gives its room back.
+    supersededByAny_ = std::vector<std::size_t>();
+    indexCandidates_ = std::vector<IndexCandidate>();
+    indexCandidatesOf_ = std::vector<std::uint32_t>();
     cellIndexes_ = {};
     cellRanges_ = {};
 }
