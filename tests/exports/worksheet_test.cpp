@@ -1255,6 +1255,14 @@ TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
         }
         return formulas;
     };
+    // Masters of the index 2, each of a range of its own in the third column from row `first` on.
+    const auto ownRanges = [&](std::size_t first, std::size_t count) {
+        std::string formulas;
+        for (std::size_t row = first; row < first + count; ++row) {
+            formulas += m(std::to_string(row), "si='2' ref='C" + std::to_string(row) + "'");
+        }
+        return formulas;
+    };
     // Masters of the range A2:B2 without an index that do not convert, each of a text of its own.
     const auto unconverted = [&](std::size_t count) {
         std::string formulas;
@@ -1325,6 +1333,13 @@ TEST(CellFormulas, AMasterThatALaterOneSupersedesLeavesOnlyTheKindOfItsResult) {
          "1|1/1|2/"},
         {Repeat(zero("1") + asks + one("2") + asks, 2000), "NA()|1/1|2/"},
         {Repeat(zero("1") + asks + one("2"), 2000), "2|1/1|2/"},
+        // A master whose range is new keeps it, however many masters of its index, each of a range
+        // of its own, come before it and after it.
+        {m("1", "si='0' ref='C1'") + m("2", "si='0' ref='A2'") + m("3", "si='0' ref='C3'"),
+         "3|3/2|NA()/"},
+        {ownRanges(1, 3001) + m("2", "si='2' ref='A2'") + ownRanges(3002, 3000) +
+             m("3", "si='0' ref='C9999'"),
+         "3|3/2|NA()/"},
         // Followers that a plain formula took the place of leave no mark on the masters after it.
         {one("1") + follows(0) + follows(1) + "<f>7</f>" + m("8", "si='1' ref='C9'") + zero("2"),
          "2|2/1|8/"},

@@ -8,9 +8,12 @@
 
 #include "import/model/color.h"
 #include "import/model/external_books.h"
+#include "import/model/paged_list.h"
+#include "import/model/record_table.h"
 #include "import/model/run_list.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
+#include "text/a1_reference.h"
 #include "text/chunked_text.h"
 #include "text/packed_text.h"
 #include "text/strings.h"
@@ -183,6 +186,80 @@ TEST(NumberList, RandomListsByTurnsAndInRunsKeepEveryNumber) {
         }
         ExpectListOf(numbers, expected);
         if (HasFailure()) return;
+    }
+}
+
+// Pushed, popped and cut back across the ends of its pages, the list holds what a vector holds.
+TEST(PagedList, HoldsWhatAVectorHolds) {
+    std::mt19937 random(2030);
+    PagedList<std::uint32_t, 3> list;
+    std::vector<std::uint32_t> expected;
+    for (int step = 0; step < 200'000; ++step) {
+        const auto choice = random() % 100;
+        if (choice < 60) {
+            expected.push_back(static_cast<std::uint32_t>(random()));
+            list.push_back(expected.back());
+        } else if (choice < 80 && !expected.empty()) {
+            expected.pop_back();
+            list.pop_back();
+        } else if (choice < 85) {
+            const std::size_t size = expected.empty() ? 0 : random() % (expected.size() + 3);
+            if (size < expected.size()) expected.resize(size);
+            list.Truncate(size);
+        } else if (choice < 86) {
+            expected.clear();
+            list.Clear();
+        } else if (!expected.empty()) {
+            const std::size_t at = random() % expected.size();
+            expected[at] = static_cast<std::uint32_t>(random());
+            list[at] = expected[at];
+        }
+        ASSERT_EQ(list.size(), expected.size());
+        if (!expected.empty()) {
+            ASSERT_EQ(list.back(), expected.back());
+        }
+        if (step % 1'000 == 0) {
+            for (std::size_t at = 0; at < expected.size(); ++at) ASSERT_EQ(list[at], expected[at]);
+        }
+    }
+}
+
+// Over records that it does not hold, the index finds what a table of copies finds: the first of
+// equal records, and none before one is added, across its growth and after it is cleared.
+TEST(RecordIndex, FindsTheFirstOfEqualRecordsAsATableOfCopies) {
+    std::mt19937 random(2029);
+    for (const std::uint32_t kinds : {3U, 200U, 100'000U}) {
+        std::vector<A1Range> records;
+        RecordTable<A1Range> table;
+        RecordIndex<A1Range> index;
+        const auto recordOf = [&records](std::uint32_t number) -> const A1Range& {
+            return records[number - 1];
+        };
+        std::vector<std::uint32_t> firstOf;  // the place of each of the table's records, from 1
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 60'000; ++i) {
+                const auto kind = static_cast<std::int32_t>(random() % kinds);
+                const A1Range range{{kind % 7, kind / 7}, {kind % 5, kind}};
+                if (random() % 4 == 0) {
+                    const std::uint32_t known = table.Find(range);
+                    ASSERT_EQ(index.Find(range, recordOf), known != 0 ? firstOf[known - 1] : 0);
+                    continue;
+                }
+                records.push_back(range);
+                const std::size_t before = table.size();
+                const std::uint32_t number = table.FindOrAdd(range);
+                const auto place = static_cast<std::uint32_t>(records.size());
+                if (number > before) firstOf.push_back(place);
+                ASSERT_EQ(index.FindOrAdd(place, recordOf),
+                          number > before ? 0 : firstOf[number - 1]);
+            }
+            ASSERT_EQ(index.size(), table.size());
+            records.clear();
+            table.Clear();
+            index.Clear();
+            firstOf.clear();
+            ASSERT_EQ(index.Find(A1Range{{0, 0}, {0, 0}}, recordOf), 0U);
+        }
     }
 }
 

@@ -552,6 +552,42 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        }
                        return SheetData(Row(cell + "</c>"));
                    }),
+        // A master's range is held once by the row and once by the sheet, each found by its number.
+        SheetShape("CellOfMastersOfRangesOfBothEnds", 0,
+                   [=] {
+                       std::string cell = "<c>";
+                       for (std::size_t i = 1; i <= n / 4; ++i) {
+                           cell += "<f t=\"shared\" si=\"1\" ref=\"A" + std::to_string(i) +
+                                   ":B" + std::to_string(i + 1) + "\">1</f>";
+                       }
+                       return SheetData(Row(cell + "</c>"));
+                   }),
+        SheetShape("CellOfFollowersOfDistinctIndexes", 0,
+                   [=] {
+                       std::string cell = "<c>";
+                       for (std::size_t i = 0; i < n; ++i) {
+                           cell += "<f t=\"shared\" si=\"" + std::to_string(i) + "\"/>";
+                       }
+                       return SheetData(Row(cell + "</c>"));
+                   }),
+        SheetShape("RowOfMastersOfDistinctRanges", 9,
+                   [=] {
+                       std::string row;
+                       for (std::size_t i = 0; i < n; ++i) {
+                           row += "<c><f t=\"shared\" si=\"1\" ref=\"A1:A" +
+                                  std::to_string(i + 1) + "\">1</f></c>";
+                       }
+                       return SheetData(Row(row));
+                   }),
+        SheetShape("RowsOfMastersOfDistinctIndexes", 0,
+                   [=] {
+                       std::string rows;
+                       for (std::size_t i = 0; i < n / 4; ++i) {
+                           rows += Row("<c><f t=\"shared\" si=\"" + std::to_string(i) +
+                                       "\" ref=\"A" + std::to_string(i + 1) + "\">SUM(</f></c>");
+                       }
+                       return SheetData(rows);
+                   }),
         // The row holds a cell's formulas until it ends, in blocks that never hold them twice.
         SheetShape("CellOfLongMastersOfDistinctTexts", 0,
                    [=] {

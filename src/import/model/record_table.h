@@ -120,6 +120,71 @@ private:
     std::uint32_t lastFound_ = 0;
 };
 
+// The distinct records of a sequence held elsewhere, by their numbers there, counted from 1: a
+// slot of 4 bytes or so for each, where a RecordTable holds a copy of each beside its slots.
+// `recordOf` gives the record of a number that was added.
+template <class Record, class Identity = RecordIdentity<Record>>
+class RecordIndex {
+public:
+    // The number of a record equal to `record`, or 0.
+    template <class RecordOf>
+    std::uint32_t Find(const Record& record, RecordOf recordOf) const {
+        if (slots_.empty()) return 0;
+        for (std::size_t i = Start(record);; ++i) {
+            const std::uint32_t slot = slots_[i & (slots_.size() - 1)];
+            if (slot == 0 || Identity::Same(recordOf(slot), record)) return slot;
+        }
+    }
+
+    // The number of a record equal to that of `number`, or else 0 and `number` is added.
+    template <class RecordOf>
+    std::uint32_t FindOrAdd(std::uint32_t number, RecordOf recordOf) {
+        if (3 * (count_ + 1) > 2 * slots_.size()) Grow(recordOf);
+        const Record& record = recordOf(number);
+        for (std::size_t i = Start(record);; ++i) {
+            std::uint32_t& slot = slots_[i & (slots_.size() - 1)];
+            if (slot == 0) {
+                slot = number;
+                ++count_;
+                return 0;
+            }
+            if (Identity::Same(recordOf(slot), record)) return slot;
+        }
+    }
+
+    std::size_t size() const { return count_; }
+
+    void Clear() {
+        slots_.clear();
+        count_ = 0;
+    }
+
+private:
+    static std::size_t Start(const Record& record) {
+        return Identity::Hash(record) * 0x9E3779B97F4A7C15 >> 32;
+    }
+
+    // The numbers are distinct, so each goes to the first free slot.
+    template <class RecordOf>
+    void Grow(RecordOf recordOf) {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(2 * slots_.size(), 32), 0);
+        for (const std::uint32_t number : slots_) {
+            if (number == 0) continue;
+            for (std::size_t i = Start(recordOf(number));; ++i) {
+                std::uint32_t& slot = slots[i & (slots.size() - 1)];
+                if (slot == 0) {
+                    slot = number;
+                    break;
+                }
+            }
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::vector<std::uint32_t> slots_;  // open addressing; the size is a power of two
+    std::size_t count_ = 0;
+};
+
 // A value for each distinct key: a few bytes for each beside the key, where a node-based map takes
 // some forty, which counts where a sheet gives millions of keys.
 template <class Key, class Value>

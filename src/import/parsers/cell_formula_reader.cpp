@@ -51,10 +51,9 @@ void CellFormulaReader::SetFormula(FormulaNumber formula, Cell& cell) {
 }
 
 void CellFormulaReader::AddRange(const A1Range& range, FormulaNumber formula) {
-    if (!range.IsComplete()) return;
-    const std::size_t added = rangesAdded_.size();
-    if (rangesAdded_.FindOrAdd(range) <= added) return;
+    if (!range.IsComplete() || AddedRange(range)) return;
     const MasterRanges::Master master = ranges_.Add(range);
+    rangesAdded_.FindOrAdd(master + 1, RangeOfNumber{&ranges_});
     formulasOfRanges_.push_back(formula);
     for (const std::int64_t edge :
          {std::int64_t{range.first.column}, std::int64_t{range.last.column} + 1}) {

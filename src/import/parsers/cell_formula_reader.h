@@ -63,7 +63,9 @@ public:
     }
 
     // Whether a master's range like this one was added before.
-    bool AddedRange(const A1Range& range) { return rangesAdded_.Find(range) != 0; }
+    bool AddedRange(const A1Range& range) const {
+        return rangesAdded_.Find(range, RangeOfNumber{&ranges_}) != 0;
+    }
 
     // For the cells past the table (beyond its columns, or in a sheet that is too wide already),
     // which keep no formula of their own: what their masters and followers give other cells, and
@@ -125,7 +127,14 @@ private:
     std::vector<FormulaNumber> formulasOfTexts_;
     MasterRanges ranges_;
     std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
-    RecordTable<A1Range> rangesAdded_;
+    // The ranges of ranges_, each added once, by the masters' numbers there from 1.
+    RecordIndex<A1Range> rangesAdded_;
+    struct RangeOfNumber {
+        const MasterRanges* ranges;
+        const A1Range& operator()(std::uint32_t number) const {
+            return ranges->RangeOf(number - 1);
+        }
+    };
     // The edges of the ranges within the columns of a table: the first column of a range, and the
     // one after its last.
     std::set<std::int64_t> edges_;

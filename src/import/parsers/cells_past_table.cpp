@@ -13,9 +13,15 @@ void CellsPastTable::Clear() {
 
 void CellsPastTable::AddRange(const A1Range& range, bool shows) {
     if (!range.IsComplete()) return;
-    const std::size_t added = ranges_.size();
-    if (ranges_.FindOrAdd(range) <= added) return;
+    const auto rangeOf = [this](std::uint32_t number) -> const A1Range& {
+        return std::get<Range>(events_[number - 1]).range;
+    };
+    if (ranges_.Find(range, rangeOf) != 0) return;
     events_.emplace_back(Range{range, shows});
+    // Far beyond what a row holds, a range may be added twice, which changes no answer.
+    if (events_.size() < UINT32_MAX) {
+        ranges_.FindOrAdd(static_cast<std::uint32_t>(events_.size()), rangeOf);
+    }
     followers_.clear();
 }
 

@@ -70,9 +70,9 @@ private:
         return {std::max(one.row, other.row), std::max(one.column, other.column)};
     }
 
-    std::optional<Place> shown_;  // as far as the cells that show reach
-    std::vector<Event> events_;   // in the order of the cells
-    RecordTable<A1Range> ranges_;
+    std::optional<Place> shown_;   // as far as the cells that show reach
+    std::vector<Event> events_;    // in the order of the cells
+    RecordIndex<A1Range> ranges_;  // of the events that add a range, by their places from 1
     // The followers asked since the last range, by their places.
     std::unordered_map<A1Reference, std::size_t, A1ReferenceHash> followers_;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "import/model/paged_list.h"
 #include "text/a1_reference.h"
 
 namespace TextFilters::Import::Parsers {
@@ -68,7 +69,7 @@ private:
     std::optional<Master> FindIn(const RangeGroup& group, std::int32_t column,
                                  std::int32_t row) const;
 
-    std::vector<A1Range> masters_;
+    PagedList<A1Range> masters_;
 
     // Find's sweep, from the first cell that it answers on.
     bool sweeping_ = false;

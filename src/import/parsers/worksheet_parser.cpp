@@ -236,13 +236,14 @@ void WorksheetParser::EndCellFormula(const DOM::Element& element) {
     formula.textEnd = formula.textStart + static_cast<std::uint32_t>(parts.text.size());
     if (formula.kind == Kind::Master) {
         recentMasters_[mastersInCell_++ % kRecentMasters] = rowFormulas_.size();
-        NoteMaster(cell, formula, rowFormulas_.size());
     } else if (formula.kind == Kind::Follower || formula.kind == Kind::Asking) {
         NoteFollower(formula, rowFormulas_.size());
     }
     rowFormulas_.push_back(formula);
     ++cell.formulas;
     liveWeight_ += WeightOf(formula);
+    if (formula.kind == Kind::Master)
+        NoteMaster(cell, rowFormulas_.back(), rowFormulas_.size() - 1);
 }
 
 // Whether the master leaves what one of the open cell's last few masters left, with none between
@@ -366,9 +367,7 @@ void WorksheetParser::CountAsKept(std::uint64_t length) {
 void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at) {
     bool rangeAdds = false;
     if (master.hasRange && master.range.IsComplete()) {
-        const std::size_t ranges = cellRanges_.size();
-        rangeAdds =
-            cellRanges_.FindOrAdd(master.range) > ranges && !formulas_.AddedRange(master.range);
+        rangeAdds = AddCellRange(cell, at) && !formulas_.AddedRange(master.range);
     }
     std::uint32_t number = 0;
     bool indexGiven = false;
@@ -394,6 +393,17 @@ void WorksheetParser::NoteMaster(const RowCell& cell, const RowFormula& master, 
     indexCandidates_.push_back({static_cast<std::uint32_t>(place), newest});
     newest = static_cast<std::uint32_t>(indexCandidates_.size());
     ++liveCandidates_;
+}
+
+// Whether the range of the open cell's master at `at` is new among the cell's masters; one too far
+// beyond what a cell holds is taken as new.
+bool WorksheetParser::AddCellRange(const RowCell& cell, std::size_t at) {
+    const std::size_t place = at - cell.firstFormula;
+    if (place >= UINT32_MAX - 1) return true;
+    const auto rangeOf = [this, first = cell.firstFormula](std::uint32_t number) -> const A1Range& {
+        return rowFormulas_[first + number - 1].range;
+    };
+    return cellRanges_.FindOrAdd(static_cast<std::uint32_t>(place + 1), rangeOf) == 0;
 }
 
 // A follower gives its own cell a formula and no one anything else, and reads the masters of its
@@ -430,7 +440,7 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
         formula.textEnd = keptEnd;
         rowFormulas_[to++] = formula;
     }
-    rowFormulas_.resize(to);
+    rowFormulas_.Truncate(to);
     cell.formulas = to - first;
     // Appended in their order, the texts stand where they stood in `kept`, after those of the cells
     // before.
@@ -446,6 +456,15 @@ void WorksheetParser::CompactFormulas(RowCell& cell) {
         formula.textEnd += cell.textStart;
     }
     kept.Clear();
+    // Only a range that the rows above added can have left with a dropped master.
+    cellRanges_.Clear();
+    for (std::size_t at = first; at < to; ++at) {
+        const RowFormula& formula = rowFormulas_[at];
+        if (formula.kind == RowFormula::Kind::Master && formula.hasRange &&
+            formula.range.IsComplete()) {
+            AddCellRange(cell, at);
+        }
+    }
     const auto placed = [&](std::size_t at) { return placeOf[at - first]; };
     for (std::size_t& at : supersededByAny_) at = placed(at);
     for (std::size_t back = 1; back <= std::min(mastersInCell_, kRecentMasters); ++back) {
@@ -494,6 +513,15 @@ void WorksheetParser::StartCellFormulas() {
     cellRanges_.Clear();
 }
 
+void WorksheetParser::ReleaseCellMasters() {
+    // Only a vector made anew gives its room back.
+    supersededByAny_ = std::vector<std::size_t>();
+    indexCandidates_ = std::vector<IndexCandidate>();
+    indexCandidatesOf_ = std::vector<std::uint32_t>();
+    cellIndexes_ = {};
+    cellRanges_ = {};
+}
+
 // The open cell's formulas back to its last master give way to a later one that gives only its own
 // cell a formula, and does.
 void WorksheetParser::ReplaceOwnFormulas(RowCell& cell) {
@@ -524,7 +552,7 @@ CellFormulaReader::Parts WorksheetParser::PartsOf(const RowFormula& formula) con
 
 // Those of the newest of the row's cells.
 void WorksheetParser::DropFormulasOf(RowCell& cell) {
-    rowFormulas_.resize(rowFormulas_.size() - cell.formulas);
+    rowFormulas_.Truncate(rowFormulas_.size() - cell.formulas);
     rowText_.Truncate(cell.textStart);
     cell.formulas = 0;
     StartCellFormulas();
@@ -535,7 +563,7 @@ void WorksheetParser::ClearRow() {
     keptLengths_ = {};
     values_ = {};
     workbook_.strings.ForgetShortLived();
-    rowFormulas_ = {};
+    rowFormulas_.Clear();
     rowText_.Clear();
     cellOpen_ = false;
 }
@@ -705,6 +733,11 @@ void WorksheetParser::ReadColumn(const DOM::Element& column) {
 
 void WorksheetParser::ReadRow(const DOM::Element& row) {
     if (rowFails_) throw FilterError(FilterResultCode::GeneralFailure);
+    // What a later master of the last cell could have superseded matters no more. Where it is
+    // much, it goes before the cells are read.
+    if (cellIndexes_.size() + cellRanges_.size() + supersededByAny_.size() > kFewCellMasters) {
+        ReleaseCellMasters();
+    }
     document_.StartRow(ReadRowAttributes(row, rowNumber_));
     // The row keeps no other children than the elements of its held cells.
     auto elements = row.GetChildElements().begin();

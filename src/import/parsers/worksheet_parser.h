@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/model/imported_document.h"
+#include "import/model/paged_list.h"
 #include "import/parsers/cell_formula_reader.h"
 #include "import/parsers/cell_value_text.h"
 #include "import/parsers/cells_past_table.h"
@@ -141,11 +142,15 @@ private:
     std::size_t ConvertedLength(const HeldFormulaText& text, const A1Reference& written) const;
     void CountAsKept(std::uint64_t length);
     void NoteMaster(const RowCell& cell, const RowFormula& master, std::size_t at);
+    bool AddCellRange(const RowCell& cell, std::size_t at);
     void NoteFollower(RowFormula& follower, std::size_t at);
     void CompactFormulas(RowCell& cell);
     template <class Placed>
     void RebuildCandidates(Placed placed);
     void StartCellFormulas();
+    // Frees what StartCellFormulas clears.
+    void ReleaseCellMasters();
+    static constexpr std::size_t kFewCellMasters = 4'096;
     static std::uint64_t WeightOf(const RowFormula& formula) {
         return std::uint64_t{formula.textEnd - formula.textStart} + kFormulaWeight;
     }
@@ -215,7 +220,7 @@ private:
     std::uint64_t cellsInRow_ = 0;
     bool cellOpen_ = false;  // one of the row's own cells, the newest of rowCells_
     // The formulas of the row's cells, and their texts.
-    std::vector<RowFormula> rowFormulas_;
+    PagedList<RowFormula> rowFormulas_;
     RowTexts rowText_;
     PiecePacker formulaPacker_;
     LongFormulaReader longFormula_{formulaPacker_};  // of the formula being read
@@ -243,7 +248,8 @@ private:
     // Of the row's cells, by their numbers in rowCells_, the lengths of the texts of the formulas
     // that were dropped or not kept, as they were, in order (CountAsKept).
     std::vector<std::pair<std::size_t, std::uint64_t>> keptLengths_;
-    RecordTable<A1Range> cellRanges_;
+    // The ranges of the open cell's masters, by their places in the cell from 1.
+    RecordIndex<A1Range> cellRanges_;
     // What the open cell's formulas take, as their texts' lengths and a record's worth each: those
     // that count, and the dropped masters that they are compacted away from once these outweigh
     // them.
