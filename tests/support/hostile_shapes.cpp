@@ -59,6 +59,17 @@ std::string LongFormat(const std::string& code, std::size_t formats = 1) {
            "</cellXfs>";
 }
 
+// `count` number formats of ids from 200 on, each of the code that `code` gives it.
+template <class Code>
+std::string NumberFormats(std::size_t count, Code code) {
+    std::string formats = "<numFmts>";
+    for (std::size_t i = 0; i < count; ++i) {
+        formats +=
+            "<numFmt numFmtId=\"" + std::to_string(200 + i) + "\" formatCode=\"" + code(i) + "\"/>";
+    }
+    return formats + "</numFmts>";
+}
+
 HostileInput Shape(std::string name, int code, std::function<std::string()> package) {
     auto size = std::make_shared<std::size_t>(0);
     return {std::move(name), code,
@@ -916,6 +927,17 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                Repeat("<numFmt numFmtId=\"200\" formatCode=\"0.0\"/>", n / 4) +
                                "</numFmts>";
                     }),
+        // Records that differ each cost the package two or three bytes, and each must be kept.
+        StylesShape("DistinctNumberFormats",
+                    [=] {
+                        return NumberFormats(n, [](std::size_t i) {
+                            return "0." + std::string(i % 20, '0');
+                        });
+                    }),
+        StylesShape("DistinctNumberFormatsOfOneCode",
+                    [=] { return NumberFormats(n, [](std::size_t) { return std::string("0.00"); }); }),
+        StylesShape("DistinctNumberFormatsOfCountingCodes",
+                    [=] { return NumberFormats(n, [](std::size_t i) { return std::to_string(i); }); }),
         SheetShape("IdenticalMerges", 0,
                    [=] {
                        return SheetData(Row(NumberCell("Z9999", "1"))) + "<mergeCells>" +

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/model/id_text_table.h"
 #include "import/model/record_table.h"
 #include "import/model/run_list.h"
 #include "import/model/workbook.h"
@@ -52,7 +53,7 @@ private:
     // What the children of the section being read gave. The section takes it only when it ends,
     // as the end of another section inside one of its children ends it unread.
     struct SectionItems {
-        std::unordered_map<std::int32_t, PackedText> numberFormats;  // the first of each id
+        IdTextTable numberFormats;  // the first of each id
         HeldOnceList<FontId> fonts;
         HeldOnceList<std::optional<Color>> fills;
         BorderList borders;
@@ -90,7 +91,7 @@ private:
     State state_ = State::Start;
     // Its own, by id: the first section of each code, which is parsed only when a cell format
     // names it; and the format that has started.
-    std::unordered_map<std::int32_t, PackedText> numberFormats_;
+    IdTextTable numberFormats_;
     std::unordered_map<std::int32_t, const ParsedFormatCache::Entry*> longFormats_;  // by id
     std::optional<std::pair<std::int32_t, PackedText>> startedFormat_;
     PiecePacker packer_;
