@@ -6,52 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "text/packed_text.h"
+#include "text/text_arena.h"
 
 namespace TextFilters::Import {
-
-// Short texts one after another in blocks that never move, so that a text costs its code units
-// and a view of it lasts as long as the arena. A text never spans two blocks.
-class TextArena {
-public:
-    static constexpr std::size_t kLongest = PackedText::kLongestPlain;
-
-    struct Place {
-        std::uint32_t block = 0;
-        std::uint16_t offset = 0;
-        std::uint16_t length = 0;
-    };
-
-    // `text` has at most kLongest code units.
-    Place Add(std::u16string_view text) {
-        if (blocks_.empty() || kBlock - blocks_.back().size() < text.size()) {
-            blocks_.emplace_back().reserve(kBlock);
-        }
-        std::u16string& block = blocks_.back();
-        const Place place{static_cast<std::uint32_t>(blocks_.size() - 1),
-                          static_cast<std::uint16_t>(block.size()),
-                          static_cast<std::uint16_t>(text.size())};
-        block += text;
-        return place;
-    }
-
-    std::u16string_view Text(Place place) const {
-        return std::u16string_view(blocks_[place.block]).substr(place.offset, place.length);
-    }
-
-private:
-    // Of code units: offsets within a block fit 16 bits, and a block wastes at most a text's
-    // length at its end.
-    static constexpr std::size_t kBlock = std::size_t{1} << 16;
-    static_assert(kLongest < kBlock);
-
-    std::vector<std::u16string> blocks_;
-};
 
 // The first text of each id, found by its id: a short one in the arena, a long one packed as it was
 // given. A row is 12 bytes and a slot 4 to 8, so that millions of short texts cost little beyond
