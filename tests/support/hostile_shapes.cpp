@@ -938,6 +938,24 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                     [=] { return NumberFormats(n, [](std::size_t) { return std::string("0.00"); }); }),
         StylesShape("DistinctNumberFormatsOfCountingCodes",
                     [=] { return NumberFormats(n, [](std::size_t i) { return std::to_string(i); }); }),
+        StylesShape("DistinctFontNames",
+                    [=] {
+                        std::string fonts = "<fonts>";
+                        for (std::size_t i = 0; i < n; ++i) {
+                            fonts += "<font><name val=\"f" + std::to_string(i) + "\"/></font>";
+                        }
+                        return fonts + "</fonts>";
+                    }),
+        StylesShape("DistinctFonts",
+                    [=] {
+                        std::string fonts = "<fonts>";
+                        for (std::size_t i = 0; i < n; ++i) {
+                            const std::string number = std::to_string(i);
+                            fonts += "<font><sz val=\"" + number + "\"/><name val=\"f" + number +
+                                     "\"/></font>";
+                        }
+                        return fonts + "</fonts>";
+                    }),
         SheetShape("IdenticalMerges", 0,
                    [=] {
                        return SheetData(Row(NumberCell("Z9999", "1"))) + "<mergeCells>" +

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/model/host_records.h"
 #include "import/model/record_table.h"
 #include "platform/text_measuring.h"
+#include "text/text_arena.h"
 
 namespace TextFilters::Import {
 
@@ -20,6 +25,34 @@ std::u16string GetFaceName(const QZLogFont& font);
 // Keeps the first 31 code units.
 void SetFaceName(QZLogFont& font, std::u16string_view face);
 
+// Distinct fonts in the order of their first use, numbered from 1, as RecordTable numbers them.
+// A font is held as its fields beside its face in an arena, up to its last code unit that is not
+// zero, so that one costs about half of what a QZLogFont would.
+class FontTable {
+public:
+    FontId FindOrAdd(const QZLogFont& font);
+    QZLogFont operator[](FontId id) const;
+
+private:
+    static constexpr std::size_t kFaceStart = offsetof(QZLogFont, face);
+    static constexpr std::size_t kFaceEnd = kFaceStart + sizeof(QZLogFont::face);
+    struct Row {
+        std::array<unsigned char, sizeof(QZLogFont) - sizeof(QZLogFont::face)> fields;
+        TextArena::Place face;
+    };
+
+    static std::u16string_view FaceOf(const QZLogFont& font);
+    bool Same(const Row& row, const QZLogFont& font, std::u16string_view face) const;
+    // The slot that holds the font's number, or else the free one where it would go.
+    std::uint32_t& FindSlot(const QZLogFont& font, std::u16string_view face);
+    void Grow();
+
+    std::deque<Row> rows_;              // which grows without copying what it holds
+    std::vector<std::uint32_t> slots_;  // open addressing; the size is a power of two
+    TextArena faces_;
+    std::uint32_t lastFound_ = 0;
+};
+
 // The fonts of one import, and what is measured with them.
 class Fonts {
 public:
@@ -27,7 +60,7 @@ public:
     explicit Fonts(Platform::DeviceContext referenceDc);
 
     FontId FindOrAddFont(const QZLogFont& font) { return list_.FindOrAdd(font); }
-    const QZLogFont& operator[](FontId id) const { return list_[id]; }
+    QZLogFont operator[](FontId id) const { return list_[id]; }
 
     // Calibri 11, until the end of the styles part makes it the font of the Normal style.
     FontId defaultFont() const { return defaultFont_; }
@@ -47,7 +80,7 @@ private:
     int Measure(const QZLogFont& font, std::span<const std::u16string_view> texts) const;
 
     Platform::DeviceContext referenceDc_;
-    RecordTable<QZLogFont> list_;
+    FontTable list_;
     std::u16string defaultFontName_ = u"Calibri";
     int defaultFontSize_ = 11;
     FontId defaultFont_;
