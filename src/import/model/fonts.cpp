@@ -23,22 +23,26 @@ void SetFaceName(QZLogFont& font, std::u16string_view face) {
 FontId FontTable::FindOrAdd(const QZLogFont& font) {
     // Neighbouring runs mostly look alike.
     const std::u16string_view face = FaceOf(font);
-    if (lastFound_ != 0 && Same(rows_[lastFound_ - 1], font, face)) return lastFound_;
-    if (2 * rows_.size() >= slots_.size()) Grow();
+    if (lastFound_ != 0 && Same(RowOf(lastFound_), font, face)) return lastFound_;
+    if (2 * count_ >= slots_.size()) Grow();
     std::uint32_t& slot = FindSlot(font, face);
     if (slot == 0) {
-        Row& row = rows_.emplace_back();
+        if ((count_ & ((std::size_t{1} << kChunkBits) - 1)) == 0) {
+            chunks_.push_back(std::make_unique<Row[]>(std::size_t{1} << kChunkBits));
+        }
+        ++count_;
+        Row& row = chunks_.back()[(count_ - 1) & ((std::size_t{1} << kChunkBits) - 1)];
         std::memcpy(row.fields.data(), reinterpret_cast<const char*>(&font), kFaceStart);
         std::memcpy(row.fields.data() + kFaceStart, reinterpret_cast<const char*>(&font) + kFaceEnd,
                     sizeof(QZLogFont) - kFaceEnd);
         row.face = faces_.Add(face);
-        slot = static_cast<std::uint32_t>(rows_.size());
+        slot = static_cast<std::uint32_t>(count_);
     }
     return lastFound_ = slot;
 }
 
 QZLogFont FontTable::operator[](FontId id) const {
-    const Row& row = rows_[id - 1];
+    const Row& row = RowOf(id);
     QZLogFont font;
     std::memcpy(reinterpret_cast<char*>(&font), row.fields.data(), kFaceStart);
     std::memcpy(reinterpret_cast<char*>(&font) + kFaceEnd, row.fields.data() + kFaceStart,
@@ -68,13 +72,13 @@ std::uint32_t& FontTable::FindSlot(const QZLogFont& font, std::u16string_view fa
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = RecordIdentity<QZLogFont>::Hash(font) * 0x9E3779B97F4A7C15 >> 32;; ++i) {
         std::uint32_t& slot = slots_[i & mask];
-        if (slot == 0 || Same(rows_[slot - 1], font, face)) return slot;
+        if (slot == 0 || Same(RowOf(slot), font, face)) return slot;
     }
 }
 
 void FontTable::Grow() {
     slots_.assign(std::max<std::size_t>(2 * slots_.size(), 32), 0);
-    for (std::uint32_t number = 1; number <= rows_.size(); ++number) {
+    for (std::uint32_t number = 1; number <= count_; ++number) {
         const QZLogFont font = (*this)[number];
         FindSlot(font, FaceOf(font)) = number;
     }

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ std::u16string GetFaceName(const QZLogFont& font);
 // Keeps the first 31 code units.
 void SetFaceName(QZLogFont& font, std::u16string_view face);
 
+// What each run of a text takes of its font.
+struct FontLook {
+    std::uint8_t charset = 0;
+    Color color = kColorAuto;
+    VerticalAlignRun verticalAlign = VerticalAlignRun::Baseline;
+};
+
 // Distinct fonts in the order of their first use, numbered from 1, as RecordTable numbers them.
 // A font is held as its fields beside its face in an arena, up to its last code unit that is not
 // zero, so that one costs about half of what a QZLogFont would.
@@ -32,6 +40,7 @@ class FontTable {
 public:
     FontId FindOrAdd(const QZLogFont& font);
     QZLogFont operator[](FontId id) const;
+    FontLook LookOf(FontId id) const;
 
 private:
     static constexpr std::size_t kFaceStart = offsetof(QZLogFont, face);
@@ -47,11 +56,36 @@ private:
     std::uint32_t& FindSlot(const QZLogFont& font, std::u16string_view face);
     void Grow();
 
-    std::deque<Row> rows_;              // which grows without copying what it holds
+    // In chunks, so that the list grows without copying what it holds.
+    static constexpr std::size_t kChunkBits = 10;
+    const Row& RowOf(FontId id) const {
+        const std::size_t index = id - 1;
+        return chunks_[index >> kChunkBits][index & ((std::size_t{1} << kChunkBits) - 1)];
+    }
+
+    std::vector<std::unique_ptr<Row[]>> chunks_;
+    std::size_t count_ = 0;
     std::vector<std::uint32_t> slots_;  // open addressing; the size is a power of two
     TextArena faces_;
     std::uint32_t lastFound_ = 0;
 };
+
+// Asked for each run of text.
+inline FontLook FontTable::LookOf(FontId id) const {
+    const Row& row = RowOf(id);
+    static_assert(offsetof(QZLogFont, charset) < kFaceStart &&
+                  offsetof(QZLogFont, color) >= kFaceEnd);
+    // Of the fields after the face, each is held sizeof face earlier.
+    const auto after = [&](std::size_t offset) {
+        return row.fields.data() + offset - sizeof(QZLogFont::face);
+    };
+    FontLook look;
+    look.charset = row.fields[offsetof(QZLogFont, charset)];
+    std::memcpy(&look.color, after(offsetof(QZLogFont, color)), sizeof look.color);
+    std::memcpy(&look.verticalAlign, after(offsetof(QZLogFont, verticalAlign)),
+                sizeof look.verticalAlign);
+    return look;
+}
 
 // The fonts of one import, and what is measured with them.
 class Fonts {
@@ -61,6 +95,7 @@ public:
 
     FontId FindOrAddFont(const QZLogFont& font) { return list_.FindOrAdd(font); }
     QZLogFont operator[](FontId id) const { return list_[id]; }
+    FontLook LookOf(FontId id) const { return list_.LookOf(id); }
 
     // Calibri 11, until the end of the styles part makes it the font of the Normal style.
     FontId defaultFont() const { return defaultFont_; }
