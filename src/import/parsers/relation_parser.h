@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "text/arena.h"
@@ -81,6 +81,9 @@ private:
     // Where `id` is long: the position of the relationship of that id, if one has it.
     std::optional<std::size_t> FindLongId(std::u16string_view id) const;
     std::optional<std::size_t> FindLongId(const KeptText& id) const;
+    // The slot that holds the number of `id` in plainIds_, or else the free one where it would go.
+    std::uint32_t& FindIdSlot(std::u16string_view id);
+    std::optional<std::size_t> FindPlainId(std::u16string_view id) const;
 
     struct LongId {
         KeptText text;
@@ -90,7 +93,10 @@ private:
     Arena texts_;
     std::deque<PackedText> longTexts_;
     std::vector<Relationship> list_;
-    std::map<std::u16string_view, std::size_t> positionById_;
+    // Plain ids, each with the position of its relationship, found through slots of their numbers
+    // from 1 by open addressing; the count of slots is a power of two.
+    std::vector<std::pair<std::u16string_view, std::size_t>> plainIds_;
+    std::vector<std::uint32_t> idSlots_;
     std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
     mutable PiecePacker packer_;
