@@ -938,6 +938,16 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                     [=] { return NumberFormats(n, [](std::size_t) { return std::string("0.00"); }); }),
         StylesShape("DistinctNumberFormatsOfCountingCodes",
                     [=] { return NumberFormats(n, [](std::size_t i) { return std::to_string(i); }); }),
+        // Each cell format parses its own code.
+        StylesShape("DistinctNumberFormatsOfCountingCodesShown",
+                    [=] {
+                        std::string formats = "<cellXfs>";
+                        for (std::size_t i = 0; i < n; ++i) {
+                            formats += "<xf numFmtId=\"" + std::to_string(200 + i) + "\"/>";
+                        }
+                        return NumberFormats(n, [](std::size_t i) { return std::to_string(i); }) +
+                               formats + "</cellXfs>";
+                    }),
         StylesShape("DistinctFontNames",
                     [=] {
                         std::string fonts = "<fonts>";
@@ -956,6 +966,16 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                         }
                         return fonts + "</fonts>";
                     }),
+        Shape("DistinctRelationshipIdsOfOneTarget", 0,
+              [=] {
+                  std::string links;
+                  for (std::size_t i = 0; i < n; ++i) {
+                      links += Relationship("x" + std::to_string(i), "hyperlink", "http://x", true);
+                  }
+                  return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1"))),
+                                  .sheetRelationships = links}
+                      .Package();
+              }),
         SheetShape("IdenticalMerges", 0,
                    [=] {
                        return SheetData(Row(NumberCell("Z9999", "1"))) + "<mergeCells>" +
