@@ -948,6 +948,19 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                         return NumberFormats(n, [](std::size_t i) { return std::to_string(i); }) +
                                formats + "</cellXfs>";
                     }),
+        StylesShape("DistinctBorders",
+                    [=] {
+                        std::string borders = "<borders>";
+                        for (std::size_t i = 0; i < n; ++i) {
+                            std::string rgb = "FF000000";
+                            for (std::size_t at = 7, rest = i; rest != 0; --at, rest /= 16) {
+                                rgb[at] = "0123456789ABCDEF"[rest % 16];
+                            }
+                            borders += "<border><left style=\"thin\"><color rgb=\"" + rgb +
+                                       "\"/></left></border>";
+                        }
+                        return borders + "</borders>";
+                    }),
         StylesShape("DistinctFontNames",
                     [=] {
                         std::string fonts = "<fonts>";

@@ -254,10 +254,10 @@ void StyleParser::ReadBorderLine(const DOM::Element& line, BorderDefinition& def
     const std::optional<Side> side = SideOf(line.id());
     if (!side) return;
     if (const auto style = ParseAttribute(line, AttributeId::style, ParseBorderStyle)) {
-        definition[*side].width = BorderStyleToWidth(*style);
+        definition[*side].SetWidth(BorderStyleToWidth(*style));
     }
     if (const auto color = ReadChildColor(line, ElementId::color)) {
-        definition[*side].color = color;
+        definition[*side].SetColor(*color);
     }
 }
 
@@ -308,9 +308,9 @@ void StyleParser::FinishCellFormat(const DOM::Element& xf, CellFormat& format) c
     const BorderDefinition* border = FindIndexed(borders_, xf, AttributeId::borderId);
     for (std::size_t side = 0; format.applyBorder && border != nullptr && side < kSideCount;
          ++side) {
-        const auto& [width, color] = (*border)[side];
-        if (width) format.layout.borderWidths[side] = *width;
-        if (color) format.layout.borderColors[side] = *color;
+        const BorderLine& line = (*border)[side];
+        if (line.hasWidth) format.layout.borderWidths[side] = line.width;
+        if (line.hasColor) format.layout.borderColors[side] = line.color;
     }
     const std::optional<Color>* fill = FindIndexed(fills_, xf, AttributeId::fillId);
     if (format.applyFill && fill != nullptr && *fill) format.layout.background = **fill;

@@ -28,21 +28,33 @@ public:
 private:
     enum class State { Start, StyleSheet, Done };
 
-    // What a side does not give, a format inherits.
+    // What a side does not give, a format inherits. Eight bytes, as millions of distinct borders
+    // may be kept.
     struct BorderLine {
-        std::optional<std::int16_t> width;
-        std::optional<Color> color;
+        std::int16_t width = 0;
+        bool hasWidth = false;
+        bool hasColor = false;
+        Color color = 0;
 
+        void SetWidth(std::int16_t value) {
+            width = value;
+            hasWidth = true;
+        }
+        void SetColor(Color value) {
+            color = value;
+            hasColor = true;
+        }
         bool operator==(const BorderLine&) const = default;
     };
+    static_assert(sizeof(BorderLine) == 8);
     using BorderDefinition = std::array<BorderLine, kSideCount>;
     struct BorderIdentity {
         static std::uint64_t Hash(const BorderDefinition& border) {
             std::uint64_t hash = 0;
-            for (const auto& [width, color] : border) {
+            for (const BorderLine& line : border) {
                 hash = hash * 0x100000001B3 +
-                       (width ? std::uint64_t{1} << 16 | std::uint16_t(*width) : 0);
-                hash = hash * 0x100000001B3 + (color ? std::uint64_t{*color} + 1 : 0);
+                       (line.hasWidth ? std::uint64_t{1} << 16 | std::uint16_t(line.width) : 0);
+                hash = hash * 0x100000001B3 + (line.hasColor ? std::uint64_t{line.color} + 1 : 0);
             }
             return hash;
         }
