@@ -77,10 +77,12 @@ void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, T
         if (2 * plainIds_.size() >= idSlots_.size()) {
             idSlots_.assign(std::max<std::size_t>(2 * idSlots_.size(), 32), 0);
             for (std::uint32_t number = 1; number <= plainIds_.size(); ++number) {
-                FindIdSlot(plainIds_[number - 1].first) = number;
+                FindIdSlot(plainIdTexts_.Text(plainIds_[number - 1].id)) = number;
             }
         }
-        plainIds_.emplace_back(texts_.CopyText(id.plain), list_.size() - 1);
+        // A plain id is no longer than the arena holds, and the list no longer than 32 bits count.
+        plainIds_.push_back(
+            {plainIdTexts_.Add(id.plain), static_cast<std::uint32_t>(list_.size() - 1)});
         FindIdSlot(id.plain) = static_cast<std::uint32_t>(plainIds_.size());
     }
 }
@@ -89,7 +91,7 @@ std::uint32_t& Relationships::FindIdSlot(std::u16string_view id) {
     const std::size_t mask = idSlots_.size() - 1;
     for (std::size_t i = std::hash<std::u16string_view>()(id) * 0x9E3779B97F4A7C15 >> 32;; ++i) {
         std::uint32_t& slot = idSlots_[i & mask];
-        if (slot == 0 || plainIds_[slot - 1].first == id) return slot;
+        if (slot == 0 || plainIdTexts_.Text(plainIds_[slot - 1].id) == id) return slot;
     }
 }
 
@@ -97,7 +99,7 @@ std::optional<std::size_t> Relationships::FindPlainId(std::u16string_view id) co
     if (idSlots_.empty()) return std::nullopt;
     const std::uint32_t number = const_cast<Relationships&>(*this).FindIdSlot(id);
     if (number == 0) return std::nullopt;
-    return plainIds_[number - 1].second;
+    return plainIds_[number - 1].position;
 }
 
 BorrowedText Relationships::Keep(KeptText&& text) {

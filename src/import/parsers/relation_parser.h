@@ -13,6 +13,7 @@
 
 #include "text/arena.h"
 #include "text/packed_text.h"
+#include "text/text_arena.h"
 #include "xml/dom_fragment_parser.h"
 
 namespace TextFilters::Import {
@@ -92,10 +93,16 @@ private:
 
     Arena texts_;
     std::deque<PackedText> longTexts_;
-    std::vector<Relationship> list_;
+    // Deques, which grow without copying what they hold.
+    std::deque<Relationship> list_;
     // Plain ids, each with the position of its relationship, found through slots of their numbers
     // from 1 by open addressing; the count of slots is a power of two.
-    std::vector<std::pair<std::u16string_view, std::size_t>> plainIds_;
+    struct PlainId {
+        TextArena::Place id;
+        std::uint32_t position;
+    };
+    std::deque<PlainId> plainIds_;
+    TextArena plainIdTexts_;
     std::vector<std::uint32_t> idSlots_;
     std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
