@@ -68,10 +68,14 @@ private:
     std::vector<std::uint32_t> slots_;  // open addressing; the size is a power of two
     TextArena faces_;
     std::uint32_t lastFound_ = 0;
+    mutable FontId lastLooked_ = kNoFont;
+    mutable FontLook lastLook_;
 };
 
 // Asked for each run of text.
 inline FontLook FontTable::LookOf(FontId id) const {
+    // Neighbouring runs mostly have one font.
+    if (id == lastLooked_) return lastLook_;
     const Row& row = RowOf(id);
     static_assert(offsetof(QZLogFont, charset) < kFaceStart &&
                   offsetof(QZLogFont, color) >= kFaceEnd);
@@ -84,7 +88,8 @@ inline FontLook FontTable::LookOf(FontId id) const {
     std::memcpy(&look.color, after(offsetof(QZLogFont, color)), sizeof look.color);
     std::memcpy(&look.verticalAlign, after(offsetof(QZLogFont, verticalAlign)),
                 sizeof look.verticalAlign);
-    return look;
+    lastLooked_ = id;
+    return lastLook_ = look;
 }
 
 // The fonts of one import, and what is measured with them.
