@@ -1,5 +1,8 @@
 #include "numformat/number_format.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "numformat/date_renderer.h"
 #include "numformat/number_renderer.h"
 #include "text/numbers.h"
@@ -71,53 +74,63 @@ std::optional<double> TryParseNumberText(std::u16string_view text) {
 }
 
 const ParsedFormatCache::Entry& ParsedFormatCache::Get(std::u16string_view code) {
-    if (const auto found = entries_.find(code); found != entries_.end()) {
-        return found->second->entry;
+    if (2 * entries_.size() >= slots_.size()) Grow();
+    std::uint32_t& slot = FindSlot(code);
+    if (slot == 0) {
+        const Entry& added = Add(code);
+        slot = static_cast<std::uint32_t>(entries_.size());
+        return added;
     }
-    return Add(std::u16string(code));
-}
-
-const ParsedFormatCache::Entry& ParsedFormatCache::GetKeeping(std::u16string&& code) {
-    if (const auto found = entries_.find(code); found != entries_.end()) {
-        return found->second->entry;
-    }
-    return Add(std::move(code));
+    return entries_[slot - 1].entry;
 }
 
 const ParsedFormatCache::Entry& ParsedFormatCache::GetPacked(const PackedText& code,
                                                              PiecePacker& packer) {
-    auto stored = std::make_unique<Stored>();
+    StoredPacked& stored = packedEntries_.emplace_back();
     try {
-        stored->entry.format = ParsePackedNumberFormat(code, packer);
+        stored.entry.format = ParsePackedNumberFormat(code, packer);
     } catch (const SyntaxError&) {
-        stored->entry.format = {};
+        stored.entry.format = {};
     }
-    std::u16string& plain = stored->hostText.emplace();
-    if (const PackedSection* section = stored->entry.format.packed.get()) {
+    std::u16string& plain = stored.hostText.emplace();
+    if (const PackedSection* section = stored.entry.format.packed.get()) {
         const PackedText& host = section->hostText;
         if (host.size() > PackedText::kLongestPlain) {
-            stored->entry.packedHostText = &host;
-            stored->entry.hostHash = section->hostHash;
+            stored.entry.packedHostText = &host;
+            stored.entry.hostHash = section->hostHash;
         } else {
             plain = host.Text(plain, packer);
         }
     }
-    stored->entry.hostText = plain;
-    return packedEntries_.emplace_back(std::move(stored))->entry;
+    stored.entry.hostText = plain;
+    return stored.entry;
 }
 
 // The format refers to its code, and the host's text is the code itself where they are alike.
-const ParsedFormatCache::Entry& ParsedFormatCache::Add(std::u16string code) {
-    auto stored = std::make_unique<Stored>();
-    stored->code = std::move(code);
-    const std::u16string_view kept = stored->code;
-    stored->entry.format = ParseOrPlain(kept);
+const ParsedFormatCache::Entry& ParsedFormatCache::Add(std::u16string_view code) {
+    Stored& stored = entries_.emplace_back();
+    stored.code = texts_.Keep(code);
+    const std::u16string_view kept = stored.code;
+    stored.entry.format = ParseOrPlain(kept);
     if (!kept.empty()) {
-        std::u16string hostText = ConvertNumberFormat(stored->entry.format);
-        if (hostText != kept) stored->hostText = std::move(hostText);
-        stored->entry.hostText = stored->hostText ? std::u16string_view(*stored->hostText) : kept;
+        const std::u16string hostText = ConvertNumberFormat(stored.entry.format);
+        stored.entry.hostText = hostText == kept ? kept : texts_.Keep(hostText);
     }
-    return entries_.emplace(kept, std::move(stored)).first->second->entry;
+    return stored.entry;
+}
+
+std::uint32_t& ParsedFormatCache::FindSlot(std::u16string_view code) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::u16string_view>()(code) * 0x9E3779B97F4A7C15 >> 32;; ++i) {
+        std::uint32_t& slot = slots_[i & mask];
+        if (slot == 0 || entries_[slot - 1].code == code) return slot;
+    }
+}
+
+void ParsedFormatCache::Grow() {
+    slots_.assign(std::max<std::size_t>(2 * slots_.size(), 32), 0);
+    std::uint32_t number = 0;
+    for (const Stored& stored : entries_) FindSlot(stored.code) = ++number;
 }
 
 }  // namespace TextFilters::Import::Parsers

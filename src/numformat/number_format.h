@@ -3,14 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "numformat/format_parser.h"
+#include "text/text_arena.h"
 
 namespace TextFilters::Import::Parsers {
 
@@ -49,24 +49,32 @@ public:
     };
 
     const Entry& Get(std::u16string_view code);
-    // The same, keeping `code` itself where it is new.
-    const Entry& GetKeeping(std::u16string&& code);
     // Of a long code, read a piece at a time: the entry holds the format packed, and the host's
     // text packed where it is long. Each call adds an entry.
     const Entry& GetPacked(const PackedText& code, PiecePacker& packer);
 
 private:
+    // A code's entry, beside the code that its format and text may refer to.
     struct Stored {
-        std::u16string code;                     // which the entry's format and text may refer to
-        std::optional<std::u16string> hostText;  // none where it is the code
+        std::u16string_view code;
+        Entry entry;
+    };
+    struct StoredPacked {
+        std::optional<std::u16string> hostText;
         Entry entry;
     };
 
-    const Entry& Add(std::u16string code);
+    const Entry& Add(std::u16string_view code);
+    // The slot that holds the number of the entry of `code`, or else the free one where it would
+    // go.
+    std::uint32_t& FindSlot(std::u16string_view code);
+    void Grow();
 
-    // By the code that each holds.
-    std::unordered_map<std::u16string_view, std::unique_ptr<Stored>> entries_;
-    std::vector<std::unique_ptr<Stored>> packedEntries_;
+    // Codes and host texts are kept in the arena; a deque grows without moving its entries.
+    TextArena texts_;
+    std::deque<Stored> entries_;
+    std::vector<std::uint32_t> slots_;  // open addressing by the code; the size is a power of two
+    std::deque<StoredPacked> packedEntries_;
 };
 
 }  // namespace TextFilters::Import::Parsers

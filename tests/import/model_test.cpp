@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
 #include <new>
 #include <random>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "import/model/color.h"
 #include "import/model/external_books.h"
+#include "import/model/id_text_table.h"
 #include "import/model/paged_list.h"
 #include "import/model/record_table.h"
 #include "import/model/run_list.h"
@@ -584,6 +588,56 @@ TEST(PackedText, ComesBackAsBuiltFromPieces) {
                       length > PackedText::kLongestPlain);
         }
         EXPECT_TRUE(PackedText(text, packer).Text(scratch, packer) == text);
+    }
+}
+
+// Against a map of the first text of each id: ids repeated and out of order, texts short, at the
+// arena's limit and long, and tables joined as sections of styles are.
+TEST(IdTextTable, KeepsTheFirstTextOfEachId) {
+    PiecePacker packer;
+    std::mt19937 random(25);
+    for (int round = 0; round < 40; ++round) {
+        // Small rounds of every length, and large ones of short texts over many arena blocks.
+        const bool large = round >= 30;
+        const std::int32_t ids = large ? 60'000 : 300;
+        const std::int32_t offset =
+            round % 4 == 0 ? std::numeric_limits<std::int32_t>::max() - ids - 20 : -5;
+        std::map<std::int32_t, std::u16string> expected;
+        IdTextTable table;
+        for (int part = 0; part < 3; ++part) {
+            IdTextTable items;
+            const int count = static_cast<int>(random() % (large ? 40'000 : 50));
+            for (int i = 0; i < count; ++i) {
+                const std::int32_t id =
+                    static_cast<std::int32_t>(random() % std::uint32_t(ids)) + offset;
+                constexpr std::size_t kLengths[] = {0, 1, 20, 200, 4096, 4097, 70'000};
+                const std::size_t length = kLengths[random() % (large ? 4 : 7)];
+                std::u16string text(length, u'a');
+                for (char16_t& c : text) c = static_cast<char16_t>(u'a' + random() % 3);
+                if (!items.Contains(id)) {
+                    expected.try_emplace(id, text);
+                    items.Add(id, PackedText(text, packer), packer);
+                }
+            }
+            if (table.empty()) {
+                std::swap(table, items);
+            } else {
+                table.Append(items, packer);
+            }
+            EXPECT_TRUE(items.empty());
+        }
+        std::u16string scratch;
+        ASSERT_EQ(table.size(), expected.size());
+        for (std::int32_t id = offset - 10; id < offset + ids + 10; ++id) {
+            const auto found = table.Find(id);
+            const auto want = expected.find(id);
+            ASSERT_EQ(found.has_value(), want != expected.end()) << id;
+            if (!found) continue;
+            EXPECT_EQ(found->packed != nullptr, want->second.size() > PackedText::kLongestPlain);
+            const std::u16string_view text =
+                found->packed != nullptr ? found->packed->Text(scratch, packer) : found->plain;
+            ASSERT_TRUE(text == want->second) << id;
+        }
     }
 }
 

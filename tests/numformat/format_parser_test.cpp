@@ -112,7 +112,7 @@ TEST(ParsedFormatCache, LongQuotedTextsShowAsTheyAreCopied) {
         EXPECT_EQ(FormatNumberValue(2, entry.format), u"2" + text);
         EXPECT_EQ(entry.hostText, code);
     }
-    EXPECT_EQ(&cache.GetKeeping(std::u16string(code)), &cache.Get(code));
+    EXPECT_EQ(&cache.Get(std::u16string(code)), &cache.Get(code));
     EXPECT_EQ(cache.Get(u"General").hostText, u"");
     EXPECT_EQ(cache.Get(u"").hostText, std::nullopt);
     EXPECT_EQ(cache.Get(u"0.0").hostText, u"0.0");

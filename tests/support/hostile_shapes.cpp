@@ -59,6 +59,17 @@ std::string LongFormat(const std::string& code, std::size_t formats = 1) {
            "</cellXfs>";
 }
 
+// `count` number formats of ids from 200 on, each of the code that `code` gives it.
+template <class Code>
+std::string NumberFormats(std::size_t count, Code code) {
+    std::string formats = "<numFmts>";
+    for (std::size_t i = 0; i < count; ++i) {
+        formats +=
+            "<numFmt numFmtId=\"" + std::to_string(200 + i) + "\" formatCode=\"" + code(i) + "\"/>";
+    }
+    return formats + "</numFmts>";
+}
+
 HostileInput Shape(std::string name, int code, std::function<std::string()> package) {
     auto size = std::make_shared<std::size_t>(0);
     return {std::move(name), code,
@@ -973,6 +984,68 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                Repeat("<numFmt numFmtId=\"200\" formatCode=\"0.0\"/>", n / 4) +
                                "</numFmts>";
                     }),
+        // Records that differ each cost the package two or three bytes, and each must be kept.
+        StylesShape("DistinctNumberFormats",
+                    [=] {
+                        return NumberFormats(n, [](std::size_t i) {
+                            return "0." + std::string(i % 20, '0');
+                        });
+                    }),
+        StylesShape("DistinctNumberFormatsOfOneCode",
+                    [=] { return NumberFormats(n, [](std::size_t) { return std::string("0.00"); }); }),
+        StylesShape("DistinctNumberFormatsOfCountingCodes",
+                    [=] { return NumberFormats(n, [](std::size_t i) { return std::to_string(i); }); }),
+        // Each cell format parses its own code.
+        StylesShape("DistinctNumberFormatsOfCountingCodesShown",
+                    [=] {
+                        std::string formats = "<cellXfs>";
+                        for (std::size_t i = 0; i < n; ++i) {
+                            formats += "<xf numFmtId=\"" + std::to_string(200 + i) + "\"/>";
+                        }
+                        return NumberFormats(n, [](std::size_t i) { return std::to_string(i); }) +
+                               formats + "</cellXfs>";
+                    }),
+        StylesShape("DistinctBorders",
+                    [=] {
+                        std::string borders = "<borders>";
+                        for (std::size_t i = 0; i < n; ++i) {
+                            std::string rgb = "FF000000";
+                            for (std::size_t at = 7, rest = i; rest != 0; --at, rest /= 16) {
+                                rgb[at] = "0123456789ABCDEF"[rest % 16];
+                            }
+                            borders += "<border><left style=\"thin\"><color rgb=\"" + rgb +
+                                       "\"/></left></border>";
+                        }
+                        return borders + "</borders>";
+                    }),
+        StylesShape("DistinctFontNames",
+                    [=] {
+                        std::string fonts = "<fonts>";
+                        for (std::size_t i = 0; i < n; ++i) {
+                            fonts += "<font><name val=\"f" + std::to_string(i) + "\"/></font>";
+                        }
+                        return fonts + "</fonts>";
+                    }),
+        StylesShape("DistinctFonts",
+                    [=] {
+                        std::string fonts = "<fonts>";
+                        for (std::size_t i = 0; i < n; ++i) {
+                            const std::string number = std::to_string(i);
+                            fonts += "<font><sz val=\"" + number + "\"/><name val=\"f" + number +
+                                     "\"/></font>";
+                        }
+                        return fonts + "</fonts>";
+                    }),
+        Shape("DistinctRelationshipIdsOfOneTarget", 0,
+              [=] {
+                  std::string links;
+                  for (std::size_t i = 0; i < n; ++i) {
+                      links += Relationship("x" + std::to_string(i), "hyperlink", "http://x", true);
+                  }
+                  return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1"))),
+                                  .sheetRelationships = links}
+                      .Package();
+              }),
         SheetShape("IdenticalMerges", 0,
                    [=] {
                        return SheetData(Row(NumberCell("Z9999", "1"))) + "<mergeCells>" +

@@ -1,6 +1,7 @@
 #include "import/parsers/relation_parser.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "import/parsers/package_type_tables.h"
@@ -66,15 +67,39 @@ bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/
 
 // One whose id and type both come earlier is found neither by its id nor by its type.
 void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, TargetMode mode) {
-    const bool newId = id.isLong ? !FindLongId(id) : !positionById_.contains(id.plain);
+    const bool newId = id.isLong ? !FindLongId(id) : !FindPlainId(id.plain);
     if (!types_.insert(type).second && !newId) return;
     list_.push_back({type, Keep(std::move(target)), mode});
     if (!newId) return;
     if (id.isLong) {
         longIds_.push_back({std::move(id), list_.size() - 1});
     } else {
-        positionById_.emplace(texts_.CopyText(id.plain), list_.size() - 1);
+        if (2 * plainIds_.size() >= idSlots_.size()) {
+            idSlots_.assign(std::max<std::size_t>(2 * idSlots_.size(), 32), 0);
+            for (std::uint32_t number = 1; number <= plainIds_.size(); ++number) {
+                FindIdSlot(plainIdTexts_.Text(plainIds_[number - 1].id)) = number;
+            }
+        }
+        // A plain id is no longer than the arena holds, and the list no longer than 32 bits count.
+        plainIds_.push_back(
+            {plainIdTexts_.Add(id.plain), static_cast<std::uint32_t>(list_.size() - 1)});
+        FindIdSlot(id.plain) = static_cast<std::uint32_t>(plainIds_.size());
     }
+}
+
+std::uint32_t& Relationships::FindIdSlot(std::u16string_view id) {
+    const std::size_t mask = idSlots_.size() - 1;
+    for (std::size_t i = std::hash<std::u16string_view>()(id) * 0x9E3779B97F4A7C15 >> 32;; ++i) {
+        std::uint32_t& slot = idSlots_[i & mask];
+        if (slot == 0 || plainIdTexts_.Text(plainIds_[slot - 1].id) == id) return slot;
+    }
+}
+
+std::optional<std::size_t> Relationships::FindPlainId(std::u16string_view id) const {
+    if (idSlots_.empty()) return std::nullopt;
+    const std::uint32_t number = const_cast<Relationships&>(*this).FindIdSlot(id);
+    if (number == 0) return std::nullopt;
+    return plainIds_[number - 1].position;
 }
 
 BorrowedText Relationships::Keep(KeptText&& text) {
@@ -101,8 +126,8 @@ const Relationship* Relationships::FindRelationshipById(std::u16string_view id) 
         const auto found = FindLongId(id);
         return found ? &list_[*found] : nullptr;
     }
-    const auto found = positionById_.find(id);
-    return found != positionById_.end() ? &list_[found->second] : nullptr;
+    const auto found = FindPlainId(id);
+    return found ? &list_[*found] : nullptr;
 }
 
 const Relationship* Relationships::FindRelationshipByType(

@@ -3,16 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "text/arena.h"
 #include "text/packed_text.h"
+#include "text/text_arena.h"
 #include "xml/dom_fragment_parser.h"
 
 namespace TextFilters::Import {
@@ -81,6 +82,9 @@ private:
     // Where `id` is long: the position of the relationship of that id, if one has it.
     std::optional<std::size_t> FindLongId(std::u16string_view id) const;
     std::optional<std::size_t> FindLongId(const KeptText& id) const;
+    // The slot that holds the number of `id` in plainIds_, or else the free one where it would go.
+    std::uint32_t& FindIdSlot(std::u16string_view id);
+    std::optional<std::size_t> FindPlainId(std::u16string_view id) const;
 
     struct LongId {
         KeptText text;
@@ -89,8 +93,17 @@ private:
 
     Arena texts_;
     std::deque<PackedText> longTexts_;
-    std::vector<Relationship> list_;
-    std::map<std::u16string_view, std::size_t> positionById_;
+    // Deques, which grow without copying what they hold.
+    std::deque<Relationship> list_;
+    // Plain ids, each with the position of its relationship, found through slots of their numbers
+    // from 1 by open addressing; the count of slots is a power of two.
+    struct PlainId {
+        TextArena::Place id;
+        std::uint32_t position;
+    };
+    std::deque<PlainId> plainIds_;
+    TextArena plainIdTexts_;
+    std::vector<std::uint32_t> idSlots_;
     std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
     mutable PiecePacker packer_;

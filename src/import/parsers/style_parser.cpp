@@ -209,9 +209,7 @@ void StyleParser::ProcessFragment(const DOM::Element& section) {
             if (numberFormats_.empty()) {
                 std::swap(numberFormats_, read_.numberFormats);
             } else {
-                for (auto& [id, code] : read_.numberFormats) {
-                    numberFormats_.emplace(id, std::move(code));
-                }
+                numberFormats_.Append(read_.numberFormats, packer_);
             }
             break;
         case ElementId::fonts: Append(fonts_, read_.fonts); break;
@@ -231,7 +229,7 @@ void StyleParser::StartNumberFormat(const DOM::Element& format) {
     const std::u16string_view start =
         format.FindAttributeStart(AttributeId::formatCode).value_or(u"");
     startedFormat_.reset();
-    if (start.empty() || read_.numberFormats.contains(id)) return;
+    if (start.empty() || read_.numberFormats.Contains(id)) return;
     PackedText& text = startedFormat_.emplace(id, PackedText()).second;
     FirstFormatSection section;
     format.ReadAttribute(AttributeId::formatCode, kSpreadsheetMl,
@@ -241,7 +239,7 @@ void StyleParser::StartNumberFormat(const DOM::Element& format) {
 
 void StyleParser::ReadNumberFormat() {
     if (!startedFormat_) return;
-    read_.numberFormats.try_emplace(startedFormat_->first, std::move(startedFormat_->second));
+    read_.numberFormats.Add(startedFormat_->first, std::move(startedFormat_->second), packer_);
     startedFormat_.reset();
 }
 
@@ -256,10 +254,10 @@ void StyleParser::ReadBorderLine(const DOM::Element& line, BorderDefinition& def
     const std::optional<Side> side = SideOf(line.id());
     if (!side) return;
     if (const auto style = ParseAttribute(line, AttributeId::style, ParseBorderStyle)) {
-        definition[*side].width = BorderStyleToWidth(*style);
+        definition[*side].SetWidth(BorderStyleToWidth(*style));
     }
     if (const auto color = ReadChildColor(line, ElementId::color)) {
-        definition[*side].color = color;
+        definition[*side].SetColor(*color);
     }
 }
 
@@ -310,9 +308,9 @@ void StyleParser::FinishCellFormat(const DOM::Element& xf, CellFormat& format) c
     const BorderDefinition* border = FindIndexed(borders_, xf, AttributeId::borderId);
     for (std::size_t side = 0; format.applyBorder && border != nullptr && side < kSideCount;
          ++side) {
-        const auto& [width, color] = (*border)[side];
-        if (width) format.layout.borderWidths[side] = *width;
-        if (color) format.layout.borderColors[side] = *color;
+        const BorderLine& line = (*border)[side];
+        if (line.hasWidth) format.layout.borderWidths[side] = line.width;
+        if (line.hasColor) format.layout.borderColors[side] = line.color;
     }
     const std::optional<Color>* fill = FindIndexed(fills_, xf, AttributeId::fillId);
     if (format.applyFill && fill != nullptr && *fill) format.layout.background = **fill;
@@ -328,13 +326,14 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
         return;
     }
     const BuiltInNumberFormat* builtIn = FindBuiltInNumberFormat(id);
-    const auto own = numberFormats_.find(id);
-    if (builtIn == nullptr && own == numberFormats_.end()) return;
+    const std::optional<BorrowedText> own =
+        builtIn == nullptr ? numberFormats_.Find(id) : std::nullopt;
+    if (builtIn == nullptr && !own) return;
     format.hostNumberFormat.reset();
-    if (builtIn == nullptr && own->second.size() > PackedText::kLongestPlain) {
+    if (own && own->packed != nullptr) {
         // A long code is read a piece at a time, once for each id.
         const ParsedFormatCache::Entry*& entry = longFormats_[id];
-        if (entry == nullptr) entry = &workbook_.numberFormats.GetPacked(own->second, packer_);
+        if (entry == nullptr) entry = &workbook_.numberFormats.GetPacked(*own->packed, packer_);
         format.numberFormat = &entry->format;
         if (entry->packedHostText != nullptr) {
             HashedString& host = format.hostNumberFormat.emplace(u"", entry->hostHash);
@@ -344,13 +343,8 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
         }
         return;
     }
-    // A code inflated from its packed form is kept as it is, not copied.
-    std::u16string unpacked;
-    const std::u16string_view code =
-        builtIn != nullptr ? builtIn->code : own->second.Text(unpacked, packer_);
-    const ParsedFormatCache::Entry& entry =
-        unpacked.empty() ? workbook_.numberFormats.Get(code)
-                         : workbook_.numberFormats.GetKeeping(std::move(unpacked));
+    const std::u16string_view code = builtIn != nullptr ? builtIn->code : own->plain;
+    const ParsedFormatCache::Entry& entry = workbook_.numberFormats.Get(code);
     format.numberFormat = &entry.format;
     format.hostNumberFormat.reset();
     if (entry.hostText) format.hostNumberFormat.emplace(*entry.hostText);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/model/id_text_table.h"
 #include "import/model/record_table.h"
 #include "import/model/run_list.h"
 #include "import/model/workbook.h"
@@ -27,21 +28,33 @@ public:
 private:
     enum class State { Start, StyleSheet, Done };
 
-    // What a side does not give, a format inherits.
+    // What a side does not give, a format inherits. Eight bytes, as millions of distinct borders
+    // may be kept.
     struct BorderLine {
-        std::optional<std::int16_t> width;
-        std::optional<Color> color;
+        std::int16_t width = 0;
+        bool hasWidth = false;
+        bool hasColor = false;
+        Color color = 0;
 
+        void SetWidth(std::int16_t value) {
+            width = value;
+            hasWidth = true;
+        }
+        void SetColor(Color value) {
+            color = value;
+            hasColor = true;
+        }
         bool operator==(const BorderLine&) const = default;
     };
+    static_assert(sizeof(BorderLine) == 8);
     using BorderDefinition = std::array<BorderLine, kSideCount>;
     struct BorderIdentity {
         static std::uint64_t Hash(const BorderDefinition& border) {
             std::uint64_t hash = 0;
-            for (const auto& [width, color] : border) {
+            for (const BorderLine& line : border) {
                 hash = hash * 0x100000001B3 +
-                       (width ? std::uint64_t{1} << 16 | std::uint16_t(*width) : 0);
-                hash = hash * 0x100000001B3 + (color ? std::uint64_t{*color} + 1 : 0);
+                       (line.hasWidth ? std::uint64_t{1} << 16 | std::uint16_t(line.width) : 0);
+                hash = hash * 0x100000001B3 + (line.hasColor ? std::uint64_t{line.color} + 1 : 0);
             }
             return hash;
         }
@@ -52,7 +65,7 @@ private:
     // What the children of the section being read gave. The section takes it only when it ends,
     // as the end of another section inside one of its children ends it unread.
     struct SectionItems {
-        std::unordered_map<std::int32_t, PackedText> numberFormats;  // the first of each id
+        IdTextTable numberFormats;  // the first of each id
         HeldOnceList<FontId> fonts;
         HeldOnceList<std::optional<Color>> fills;
         BorderList borders;
@@ -90,7 +103,7 @@ private:
     State state_ = State::Start;
     // Its own, by id: the first section of each code, which is parsed only when a cell format
     // names it; and the format that has started.
-    std::unordered_map<std::int32_t, PackedText> numberFormats_;
+    IdTextTable numberFormats_;
     std::unordered_map<std::int32_t, const ParsedFormatCache::Entry*> longFormats_;  // by id
     std::optional<std::pair<std::int32_t, PackedText>> startedFormat_;
     PiecePacker packer_;

@@ -144,7 +144,7 @@ void TextBlock::AddCell(const GridCell& grid, CellRecordB& record) {
     text_ += kParagraphMark;
     ++fontRuns_.back().length;
 
-    const QZLogFont& firstFont = sheetFonts_[fonts_[fontRuns_[firstRun].font]];
+    const FontLook firstFont = sheetFonts_.LookOf(fonts_[fontRuns_[firstRun].font]);
     AddParagraphRun(cell, start, firstFont.charset == QZLogFont::kArabicCharset);
 }
 
@@ -170,7 +170,7 @@ void TextBlock::AddFontRuns(const GridCell& grid, std::uint16_t field) {
 }
 
 void TextBlock::AddFontRun(FontId font, std::uint16_t start, std::uint16_t field) {
-    const QZLogFont& logFont = sheetFonts_[font];
+    const FontLook logFont = sheetFonts_.LookOf(font);
     QZFontBlock& run = fontRuns_.emplace_back();
     run.font = ToIndex(fonts_.FindOrAdd(font));
     run.start = start;

@@ -1,0 +1,110 @@
+// Texts kept by a number id, many of them short.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/packed_text.h"
+#include "text/text_arena.h"
+
+namespace TextFilters::Import {
+
+// The first text of each id, found by its id: a short one in the arena, a long one packed as it was
+// given. A row is 12 bytes and a slot 4 to 8, so that millions of short texts cost little beyond
+// their code units.
+class IdTextTable {
+public:
+    bool Contains(std::int32_t id) const { return !slots_.empty() && FindSlot(id) != 0; }
+    bool empty() const { return rows_.empty(); }
+    std::size_t size() const { return rows_.size(); }
+
+    // Keeps `text` under `id` unless the id has one already.
+    void Add(std::int32_t id, PackedText&& text, PiecePacker& packer) {
+        if (2 * rows_.size() >= slots_.size()) Grow();
+        std::uint32_t& slot = FindSlot(id);
+        if (slot != 0) return;
+        Row row{.id = id, .place = {}};
+        if (text.size() <= TextArena::kLongest) {
+            std::u16string scratch;
+            row.place = arena_.Add(text.Text(scratch, packer));
+        } else {
+            row.place = {.block = static_cast<std::uint32_t>(packed_.size()), .length = kPacked};
+            packed_.push_back(std::move(text));
+        }
+        rows_.push_back(row);
+        slot = static_cast<std::uint32_t>(rows_.size());
+    }
+
+    // The text of `id`, which lasts as long as the table.
+    std::optional<BorrowedText> Find(std::int32_t id) const {
+        if (slots_.empty()) return std::nullopt;
+        const std::uint32_t number = FindSlot(id);
+        if (number == 0) return std::nullopt;
+        const Place place = rows_[number - 1].place;
+        if (place.length == kPacked)
+            return BorrowedText{.plain = {}, .packed = &packed_[place.block]};
+        return BorrowedText{.plain = arena_.Text(place)};
+    }
+
+    // Adds the texts of the ids that this table lacks, in their order.
+    void Append(IdTextTable& other, PiecePacker& packer) {
+        for (const Row& row : other.rows_) {
+            if (row.place.length == kPacked) {
+                Add(row.id, std::move(other.packed_[row.place.block]), packer);
+            } else {
+                AddPlain(row.id, other.arena_.Text(row.place));
+            }
+        }
+        other = {};
+    }
+
+private:
+    using Place = TextArena::Place;
+    struct Row {
+        std::int32_t id = 0;
+        Place place;  // of a packed text, its number in packed_
+    };
+    static_assert(sizeof(Row) == 12);
+    static constexpr std::uint16_t kPacked = 0xFFFF;
+    static_assert(TextArena::kLongest < kPacked);
+
+    void AddPlain(std::int32_t id, std::u16string_view text) {
+        if (2 * rows_.size() >= slots_.size()) Grow();
+        std::uint32_t& slot = FindSlot(id);
+        if (slot != 0) return;
+        rows_.push_back({.id = id, .place = arena_.Add(text)});
+        slot = static_cast<std::uint32_t>(rows_.size());
+    }
+
+    // The slot that holds the id's row number, or else the free one where it would go.
+    std::uint32_t& FindSlot(std::int32_t id) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::uint64_t{std::uint32_t(id)} * 0x9E3779B97F4A7C15 >> 32;; ++i) {
+            std::uint32_t& slot = slots_[i & mask];
+            if (slot == 0 || rows_[slot - 1].id == id) return slot;
+        }
+    }
+    std::uint32_t FindSlot(std::int32_t id) const {
+        return const_cast<IdTextTable&>(*this).FindSlot(id);
+    }
+
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(2 * slots_.size(), 32), 0);
+        std::uint32_t number = 0;
+        for (const Row& row : rows_) FindSlot(row.id) = ++number;
+    }
+
+    // In the order of their ids' first texts; a deque grows without copying what it holds.
+    std::deque<Row> rows_;
+    std::vector<std::uint32_t> slots_;  // open addressing; the size is a power of two
+    TextArena arena_;
+    std::deque<PackedText> packed_;
+};
+
+}  // namespace TextFilters::Import
