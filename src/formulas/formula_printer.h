@@ -54,7 +54,6 @@ private:
 ChunkedText PrintAndRelease(Formula& root, const CellPosition& own, ReferenceNotation notation,
                             const LongStrings* strings = nullptr);
 
-
 // Write a formula while the parser still reads it, as PrintAndRelease writes it once it is read,
 // so that a long formula's tree never stands whole, each long string from its source. Each throws
 // FormulaError where PrintAndRelease throws it, for a part as soon as the part is written.

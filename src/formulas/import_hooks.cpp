@@ -186,8 +186,8 @@ private:
             }
             books_.Resolve(entry);
         }
-        WrittenEntries& written =
-            WriteFront(group, end, root.children.TreeArena(), own_, ReferenceNotation::R1C1, &strings_);
+        WrittenEntries& written = WriteFront(group, end, root.children.TreeArena(), own_,
+                                             ReferenceNotation::R1C1, &strings_);
         written.operators |= operators;
         if (!written.ofCall) written.ofCall = ofCall;
         if (!written.ofGroup) written.ofGroup = ofGroup;
