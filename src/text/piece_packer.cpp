@@ -7,9 +7,10 @@
 
 namespace TextFilters::Import {
 
-// A small hash table is cleared quickly for each piece, and finds the repeats of one well enough.
+// A hash table of middling size is cleared quickly for each piece, and still finds what repeats 32
+// KiB back in a text whose letters hardly repeat within it.
 struct PiecePacker::Streams : Platform::RawDeflateStreams {
-    Streams() : RawDeflateStreams(4) {}
+    Streams() : RawDeflateStreams(6) {}
 };
 
 PiecePacker::PiecePacker() = default;

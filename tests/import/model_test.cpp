@@ -526,6 +526,49 @@ TEST(StringStore, LongTextsPackedAloneComeBackAndAreHandedOver) {
     }
 }
 
+// Texts packed several to a group, each code unit written in one to three bytes where the group's
+// units are narrow enough: every unit comes back, lone surrogates too, from groups of short texts
+// and of long ones side by side, read in any order.
+TEST(StringStore, TextsPackedSeveralToAGroupComeBackUnitForUnit) {
+    std::mt19937 random(7);
+    // The units at the ends of each width, and then some of each width by chance.
+    const char16_t kEdges[] = {0x00,   0x01,   0x7F,   0x80,   0x7FF,  0x800,  0xD7FF,
+                               0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFE, 0xFFFF};
+    auto text = [&] {
+        const std::size_t lengths[] = {32, 40, 600, 2047, 2048, 5000, 12000, 30000, 65535};
+        std::u16string made(lengths[random() % std::size(lengths)] + random() % 3, u'x');
+        const std::uint32_t widest = random() % 4;  // mostly narrow, or not
+        for (char16_t& c : made) {
+            const std::uint32_t pick = random() % 64;
+            if (pick == 0) {
+                c = kEdges[random() % std::size(kEdges)];
+            } else if (pick < 8 && widest > 0) {
+                c = static_cast<char16_t>(random() % (widest == 1 ? 0x800 : 0x10000));
+            } else {
+                c = static_cast<char16_t>(u'a' + random() % 26);
+            }
+        }
+        return made;
+    };
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 300; ++i) {
+        // Runs of alike lengths, as a list of similar items gives them.
+        texts.push_back(i % 5 == 0 || texts.empty() ? text() : texts.back());
+        if (i % 3 == 0) texts.back()[random() % texts.back().size()] = u'#';
+    }
+    StringStore store(0);
+    std::vector<StringItem> items;
+    for (const std::u16string& t : texts) items.push_back(store.Keep(t));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_TRUE(items[i].packed()) << i;
+        EXPECT_EQ(store.Text(items[i]), texts[i]) << i;
+    }
+    for (int n = 0; n < 600; ++n) {
+        const std::size_t i = random() % texts.size();
+        ASSERT_EQ(store.Text(items[i]), texts[i]) << i;
+    }
+}
+
 TEST(StringStore, ItemsOfRunsHeldPackedKeepTheirRunsAndFonts) {
     StringStore store(0);
     const std::u16string a(1'500, u'a');

@@ -205,6 +205,17 @@ std::string RowsOfTen(std::size_t count, const std::function<std::string(std::si
     return SheetData(rows);
 }
 
+// Letters picked at random, the same each time.
+std::string RandomLetters(std::size_t length) {
+    std::string letters(length, 'a');
+    std::uint32_t state = 1;
+    for (char& c : letters) {
+        state = state * 1103515245 + 12345;
+        c = static_cast<char>('a' + (state >> 16) % 26);
+    }
+    return letters;
+}
+
 // `count` shared strings, each made by `item` from its number, of which one is shown.
 std::string SharedStrings(std::size_t count, const std::function<std::string(std::size_t)>& item) {
     std::string items;
@@ -1090,6 +1101,22 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                   return SharedStrings(n / 2'000, [](std::size_t i) {
                       return "<r><rPr><b/></rPr><t>" + std::string(25'000, 'x') + "</t></r><r><t>" +
                              std::string(25'000, 'y') + std::to_string(i) + "</t></r>";
+                  });
+              }),
+        // Texts of letters that do not repeat within one, which differ from the one before in a
+        // number: the package deflates each against the one before, up to 32 KiB of XML back.
+        Shape("DistinctSharedStringsOfRandomLetters", 0,
+              [=] {
+                  const std::string letters = RandomLetters(12'000);
+                  return SharedStrings(n / 200, [&letters](std::size_t i) {
+                      return "<t>" + std::to_string(i) + letters + "</t>";
+                  });
+              }),
+        Shape("DistinctLongSharedStringsOfRandomLetters", 0,
+              [=] {
+                  const std::string letters = RandomLetters(30'000);
+                  return SharedStrings(n / 800, [&letters](std::size_t i) {
+                      return "<t>" + std::to_string(i) + letters + "</t>";
                   });
               }),
         // Many ordinary cells: a table as large as the block, whose cells cost little beside it.

@@ -38,11 +38,58 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
 
 constexpr std::uint32_t kMaxFirstRun = INT32_MAX;
 
-// A group is packed once it holds this many units, so a reader of one text inflates a few
-// thousand more at most, beside the text itself.
+// A group takes texts while it holds at most kGroupLength units more than kTextsOfAGroup times its
+// shortest text: so a reader of one text inflates a few thousand units more at most, or a few times
+// its length, beside the text itself. Deflate finds a text again only within 32 KiB behind it, as
+// it does in the XML; so texts that differ a little from the one before deflate to a little each,
+// where they stand several to a group and their units are written as narrow as the XML's.
 constexpr std::size_t kGroupLength = 2048;
+constexpr std::size_t kTextsOfAGroup = 4;
+constexpr std::size_t kLongestGroup = kTextsOfAGroup * StringStore::kLongestGrouped + kGroupLength;
 static_assert((StringStore::kLongestPacked + kGroupLength) * sizeof(char16_t) <=
               PiecePacker::kLargestPiece);
+static_assert(3 * kLongestGroup <= PiecePacker::kLargestPiece);
+
+// Each code unit as one to three bytes, as UTF-8 writes a character of that number; so a lone
+// surrogate comes back as it went.
+std::size_t NarrowLength(std::u16string_view text) {
+    std::size_t length = 0;
+    for (const char16_t c : text) length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    return length;
+}
+
+void WriteNarrow(std::u16string_view text, unsigned char* out) {
+    for (const char16_t c : text) {
+        if (c < 0x80) {
+            *out++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else {
+            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+// Of what WriteNarrow wrote, into `out`, which has room for its units.
+void ReadNarrow(std::span<const unsigned char> narrow, char16_t* out) {
+    for (std::size_t i = 0; i < narrow.size();) {
+        const unsigned char lead = narrow[i];
+        if (lead < 0x80) {
+            *out++ = lead;
+            i += 1;
+        } else if (lead < 0xE0) {
+            *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (narrow[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((narrow[i + 1] & 0x3F) << 6) |
+                                           (narrow[i + 2] & 0x3F));
+            i += 3;
+        }
+    }
+}
 
 }  // namespace
 
@@ -51,6 +98,8 @@ struct PackedGroup {
     const unsigned char* bytes = nullptr;
     std::uint32_t size = 0;
     std::uint32_t length = 0;
+    std::uint32_t narrowSize = 0;  // of its units written narrow, or 0 where they are not
+    std::uint32_t shortest = 0;    // of its texts, while it is open
 };
 
 struct PackedPlace {
@@ -63,6 +112,7 @@ struct StringStore::Packer {
     // The group read last, and its text.
     const PackedGroup* unpackedGroup = nullptr;
     std::u16string unpacked;
+    std::vector<unsigned char> narrow;
 };
 
 StringStore::StringStore(std::size_t plainLimit) : plainLimit_(plainLimit) {}
@@ -80,8 +130,15 @@ std::u16string_view StringStore::Unpack(const StringItem& item) const {
     if (packer.unpackedGroup != &group) {
         packer.unpackedGroup = nullptr;
         packer.unpacked.resize(group.length);
-        packer.pieces.Inflate(std::span(group.bytes, group.size),
-                              std::as_writable_bytes(std::span(packer.unpacked)));
+        if (group.narrowSize != 0) {
+            packer.narrow.resize(group.narrowSize);
+            packer.pieces.Inflate(std::span(group.bytes, group.size),
+                                  std::as_writable_bytes(std::span(packer.narrow)));
+            ReadNarrow(packer.narrow, packer.unpacked.data());
+        } else {
+            packer.pieces.Inflate(std::span(group.bytes, group.size),
+                                  std::as_writable_bytes(std::span(packer.unpacked)));
+        }
         packer.unpackedGroup = &group;
     }
     return std::u16string_view(packer.unpacked).substr(place.start, item.length_);
@@ -144,17 +201,37 @@ const PackedPlace* StringStore::Pack(std::u16string_view text) {
         PackGroup(*group, text);
         return new (arena_.Allocate<PackedPlace>(1)) PackedPlace{group, 0};
     }
-    if (openGroup_ == nullptr) openGroup_ = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
+    if (openGroup_ != nullptr) {
+        const std::size_t shortest = std::min<std::size_t>(openGroup_->shortest, text.size());
+        if (openText_.size() + text.size() > kTextsOfAGroup * shortest + kGroupLength) {
+            PackOpenGroup();
+        }
+    }
+    if (openGroup_ == nullptr) {
+        openGroup_ = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
+        openGroup_->shortest = UINT32_MAX;
+    }
     auto* const place = new (arena_.Allocate<PackedPlace>(1))
         PackedPlace{openGroup_, static_cast<std::uint32_t>(openText_.size())};
     openText_ += text;
     openGroup_->length = static_cast<std::uint32_t>(openText_.size());
-    if (openText_.size() >= kGroupLength) PackOpenGroup();
+    openGroup_->shortest = std::min(openGroup_->shortest, static_cast<std::uint32_t>(text.size()));
     return place;
 }
 
 void StringStore::PackOpenGroup() {
-    PackGroup(*openGroup_, openText_);
+    const std::size_t narrowSize = NarrowLength(openText_);
+    if (narrowSize < openText_.size() * sizeof(char16_t)) {
+        if (!packer_) packer_ = std::make_unique<Packer>();
+        std::vector<unsigned char>& narrow = packer_->narrow;
+        narrow.resize(narrowSize);
+        WriteNarrow(openText_, narrow.data());
+        const std::span<const std::byte> bytes = std::as_bytes(std::span(narrow));
+        PackGroup(*openGroup_, std::span(&bytes, 1), nullptr);
+        openGroup_->narrowSize = static_cast<std::uint32_t>(narrowSize);
+    } else {
+        PackGroup(*openGroup_, openText_);
+    }
     openGroup_ = nullptr;
     openText_.clear();
 }
