@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/piece_packer.h"
+#include "text/text_groups.h"
 
 namespace TextFilters::Import {
 
@@ -133,17 +134,24 @@ private:
     static constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
 };
 
-// A text borrowed from what keeps it: plain, or packed and read a piece at a time.
+// A text borrowed from what keeps it: plain, packed and read a piece at a time, or in groups and
+// read whole into its groups' room, where it lasts until another of them is read.
 struct BorrowedText {
     std::u16string_view plain;
     const PackedText* packed = nullptr;
+    const GroupedText* grouped = nullptr;
 
-    std::size_t size() const { return packed != nullptr ? packed->size() : plain.size(); }
+    std::size_t size() const {
+        if (grouped != nullptr) return grouped->size();
+        return packed != nullptr ? packed->size() : plain.size();
+    }
     bool empty() const { return size() == 0; }
 
     template <class Take>
     void ForEachPiece(std::u16string& scratch, PiecePacker& packer, Take take) const {
-        if (packed == nullptr) {
+        if (grouped != nullptr) {
+            take(grouped->Text());
+        } else if (packed == nullptr) {
             take(plain);
         } else {
             packed->ForEachPiece(scratch, packer, take);

@@ -6,6 +6,7 @@
 
 #include "text/piece_packer.h"
 #include "text/strings.h"
+#include "text/text_groups.h"
 
 namespace TextFilters::Import {
 namespace {
@@ -38,15 +39,16 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
 
 constexpr std::uint32_t kMaxFirstRun = INT32_MAX;
 
-// A group is packed once it holds this many units, so a reader of one text inflates a few
+// A group is packed once it holds this many bytes, so a reader of one text inflates a few
 // thousand more at most, beside the text itself.
-constexpr std::size_t kGroupLength = 2048;
-static_assert((StringStore::kLongestPacked + kGroupLength) * sizeof(char16_t) <=
-              PiecePacker::kLargestPiece);
+constexpr std::size_t kGroupBytes = 4096;
+static_assert(StringStore::kLongestPacked * sizeof(char16_t) <= PiecePacker::kLargestPiece);
+static_assert(StringStore::kLongestGrouped == TextGroups::kLongest);
 
 }  // namespace
 
-// In the arena: a group's deflated text, once packed, and where each text is in it.
+// In the arena: a long text's group of its own, deflated. A shorter packed text is in the store's
+// TextGroups, its place in the arena.
 struct PackedGroup {
     const unsigned char* bytes = nullptr;
     std::uint32_t size = 0;
@@ -59,8 +61,9 @@ struct PackedPlace {
 };
 
 struct StringStore::Packer {
-    PiecePacker pieces;
-    // The group read last, and its text.
+    TextGroups groups{kGroupBytes};
+    PiecePacker& pieces = groups.packer();
+    // The long text read last.
     const PackedGroup* unpackedGroup = nullptr;
     std::u16string unpacked;
 };
@@ -70,13 +73,14 @@ StringStore::StringStore(StringStore&&) noexcept = default;
 StringStore& StringStore::operator=(StringStore&&) noexcept = default;
 StringStore::~StringStore() = default;
 
+// A packed text is long, a group of its own, exactly when its length is at least kLongestGrouped.
 std::u16string_view StringStore::Unpack(const StringItem& item) const {
+    Packer& packer = *packer_;
+    if (item.length_ < kLongestGrouped) {
+        return packer.groups.Text(*static_cast<const TextGroups::Place*>(item.data_));
+    }
     const auto& place = *static_cast<const PackedPlace*>(item.data_);
     const PackedGroup& group = *place.group;
-    if (&group == openGroup_) {
-        return std::u16string_view(openText_).substr(place.start, item.length_);
-    }
-    Packer& packer = *packer_;
     if (packer.unpackedGroup != &group) {
         packer.unpackedGroup = nullptr;
         packer.unpacked.resize(group.length);
@@ -89,11 +93,10 @@ std::u16string_view StringStore::Unpack(const StringItem& item) const {
 
 void StringStore::ForEachPiece(const StringItem& item,
                                const std::function<void(std::u16string_view)>& take) const {
-    if (item.packed_ != 0) {
+    if (item.packed_ != 0 && item.length_ >= kLongestGrouped) {
         const auto& place = *static_cast<const PackedPlace*>(item.data_);
         const PackedGroup& group = *place.group;
-        if (&group != openGroup_ && packer_->unpackedGroup != &group && place.start == 0 &&
-            group.length == item.length_ && item.length_ >= kLongestGrouped) {
+        if (packer_->unpackedGroup != &group) {
             constexpr std::size_t kPiece = std::size_t{1} << 16;  // code units
             std::u16string room(kPiece, u'\0');
             packer_->pieces.Inflate(
@@ -135,28 +138,16 @@ StringItem StringStore::Hold(std::u16string_view text) {
     return item;
 }
 
-const PackedPlace* StringStore::Pack(std::u16string_view text) {
+const void* StringStore::Pack(std::u16string_view text) {
+    if (!packer_) packer_ = std::make_unique<Packer>();
     // A long text is a group of its own, deflated where it stands rather than copied.
     if (text.size() >= kLongestGrouped) {
-        if (openGroup_ != nullptr) PackOpenGroup();
         auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
         group->length = static_cast<std::uint32_t>(text.size());
         PackGroup(*group, text);
         return new (arena_.Allocate<PackedPlace>(1)) PackedPlace{group, 0};
     }
-    if (openGroup_ == nullptr) openGroup_ = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
-    auto* const place = new (arena_.Allocate<PackedPlace>(1))
-        PackedPlace{openGroup_, static_cast<std::uint32_t>(openText_.size())};
-    openText_ += text;
-    openGroup_->length = static_cast<std::uint32_t>(openText_.size());
-    if (openText_.size() >= kGroupLength) PackOpenGroup();
-    return place;
-}
-
-void StringStore::PackOpenGroup() {
-    PackGroup(*openGroup_, openText_);
-    openGroup_ = nullptr;
-    openText_.clear();
+    return new (arena_.Allocate<TextGroups::Place>(1)) TextGroups::Place(packer_->groups.Add(text));
 }
 
 void StringStore::PackGroup(PackedGroup& group, std::u16string_view text) {
@@ -179,7 +170,8 @@ void StringStore::PackGroup(PackedGroup& group, std::span<const std::span<const 
 
 std::u16string StringStore::CopyOfText(const StringItem& item) const {
     const std::u16string_view text = Text(item);
-    if (item.packed_ != 0 && packer_ && packer_->unpacked.size() == text.size() &&
+    if (item.packed_ != 0 && item.length_ >= kLongestGrouped &&
+        packer_->unpacked.size() == text.size() &&
         packer_->unpackedGroup == static_cast<const PackedPlace*>(item.data_)->group) {
         packer_->unpackedGroup = nullptr;
         return std::move(packer_->unpacked);
@@ -307,7 +299,6 @@ StringItem StringStore::Keep(ChunkedText&& text) {
     if (length < kLongestGrouped) return Keep(std::move(text).Join());
     // As Hold packs a long text: a group of its own.
     CountText(length);
-    if (openGroup_ != nullptr) PackOpenGroup();
     auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
     group->length = static_cast<std::uint32_t>(length);
     if (text.packed()) {

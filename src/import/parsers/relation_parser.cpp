@@ -103,8 +103,12 @@ std::optional<std::size_t> Relationships::FindPlainId(std::u16string_view id) co
 }
 
 BorrowedText Relationships::Keep(KeptText&& text) {
-    if (!text.isLong) return {texts_.CopyText(text.plain)};
-    return {{}, &longTexts_.emplace_back(std::move(text.packed))};
+    if (kept_.Groups(text.size())) {
+        std::u16string scratch;
+        return {.plain = {}, .packed = nullptr, .grouped = &kept_.Add(text.Text(scratch, packer_))};
+    }
+    if (!text.isLong) return {.plain = texts_.CopyText(text.plain)};
+    return {.plain = {}, .packed = &longTexts_.emplace_back(std::move(text.packed))};
 }
 
 std::optional<std::size_t> Relationships::FindLongId(std::u16string_view id) const {
@@ -159,9 +163,13 @@ std::optional<std::u16string_view> Relationships::GetRelationshipPartName(
 
 std::u16string_view Relationships::PartNameOf(const Relationship& relationship) const {
     const PackedText* packed = relationship.target.packed;
-    if (packed == nullptr) return relationship.target.plain;
-    const auto [kept, isNew] = partNames_.try_emplace(packed);
-    if (isNew) {
+    const GroupedText* grouped = relationship.target.grouped;
+    if (packed == nullptr && grouped == nullptr) return relationship.target.plain;
+    const auto [kept, isNew] =
+        partNames_.try_emplace(grouped != nullptr ? static_cast<const void*>(grouped) : packed);
+    if (isNew && grouped != nullptr) {
+        kept->second = grouped->Text().substr(0, kPartNameBeginning);
+    } else if (isNew) {
         std::u16string scratch;
         kept->second = packed->Piece(0, scratch, packer_).substr(0, kPartNameBeginning);
     }
@@ -170,6 +178,14 @@ std::u16string_view Relationships::PartNameOf(const Relationship& relationship) 
 
 std::u16string Relationships::ResolvedPartName(const Relationship& relationship,
                                                std::u16string_view base) const {
+    if (const GroupedText* grouped = relationship.target.grouped) {
+        // As a packed one is: a long path from the root was kept as it was written.
+        const std::u16string_view target = grouped->Text();
+        if (target.size() > PackedText::kLongestPlain && target.starts_with(u'/')) {
+            return std::u16string(target);
+        }
+        return ResolvePartPath(base, target);
+    }
     const PackedText* packed = relationship.target.packed;
     if (packed == nullptr) return ResolvePartPath(base, relationship.target.plain);
     std::u16string scratch;

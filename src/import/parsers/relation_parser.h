@@ -28,7 +28,8 @@ enum class TargetMode { External, Internal };
 
 struct Relationship {
     RelationshipTypeId type;
-    // A part path when internal, as written when external; packed where long and external.
+    // A part path when internal, as written when external; packed where long, or in groups once
+    // the part's targets are many.
     BorrowedText target;
     TargetMode mode;
 };
@@ -107,7 +108,9 @@ private:
     std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
     mutable PiecePacker packer_;
-    mutable std::unordered_map<const PackedText*, std::u16string> partNames_;  // of long targets
+    KeptTexts kept_;  // of targets
+    // Of long targets and those in groups, by their PackedText or GroupedText.
+    mutable std::unordered_map<const void*, std::u16string> partNames_;
 };
 
 namespace Parsers {
