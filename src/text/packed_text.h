@@ -17,6 +17,7 @@ namespace TextFilters::Import {
 class PackedText {
 public:
     static constexpr std::size_t kLongestPlain = 4096;
+    static_assert(kLongestPlain == KeptTexts::kPlainAlone);
     // Of the code units of each piece but the last.
     static constexpr std::size_t kPieceLength = std::size_t{1} << 20;
 
@@ -24,8 +25,10 @@ public:
     PackedText(std::u16string_view text, PiecePacker& packer);
 
     // Builds the text from pieces, in order, then Finish: each full piece is deflated as it fills.
+    // A text of at most `longestPlain` code units, which its owner is about to pack otherwise,
+    // stays plain.
     void Append(std::u16string_view piece, PiecePacker& packer);
-    void Finish(PiecePacker& packer);
+    void Finish(PiecePacker& packer, std::size_t longestPlain = kLongestPlain);
 
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
@@ -115,7 +118,9 @@ struct KeptText {
     std::uint64_t hash = 0;
     bool isLong = false;
 
-    void Append(std::u16string_view piece, PiecePacker& packer);
+    // A text of at most `longestPlain` code units stays plain, as for PackedText::Finish.
+    void Append(std::u16string_view piece, PiecePacker& packer,
+                std::size_t longestPlain = PackedText::kLongestPlain);
     void Finish(PiecePacker& packer);
 
     std::size_t size() const { return isLong ? packed.size() : plain.size(); }

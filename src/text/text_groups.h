@@ -88,6 +88,9 @@ public:
     static constexpr std::size_t kShortestGrouped = 32;
     static constexpr std::size_t kGroupBytes = std::size_t{1} << 16;
 
+    // That of PackedText, which this cannot see.
+    static constexpr std::size_t kPlainAlone = 4096;
+
     explicit KeptTexts(std::uint64_t heldPlain = kHeldPlain) : heldPlain_(heldPlain) {}
 
     // Counts a text of `length` that is to be kept, and answers whether it goes into the groups.
@@ -96,6 +99,11 @@ public:
         return counted_ > heldPlain_ && length >= kShortestGrouped &&
                length <= TextGroups::kLongest;
     }
+    // The longest text that need not be packed alone before it is kept, as Groups would take it.
+    std::size_t LongestPlain() const {
+        return counted_ > heldPlain_ ? TextGroups::kLongest : kPlainAlone;
+    }
+
     // A copy of `text`, which Groups took, that lasts as long as this.
     const GroupedText& Add(std::u16string_view text) {
         if (!groups_) groups_ = std::make_unique<TextGroups>(kGroupBytes);

@@ -23,6 +23,8 @@ class IdTextTable {
 public:
     bool Contains(std::int32_t id) const { return !slots_.empty() && FindSlot(id) != 0; }
     bool empty() const { return rows_.empty(); }
+    // The longest text that Add takes plain, as PackedText::Finish would leave it.
+    std::size_t LongestPlain() const { return kept_.LongestPlain(); }
     std::size_t size() const { return rows_.size(); }
 
     // Keeps `text` under `id` unless the id has one already.

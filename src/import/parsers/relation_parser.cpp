@@ -51,10 +51,11 @@ KeptText ResolveKeptPartPath(std::u16string_view base, KeptText target, PiecePac
 }
 
 KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
-                      PiecePacker& packer) {
+                      PiecePacker& packer, std::size_t longestPlain) {
     KeptText text;
-    element.ReadAttribute(id, vocabulary,
-                          [&](std::u16string_view piece) { text.Append(piece, packer); });
+    element.ReadAttribute(id, vocabulary, [&](std::u16string_view piece) {
+        text.Append(piece, packer, longestPlain);
+    });
     text.Finish(packer);
     return text;
 }
@@ -235,7 +236,10 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
     KeptText target;
     const std::u16string_view start = startOf(AttributeId::Target);
     if (start != u"NULL" && start != u"null") {
-        target = ReadKeptText(element, AttributeId::Target, kPackageRelationships, packer);
+        // An internal one is resolved as a part's path, a piece at a time where it is long.
+        target = ReadKeptText(element, AttributeId::Target, kPackageRelationships, packer,
+                              mode == TargetMode::External ? relationships_.LongestPlainTarget()
+                                                           : PackedText::kLongestPlain);
         if (mode == TargetMode::Internal) {
             target = ResolveKeptPartPath(baseDirectory_, std::move(target), packer);
         }

@@ -42,9 +42,10 @@ inline constexpr std::size_t kPartNameBeginning = std::size_t{1} << 17;
 // target is resolved a piece at a time.
 KeptText ResolveKeptPartPath(std::u16string_view base, KeptText target, PiecePacker& packer);
 
-// The attribute's value, read in pieces; an absent one is empty.
+// The attribute's value, read in pieces; an absent one is empty. One of at most `longestPlain`
+// code units is plain.
 KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
-                      PiecePacker& packer);
+                      PiecePacker& packer, std::size_t longestPlain = PackedText::kLongestPlain);
 
 // Those of one part, which keep their texts. Where several fit, the first in the part is found.
 class Relationships {
@@ -76,6 +77,8 @@ public:
                                     std::u16string_view base) const;
 
     PiecePacker& packer() { return packer_; }
+    // The longest target that is read plain: once targets go into groups, any that they take.
+    std::size_t LongestPlainTarget() const { return kept_.LongestPlain(); }
 
 private:
     BorrowedText Keep(KeptText&& text);

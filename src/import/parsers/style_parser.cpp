@@ -234,7 +234,7 @@ void StyleParser::StartNumberFormat(const DOM::Element& format) {
     FirstFormatSection section;
     format.ReadAttribute(AttributeId::formatCode, kSpreadsheetMl,
                          [&](std::u16string_view piece) { section.Append(piece, text, packer_); });
-    text.Finish(packer_);
+    text.Finish(packer_, read_.numberFormats.LongestPlain());
 }
 
 void StyleParser::ReadNumberFormat() {
