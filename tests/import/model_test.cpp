@@ -17,6 +17,7 @@
 #include "import/model/run_list.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
+#include "import/parsers/relation_parser.h"
 #include "text/a1_reference.h"
 #include "text/chunked_text.h"
 #include "text/packed_text.h"
@@ -662,6 +663,56 @@ TEST(IdTextTable, KeepsTheFirstTextOfEachId) {
         if (!large) {
             EXPECT_EQ(grouped != 0, grouping) << round;
         }
+    }
+}
+
+std::u16string AsUtf16(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+
+// Past what is held plain, targets go into groups. Each reads back as it was kept, in any order,
+// and a part's name that was asked for lasts while others are read.
+TEST(Relationships, ManyTargetsReadBackAsKept) {
+    std::mt19937 random(17);
+    std::u16string letters(80'000, u'a');
+    for (char16_t& c : letters) c = static_cast<char16_t>(u'a' + random() % 26);
+    Relationships relationships;
+    PiecePacker& packer = relationships.packer();
+    std::vector<std::u16string> targets;
+    for (int i = 0; i < 1'500; ++i) {
+        constexpr std::size_t kLengths[] = {40, 4'000, 4'000, 4'097, 9'000, 70'000};
+        const std::size_t length = kLengths[i % 97 == 0 ? 5 : random() % 5];
+        std::u16string target =
+            u"http://x/" + letters.substr(0, length) + AsUtf16(std::to_string(i));
+        if (i % 5 == 0) target[20] = u'\x416';
+        KeptText id;
+        id.Append(u"x" + AsUtf16(std::to_string(i)), packer);
+        id.Finish(packer);
+        KeptText kept;
+        for (std::size_t at = 0; at < target.size(); at += 1'000) {
+            kept.Append(std::u16string_view(target).substr(at, 1'000), packer,
+                        relationships.LongestPlainTarget());
+        }
+        kept.Finish(packer);
+        relationships.Add(std::move(id), RelationshipTypeId{0}, std::move(kept),
+                          TargetMode::External);
+        targets.push_back(std::move(target));
+    }
+    std::size_t grouped = 0;
+    std::vector<std::pair<std::size_t, std::u16string_view>> names;
+    for (int read = 0; read < 3'000; ++read) {
+        const std::size_t i = read < 1'500 ? static_cast<std::size_t>(read) : random() % 1'500;
+        const Relationship* relationship =
+            relationships.FindRelationshipById(u"x" + AsUtf16(std::to_string(i)));
+        ASSERT_NE(relationship, nullptr);
+        if (read < 1'500 && relationship->target.grouped != nullptr) ++grouped;
+        std::u16string text;
+        relationships.ForEachPieceOfTarget(*relationship,
+                                           [&](std::u16string_view piece) { text += piece; });
+        ASSERT_TRUE(text == targets[i]) << i;
+        if (read % 7 == 0) names.emplace_back(i, relationships.PartNameOf(*relationship));
+    }
+    EXPECT_GT(grouped, 500U);
+    for (const auto& [i, name] : names) {
+        ASSERT_TRUE(name == std::u16string_view(targets[i]).substr(0, kPartNameBeginning)) << i;
     }
 }
 

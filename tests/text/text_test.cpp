@@ -16,6 +16,7 @@
 #include "text/decimal_digits.h"
 #include "text/nearest_whole.h"
 #include "text/numbers.h"
+#include "text/packed_text.h"
 #include "text/strings.h"
 #include "text/text_groups.h"
 
@@ -455,9 +456,13 @@ TEST(TextGroups, ReadBackWhatWasKept) {
 // long go into groups, where many alike cost little.
 TEST(KeptTexts, GroupsOnlyPastWhatIsHeldPlain) {
     Import::KeptTexts kept(10'000);
-    EXPECT_FALSE(kept.Groups(9'999));
-    EXPECT_FALSE(kept.Groups(1));
+    EXPECT_FALSE(kept.Groups(9'968));
+    EXPECT_EQ(kept.LongestPlain(), Import::PackedText::kLongestPlain);
+    // Exactly what is held plain.
+    EXPECT_FALSE(kept.Groups(32));
+    EXPECT_EQ(kept.LongestPlain(), Import::PackedText::kLongestPlain);
     EXPECT_FALSE(kept.Groups(Import::KeptTexts::kShortestGrouped - 1));
+    EXPECT_EQ(kept.LongestPlain(), Import::TextGroups::kLongest);
     EXPECT_TRUE(kept.Groups(Import::KeptTexts::kShortestGrouped));
     EXPECT_TRUE(kept.Groups(Import::TextGroups::kLongest));
     EXPECT_FALSE(kept.Groups(Import::TextGroups::kLongest + 1));
