@@ -668,8 +668,8 @@ TEST(IdTextTable, KeepsTheFirstTextOfEachId) {
 
 std::u16string AsUtf16(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
-// Past what is held plain, targets go into groups. Each reads back as it was kept, in any order,
-// and a part's name that was asked for lasts while others are read.
+// Past what is held plain, ids and targets go into groups. Each target reads back as it was kept,
+// in any order, and a part's name that was asked for lasts while others are read.
 TEST(Relationships, ManyTargetsReadBackAsKept) {
     std::mt19937 random(17);
     std::u16string letters(80'000, u'a');
@@ -677,14 +677,17 @@ TEST(Relationships, ManyTargetsReadBackAsKept) {
     Relationships relationships;
     PiecePacker& packer = relationships.packer();
     std::vector<std::u16string> targets;
-    for (int i = 0; i < 1'500; ++i) {
+    const auto idOf = [&](std::size_t i) {
+        return (i % 4 == 0 ? u"x" : letters.substr(100, 4'000)) + AsUtf16(std::to_string(i));
+    };
+    for (int i = 0; i < 2'000; ++i) {
         constexpr std::size_t kLengths[] = {40, 4'000, 4'000, 4'097, 9'000, 70'000};
         const std::size_t length = kLengths[i % 97 == 0 ? 5 : random() % 5];
         std::u16string target =
             u"http://x/" + letters.substr(0, length) + AsUtf16(std::to_string(i));
         if (i % 5 == 0) target[20] = u'\x416';
         KeptText id;
-        id.Append(u"x" + AsUtf16(std::to_string(i)), packer);
+        id.Append(idOf(static_cast<std::size_t>(i)), packer);
         id.Finish(packer);
         KeptText kept;
         for (std::size_t at = 0; at < target.size(); at += 1'000) {
@@ -698,12 +701,13 @@ TEST(Relationships, ManyTargetsReadBackAsKept) {
     }
     std::size_t grouped = 0;
     std::vector<std::pair<std::size_t, std::u16string_view>> names;
-    for (int read = 0; read < 3'000; ++read) {
-        const std::size_t i = read < 1'500 ? static_cast<std::size_t>(read) : random() % 1'500;
-        const Relationship* relationship =
-            relationships.FindRelationshipById(u"x" + AsUtf16(std::to_string(i)));
+    for (int read = 0; read < 4'000; ++read) {
+        const std::size_t i = read < 2'000 ? static_cast<std::size_t>(read) : random() % 2'000;
+        const Relationship* relationship = relationships.FindRelationshipById(idOf(i));
         ASSERT_NE(relationship, nullptr);
-        if (read < 1'500 && relationship->target.grouped != nullptr) ++grouped;
+        // An id just like another is not found.
+        ASSERT_EQ(relationships.FindRelationshipById(idOf(i).substr(1)), nullptr);
+        if (read < 2'000 && relationship->target.grouped != nullptr) ++grouped;
         std::u16string text;
         relationships.ForEachPieceOfTarget(*relationship,
                                            [&](std::u16string_view piece) { text += piece; });

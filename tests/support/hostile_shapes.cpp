@@ -1081,6 +1081,17 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   .sheetRelationships = links}
                       .Package();
               }),
+        Shape("DistinctLongRelationshipIds", 0,
+              [=] {
+                  std::string links;
+                  for (std::size_t i = 0; i < n / 50; ++i) {
+                      links += Relationship(LettersAndCounter(4'000, i), "hyperlink", "http://x",
+                                            true);
+                  }
+                  return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1"))),
+                                  .sheetRelationships = links}
+                      .Package();
+              }),
         Shape("DistinctRelationshipIdsOfOneTarget", 0,
               [=] {
                   std::string links;

@@ -75,30 +75,59 @@ void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, T
     if (id.isLong) {
         longIds_.push_back({std::move(id), list_.size() - 1});
     } else {
+        const std::uint32_t hash = IdHash(id.plain);
         if (2 * plainIds_.size() >= idSlots_.size()) {
             idSlots_.assign(std::max<std::size_t>(2 * idSlots_.size(), 32), 0);
+            // The ids differ, so each takes the first free slot from its hash on.
+            const std::size_t mask = idSlots_.size() - 1;
             for (std::uint32_t number = 1; number <= plainIds_.size(); ++number) {
-                FindIdSlot(plainIdTexts_.Text(plainIds_[number - 1].id)) = number;
+                for (std::size_t i = plainIds_[number - 1].hash;; ++i) {
+                    if (std::uint32_t& slot = idSlots_[i & mask]; slot == 0) {
+                        slot = number;
+                        break;
+                    }
+                }
             }
         }
         // A plain id is no longer than the arena holds, and the list no longer than 32 bits count.
-        plainIds_.push_back(
-            {plainIdTexts_.Add(id.plain), static_cast<std::uint32_t>(list_.size() - 1)});
-        FindIdSlot(id.plain) = static_cast<std::uint32_t>(plainIds_.size());
+        PlainId held{
+            .id = {}, .position = static_cast<std::uint32_t>(list_.size() - 1), .hash = hash};
+        if (keptIds_.Groups(id.plain.size())) {
+            held.id = {.block = static_cast<std::uint32_t>(groupedIds_.size()),
+                       .length = kGroupedId};
+            groupedIds_.push_back(&keptIds_.Add(id.plain));
+        } else {
+            held.id = plainIdTexts_.Add(id.plain);
+        }
+        plainIds_.push_back(held);
+        FindIdSlot(id.plain, hash) = static_cast<std::uint32_t>(plainIds_.size());
     }
 }
 
-std::uint32_t& Relationships::FindIdSlot(std::u16string_view id) {
+std::uint32_t Relationships::IdHash(std::u16string_view id) {
+    return static_cast<std::uint32_t>(std::hash<std::u16string_view>()(id) * 0x9E3779B97F4A7C15 >>
+                                      32);
+}
+
+std::u16string_view Relationships::IdText(const PlainId& id) const {
+    return id.id.length == kGroupedId ? groupedIds_[id.id.block]->Text()
+                                      : plainIdTexts_.Text(id.id);
+}
+
+// An id in groups is read only where its hash is the one asked for.
+std::uint32_t& Relationships::FindIdSlot(std::u16string_view id, std::uint32_t hash) {
     const std::size_t mask = idSlots_.size() - 1;
-    for (std::size_t i = std::hash<std::u16string_view>()(id) * 0x9E3779B97F4A7C15 >> 32;; ++i) {
+    for (std::size_t i = hash;; ++i) {
         std::uint32_t& slot = idSlots_[i & mask];
-        if (slot == 0 || plainIdTexts_.Text(plainIds_[slot - 1].id) == id) return slot;
+        if (slot == 0) return slot;
+        const PlainId& held = plainIds_[slot - 1];
+        if (held.hash == hash && IdText(held) == id) return slot;
     }
 }
 
 std::optional<std::size_t> Relationships::FindPlainId(std::u16string_view id) const {
     if (idSlots_.empty()) return std::nullopt;
-    const std::uint32_t number = const_cast<Relationships&>(*this).FindIdSlot(id);
+    const std::uint32_t number = const_cast<Relationships&>(*this).FindIdSlot(id, IdHash(id));
     if (number == 0) return std::nullopt;
     return plainIds_[number - 1].position;
 }

@@ -86,8 +86,23 @@ private:
     // Where `id` is long: the position of the relationship of that id, if one has it.
     std::optional<std::size_t> FindLongId(std::u16string_view id) const;
     std::optional<std::size_t> FindLongId(const KeptText& id) const;
-    // The slot that holds the number of `id` in plainIds_, or else the free one where it would go.
-    std::uint32_t& FindIdSlot(std::u16string_view id);
+    // Plain ids, each with the position of its relationship and the start of its slots, found
+    // through slots of their numbers from 1 by open addressing; the count of slots is a power of
+    // two. Once they are many, an id may be in groups.
+    struct PlainId {
+        TextArena::Place id;  // of one in groups, its number in groupedIds_
+        std::uint32_t position;
+        std::uint32_t hash;
+    };
+    static constexpr std::uint16_t kGroupedId = 0xFFFF;
+    static_assert(PackedText::kLongestPlain < kGroupedId);
+
+    static std::uint32_t IdHash(std::u16string_view id);
+    // Lasts until the next id in groups is read.
+    std::u16string_view IdText(const PlainId& id) const;
+    // The slot that holds the number of `id`, of `hash`, in plainIds_, or else the free one where
+    // it would go.
+    std::uint32_t& FindIdSlot(std::u16string_view id, std::uint32_t hash);
     std::optional<std::size_t> FindPlainId(std::u16string_view id) const;
 
     struct LongId {
@@ -99,14 +114,10 @@ private:
     std::deque<PackedText> longTexts_;
     // Deques, which grow without copying what they hold.
     std::deque<Relationship> list_;
-    // Plain ids, each with the position of its relationship, found through slots of their numbers
-    // from 1 by open addressing; the count of slots is a power of two.
-    struct PlainId {
-        TextArena::Place id;
-        std::uint32_t position;
-    };
     std::deque<PlainId> plainIds_;
     TextArena plainIdTexts_;
+    KeptTexts keptIds_;
+    std::deque<const GroupedText*> groupedIds_;
     std::vector<std::uint32_t> idSlots_;
     std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
