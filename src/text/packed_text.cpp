@@ -27,8 +27,8 @@ void PackedText::Append(std::u16string_view piece, PiecePacker& packer) {
     plain_ += piece;
 }
 
-void PackedText::Finish(PiecePacker& packer) {
-    if (pieces_.empty() && plain_.size() <= kLongestPlain) return;
+void PackedText::Finish(PiecePacker& packer, std::size_t longestPlain) {
+    if (pieces_.empty() && plain_.size() <= longestPlain) return;
     if (!plain_.empty()) Deflate(plain_, packer);
     std::u16string().swap(plain_);
     packer.Trim();
@@ -98,8 +98,8 @@ void PackedTextReader::Seek(std::size_t position) {
     start_ = nextPiece_ * PackedText::kPiece;
 }
 
-void KeptText::Append(std::u16string_view piece, PiecePacker& packer) {
-    if (!isLong && plain.size() + piece.size() <= PackedText::kLongestPlain) {
+void KeptText::Append(std::u16string_view piece, PiecePacker& packer, std::size_t longestPlain) {
+    if (!isLong && plain.size() + piece.size() <= longestPlain) {
         plain += piece;
         return;
     }

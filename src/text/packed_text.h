@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/piece_packer.h"
+#include "text/text_groups.h"
 
 namespace TextFilters::Import {
 
@@ -16,6 +17,7 @@ namespace TextFilters::Import {
 class PackedText {
 public:
     static constexpr std::size_t kLongestPlain = 4096;
+    static_assert(kLongestPlain == KeptTexts::kPlainAlone);
     // Of the code units of each piece but the last.
     static constexpr std::size_t kPieceLength = std::size_t{1} << 20;
 
@@ -23,8 +25,10 @@ public:
     PackedText(std::u16string_view text, PiecePacker& packer);
 
     // Builds the text from pieces, in order, then Finish: each full piece is deflated as it fills.
+    // A text of at most `longestPlain` code units, which its owner is about to pack otherwise,
+    // stays plain.
     void Append(std::u16string_view piece, PiecePacker& packer);
-    void Finish(PiecePacker& packer);
+    void Finish(PiecePacker& packer, std::size_t longestPlain = kLongestPlain);
 
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
@@ -114,7 +118,9 @@ struct KeptText {
     std::uint64_t hash = 0;
     bool isLong = false;
 
-    void Append(std::u16string_view piece, PiecePacker& packer);
+    // A text of at most `longestPlain` code units stays plain, as for PackedText::Finish.
+    void Append(std::u16string_view piece, PiecePacker& packer,
+                std::size_t longestPlain = PackedText::kLongestPlain);
     void Finish(PiecePacker& packer);
 
     std::size_t size() const { return isLong ? packed.size() : plain.size(); }
@@ -133,17 +139,24 @@ private:
     static constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
 };
 
-// A text borrowed from what keeps it: plain, or packed and read a piece at a time.
+// A text borrowed from what keeps it: plain, packed and read a piece at a time, or in groups and
+// read whole into its groups' room, where it lasts until another of them is read.
 struct BorrowedText {
     std::u16string_view plain;
     const PackedText* packed = nullptr;
+    const GroupedText* grouped = nullptr;
 
-    std::size_t size() const { return packed != nullptr ? packed->size() : plain.size(); }
+    std::size_t size() const {
+        if (grouped != nullptr) return grouped->size();
+        return packed != nullptr ? packed->size() : plain.size();
+    }
     bool empty() const { return size() == 0; }
 
     template <class Take>
     void ForEachPiece(std::u16string& scratch, PiecePacker& packer, Take take) const {
-        if (packed == nullptr) {
+        if (grouped != nullptr) {
+            take(grouped->Text());
+        } else if (packed == nullptr) {
             take(plain);
         } else {
             packed->ForEachPiece(scratch, packer, take);

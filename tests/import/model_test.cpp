@@ -17,10 +17,12 @@
 #include "import/model/run_list.h"
 #include "import/model/string_item.h"
 #include "import/parsers/part_path.h"
+#include "import/parsers/relation_parser.h"
 #include "text/a1_reference.h"
 #include "text/chunked_text.h"
 #include "text/packed_text.h"
 #include "text/strings.h"
+#include "text/text_groups.h"
 
 namespace TextFilters::Import {
 namespace {
@@ -639,24 +641,34 @@ TEST(PackedText, ComesBackAsBuiltFromPieces) {
 TEST(IdTextTable, KeepsTheFirstTextOfEachId) {
     PiecePacker packer;
     std::mt19937 random(25);
-    for (int round = 0; round < 40; ++round) {
-        // Small rounds of every length, and large ones of short texts over many arena blocks.
-        const bool large = round >= 30;
-        const std::int32_t ids = large ? 60'000 : 300;
+    // Parts of texts to be cut from, so that neighbours are alike as in a file.
+    std::u16string letters(80'000, u'a');
+    for (char16_t& c : letters) c = static_cast<char16_t>(u'a' + random() % 3);
+    letters[123] = u'\x3A9';
+    for (int round = 0; round < 44; ++round) {
+        // Small rounds of every length, large ones of short texts over many arena blocks, and
+        // rounds of long ones past what is held plain, whose texts from 32 units on go into
+        // groups.
+        const bool large = round >= 30 && round < 40;
+        const bool grouping = round >= 40;
+        const std::int32_t ids = large ? 60'000 : grouping ? 5'000 : 300;
         const std::int32_t offset =
             round % 4 == 0 ? std::numeric_limits<std::int32_t>::max() - ids - 20 : -5;
         std::map<std::int32_t, std::u16string> expected;
         IdTextTable table;
         for (int part = 0; part < 3; ++part) {
             IdTextTable items;
-            const int count = static_cast<int>(random() % (large ? 40'000 : 50));
+            const int count = static_cast<int>(random() % (large ? 40'000 : grouping ? 600 : 50));
             for (int i = 0; i < count; ++i) {
                 const std::int32_t id =
                     static_cast<std::int32_t>(random() % std::uint32_t(ids)) + offset;
                 constexpr std::size_t kLengths[] = {0, 1, 20, 200, 4096, 4097, 70'000};
-                const std::size_t length = kLengths[random() % (large ? 4 : 7)];
-                std::u16string text(length, u'a');
-                for (char16_t& c : text) c = static_cast<char16_t>(u'a' + random() % 3);
+                constexpr std::size_t kGroupingLengths[] = {0,     31,    32,     200,   4'096,
+                                                            4'097, 9'000, 65'536, 65'537};
+                const std::size_t length = grouping ? kGroupingLengths[random() % 9]
+                                                    : kLengths[random() % (large ? 4 : 7)];
+                std::u16string text = letters.substr(random() % (letters.size() - length), length);
+                if (!text.empty()) text.back() = static_cast<char16_t>(u'0' + id % 10);
                 if (!items.Contains(id)) {
                     expected.try_emplace(id, text);
                     items.Add(id, PackedText(text, packer), packer);
@@ -671,16 +683,83 @@ TEST(IdTextTable, KeepsTheFirstTextOfEachId) {
         }
         std::u16string scratch;
         ASSERT_EQ(table.size(), expected.size());
+        // The large rounds pass what is held plain, and their texts from 32 units on go into
+        // groups, which the ids read in turn.
+        std::size_t grouped = 0;
         for (std::int32_t id = offset - 10; id < offset + ids + 10; ++id) {
             const auto found = table.Find(id);
             const auto want = expected.find(id);
             ASSERT_EQ(found.has_value(), want != expected.end()) << id;
             if (!found) continue;
-            EXPECT_EQ(found->packed != nullptr, want->second.size() > PackedText::kLongestPlain);
-            const std::u16string_view text =
-                found->packed != nullptr ? found->packed->Text(scratch, packer) : found->plain;
+            const std::size_t length = want->second.size();
+            if (found->grouped != nullptr) {
+                ++grouped;
+                EXPECT_TRUE(length >= KeptTexts::kShortestGrouped &&
+                            length <= TextGroups::kLongest);
+            } else {
+                EXPECT_EQ(found->packed != nullptr, length > PackedText::kLongestPlain);
+            }
+            std::u16string text;
+            found->ForEachPiece(scratch, packer, [&](std::u16string_view piece) { text += piece; });
             ASSERT_TRUE(text == want->second) << id;
         }
+        if (!large) {
+            EXPECT_EQ(grouped != 0, grouping) << round;
+        }
+    }
+}
+
+std::u16string AsUtf16(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+
+// Past what is held plain, ids and targets go into groups. Each target reads back as it was kept,
+// in any order, and a part's name that was asked for lasts while others are read.
+TEST(Relationships, ManyTargetsReadBackAsKept) {
+    std::mt19937 random(17);
+    std::u16string letters(80'000, u'a');
+    for (char16_t& c : letters) c = static_cast<char16_t>(u'a' + random() % 26);
+    Relationships relationships;
+    PiecePacker& packer = relationships.packer();
+    std::vector<std::u16string> targets;
+    const auto idOf = [&](std::size_t i) {
+        return (i % 4 == 0 ? u"x" : letters.substr(100, 4'000)) + AsUtf16(std::to_string(i));
+    };
+    for (int i = 0; i < 2'000; ++i) {
+        constexpr std::size_t kLengths[] = {40, 4'000, 4'000, 4'097, 9'000, 70'000};
+        const std::size_t length = kLengths[i % 97 == 0 ? 5 : random() % 5];
+        std::u16string target =
+            u"http://x/" + letters.substr(0, length) + AsUtf16(std::to_string(i));
+        if (i % 5 == 0) target[20] = u'\x416';
+        KeptText id;
+        id.Append(idOf(static_cast<std::size_t>(i)), packer);
+        id.Finish(packer);
+        KeptText kept;
+        for (std::size_t at = 0; at < target.size(); at += 1'000) {
+            kept.Append(std::u16string_view(target).substr(at, 1'000), packer,
+                        relationships.LongestPlainTarget());
+        }
+        kept.Finish(packer);
+        relationships.Add(std::move(id), RelationshipTypeId{0}, std::move(kept),
+                          TargetMode::External);
+        targets.push_back(std::move(target));
+    }
+    std::size_t grouped = 0;
+    std::vector<std::pair<std::size_t, std::u16string_view>> names;
+    for (int read = 0; read < 4'000; ++read) {
+        const std::size_t i = read < 2'000 ? static_cast<std::size_t>(read) : random() % 2'000;
+        const Relationship* relationship = relationships.FindRelationshipById(idOf(i));
+        ASSERT_NE(relationship, nullptr);
+        // An id just like another is not found.
+        ASSERT_EQ(relationships.FindRelationshipById(idOf(i).substr(1)), nullptr);
+        if (read < 2'000 && relationship->target.grouped != nullptr) ++grouped;
+        std::u16string text;
+        relationships.ForEachPieceOfTarget(*relationship,
+                                           [&](std::u16string_view piece) { text += piece; });
+        ASSERT_TRUE(text == targets[i]) << i;
+        if (read % 7 == 0) names.emplace_back(i, relationships.PartNameOf(*relationship));
+    }
+    EXPECT_GT(grouped, 500U);
+    for (const auto& [i, name] : names) {
+        ASSERT_TRUE(name == std::u16string_view(targets[i]).substr(0, kPartNameBeginning)) << i;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "support/hostile_shapes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -68,6 +69,20 @@ std::string NumberFormats(std::size_t count, Code code) {
             "<numFmt numFmtId=\"" + std::to_string(200 + i) + "\" formatCode=\"" + code(i) + "\"/>";
     }
     return formats + "</numFmts>";
+}
+
+// `length` letters that seem random, and so deflate little alone, then `counter`: neighbours that
+// differ in their counters deflate against each other in the package's XML.
+std::string LettersAndCounter(std::size_t length, std::size_t counter) {
+    std::string text(length, 'a');
+    std::uint32_t state = 25;
+    for (char& c : text) {
+        state = state * 1'103'515'245 + 12'345;
+        c = static_cast<char>('a' + (state >> 16) % 26);
+    }
+    const std::string digits = std::to_string(counter);
+    text.replace(text.size() - std::min(digits.size(), text.size()), digits.size(), digits);
+    return text;
 }
 
 HostileInput Shape(std::string name, int code, std::function<std::string()> package) {
@@ -1047,6 +1062,47 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                         }
                         return fonts + "</fonts>";
                     }),
+        // Distinct codes and targets, each just shorter or longer than the length at which a
+        // text is packed alone.
+        StylesShape("DistinctLongNumberFormats",
+                    [=] {
+                        return NumberFormats(n / 50, [](std::size_t i) {
+                            return "&quot;" + LettersAndCounter(4'000, i) + "&quot;";
+                        });
+                    }),
+        StylesShape("DistinctLongerNumberFormats",
+                    [=] {
+                        return NumberFormats(n / 100, [](std::size_t i) {
+                            return "&quot;" + LettersAndCounter(8'000, i) + "&quot;";
+                        });
+                    }),
+        Shape("DistinctLongLinkTargets", 0,
+              [=] {
+                  std::string links;
+                  std::string cells;
+                  for (std::size_t i = 0; i < n / 50; ++i) {
+                      const std::string id = "x" + std::to_string(i);
+                      links += Relationship(id, "hyperlink",
+                                            "http://x/" + LettersAndCounter(4'000, i), true);
+                      cells += "<hyperlink ref=\"A" + std::to_string(i + 1) + "\" r:id=\"" + id +
+                               "\"/>";
+                  }
+                  return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1"))) + "<hyperlinks>" +
+                                           cells + "</hyperlinks>",
+                                  .sheetRelationships = links}
+                      .Package();
+              }),
+        Shape("DistinctLongRelationshipIds", 0,
+              [=] {
+                  std::string links;
+                  for (std::size_t i = 0; i < n / 50; ++i) {
+                      links += Relationship(LettersAndCounter(4'000, i), "hyperlink", "http://x",
+                                            true);
+                  }
+                  return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1"))),
+                                  .sheetRelationships = links}
+                      .Package();
+              }),
         Shape("DistinctRelationshipIdsOfOneTarget", 0,
               [=] {
                   std::string links;

@@ -16,7 +16,9 @@
 #include "text/decimal_digits.h"
 #include "text/nearest_whole.h"
 #include "text/numbers.h"
+#include "text/packed_text.h"
 #include "text/strings.h"
+#include "text/text_groups.h"
 
 namespace TextFilters {
 namespace {
@@ -406,6 +408,73 @@ TEST(ChunkedText, PackedTextReadsBackAsWritten) {
                 }
             }
         }
+    }
+}
+
+// Texts of every length a group takes, narrow and wide, alike and not, read back in any order:
+// from the open group and closed ones, across group ends, and after reads of other groups.
+TEST(TextGroups, ReadBackWhatWasKept) {
+    std::mt19937 random(13);
+    for (const std::size_t groupBytes :
+         {std::size_t{1}, std::size_t{100}, std::size_t{4096}, std::size_t{1} << 16}) {
+        Import::TextGroups groups(groupBytes);
+        std::vector<std::u16string> kept;
+        std::vector<Import::TextGroups::Place> places;
+        for (int i = 0; i < 300; ++i) {
+            constexpr std::size_t kLengths[] = {0, 1, 2, 99, 100, 101, 4'000, 4'097, 30'000};
+            std::size_t length = kLengths[random() % std::size(kLengths)];
+            if (i % 97 == 0) length = Import::TextGroups::kLongest;
+            std::u16string text(length, u'a');
+            const bool wide = random() % 3 == 0;
+            for (char16_t& c : text) {
+                c = static_cast<char16_t>(u'a' + random() % 26);
+                if (wide && random() % 50 == 0)
+                    c = static_cast<char16_t>(0x100 + random() % 0xFF00);
+            }
+            // 0xFF is the widest unit that is held a byte.
+            if (!text.empty() && random() % 4 == 0) text[random() % length] = u'\xFF';
+            if (!text.empty() && random() % 4 == 0) text[random() % length] = u'\x100';
+            places.push_back(groups.Add(text));
+            kept.push_back(std::move(text));
+            // Now and then one read back at once, which may be in the open group.
+            if (random() % 5 == 0) {
+                const std::size_t j = random() % kept.size();
+                ASSERT_TRUE(groups.Text(places[j]) == kept[j]) << groupBytes << " " << j;
+            }
+        }
+        for (std::size_t j = 0; j < kept.size(); ++j) {
+            ASSERT_TRUE(groups.Text(places[j]) == kept[j]) << groupBytes << " " << j;
+        }
+        for (int read = 0; read < 2'000; ++read) {
+            const std::size_t j = random() % kept.size();
+            ASSERT_TRUE(groups.Text(places[j]) == kept[j]) << groupBytes << " " << j;
+        }
+    }
+}
+
+// Texts are held plain until they pass the length held plain, and only those neither short nor
+// long go into groups, where many alike cost little.
+TEST(KeptTexts, GroupsOnlyPastWhatIsHeldPlain) {
+    Import::KeptTexts kept(10'000);
+    EXPECT_FALSE(kept.Groups(9'968));
+    EXPECT_EQ(kept.LongestPlain(), Import::PackedText::kLongestPlain);
+    // Exactly what is held plain.
+    EXPECT_FALSE(kept.Groups(32));
+    EXPECT_EQ(kept.LongestPlain(), Import::PackedText::kLongestPlain);
+    EXPECT_FALSE(kept.Groups(Import::KeptTexts::kShortestGrouped - 1));
+    EXPECT_EQ(kept.LongestPlain(), Import::TextGroups::kLongest);
+    EXPECT_TRUE(kept.Groups(Import::KeptTexts::kShortestGrouped));
+    EXPECT_TRUE(kept.Groups(Import::TextGroups::kLongest));
+    EXPECT_FALSE(kept.Groups(Import::TextGroups::kLongest + 1));
+    std::u16string text(4'000, u'x');
+    std::vector<const Import::GroupedText*> texts;
+    for (int i = 0; i < 100; ++i) {
+        text.back() = static_cast<char16_t>(u'0' + i % 10);
+        texts.push_back(&kept.Add(text));
+    }
+    for (int i = 99; i >= 0; --i) {
+        text.back() = static_cast<char16_t>(u'0' + i % 10);
+        ASSERT_TRUE(texts[static_cast<std::size_t>(i)]->Text() == text) << i;
     }
 }
 

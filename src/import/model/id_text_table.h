@@ -16,12 +16,15 @@
 namespace TextFilters::Import {
 
 // The first text of each id, found by its id: a short one in the arena, a long one packed as it was
-// given. A row is 12 bytes and a slot 4 to 8, so that millions of short texts cost little beyond
-// their code units.
+// given, and once they pass what KeptTexts holds plain, any but short or long ones in its groups. A
+// row is 12 bytes and a slot 4 to 8, so that millions of short texts cost little beyond their code
+// units.
 class IdTextTable {
 public:
     bool Contains(std::int32_t id) const { return !slots_.empty() && FindSlot(id) != 0; }
     bool empty() const { return rows_.empty(); }
+    // The longest text that Add takes plain, as PackedText::Finish would leave it.
+    std::size_t LongestPlain() const { return kept_.LongestPlain(); }
     std::size_t size() const { return rows_.size(); }
 
     // Keeps `text` under `id` unless the id has one already.
@@ -30,7 +33,11 @@ public:
         std::uint32_t& slot = FindSlot(id);
         if (slot != 0) return;
         Row row{.id = id, .place = {}};
-        if (text.size() <= TextArena::kLongest) {
+        if (kept_.Groups(text.size())) {
+            std::u16string scratch;
+            row.place = {.block = static_cast<std::uint32_t>(grouped_.size()), .length = kGrouped};
+            grouped_.push_back(&kept_.Add(text.Text(scratch, packer)));
+        } else if (text.size() <= TextArena::kLongest) {
             std::u16string scratch;
             row.place = arena_.Add(text.Text(scratch, packer));
         } else {
@@ -41,12 +48,14 @@ public:
         slot = static_cast<std::uint32_t>(rows_.size());
     }
 
-    // The text of `id`, which lasts as long as the table.
+    // The text of `id`, which lasts as long as the table; one in groups is read into their room.
     std::optional<BorrowedText> Find(std::int32_t id) const {
         if (slots_.empty()) return std::nullopt;
         const std::uint32_t number = FindSlot(id);
         if (number == 0) return std::nullopt;
         const Place place = rows_[number - 1].place;
+        if (place.length == kGrouped)
+            return BorrowedText{.plain = {}, .packed = nullptr, .grouped = grouped_[place.block]};
         if (place.length == kPacked)
             return BorrowedText{.plain = {}, .packed = &packed_[place.block]};
         return BorrowedText{.plain = arena_.Text(place)};
@@ -57,6 +66,14 @@ public:
         for (const Row& row : other.rows_) {
             if (row.place.length == kPacked) {
                 Add(row.id, std::move(other.packed_[row.place.block]), packer);
+            } else if (row.place.length == kGrouped) {
+                // Read into the other's room, and copied before another of its texts is read.
+                const std::u16string_view text = other.grouped_[row.place.block]->Text();
+                if (text.size() > TextArena::kLongest) {
+                    Add(row.id, PackedText(text, packer), packer);
+                } else {
+                    AddPlain(row.id, text);
+                }
             } else {
                 AddPlain(row.id, other.arena_.Text(row.place));
             }
@@ -68,17 +85,26 @@ private:
     using Place = TextArena::Place;
     struct Row {
         std::int32_t id = 0;
-        Place place;  // of a packed text, its number in packed_
+        Place place;  // of a packed or grouped text, its number in packed_ or grouped_
     };
     static_assert(sizeof(Row) == 12);
     static constexpr std::uint16_t kPacked = 0xFFFF;
-    static_assert(TextArena::kLongest < kPacked);
+    static constexpr std::uint16_t kGrouped = 0xFFFE;
+    static_assert(TextArena::kLongest < kGrouped);
 
+    // Of a text no longer than the arena holds.
     void AddPlain(std::int32_t id, std::u16string_view text) {
         if (2 * rows_.size() >= slots_.size()) Grow();
         std::uint32_t& slot = FindSlot(id);
         if (slot != 0) return;
-        rows_.push_back({.id = id, .place = arena_.Add(text)});
+        Row row{.id = id, .place = {}};
+        if (kept_.Groups(text.size())) {
+            row.place = {.block = static_cast<std::uint32_t>(grouped_.size()), .length = kGrouped};
+            grouped_.push_back(&kept_.Add(text));
+        } else {
+            row.place = arena_.Add(text);
+        }
+        rows_.push_back(row);
         slot = static_cast<std::uint32_t>(rows_.size());
     }
 
@@ -105,6 +131,8 @@ private:
     std::vector<std::uint32_t> slots_;  // open addressing; the size is a power of two
     TextArena arena_;
     std::deque<PackedText> packed_;
+    KeptTexts kept_;
+    std::deque<const GroupedText*> grouped_;
 };
 
 }  // namespace TextFilters::Import

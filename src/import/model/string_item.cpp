@@ -6,6 +6,7 @@
 
 #include "text/piece_packer.h"
 #include "text/strings.h"
+#include "text/text_groups.h"
 
 namespace TextFilters::Import {
 namespace {
@@ -38,68 +39,20 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
 
 constexpr std::uint32_t kMaxFirstRun = INT32_MAX;
 
-// A group takes texts while it holds at most kGroupLength units more than kTextsOfAGroup times its
-// shortest text: so a reader of one text inflates a few thousand units more at most, or a few times
-// its length, beside the text itself. Deflate finds a text again only within 32 KiB behind it, as
-// it does in the XML; so texts that differ a little from the one before deflate to a little each,
-// where they stand several to a group and their units are written as narrow as the XML's.
-constexpr std::size_t kGroupLength = 2048;
-constexpr std::size_t kTextsOfAGroup = 4;
-constexpr std::size_t kLongestGroup = kTextsOfAGroup * StringStore::kLongestGrouped + kGroupLength;
-static_assert((StringStore::kLongestPacked + kGroupLength) * sizeof(char16_t) <=
-              PiecePacker::kLargestPiece);
-static_assert(3 * kLongestGroup <= PiecePacker::kLargestPiece);
-
-// Each code unit as one to three bytes, as UTF-8 writes a character of that number; so a lone
-// surrogate comes back as it went.
-std::size_t NarrowLength(std::u16string_view text) {
-    std::size_t length = 0;
-    for (const char16_t c : text) length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-    return length;
-}
-
-void WriteNarrow(std::u16string_view text, unsigned char* out) {
-    for (const char16_t c : text) {
-        if (c < 0x80) {
-            *out++ = static_cast<unsigned char>(c);
-        } else if (c < 0x800) {
-            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else {
-            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        }
-    }
-}
-
-// Of what WriteNarrow wrote, into `out`, which has room for its units.
-void ReadNarrow(std::span<const unsigned char> narrow, char16_t* out) {
-    for (std::size_t i = 0; i < narrow.size();) {
-        const unsigned char lead = narrow[i];
-        if (lead < 0x80) {
-            *out++ = lead;
-            i += 1;
-        } else if (lead < 0xE0) {
-            *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (narrow[i + 1] & 0x3F));
-            i += 2;
-        } else {
-            *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((narrow[i + 1] & 0x3F) << 6) |
-                                           (narrow[i + 2] & 0x3F));
-            i += 3;
-        }
-    }
-}
+// A group is packed once it holds this many bytes, so a reader of one text inflates a few
+// thousand more at most, beside the text itself.
+constexpr std::size_t kGroupBytes = 4096;
+static_assert(StringStore::kLongestPacked * sizeof(char16_t) <= PiecePacker::kLargestPiece);
+static_assert(StringStore::kLongestGrouped == TextGroups::kLongest);
 
 }  // namespace
 
-// In the arena: a group's deflated text, once packed, and where each text is in it.
+// In the arena: a long text's group of its own, deflated. A shorter packed text is in the store's
+// TextGroups, its place in the arena.
 struct PackedGroup {
     const unsigned char* bytes = nullptr;
     std::uint32_t size = 0;
     std::uint32_t length = 0;
-    std::uint32_t narrowSize = 0;  // of its units written narrow, or 0 where they are not
-    std::uint32_t shortest = 0;    // of its texts, while it is open
 };
 
 struct PackedPlace {
@@ -108,11 +61,11 @@ struct PackedPlace {
 };
 
 struct StringStore::Packer {
-    PiecePacker pieces;
-    // The group read last, and its text.
+    TextGroups groups{kGroupBytes};
+    PiecePacker& pieces = groups.packer();
+    // The long text read last.
     const PackedGroup* unpackedGroup = nullptr;
     std::u16string unpacked;
-    std::vector<unsigned char> narrow;
 };
 
 StringStore::StringStore(std::size_t plainLimit) : plainLimit_(plainLimit) {}
@@ -120,25 +73,19 @@ StringStore::StringStore(StringStore&&) noexcept = default;
 StringStore& StringStore::operator=(StringStore&&) noexcept = default;
 StringStore::~StringStore() = default;
 
+// A packed text is long, a group of its own, exactly when its length is at least kLongestGrouped.
 std::u16string_view StringStore::Unpack(const StringItem& item) const {
+    Packer& packer = *packer_;
+    if (item.length_ < kLongestGrouped) {
+        return packer.groups.Text(*static_cast<const TextGroups::Place*>(item.data_));
+    }
     const auto& place = *static_cast<const PackedPlace*>(item.data_);
     const PackedGroup& group = *place.group;
-    if (&group == openGroup_) {
-        return std::u16string_view(openText_).substr(place.start, item.length_);
-    }
-    Packer& packer = *packer_;
     if (packer.unpackedGroup != &group) {
         packer.unpackedGroup = nullptr;
         packer.unpacked.resize(group.length);
-        if (group.narrowSize != 0) {
-            packer.narrow.resize(group.narrowSize);
-            packer.pieces.Inflate(std::span(group.bytes, group.size),
-                                  std::as_writable_bytes(std::span(packer.narrow)));
-            ReadNarrow(packer.narrow, packer.unpacked.data());
-        } else {
-            packer.pieces.Inflate(std::span(group.bytes, group.size),
-                                  std::as_writable_bytes(std::span(packer.unpacked)));
-        }
+        packer.pieces.Inflate(std::span(group.bytes, group.size),
+                              std::as_writable_bytes(std::span(packer.unpacked)));
         packer.unpackedGroup = &group;
     }
     return std::u16string_view(packer.unpacked).substr(place.start, item.length_);
@@ -146,11 +93,10 @@ std::u16string_view StringStore::Unpack(const StringItem& item) const {
 
 void StringStore::ForEachPiece(const StringItem& item,
                                const std::function<void(std::u16string_view)>& take) const {
-    if (item.packed_ != 0) {
+    if (item.packed_ != 0 && item.length_ >= kLongestGrouped) {
         const auto& place = *static_cast<const PackedPlace*>(item.data_);
         const PackedGroup& group = *place.group;
-        if (&group != openGroup_ && packer_->unpackedGroup != &group && place.start == 0 &&
-            group.length == item.length_ && item.length_ >= kLongestGrouped) {
+        if (packer_->unpackedGroup != &group) {
             constexpr std::size_t kPiece = std::size_t{1} << 16;  // code units
             std::u16string room(kPiece, u'\0');
             packer_->pieces.Inflate(
@@ -192,48 +138,16 @@ StringItem StringStore::Hold(std::u16string_view text) {
     return item;
 }
 
-const PackedPlace* StringStore::Pack(std::u16string_view text) {
+const void* StringStore::Pack(std::u16string_view text) {
+    if (!packer_) packer_ = std::make_unique<Packer>();
     // A long text is a group of its own, deflated where it stands rather than copied.
     if (text.size() >= kLongestGrouped) {
-        if (openGroup_ != nullptr) PackOpenGroup();
         auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
         group->length = static_cast<std::uint32_t>(text.size());
         PackGroup(*group, text);
         return new (arena_.Allocate<PackedPlace>(1)) PackedPlace{group, 0};
     }
-    if (openGroup_ != nullptr) {
-        const std::size_t shortest = std::min<std::size_t>(openGroup_->shortest, text.size());
-        if (openText_.size() + text.size() > kTextsOfAGroup * shortest + kGroupLength) {
-            PackOpenGroup();
-        }
-    }
-    if (openGroup_ == nullptr) {
-        openGroup_ = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
-        openGroup_->shortest = UINT32_MAX;
-    }
-    auto* const place = new (arena_.Allocate<PackedPlace>(1))
-        PackedPlace{openGroup_, static_cast<std::uint32_t>(openText_.size())};
-    openText_ += text;
-    openGroup_->length = static_cast<std::uint32_t>(openText_.size());
-    openGroup_->shortest = std::min(openGroup_->shortest, static_cast<std::uint32_t>(text.size()));
-    return place;
-}
-
-void StringStore::PackOpenGroup() {
-    const std::size_t narrowSize = NarrowLength(openText_);
-    if (narrowSize < openText_.size() * sizeof(char16_t)) {
-        if (!packer_) packer_ = std::make_unique<Packer>();
-        std::vector<unsigned char>& narrow = packer_->narrow;
-        narrow.resize(narrowSize);
-        WriteNarrow(openText_, narrow.data());
-        const std::span<const std::byte> bytes = std::as_bytes(std::span(narrow));
-        PackGroup(*openGroup_, std::span(&bytes, 1), nullptr);
-        openGroup_->narrowSize = static_cast<std::uint32_t>(narrowSize);
-    } else {
-        PackGroup(*openGroup_, openText_);
-    }
-    openGroup_ = nullptr;
-    openText_.clear();
+    return new (arena_.Allocate<TextGroups::Place>(1)) TextGroups::Place(packer_->groups.Add(text));
 }
 
 void StringStore::PackGroup(PackedGroup& group, std::u16string_view text) {
@@ -256,7 +170,8 @@ void StringStore::PackGroup(PackedGroup& group, std::span<const std::span<const 
 
 std::u16string StringStore::CopyOfText(const StringItem& item) const {
     const std::u16string_view text = Text(item);
-    if (item.packed_ != 0 && packer_ && packer_->unpacked.size() == text.size() &&
+    if (item.packed_ != 0 && item.length_ >= kLongestGrouped &&
+        packer_->unpacked.size() == text.size() &&
         packer_->unpackedGroup == static_cast<const PackedPlace*>(item.data_)->group) {
         packer_->unpackedGroup = nullptr;
         return std::move(packer_->unpacked);
@@ -384,7 +299,6 @@ StringItem StringStore::Keep(ChunkedText&& text) {
     if (length < kLongestGrouped) return Keep(std::move(text).Join());
     // As Hold packs a long text: a group of its own.
     CountText(length);
-    if (openGroup_ != nullptr) PackOpenGroup();
     auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
     group->length = static_cast<std::uint32_t>(length);
     if (text.packed()) {

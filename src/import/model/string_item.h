@@ -176,9 +176,9 @@ private:
     void WriteForHost(std::u16string_view text);
     // Holds a text already counted and written for the host, plain or packed.
     StringItem Hold(std::u16string_view text);
-    // Adds the text to the open group, which is packed once it is long enough.
-    const PackedPlace* Pack(std::u16string_view text);
-    void PackOpenGroup();
+    // Adds a short text to the open group, which is packed once it is long enough; a long one is a
+    // group of its own.
+    const void* Pack(std::u16string_view text);
     void PackGroup(PackedGroup& group, std::u16string_view text);
     // Releases `released`, which `parts` are of, once they are read.
     void PackGroup(PackedGroup& group, std::span<const std::span<const std::byte>> parts,
@@ -193,10 +193,7 @@ private:
     std::vector<Run> runs_;
     RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce, held plain
     std::u16string hostText_;
-    // The group that takes packed texts, and its text so far.
-    PackedGroup* openGroup_ = nullptr;
-    std::u16string openText_;
-    std::unique_ptr<Packer> packer_;  // made with the first group packed
+    std::unique_ptr<Packer> packer_;  // made with the first text packed
 
     // The item being made of runs: its text so far, the length that its runs gave before they were
     // copied, and where its runs begin.

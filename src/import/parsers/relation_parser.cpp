@@ -51,10 +51,11 @@ KeptText ResolveKeptPartPath(std::u16string_view base, KeptText target, PiecePac
 }
 
 KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
-                      PiecePacker& packer) {
+                      PiecePacker& packer, std::size_t longestPlain) {
     KeptText text;
-    element.ReadAttribute(id, vocabulary,
-                          [&](std::u16string_view piece) { text.Append(piece, packer); });
+    element.ReadAttribute(id, vocabulary, [&](std::u16string_view piece) {
+        text.Append(piece, packer, longestPlain);
+    });
     text.Finish(packer);
     return text;
 }
@@ -74,37 +75,70 @@ void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, T
     if (id.isLong) {
         longIds_.push_back({std::move(id), list_.size() - 1});
     } else {
+        const std::uint32_t hash = IdHash(id.plain);
         if (2 * plainIds_.size() >= idSlots_.size()) {
             idSlots_.assign(std::max<std::size_t>(2 * idSlots_.size(), 32), 0);
+            // The ids differ, so each takes the first free slot from its hash on.
+            const std::size_t mask = idSlots_.size() - 1;
             for (std::uint32_t number = 1; number <= plainIds_.size(); ++number) {
-                FindIdSlot(plainIdTexts_.Text(plainIds_[number - 1].id)) = number;
+                for (std::size_t i = plainIds_[number - 1].hash;; ++i) {
+                    if (std::uint32_t& slot = idSlots_[i & mask]; slot == 0) {
+                        slot = number;
+                        break;
+                    }
+                }
             }
         }
         // A plain id is no longer than the arena holds, and the list no longer than 32 bits count.
-        plainIds_.push_back(
-            {plainIdTexts_.Add(id.plain), static_cast<std::uint32_t>(list_.size() - 1)});
-        FindIdSlot(id.plain) = static_cast<std::uint32_t>(plainIds_.size());
+        PlainId held{
+            .id = {}, .position = static_cast<std::uint32_t>(list_.size() - 1), .hash = hash};
+        if (keptIds_.Groups(id.plain.size())) {
+            held.id = {.block = static_cast<std::uint32_t>(groupedIds_.size()),
+                       .length = kGroupedId};
+            groupedIds_.push_back(&keptIds_.Add(id.plain));
+        } else {
+            held.id = plainIdTexts_.Add(id.plain);
+        }
+        plainIds_.push_back(held);
+        FindIdSlot(id.plain, hash) = static_cast<std::uint32_t>(plainIds_.size());
     }
 }
 
-std::uint32_t& Relationships::FindIdSlot(std::u16string_view id) {
+std::uint32_t Relationships::IdHash(std::u16string_view id) {
+    return static_cast<std::uint32_t>(std::hash<std::u16string_view>()(id) * 0x9E3779B97F4A7C15 >>
+                                      32);
+}
+
+std::u16string_view Relationships::IdText(const PlainId& id) const {
+    return id.id.length == kGroupedId ? groupedIds_[id.id.block]->Text()
+                                      : plainIdTexts_.Text(id.id);
+}
+
+// An id in groups is read only where its hash is the one asked for.
+std::uint32_t& Relationships::FindIdSlot(std::u16string_view id, std::uint32_t hash) {
     const std::size_t mask = idSlots_.size() - 1;
-    for (std::size_t i = std::hash<std::u16string_view>()(id) * 0x9E3779B97F4A7C15 >> 32;; ++i) {
+    for (std::size_t i = hash;; ++i) {
         std::uint32_t& slot = idSlots_[i & mask];
-        if (slot == 0 || plainIdTexts_.Text(plainIds_[slot - 1].id) == id) return slot;
+        if (slot == 0) return slot;
+        const PlainId& held = plainIds_[slot - 1];
+        if (held.hash == hash && IdText(held) == id) return slot;
     }
 }
 
 std::optional<std::size_t> Relationships::FindPlainId(std::u16string_view id) const {
     if (idSlots_.empty()) return std::nullopt;
-    const std::uint32_t number = const_cast<Relationships&>(*this).FindIdSlot(id);
+    const std::uint32_t number = const_cast<Relationships&>(*this).FindIdSlot(id, IdHash(id));
     if (number == 0) return std::nullopt;
     return plainIds_[number - 1].position;
 }
 
 BorrowedText Relationships::Keep(KeptText&& text) {
-    if (!text.isLong) return {texts_.CopyText(text.plain)};
-    return {{}, &longTexts_.emplace_back(std::move(text.packed))};
+    if (kept_.Groups(text.size())) {
+        std::u16string scratch;
+        return {.plain = {}, .packed = nullptr, .grouped = &kept_.Add(text.Text(scratch, packer_))};
+    }
+    if (!text.isLong) return {.plain = texts_.CopyText(text.plain)};
+    return {.plain = {}, .packed = &longTexts_.emplace_back(std::move(text.packed))};
 }
 
 std::optional<std::size_t> Relationships::FindLongId(std::u16string_view id) const {
@@ -159,9 +193,13 @@ std::optional<std::u16string_view> Relationships::GetRelationshipPartName(
 
 std::u16string_view Relationships::PartNameOf(const Relationship& relationship) const {
     const PackedText* packed = relationship.target.packed;
-    if (packed == nullptr) return relationship.target.plain;
-    const auto [kept, isNew] = partNames_.try_emplace(packed);
-    if (isNew) {
+    const GroupedText* grouped = relationship.target.grouped;
+    if (packed == nullptr && grouped == nullptr) return relationship.target.plain;
+    const auto [kept, isNew] =
+        partNames_.try_emplace(grouped != nullptr ? static_cast<const void*>(grouped) : packed);
+    if (isNew && grouped != nullptr) {
+        kept->second = grouped->Text().substr(0, kPartNameBeginning);
+    } else if (isNew) {
         std::u16string scratch;
         kept->second = packed->Piece(0, scratch, packer_).substr(0, kPartNameBeginning);
     }
@@ -170,6 +208,14 @@ std::u16string_view Relationships::PartNameOf(const Relationship& relationship) 
 
 std::u16string Relationships::ResolvedPartName(const Relationship& relationship,
                                                std::u16string_view base) const {
+    if (const GroupedText* grouped = relationship.target.grouped) {
+        // As a packed one is: a long path from the root was kept as it was written.
+        const std::u16string_view target = grouped->Text();
+        if (target.size() > PackedText::kLongestPlain && target.starts_with(u'/')) {
+            return std::u16string(target);
+        }
+        return ResolvePartPath(base, target);
+    }
     const PackedText* packed = relationship.target.packed;
     if (packed == nullptr) return ResolvePartPath(base, relationship.target.plain);
     std::u16string scratch;
@@ -219,7 +265,10 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
     KeptText target;
     const std::u16string_view start = startOf(AttributeId::Target);
     if (start != u"NULL" && start != u"null") {
-        target = ReadKeptText(element, AttributeId::Target, kPackageRelationships, packer);
+        // An internal one is resolved as a part's path, a piece at a time where it is long.
+        target = ReadKeptText(element, AttributeId::Target, kPackageRelationships, packer,
+                              mode == TargetMode::External ? relationships_.LongestPlainTarget()
+                                                           : PackedText::kLongestPlain);
         if (mode == TargetMode::Internal) {
             target = ResolveKeptPartPath(baseDirectory_, std::move(target), packer);
         }

@@ -28,7 +28,8 @@ enum class TargetMode { External, Internal };
 
 struct Relationship {
     RelationshipTypeId type;
-    // A part path when internal, as written when external; packed where long and external.
+    // A part path when internal, as written when external; packed where long, or in groups once
+    // the part's targets are many.
     BorrowedText target;
     TargetMode mode;
 };
@@ -41,9 +42,10 @@ inline constexpr std::size_t kPartNameBeginning = std::size_t{1} << 17;
 // target is resolved a piece at a time.
 KeptText ResolveKeptPartPath(std::u16string_view base, KeptText target, PiecePacker& packer);
 
-// The attribute's value, read in pieces; an absent one is empty.
+// The attribute's value, read in pieces; an absent one is empty. One of at most `longestPlain`
+// code units is plain.
 KeptText ReadKeptText(const DOM::Element& element, AttributeId id, Vocabulary vocabulary,
-                      PiecePacker& packer);
+                      PiecePacker& packer, std::size_t longestPlain = PackedText::kLongestPlain);
 
 // Those of one part, which keep their texts. Where several fit, the first in the part is found.
 class Relationships {
@@ -75,6 +77,8 @@ public:
                                     std::u16string_view base) const;
 
     PiecePacker& packer() { return packer_; }
+    // The longest target that is read plain: once targets go into groups, any that they take.
+    std::size_t LongestPlainTarget() const { return kept_.LongestPlain(); }
 
 private:
     BorrowedText Keep(KeptText&& text);
@@ -82,8 +86,23 @@ private:
     // Where `id` is long: the position of the relationship of that id, if one has it.
     std::optional<std::size_t> FindLongId(std::u16string_view id) const;
     std::optional<std::size_t> FindLongId(const KeptText& id) const;
-    // The slot that holds the number of `id` in plainIds_, or else the free one where it would go.
-    std::uint32_t& FindIdSlot(std::u16string_view id);
+    // Plain ids, each with the position of its relationship and the start of its slots, found
+    // through slots of their numbers from 1 by open addressing; the count of slots is a power of
+    // two. Once they are many, an id may be in groups.
+    struct PlainId {
+        TextArena::Place id;  // of one in groups, its number in groupedIds_
+        std::uint32_t position;
+        std::uint32_t hash;
+    };
+    static constexpr std::uint16_t kGroupedId = 0xFFFF;
+    static_assert(PackedText::kLongestPlain < kGroupedId);
+
+    static std::uint32_t IdHash(std::u16string_view id);
+    // Lasts until the next id in groups is read.
+    std::u16string_view IdText(const PlainId& id) const;
+    // The slot that holds the number of `id`, of `hash`, in plainIds_, or else the free one where
+    // it would go.
+    std::uint32_t& FindIdSlot(std::u16string_view id, std::uint32_t hash);
     std::optional<std::size_t> FindPlainId(std::u16string_view id) const;
 
     struct LongId {
@@ -95,19 +114,17 @@ private:
     std::deque<PackedText> longTexts_;
     // Deques, which grow without copying what they hold.
     std::deque<Relationship> list_;
-    // Plain ids, each with the position of its relationship, found through slots of their numbers
-    // from 1 by open addressing; the count of slots is a power of two.
-    struct PlainId {
-        TextArena::Place id;
-        std::uint32_t position;
-    };
     std::deque<PlainId> plainIds_;
     TextArena plainIdTexts_;
+    KeptTexts keptIds_;
+    std::deque<const GroupedText*> groupedIds_;
     std::vector<std::uint32_t> idSlots_;
     std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
     mutable PiecePacker packer_;
-    mutable std::unordered_map<const PackedText*, std::u16string> partNames_;  // of long targets
+    KeptTexts kept_;  // of targets
+    // Of long targets and those in groups, by their PackedText or GroupedText.
+    mutable std::unordered_map<const void*, std::u16string> partNames_;
 };
 
 namespace Parsers {

@@ -234,7 +234,7 @@ void StyleParser::StartNumberFormat(const DOM::Element& format) {
     FirstFormatSection section;
     format.ReadAttribute(AttributeId::formatCode, kSpreadsheetMl,
                          [&](std::u16string_view piece) { section.Append(piece, text, packer_); });
-    text.Finish(packer_);
+    text.Finish(packer_, read_.numberFormats.LongestPlain());
 }
 
 void StyleParser::ReadNumberFormat() {
@@ -330,10 +330,16 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
         builtIn == nullptr ? numberFormats_.Find(id) : std::nullopt;
     if (builtIn == nullptr && !own) return;
     format.hostNumberFormat.reset();
-    if (own && own->packed != nullptr) {
-        // A long code is read a piece at a time, once for each id.
+    if (own && own->size() > PackedText::kLongestPlain) {
+        // A long code is read a piece at a time, once for each id; one in groups is packed again
+        // for that.
         const ParsedFormatCache::Entry*& entry = longFormats_[id];
-        if (entry == nullptr) entry = &workbook_.numberFormats.GetPacked(*own->packed, packer_);
+        if (entry == nullptr && own->packed != nullptr) {
+            entry = &workbook_.numberFormats.GetPacked(*own->packed, packer_);
+        } else if (entry == nullptr) {
+            const PackedText code(own->grouped->Text(), packer_);
+            entry = &workbook_.numberFormats.GetPacked(code, packer_);
+        }
         format.numberFormat = &entry->format;
         if (entry->packedHostText != nullptr) {
             HashedString& host = format.hostNumberFormat.emplace(u"", entry->hostHash);
@@ -343,7 +349,10 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
         }
         return;
     }
-    const std::u16string_view code = builtIn != nullptr ? builtIn->code : own->plain;
+    // A grouped code lasts until the table's next read, and the cache copies it.
+    const std::u16string_view code = builtIn != nullptr        ? builtIn->code
+                                     : own->grouped != nullptr ? own->grouped->Text()
+                                                               : own->plain;
     const ParsedFormatCache::Entry& entry = workbook_.numberFormats.Get(code);
     format.numberFormat = &entry.format;
     format.hostNumberFormat.reset();
