@@ -22,7 +22,7 @@ TextGroups::Place TextGroups::Add(std::u16string_view text) {
         const auto* const first = reinterpret_cast<const unsigned char*>(bytes.data());
         open_.insert(open_.end(), first, first + bytes.size());
     }
-    if (open_.size() >= groupBytes_) Close();
+    if (++openTexts_ >= leastTexts_ && open_.size() >= groupBytes_) Close();
     return place;
 }
 
@@ -34,6 +34,7 @@ void TextGroups::Close() {
     groups_.push_back({bytes, static_cast<std::uint32_t>(deflated.size()),
                        static_cast<std::uint32_t>(open_.size())});
     open_.clear();
+    openTexts_ = 0;
 }
 
 std::u16string_view TextGroups::Text(const Place& place) const {

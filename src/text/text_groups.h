@@ -15,9 +15,10 @@
 
 namespace TextFilters::Import {
 
-// Texts one after another in groups, each deflated apart once it holds `groupBytes`, so that texts
-// that differ a little deflate against their neighbours, as they did in the file, and a reader
-// inflates only the group of the text that it reads. A text whose code units all fit a byte is
+// Texts one after another in groups, each deflated apart once it holds `groupBytes` and
+// `leastTexts`, so that texts that differ a little deflate against their neighbours, as they did in
+// the file, with only the first of a group alone, and a reader inflates only the group of the text
+// that it reads. A text whose code units all fit a byte is
 // held a byte a unit, so that neighbours stand no farther apart than in the file's own XML.
 class TextGroups {
 public:
@@ -32,7 +33,10 @@ public:
     };
     static_assert(sizeof(Place) == 12);
 
-    explicit TextGroups(std::size_t groupBytes) : groupBytes_(groupBytes) {}
+    // `memoryLevel` is zlib's, for the packer.
+    explicit TextGroups(std::size_t groupBytes, std::size_t leastTexts = 1,
+                        int memoryLevel = PiecePacker::kSmallTable)
+        : groupBytes_(groupBytes), leastTexts_(leastTexts), packer_(memoryLevel) {}
 
     // `text` has at most kLongest code units.
     Place Add(std::u16string_view text);
@@ -57,9 +61,11 @@ private:
     void Close();
 
     std::size_t groupBytes_;
+    std::size_t leastTexts_;
     std::vector<Group> groups_;
     Arena deflated_;
     std::vector<unsigned char> open_;  // the group that takes texts, numbered groups_.size()
+    std::size_t openTexts_ = 0;
     mutable PiecePacker packer_;
     mutable std::uint32_t readGroup_ = UINT32_MAX;
     mutable std::vector<unsigned char> read_;  // the inflated bytes of readGroup_
@@ -87,6 +93,10 @@ public:
     // A shorter text costs little more than its place would.
     static constexpr std::size_t kShortestGrouped = 32;
     static constexpr std::size_t kGroupBytes = std::size_t{1} << 16;
+    // Of texts so long that a few fill a group, the first, deflated alone, costs the most.
+    static constexpr std::size_t kLeastTexts = 4;
+    // Large enough to find a neighbour 32 KB back among letters that seem random.
+    static constexpr int kTable = 8;
 
     // That of PackedText, which this cannot see.
     static constexpr std::size_t kPlainAlone = 4096;
@@ -106,7 +116,7 @@ public:
 
     // A copy of `text`, which Groups took, that lasts as long as this.
     const GroupedText& Add(std::u16string_view text) {
-        if (!groups_) groups_ = std::make_unique<TextGroups>(kGroupBytes);
+        if (!groups_) groups_ = std::make_unique<TextGroups>(kGroupBytes, kLeastTexts, kTable);
         return texts_.emplace_back(GroupedText{groups_.get(), groups_->Add(text)});
     }
 

@@ -417,7 +417,7 @@ TEST(TextGroups, ReadBackWhatWasKept) {
     std::mt19937 random(13);
     for (const std::size_t groupBytes :
          {std::size_t{1}, std::size_t{100}, std::size_t{4096}, std::size_t{1} << 16}) {
-        Import::TextGroups groups(groupBytes);
+        Import::TextGroups groups(groupBytes, groupBytes == 100 ? 3 : 1);
         std::vector<std::u16string> kept;
         std::vector<Import::TextGroups::Place> places;
         for (int i = 0; i < 300; ++i) {
