@@ -7,13 +7,11 @@
 
 namespace TextFilters::Import {
 
-// A hash table of middling size is cleared quickly for each piece, and still finds what repeats 32
-// KiB back in a text whose letters hardly repeat within it.
 struct PiecePacker::Streams : Platform::RawDeflateStreams {
-    Streams() : RawDeflateStreams(6) {}
+    explicit Streams(int memoryLevel) : RawDeflateStreams(memoryLevel) {}
 };
 
-PiecePacker::PiecePacker() = default;
+PiecePacker::PiecePacker(int memoryLevel) : memoryLevel_(memoryLevel) {}
 PiecePacker::PiecePacker(PiecePacker&&) noexcept = default;
 PiecePacker& PiecePacker::operator=(PiecePacker&&) noexcept = default;
 PiecePacker::~PiecePacker() = default;
@@ -26,7 +24,7 @@ std::span<const unsigned char> PiecePacker::Deflate(std::span<const std::byte> p
 
 std::span<const unsigned char> PiecePacker::Deflate(
     std::span<const std::span<const std::byte>> parts) {
-    if (!streams_) streams_ = std::make_unique<Streams>();
+    if (!streams_) streams_ = std::make_unique<Streams>(memoryLevel_);
     z_stream& stream = streams_->deflater;
     if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
     std::size_t total = 0;
@@ -60,7 +58,7 @@ void PiecePacker::Trim() {
 }
 
 void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std::byte> out) {
-    if (!streams_) streams_ = std::make_unique<Streams>();
+    if (!streams_) streams_ = std::make_unique<Streams>(memoryLevel_);
     z_stream& stream = streams_->inflater;
     if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
     stream.next_in = deflated.data();
@@ -75,7 +73,7 @@ void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std
 
 void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std::byte> room,
                           const std::function<void(std::span<const std::byte>)>& take) {
-    if (!streams_) streams_ = std::make_unique<Streams>();
+    if (!streams_) streams_ = std::make_unique<Streams>(memoryLevel_);
     z_stream& stream = streams_->inflater;
     if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
     stream.next_in = deflated.data();

@@ -16,7 +16,10 @@ public:
     // a length may have 32 bits.
     static constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
 
-    PiecePacker();
+    // A small hash table, of the lowest level, is cleared quickly for each piece, and finds the
+    // repeats of one well enough; a larger one finds repeats farther back in a large piece.
+    static constexpr int kSmallTable = 4;
+    explicit PiecePacker(int memoryLevel = kSmallTable);
     PiecePacker(PiecePacker&&) noexcept;
     PiecePacker& operator=(PiecePacker&&) noexcept;
     ~PiecePacker();
@@ -37,6 +40,7 @@ public:
 
 private:
     struct Streams;
+    int memoryLevel_;
     std::unique_ptr<Streams> streams_;  // made when first used
     std::vector<unsigned char> deflated_;
 };

@@ -35,7 +35,11 @@ public:
     };
     static_assert(sizeof(Place) == 12);
 
-    explicit TextGroups(std::size_t groupBytes) : groupBytes_(groupBytes) {}
+    // Zlib's memory level for its packer: a table large enough to find a neighbour 32 KB back
+    // among letters that seem random.
+    static constexpr int kTable = 8;
+
+    explicit TextGroups(std::size_t groupBytes) : groupBytes_(groupBytes), packer_(kTable) {}
 
     // `text` has at most kLongest code units.
     Place Add(std::u16string_view text);

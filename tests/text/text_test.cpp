@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -425,15 +426,18 @@ TEST(TextGroups, ReadBackWhatWasKept) {
             std::size_t length = kLengths[random() % std::size(kLengths)];
             if (i % 97 == 0) length = Import::TextGroups::kLongest;
             std::u16string text(length, u'a');
-            const bool wide = random() % 3 == 0;
+            // Of narrow texts, a few wide units or none; of wide ones, mostly wide units.
+            const std::uint32_t wide = std::array{0U, 50U, 1U}[random() % 3];
             for (char16_t& c : text) {
                 c = static_cast<char16_t>(u'a' + random() % 26);
-                if (wide && random() % 50 == 0)
-                    c = static_cast<char16_t>(0x100 + random() % 0xFF00);
+                if (wide != 0 && random() % wide == 0)
+                    c = static_cast<char16_t>(0x80 + random() % 0xFF80);
             }
-            // 0xFF is the widest unit that is held a byte.
-            if (!text.empty() && random() % 4 == 0) text[random() % length] = u'\xFF';
-            if (!text.empty() && random() % 4 == 0) text[random() % length] = u'\x100';
+            // The widest units held in one, two and three bytes, and the narrowest beyond them.
+            constexpr char16_t kEdges[] = {0x7F, 0x80, 0x7FF, 0x800, 0xD800, 0xDFFF, 0xFFFF};
+            if (!text.empty() && random() % 2 == 0) {
+                text[random() % length] = kEdges[random() % std::size(kEdges)];
+            }
             places.push_back(groups.Add(text));
             kept.push_back(std::move(text));
             // Now and then one read back at once, which may be in the open group.
