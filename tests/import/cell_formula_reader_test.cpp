@@ -31,8 +31,13 @@ struct Sheet {
     std::pair<std::uint32_t, std::u16string> Read(const std::u16string& text) {
         Cell cell;
         reader.ReadFormula({{text}, std::nullopt, std::nullopt, false}, {}, cell);
-        return {cell.formula,
-                std::u16string(workbook.strings.Text(document.GetFormula(cell).text))};
+        return {cell.formula, TextOf(document.GetFormula(cell))};
+    }
+
+    // As the block is written.
+    std::u16string TextOf(const FormulaText& formula) const {
+        if (formula.source == nullptr) return std::u16string(workbook.strings.Text(formula.text));
+        return document.ConvertAgain(*formula.source, workbook.externalBooks).Join();
     }
 
     Workbook workbook;
@@ -40,8 +45,9 @@ struct Sheet {
     CellFormulaReader reader{workbook, document};
 };
 
-// Past the store's plain text, the converted texts are packed in groups: each reads back as it was
-// printed, wherever it stands, and a repeat finds the formula of its text, held plain or packed.
+// Past the store's plain text, the converted texts are not kept but converted again from their
+// sources: each reads back as it was printed, and a repeat finds the formula of its text, held
+// plain or converted again.
 TEST(CellFormulaReader, ConvertedTextsHeldPackedComeBackAndAreFoundAgain) {
     std::vector<std::u16string> texts;
     // The first is held plain; the second to the fifth make a group, the sixth to the ninth

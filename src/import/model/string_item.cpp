@@ -38,10 +38,7 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
 
 constexpr std::uint32_t kMaxFirstRun = INT32_MAX;
 
-// A group is packed once it holds this many units, so a reader of one text inflates a few
-// thousand more at most, beside the text itself.
-constexpr std::size_t kGroupLength = 2048;
-static_assert((StringStore::kLongestPacked + kGroupLength) * sizeof(char16_t) <=
+static_assert((StringStore::kLongestPacked + StringStore::kLongestGrouped) * sizeof(char16_t) <=
               PiecePacker::kLargestPiece);
 
 }  // namespace
@@ -65,7 +62,8 @@ struct StringStore::Packer {
     std::u16string unpacked;
 };
 
-StringStore::StringStore(std::size_t plainLimit) : plainLimit_(plainLimit) {}
+StringStore::StringStore(std::size_t plainLimit, std::size_t groupLength)
+    : plainLimit_(plainLimit), groupLength_(std::min(groupLength, kLongestGrouped)) {}
 StringStore::StringStore(StringStore&&) noexcept = default;
 StringStore& StringStore::operator=(StringStore&&) noexcept = default;
 StringStore::~StringStore() = default;
@@ -149,7 +147,7 @@ const PackedPlace* StringStore::Pack(std::u16string_view text) {
         PackedPlace{openGroup_, static_cast<std::uint32_t>(openText_.size())};
     openText_ += text;
     openGroup_->length = static_cast<std::uint32_t>(openText_.size());
-    if (openText_.size() >= kGroupLength) PackOpenGroup();
+    if (openText_.size() >= groupLength_) PackOpenGroup();
     return place;
 }
 
