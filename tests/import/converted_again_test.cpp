@@ -42,7 +42,7 @@ std::string ColumnName(int column) {
 // and then of another sheet or book.
 std::string Reference(std::mt19937& random, int row, int column) {
     const auto pick = [&](int count) { return static_cast<int>(random() % count); };
-    static const char* const kQualifiers[] = {"", "", "", "S!", "'S p'!", "[1]S!", "[1]'S p'!"};
+    static const char* const kQualifiers[] = {"", "", "", "S!", "'S p'!", "[1]S!", "'[1]S p'!"};
     const std::string qualifier = kQualifiers[pick(7)];
     const auto one = [&] {
         const int r = std::max(1, row + pick(9) - 4);
@@ -62,7 +62,8 @@ std::string LongFormula(std::mt19937& random, int row, int column, int terms) {
     std::string formula = pick(3) == 0 ? "SUM(" : "(";
     for (int i = 0; i < terms; ++i) {
         if (i > 0) formula += pick(5) == 0 ? "," : "+";
-        formula += pick(9) == 0 ? "\"a &quot;text&quot;\"" : Reference(random, row, column);
+        formula +=
+            pick(9) == 0 ? "\"a &quot;&quot;text&quot;&quot;\"" : Reference(random, row, column);
     }
     return formula + ")" + (pick(2) == 0 ? "*2" : "");
 }
