@@ -9,10 +9,10 @@ namespace TextFilters::Import {
 
 // A small hash table is cleared quickly for each piece, and finds the repeats of one well enough.
 struct PiecePacker::Streams : Platform::RawDeflateStreams {
-    Streams() : RawDeflateStreams(4) {}
+    explicit Streams(int level) : RawDeflateStreams(4, level) {}
 };
 
-PiecePacker::PiecePacker() = default;
+PiecePacker::PiecePacker(int level) : level_(level) {}
 PiecePacker::PiecePacker(PiecePacker&&) noexcept = default;
 PiecePacker& PiecePacker::operator=(PiecePacker&&) noexcept = default;
 PiecePacker::~PiecePacker() = default;
@@ -25,7 +25,7 @@ std::span<const unsigned char> PiecePacker::Deflate(std::span<const std::byte> p
 
 std::span<const unsigned char> PiecePacker::Deflate(
     std::span<const std::span<const std::byte>> parts) {
-    if (!streams_) streams_ = std::make_unique<Streams>();
+    if (!streams_) streams_ = std::make_unique<Streams>(level_);
     z_stream& stream = streams_->deflater;
     if (deflateReset(&stream) != Z_OK) throw std::bad_alloc();
     std::size_t total = 0;
@@ -59,7 +59,7 @@ void PiecePacker::Trim() {
 }
 
 void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std::byte> out) {
-    if (!streams_) streams_ = std::make_unique<Streams>();
+    if (!streams_) streams_ = std::make_unique<Streams>(level_);
     z_stream& stream = streams_->inflater;
     if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
     stream.next_in = deflated.data();
@@ -74,7 +74,7 @@ void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std
 
 void PiecePacker::Inflate(std::span<const unsigned char> deflated, std::span<std::byte> room,
                           const std::function<void(std::span<const std::byte>)>& take) {
-    if (!streams_) streams_ = std::make_unique<Streams>();
+    if (!streams_) streams_ = std::make_unique<Streams>(level_);
     z_stream& stream = streams_->inflater;
     if (inflateReset(&stream) != Z_OK) throw std::bad_alloc();
     stream.next_in = deflated.data();

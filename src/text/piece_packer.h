@@ -16,7 +16,13 @@ public:
     // a length may have 32 bits.
     static constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
 
-    PiecePacker();
+    // zlib's fastest level, which finds the near repeats of most texts.
+    static constexpr int kFastest = 1;
+    // zlib's default level, which finds more of them where a text is a few near copies of a long
+    // one, as the fastest one keeps too few places to look back at.
+    static constexpr int kThorough = 6;
+
+    explicit PiecePacker(int level = kFastest);
     PiecePacker(PiecePacker&&) noexcept;
     PiecePacker& operator=(PiecePacker&&) noexcept;
     ~PiecePacker();
@@ -37,6 +43,7 @@ public:
 
 private:
     struct Streams;
+    int level_;
     std::unique_ptr<Streams> streams_;  // made when first used
     std::vector<unsigned char> deflated_;
 };

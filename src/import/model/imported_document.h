@@ -236,7 +236,7 @@ private:
     NumberList emptyRows_;
     std::deque<FormulaText> formulas_;
     std::deque<FormulaSource> sourcesOfFormulas_;
-    StringStore formulaSources_{0, StringStore::kLongestGrouped};
+    StringStore formulaSources_{0, StringStore::kLongestGrouped, PiecePacker::kThorough};
     // The height of each row, up to the last of its own height; rows without one are automatic.
     NumberList rowHeights_;
     RecordTable<A1Range> mergedRanges_;

@@ -56,14 +56,18 @@ struct PackedPlace {
 };
 
 struct StringStore::Packer {
+    explicit Packer(int level) : pieces(level) {}
+
     PiecePacker pieces;
     // The group read last, and its text.
     const PackedGroup* unpackedGroup = nullptr;
     std::u16string unpacked;
 };
 
-StringStore::StringStore(std::size_t plainLimit, std::size_t groupLength)
-    : plainLimit_(plainLimit), groupLength_(std::min(groupLength, kLongestGrouped)) {}
+StringStore::StringStore(std::size_t plainLimit, std::size_t groupLength, int packLevel)
+    : plainLimit_(plainLimit),
+      groupLength_(std::min(groupLength, kLongestGrouped)),
+      packLevel_(packLevel) {}
 StringStore::StringStore(StringStore&&) noexcept = default;
 StringStore& StringStore::operator=(StringStore&&) noexcept = default;
 StringStore::~StringStore() = default;
@@ -164,7 +168,7 @@ void StringStore::PackGroup(PackedGroup& group, std::u16string_view text) {
 
 void StringStore::PackGroup(PackedGroup& group, std::span<const std::span<const std::byte>> parts,
                             ChunkedText* released) {
-    if (!packer_) packer_ = std::make_unique<Packer>();
+    if (!packer_) packer_ = std::make_unique<Packer>(packLevel_);
     const std::span<const unsigned char> deflated = packer_->pieces.Deflate(parts);
     // Its room serves the copy.
     if (released != nullptr) *released = {};
@@ -310,7 +314,7 @@ StringItem StringStore::Keep(ChunkedText&& text) {
     group->length = static_cast<std::uint32_t>(length);
     if (text.packed()) {
         // It was deflated as it was written, and so is never whole.
-        if (!packer_) packer_ = std::make_unique<Packer>();
+        if (!packer_) packer_ = std::make_unique<Packer>(packLevel_);
         const std::vector<unsigned char> deflated = std::move(text).TakeDeflated();
         auto* const bytes = arena_.Allocate<unsigned char>(deflated.size());
         std::memcpy(bytes, deflated.data(), deflated.size());

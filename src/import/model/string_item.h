@@ -15,6 +15,7 @@
 #include "import/model/run_list.h"
 #include "text/arena.h"
 #include "text/chunked_text.h"
+#include "text/piece_packer.h"
 
 namespace TextFilters::Import {
 
@@ -83,9 +84,11 @@ public:
     // thousand more at most, beside the text itself.
     static constexpr std::size_t kGroupLength = 2048;
 
-    // The groups that texts are packed in hold `groupLength` units or more.
+    // The groups that texts are packed in hold `groupLength` units or more, deflated at
+    // `packLevel`.
     explicit StringStore(std::size_t plainLimit = kTextHeldPlain,
-                         std::size_t groupLength = kGroupLength);
+                         std::size_t groupLength = kGroupLength,
+                         int packLevel = PiecePacker::kFastest);
     StringStore(StringStore&&) noexcept;
     StringStore& operator=(StringStore&&) noexcept;
     ~StringStore();
@@ -202,6 +205,7 @@ private:
     std::uint64_t plainLength_ = 0;  // of text held plain
     std::size_t plainLimit_;
     std::size_t groupLength_;
+    int packLevel_;
     std::vector<Run> runs_;
     RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce, held plain
     std::u16string hostText_;
