@@ -186,8 +186,9 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
     FormulaNumber formula = kDropped;
     StringItem kept;
     if (text.packed == nullptr && strings.WouldPack(r1c1.size())) {
-        // Texts that all differ, as the references of copies of one formula do, cost a packed
-        // group each, where their sources are often one or differ a little.
+        // Past the plain texts, a text is converted again as its block is written. The texts of
+        // copies of one formula differ in every reference, and would cost their deflated length
+        // each, where their sources are often one or differ a little.
         strings.CountText(r1c1.size());
         const FormulaSource source{KeepSource(text.plain), own,
                                    static_cast<std::uint32_t>(r1c1.size())};

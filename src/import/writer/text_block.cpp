@@ -217,7 +217,8 @@ std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
     }));
 }
 
-// Only a text of the same hash is asked about, which is all but never one that is not a formula's.
+// Asked only of a text of the same hash. The reader holds each formula's text once, so `other` is
+// most often a number format's, or the font's name; a long formula's, held packed, differs.
 bool TextBlock::ConvertsTo(const TableText& again, const TableText& other) const {
     if (other.packed != nullptr || other.string.size() != again.convertedAgain->length()) {
         return false;
