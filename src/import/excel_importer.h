@@ -19,10 +19,11 @@ namespace TextFilters::Import {
 // Failures are thrown as FilterError.
 class ExcelImporter {
 public:
-    // `cellsHeldPlain` is for tests of the cells held packed.
+    // `cellsHeldPlain` and `textHeldPlain` are for tests of the cells and the texts held packed.
     explicit ExcelImporter(Platform::DeviceContext referenceDc = nullptr,
-                           std::size_t cellsHeldPlain = CellStore::kCellsHeldPlain)
-        : workbook_(referenceDc), document_(workbook_.fonts, cellsHeldPlain) {}
+                           std::size_t cellsHeldPlain = CellStore::kCellsHeldPlain,
+                           std::size_t textHeldPlain = StringStore::kTextHeldPlain)
+        : workbook_(referenceDc, textHeldPlain), document_(workbook_.fonts, cellsHeldPlain) {}
     ExcelImporter(const ExcelImporter&) = delete;
     ExcelImporter& operator=(const ExcelImporter&) = delete;
 

@@ -4,9 +4,9 @@
 
 namespace TextFilters::Platform {
 
-RawDeflateStreams::RawDeflateStreams(int memoryLevel) {
-    if (deflateInit2(&deflater, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, memoryLevel,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
+RawDeflateStreams::RawDeflateStreams(int memoryLevel, int level) {
+    if (deflateInit2(&deflater, level, Z_DEFLATED, -MAX_WBITS, memoryLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
         throw std::bad_alloc();
     }
     if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK) {

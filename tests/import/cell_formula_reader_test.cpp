@@ -31,8 +31,13 @@ struct Sheet {
     std::pair<std::uint32_t, std::u16string> Read(const std::u16string& text) {
         Cell cell;
         reader.ReadFormula({{text}, std::nullopt, std::nullopt, false}, {}, cell);
-        return {cell.formula,
-                std::u16string(workbook.strings.Text(document.GetFormula(cell).text))};
+        return {cell.formula, TextOf(document.GetFormula(cell))};
+    }
+
+    // As the block is written.
+    std::u16string TextOf(const FormulaText& formula) const {
+        if (formula.source == nullptr) return std::u16string(workbook.strings.Text(formula.text));
+        return document.ConvertAgain(*formula.source, workbook.externalBooks).Join();
     }
 
     Workbook workbook;
@@ -40,12 +45,12 @@ struct Sheet {
     CellFormulaReader reader{workbook, document};
 };
 
-// Past the store's plain text, the converted texts are packed in groups: each reads back as it was
-// printed, wherever it stands, and a repeat finds the formula of its text, held plain or packed.
+// Past the store's plain text, the converted texts are not kept but converted again from their
+// sources: each reads back as it was printed, and a repeat finds the formula of its text, held
+// plain or converted again.
 TEST(CellFormulaReader, ConvertedTextsHeldPackedComeBackAndAreFoundAgain) {
     std::vector<std::u16string> texts;
-    // The first is held plain; the second to the fifth make a group, the sixth to the ninth
-    // another, and the tenth stays in the open group.
+    // The first and the last are held plain, and the others are converted again.
     for (std::size_t i = 0; i < 10; ++i) {
         texts.push_back(Sum(i == 0 ? 400 : i == 4 ? 3'000 : i == 9 ? 100 : 500 + i, i));
     }
@@ -54,6 +59,9 @@ TEST(CellFormulaReader, ConvertedTextsHeldPackedComeBackAndAreFoundAgain) {
     for (const std::u16string& text : texts) {
         const auto [formula, held] = sheet.Read(text);
         EXPECT_EQ(held, text) << formulas.size();
+        // The last is short enough to be held plain too.
+        EXPECT_EQ(sheet.document.Formula(formula).source != nullptr,
+                  !formulas.empty() && formulas.size() != 9);
         formulas.push_back(formula);
     }
     for (const std::size_t i : {9, 0, 3, 1, 9, 4, 5, 8, 2, 6, 7, 7, 0}) {

@@ -85,6 +85,28 @@ std::string LettersAndCounter(std::size_t length, std::size_t counter) {
     return text;
 }
 
+// A1+A2+… of `terms` terms, each named with `qualifier` in front.
+std::string SumOfA(std::size_t terms, const std::string& qualifier = "") {
+    std::string sum;
+    for (std::size_t i = 1; i <= terms; ++i) {
+        if (i > 1) sum += '+';
+        sum += qualifier;
+        sum += 'A';
+        sum += std::to_string(i);
+    }
+    return sum;
+}
+
+// A cell of the formula.
+std::string InCell(const std::string& formula) { return "<c><f>" + formula + "</f></c>"; }
+
+// The reference of the cell of this number in rows of ten from A1.
+std::string CellName(std::size_t number) {
+    std::string name(1, static_cast<char>('A' + number % 10));
+    name += std::to_string(number / 10 + 1);
+    return name;
+}
+
 HostileInput Shape(std::string name, int code, std::function<std::string()> package) {
     auto size = std::make_shared<std::size_t>(0);
     return {std::move(name), code,
@@ -747,6 +769,54 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                        return SheetData(Repeat(Row(Repeat(formula, 1'000)),
                                                std::max<std::size_t>(n / 100'000, 1)));
                    }),
+        // Rows of ten cells of long sums of references, which convert to texts that differ in
+        // every reference; their sources are alike, differ a little, or are masters and arrays.
+        SheetShape("CellsOfLongSumsOfReferences", 0,
+                   [=] {
+                       return RowsOfTen(n / 25, [](std::size_t) { return InCell(SumOfA(500)); });
+                   }),
+        SheetShape("CellsOfLongSumsOfReferencesThatCount", 0,
+                   [=] {
+                       return RowsOfTen(n / 25, [](std::size_t i) {
+                           return InCell(SumOfA(500) + "+" + std::to_string(i));
+                       });
+                   }),
+        SheetShape("CellsOfLongerSumsOfReferencesThatCount", 0,
+                   [=] {
+                       return RowsOfTen(n / 60, [](std::size_t i) {
+                           return InCell(SumOfA(1'000) + "+" + std::to_string(i));
+                       });
+                   }),
+        SheetShape("CellsOfLongSumsOfReferencesOfOtherSheets", 0,
+                   [=] {
+                       return RowsOfTen(n / 40,
+                                        [](std::size_t) { return InCell(SumOfA(500, "S!")); });
+                   }),
+        // Each master's range is its own cell, and the row after follows it.
+        SheetShape("RowsOfLongMastersOfReferencesAndTheirFollowers", 0,
+                   [=] {
+                       return RowsOfTen(n / 25, [](std::size_t i) {
+                           if (i / 10 % 2 == 1) {
+                               return "<c><f t=\"shared\" si=\"" + std::to_string(i - 10) + "\"/></c>";
+                           }
+                           return "<c><f t=\"shared\" si=\"" + std::to_string(i) + "\" ref=\"" +
+                                  CellName(i) + "\">" + SumOfA(500) + "</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfLongArrayFormulasOfReferences", 0,
+                   [=] {
+                       return RowsOfTen(n / 25, [](std::size_t i) {
+                           return "<c><f t=\"array\" ref=\"" + CellName(i) + "\">" + SumOfA(500) +
+                                  "</f></c>";
+                       });
+                   }),
+        Shape("CellsOfLongSumsOfReferencesOfAnotherBook", 0,
+              [=] {
+                  return WithBooksNamed({"other.xlsx"},
+                                        Repeat(Row(Repeat("<c><f>" + SumOfA(300, "[1]S!") + "</f></c>",
+                                                          10)),
+                                               n / 400));
+              }),
         // One formula of many terms, of each kind of operand and operator.
         SheetShape("LongSum", 0, [=] { return OneFormula(Repeat("1+", n) + "1"); }),
         SheetShape("LongSumOfReferences", 0, [=] { return OneFormula(Repeat("A1+", n) + "A1"); }),

@@ -230,6 +230,17 @@ std::uint32_t ImportedDocument::AddFormula(const FormulaText& formula) {
     return static_cast<std::uint32_t>(formulas_.size());
 }
 
+std::uint32_t ImportedDocument::AddFormula(const FormulaSource& source, std::uint64_t hash) {
+    return AddFormula({{}, hash, &sourcesOfFormulas_.emplace_back(source)});
+}
+
+ChunkedText ImportedDocument::ConvertAgain(const FormulaSource& source,
+                                           const ExternalBooks& books) const {
+    const ExcelFormulas::SourceText text(formulaSources_.Text(source.text));
+    return ExcelFormulas::ConvertForImport(
+        text, source.own, [&books](std::int64_t number) { return books.Find(number); }, nullptr);
+}
+
 void ImportedDocument::AddMergedRange(const A1Range& range, std::uint64_t count) {
     const bool ordered = range.Contains(range.first);
     if (!ordered || range.first == range.last || !Contains(range.first) || !Contains(range.last)) {

@@ -13,14 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "formulas/tree/cell_address.h"
 #include "import/model/cell_store.h"
 #include "import/model/column_widths.h"
+#include "import/model/external_books.h"
 #include "import/model/record_table.h"
 #include "import/model/repeating_runs.h"
 #include "import/model/run_list.h"
+#include "import/model/string_item.h"
 #include "import/model/workbook.h"
 #include "text/a1_reference.h"
 #include "text/arena.h"
+#include "text/chunked_text.h"
 #include "text/packed_text.h"
 
 namespace TextFilters::Import {
@@ -73,10 +77,22 @@ struct RecordIdentity<EmptyCellLook> {
     static bool Same(const EmptyCellLook& a, const EmptyCellLook& b);
 };
 
+// A formula whose R1C1 text is not kept but converted again as its block is written: its text as
+// the file gives it, in the document's store of sources, the place of its cell, and the length of
+// what it converts to.
+struct FormulaSource {
+    StringItem text;
+    ExcelFormulas::CellPosition own;
+    std::uint32_t length = 0;
+};
+
 // A formula's R1C1 text, and its hash as a text block's table of strings finds it.
 struct FormulaText {
-    StringItem text;  // in the workbook's store, or borrowed
+    StringItem text;  // in the workbook's store, or borrowed; empty where there is a source
     std::uint64_t hash = 0;
+    const FormulaSource* source = nullptr;
+
+    std::size_t length() const { return source != nullptr ? source->length : text.length(); }
 };
 
 class ImportedDocument {
@@ -112,6 +128,13 @@ public:
     bool PacksCells() const { return cells_.Packs(); }
 
     std::uint32_t AddFormula(const FormulaText& formula);
+    // Of a formula that is converted again from `source`, a text of FormulaSources, as its block
+    // is written.
+    std::uint32_t AddFormula(const FormulaSource& source, std::uint64_t hash);
+    // The sources of such formulas, kept as they stand and packed in groups long enough that
+    // sources which differ a little cost little more than one.
+    StringStore& FormulaSources() { return formulaSources_; }
+    const StringStore& FormulaSources() const { return formulaSources_; }
     // Of a text that outlives the document, such as a literal.
     std::uint32_t AddFormula(std::u16string_view borrowed) {
         return AddFormula({StringItem::Borrowed(borrowed), HashedString(borrowed).hash});
@@ -140,7 +163,12 @@ public:
     // At most this many cells are covered by a merge.
     std::uint64_t CoveredCellLimit() const;
 
-    const FormulaText& GetFormula(const Cell& cell) const { return formulas_[cell.formula - 1]; }
+    const FormulaText& GetFormula(const Cell& cell) const { return Formula(cell.formula); }
+    // By the number that AddFormula gave.
+    const FormulaText& Formula(std::uint32_t number) const { return formulas_[number - 1]; }
+    // The text of a formula that is converted again, as it was converted when it was read: that
+    // conversion gave the same, and so does this one.
+    ChunkedText ConvertAgain(const FormulaSource& source, const ExternalBooks& books) const;
 
     PageSetup page;
     ColumnWidths columnWidths;
@@ -207,6 +235,8 @@ private:
     // some: rows that repeat a pattern of layouts, or of runs of them, cost a block.
     NumberList emptyRows_;
     std::deque<FormulaText> formulas_;
+    std::deque<FormulaSource> sourcesOfFormulas_;
+    StringStore formulaSources_{0, StringStore::kLongestGrouped};
     // The height of each row, up to the last of its own height; rows without one are automatic.
     NumberList rowHeights_;
     RecordTable<A1Range> mergedRanges_;

@@ -39,9 +39,6 @@ std::uint32_t WriteHostText(std::u16string_view text, char16_t* out) {
 
 constexpr std::uint32_t kMaxFirstRun = INT32_MAX;
 
-// A group is packed once it holds this many bytes, so a reader of one text inflates a few
-// thousand more at most, beside the text itself.
-constexpr std::size_t kGroupBytes = 4096;
 static_assert(StringStore::kLongestPacked * sizeof(char16_t) <= PiecePacker::kLargestPiece);
 static_assert(StringStore::kLongestGrouped == TextGroups::kLongest);
 
@@ -61,14 +58,17 @@ struct PackedPlace {
 };
 
 struct StringStore::Packer {
-    TextGroups groups{kGroupBytes};
+    explicit Packer(std::size_t groupBytes) : groups(groupBytes) {}
+
+    TextGroups groups;
     PiecePacker& pieces = groups.packer();
     // The long text read last.
     const PackedGroup* unpackedGroup = nullptr;
     std::u16string unpacked;
 };
 
-StringStore::StringStore(std::size_t plainLimit) : plainLimit_(plainLimit) {}
+StringStore::StringStore(std::size_t plainLimit, std::size_t groupBytes)
+    : plainLimit_(plainLimit), groupBytes_(groupBytes) {}
 StringStore::StringStore(StringStore&&) noexcept = default;
 StringStore& StringStore::operator=(StringStore&&) noexcept = default;
 StringStore::~StringStore() = default;
@@ -139,7 +139,7 @@ StringItem StringStore::Hold(std::u16string_view text) {
 }
 
 const void* StringStore::Pack(std::u16string_view text) {
-    if (!packer_) packer_ = std::make_unique<Packer>();
+    if (!packer_) packer_ = std::make_unique<Packer>(groupBytes_);
     // A long text is a group of its own, deflated where it stands rather than copied.
     if (text.size() >= kLongestGrouped) {
         auto* const group = new (arena_.Allocate<PackedGroup>(1)) PackedGroup;
@@ -157,7 +157,7 @@ void StringStore::PackGroup(PackedGroup& group, std::u16string_view text) {
 
 void StringStore::PackGroup(PackedGroup& group, std::span<const std::span<const std::byte>> parts,
                             ChunkedText* released) {
-    if (!packer_) packer_ = std::make_unique<Packer>();
+    if (!packer_) packer_ = std::make_unique<Packer>(groupBytes_);
     const std::span<const unsigned char> deflated = packer_->pieces.Deflate(parts);
     // Its room serves the copy.
     if (released != nullptr) *released = {};
@@ -303,7 +303,7 @@ StringItem StringStore::Keep(ChunkedText&& text) {
     group->length = static_cast<std::uint32_t>(length);
     if (text.packed()) {
         // It was deflated as it was written, and so is never whole.
-        if (!packer_) packer_ = std::make_unique<Packer>();
+        if (!packer_) packer_ = std::make_unique<Packer>(groupBytes_);
         const std::vector<unsigned char> deflated = std::move(text).TakeDeflated();
         auto* const bytes = arena_.Allocate<unsigned char>(deflated.size());
         std::memcpy(bytes, deflated.data(), deflated.size());

@@ -79,8 +79,13 @@ public:
     // A text that its writer deflated, which is read whole only where its bytes fit zlib's
     // counts.
     static constexpr std::size_t kLongestDeflated = UINT32_MAX / sizeof(char16_t);
+    // A group is packed once it holds about this many bytes, so a reader of one text inflates a
+    // few thousand more at most, beside the text itself.
+    static constexpr std::size_t kGroupBytes = 4096;
 
-    explicit StringStore(std::size_t plainLimit = kTextHeldPlain);
+    // The groups that texts are packed in hold about `groupBytes` or more.
+    explicit StringStore(std::size_t plainLimit = kTextHeldPlain,
+                         std::size_t groupBytes = kGroupBytes);
     StringStore(StringStore&&) noexcept;
     StringStore& operator=(StringStore&&) noexcept;
     ~StringStore();
@@ -139,6 +144,12 @@ public:
     // first.
     StringItem Keep(ChunkedText&& text);
 
+    // Whether a text of this length that is kept next would be packed.
+    bool WouldPack(std::size_t length) const { return Packs(length); }
+    // A copy of the text as it stands, which counts toward nothing: for a text that stands in for
+    // one that was counted.
+    StringItem KeepUncounted(std::u16string_view text) { return Hold(text); }
+
     // Counts text that is only looked at, or held once for many, as if it were kept as often as
     // it is read, so that the store throws where it would.
     void CountText(std::uint64_t length);
@@ -190,6 +201,7 @@ private:
     std::uint64_t totalLength_ = 0;
     std::uint64_t plainLength_ = 0;  // of text held plain
     std::size_t plainLimit_;
+    std::size_t groupBytes_;
     std::vector<Run> runs_;
     RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce, held plain
     std::u16string hostText_;
@@ -213,6 +225,13 @@ public:
     template <class Same>
     std::uint32_t Find(std::uint32_t hash, Same same) const {
         return slots_.empty() ? 0 : SlotOf(hash, same);
+    }
+    // As Find, where `same` is asked of the items' numbers.
+    template <class Same>
+    std::uint32_t FindNumber(std::uint32_t hash, Same same) const {
+        return Find(hash, [&](const StringItem& held) {
+            return same(static_cast<std::uint32_t>(&held - items_.data()) + 1);
+        });
     }
     // The number of the item alike `item`, which is added where there is none.
     std::uint32_t FindOrAdd(const StringItem& item, std::uint32_t hash, const StringStore& strings);

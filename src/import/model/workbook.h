@@ -18,7 +18,9 @@ using ThemeColorList = HeldOnceList<std::optional<Color>>;
 
 // What the parts of a workbook give to its sheets. Nothing of it outlives the import.
 struct Workbook {
-    explicit Workbook(Platform::DeviceContext referenceDc) : fonts(referenceDc) {}
+    explicit Workbook(Platform::DeviceContext referenceDc,
+                      std::size_t textHeldPlain = StringStore::kTextHeldPlain)
+        : fonts(referenceDc), strings(textHeldPlain) {}
 
     Fonts fonts;
     StringStore strings;

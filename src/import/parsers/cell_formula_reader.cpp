@@ -178,17 +178,54 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
     StringStore& strings = workbook_.strings;
     const std::u16string r1c1 = std::move(*converted).Join();
     const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(r1c1));
-    if (const std::uint32_t found = texts_.Find(hash, [&](const StringItem& held) {
-            return held.length() == r1c1.size() && strings.Text(held) == r1c1;
-        })) {
+    if (const std::uint32_t found = texts_.FindNumber(
+            hash, [&](std::uint32_t number) { return HoldsText(number, r1c1); })) {
         strings.CountText(r1c1.size());
         return formulasOfTexts_[found - 1];
     }
-    const StringItem kept = strings.Keep(r1c1);
-    const FormulaNumber formula = document_.AddFormula({kept, HashedString(r1c1).hash});
+    FormulaNumber formula = kDropped;
+    StringItem kept;
+    if (text.packed == nullptr && strings.WouldPack(r1c1.size())) {
+        // Past the plain texts, a text is converted again as its block is written. The texts of
+        // copies of one formula differ in every reference, and would cost their deflated length
+        // each, where their sources are often one or differ a little.
+        strings.CountText(r1c1.size());
+        const FormulaSource source{KeepSource(text.plain), own,
+                                   static_cast<std::uint32_t>(r1c1.size())};
+        formula = document_.AddFormula(source, HashedString(r1c1).hash);
+    } else {
+        kept = strings.Keep(r1c1);
+        formula = document_.AddFormula({kept, HashedString(r1c1).hash});
+    }
     texts_.Add(kept, hash);
     formulasOfTexts_.push_back(formula);
     return formula;
+}
+
+bool CellFormulaReader::HoldsText(std::uint32_t number, std::u16string_view r1c1) const {
+    const FormulaText& held = document_.Formula(formulasOfTexts_[number - 1]);
+    if (held.length() != r1c1.size()) return false;
+    if (held.source == nullptr) return workbook_.strings.Text(held.text) == r1c1;
+    // Copies of one formula may give one text in turn.
+    if (convertedAgain_ != held.source) {
+        convertedAgain_ = nullptr;
+        againText_ = document_.ConvertAgain(*held.source, workbook_.externalBooks).Join();
+        convertedAgain_ = held.source;
+    }
+    return againText_ == r1c1;
+}
+
+StringItem CellFormulaReader::KeepSource(std::u16string_view text) {
+    StringStore& sources = document_.FormulaSources();
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(text));
+    if (const std::uint32_t found = sources_.Find(hash, [&](const StringItem& held) {
+            return held.length() == text.size() && sources.Text(held) == text;
+        })) {
+        return sources_[found];
+    }
+    const StringItem kept = sources.KeepUncounted(text);
+    sources_.Add(kept, hash);
+    return kept;
 }
 
 // As Convert keeps a text, for one that is not joined first, so that it never stands in memory

@@ -95,6 +95,10 @@ private:
     FormulaNumber Convert(const HeldFormulaText& text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);
     FormulaNumber KeepLong(ChunkedText&& r1c1);
+    // Whether the formula of this number in texts_ has this text.
+    bool HoldsText(std::uint32_t number, std::u16string_view r1c1) const;
+    // The source of a formula that is converted again, held once where sources are alike.
+    StringItem KeepSource(std::u16string_view text);
     // The R1C1 text of a formula, and what it gives where `kind` asks for it; none for a formula
     // that the host cannot use.
     std::optional<ChunkedText> ConvertText(
@@ -125,6 +129,11 @@ private:
     // The converted texts, each held once, and the formula of each by its number there.
     DistinctItems texts_;
     std::vector<FormulaNumber> formulasOfTexts_;
+    // The sources of the formulas that are converted again, each held once.
+    DistinctItems sources_;
+    // The text of the held one converted again last.
+    mutable const FormulaSource* convertedAgain_ = nullptr;
+    mutable std::u16string againText_;
     MasterRanges ranges_;
     std::vector<FormulaNumber> formulasOfRanges_;  // by the masters' numbers in ranges_
     // The ranges of ranges_, each added once, by the masters' numbers there from 1.

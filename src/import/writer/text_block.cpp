@@ -203,6 +203,10 @@ std::uint16_t TextBlock::AddString(const HashedString& string) {
 // The text of a packed formula lasts only until the store reads another, so the table holds a copy
 // of each such short text that it adds. A long one is read again when the block is written.
 std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
+    if (formula.source != nullptr) {
+        return ToIndex(
+            strings_.FindOrAdd({HashedString({}, formula.hash), nullptr, &formula, this}));
+    }
     if (formula.text.packed() && formula.text.length() >= StringStore::kLongestGrouped) {
         return ToIndex(strings_.FindOrAdd({HashedString({}, formula.hash), &formula.text}));
     }
@@ -211,6 +215,17 @@ std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
     return ToIndex(strings_.FindOrAdd({string}, [&](const TableText& text) {
         return TableText{HashedString(packedCopies_.CopyText(text.string.text), text.string.hash)};
     }));
+}
+
+// Asked only of a text of the same hash. The reader holds each formula's text once, so `other` is
+// most often a number format's, or the font's name; a long formula's, held packed, differs.
+bool TextBlock::ConvertsTo(const TableText& again, const TableText& other) const {
+    if (other.packed != nullptr || other.string.size() != again.convertedAgain->length()) {
+        return false;
+    }
+    const std::u16string text =
+        document_.ConvertAgain(*again.convertedAgain->source, books_).Join();
+    return RecordIdentity<HashedString>::Same(HashedString(text, other.string.hash), other.string);
 }
 
 std::uint16_t TextBlock::AddHyperlinkField(BorrowedText target) {

@@ -32,6 +32,7 @@ public:
         : document_(document),
           sheetFonts_(workbook.fonts),
           sheetStrings_(workbook.strings),
+          books_(workbook.externalBooks),
           columnWidths_(columnWidths) {}
 
     // The first cell is visible, and the text of the rows is no longer than kMaxLength.
@@ -47,21 +48,33 @@ public:
 
 private:
     // A text of the table. A long formula's, which the store holds packed, stays there, and goes
-    // into the block a piece at a time.
+    // into the block a piece at a time; so does one that is converted again, as it is written.
     struct TableText {
         HashedString string;
         const StringItem* packed = nullptr;
+        const FormulaText* convertedAgain = nullptr;
+        const TextBlock* block = nullptr;  // of one converted again
     };
-    // The reader holds each long formula's text once, so such texts are told apart by their
-    // items.
+    // The reader holds each formula's text once, so the texts of formulas are told apart by their
+    // items, or by their sources.
     struct TableTextIdentity {
         static std::uint64_t Hash(const TableText& text) { return text.string.hash; }
         static bool Same(const TableText& a, const TableText& b) {
             if (a.string.hash != b.string.hash) return false;
+            if (a.convertedAgain != nullptr || b.convertedAgain != nullptr) {
+                if (a.convertedAgain != nullptr && b.convertedAgain != nullptr) {
+                    return a.convertedAgain == b.convertedAgain;
+                }
+                return a.convertedAgain != nullptr ? a.block->ConvertsTo(a, b)
+                                                   : b.block->ConvertsTo(b, a);
+            }
             if (a.packed != nullptr || b.packed != nullptr) return a.packed == b.packed;
             return RecordIdentity<HashedString>::Same(a.string, b.string);
         }
     };
+    // Whether `again`, a formula's text that is converted again, is the text `other`, which is not
+    // a formula's.
+    bool ConvertsTo(const TableText& again, const TableText& other) const;
 
     // All that tells one paragraph format from another.
     struct ParagraphStyle {
@@ -88,6 +101,7 @@ private:
     const ImportedDocument& document_;
     const Fonts& sheetFonts_;
     const StringStore& sheetStrings_;
+    const ExternalBooks& books_;
     std::span<const std::uint32_t> columnWidths_;
 
     std::u16string text_;

@@ -75,8 +75,10 @@ std::uint64_t TextBlock::GetSize() const {
         size += sizeof(QZFieldData) + (target.size() + 1) * sizeof(char16_t);
     }
     for (const TableText& text : strings_.records()) {
-        size += text.packed != nullptr ? (text.packed->length() + 1) * sizeof(char16_t)
-                                       : (text.string.size() + 1) * sizeof(char16_t);
+        std::size_t length = text.string.size();
+        if (text.packed != nullptr) length = text.packed->length();
+        if (text.convertedAgain != nullptr) length = text.convertedAgain->length();
+        size += (length + 1) * sizeof(char16_t);
     }
     return size;
 }
@@ -146,7 +148,9 @@ void TextBlock::WriteTable(BlockWriter& out) const {
     std::u16string scratch;
     for (const TableText& text : strings_.records()) {
         const auto write = [&out](std::u16string_view piece) { out.WriteAll<char16_t>(piece); };
-        if (text.packed != nullptr) {
+        if (text.convertedAgain != nullptr) {
+            document_.ConvertAgain(*text.convertedAgain->source, books_).ForEachPiece(write);
+        } else if (text.packed != nullptr) {
             sheetStrings_.ForEachPiece(*text.packed, write);
         } else if (text.string.packed != nullptr) {
             // A long number format goes into the block a piece at a time.
