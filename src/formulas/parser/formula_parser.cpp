@@ -120,6 +120,7 @@ private:
         std::size_t count = 0;
         Expression token = ArrayTokenizer(text_, lastPlainPair_)
                                .Run(open, close, [&](Expression& element, bool endsRow) {
+                                   Settle(element);
                                    AddElement(element, *array, arena_);
                                    ++count;
                                    if (endsRow && array->columns == SIZE_MAX) {
@@ -275,6 +276,7 @@ private:
             std::holds_alternative<Tokens::NameToken>(token.value)) {
             throw FormulaError(FormulaServiceCode::NotSupported);
         }
+        Settle(token);
         try {
             BuildParseTreeNext(token, group, arena_);
         } catch (const SyntaxError& error) {
@@ -282,6 +284,26 @@ private:
             return;
         }
         if (listener_ != nullptr && !refused_) listener_->GroupGrew(*topLevel_.group, group);
+    }
+
+    // A long number is written from the text, where a listener writes the tree; a long name that
+    // is kept gets its text, which the token being read still holds.
+    void Settle(Expression& token) const {
+        if (auto* number = std::get_if<Tokens::Constant>(&token.value)) {
+            if (!number->IsLong()) return;
+            const std::size_t first = number->longFirst;
+            if (listener_ != nullptr) {
+                listener_->LongNumberRead(token.firstIndex, first, number->longEnd,
+                                          std::move(number->text));
+                number->text.clear();
+            } else {
+                std::u16string written(text_[first] == u'.' ? 1 : 0, u'0');
+                written += text_.substr(first, number->longEnd - first);
+                number->text = std::move(written);
+            }
+        } else if (auto* name = std::get_if<Tokens::NameToken>(&token.value)) {
+            if (name->longLength != 0) name->name = text_.substr(name->longFirst, name->longLength);
+        }
     }
 
     const SourceText& text_;

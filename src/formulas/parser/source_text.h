@@ -29,12 +29,14 @@ protected:
 };
 
 // Indexes are those of the whole text. Reading a character outside the window moves it: forward,
-// it drops what lies more than a piece behind, unless a token being read holds it (Hold); backward
-// or far ahead, it starts anew. So a view of the text lasts while the window only grows, which it
-// does while a token is held.
+// it drops what lies more than a piece behind, unless a token being read holds it (Hold) and began
+// at most kHeldPieces pieces before; backward or far ahead, it starts anew. So a view of the text
+// lasts while the window only grows, which it does while a short token is held. A long token
+// reads on without views of its own, or keeps the pieces that it viewed as they are dropped.
 class SourceText {
 public:
     static constexpr std::size_t npos = std::u16string_view::npos;
+    static constexpr std::size_t kHeldPieces = 2;
 
     SourceText(std::u16string_view whole)  // NOLINT(google-explicit-constructor)
         : size_(whole.size()), window_(whole) {}
