@@ -73,7 +73,7 @@ bool CellReferenceTokenizer::ReadR1C1Number(Coordinate& coordinate) {
     if (SkipDigits(magnitude) == 0) return false;
     std::optional<std::int32_t> number;
     const std::int64_t value = negative ? -magnitude : magnitude;
-    if (signs <= 1 && magnitude <= kPastInteger && value >= INT32_MIN && value <= INT32_MAX) {
+    if (signs <= 1 && value >= INT32_MIN && value <= INT32_MAX) {
         number = static_cast<std::int32_t>(value);
     }
     coordinate.SetNumber(number);

@@ -47,6 +47,13 @@ public:
 
     std::size_t size() const { return size_; }
     bool IsWhole() const { return source_ == nullptr; }
+    // The code units that the window and the views of the held token keep plain.
+    std::size_t PlainSize() const {
+        if (pieces_ == nullptr) return window_.size();
+        std::size_t size = pieces_->plain->size();
+        for (const auto& retired : pieces_->retired) size += retired->size();
+        return size;
+    }
     // Of a whole text; null for one given in pieces.
     const char16_t* WholeData() const { return source_ == nullptr ? window_.data() : nullptr; }
 

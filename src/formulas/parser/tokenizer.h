@@ -83,11 +83,10 @@ protected:
         const std::size_t first = position_;
         value = 0;
         for (char16_t c; IsDigit(c = PeekChar()); Advance()) {
-            if (value <= kPastInteger) value = value * 10 + (c - u'0');
+            if (value <= std::int64_t{UINT32_MAX}) value = value * 10 + (c - u'0');
         }
         return position_ - first;
     }
-    static constexpr std::int64_t kPastInteger = std::int64_t{UINT32_MAX};
 
     template <class Predicate>
     std::u16string_view ReadWhile(Predicate belongs) {
