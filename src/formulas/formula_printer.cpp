@@ -327,7 +327,10 @@ private:
     }
 
     void PrintBody(const Function& function) {
-        out_ += function.name;
+        if (!function.name.empty() || strings_ == nullptr ||
+            !strings_->Write(function.position, out_)) {
+            out_ += function.name;
+        }
         out_ += u'(';
         const std::size_t start = out_.size();
         std::size_t count = 0;

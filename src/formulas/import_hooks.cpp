@@ -96,6 +96,10 @@ public:
         strings_.AddNumber(position, first, end, std::move(shape));
     }
 
+    void LongCallNameRead(std::size_t position, std::size_t first, std::size_t end) override {
+        strings_.Add(position, first, end);
+    }
+
     void GroupGrew(Formula& root, Formula& group) override {
         Complete(root, group.children.back());
         // The last operand stays, and so does the operator in front of it, which decides how the

@@ -198,6 +198,8 @@ std::vector<std::u16string> LongTokens(std::size_t length) {
         u"LEFT" + run(u'T'),
         u"F" + run(u'F') + u"(1)",
         u"SUM" + run(u'1') + u"(1)",
+        u"-F" + run(u'.') + u"(1,2)%+1",
+        u"1+A" + run(u'1') + u"(1)",
         u"#N" + run(u'A'),
         u"1+" + run(u' ') + u"1",
         u"A1" + run(u' ') + u"B1",
@@ -514,7 +516,8 @@ TEST(SourceText, ReadsALongTokenInAFewPieces) {
          {u"1+" + run(u'7') + u"+1", u"1+." + run(u'5') + u"+1", u"1E" + run(u'0') + u"1",
           u"1+A" + run(u'1') + u"+1", u"A" + run(u'0') + u"1", u"1+" + run(u'A') + u"1",
           u"R1C1+A1:B" + run(u'0') + u"1", u"1+n" + run(u'm') + u"+1", u"1+" + run(u'L'),
-          u"1+" + run(u' ') + u"1", u"{1," + run(u'7') + u"}", u"1+\"" + run(u'x') + u"\""}) {
+          u"1+" + run(u' ') + u"1", u"{1," + run(u'7') + u"}", u"1+\"" + run(u'x') + u"\"",
+          u"1+F" + run(u'F') + u"(1)+1", u"-F" + run(u'1') + u"(1,SUM(2))%"}) {
         SCOPED_TRACE(Testing::Narrow(formula.substr(0, 40)));
         StringPieces pieces(formula, kPiece);
         const SourceText source(pieces);

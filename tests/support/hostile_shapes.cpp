@@ -768,6 +768,8 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                    [=] { return OneFormula("1+" + std::string(4 * n, 'A') + "1+1"); }),
         SheetShape("LongName", 0,
                    [=] { return OneFormula("1+n" + std::string(4 * n, 'm') + "+1"); }),
+        SheetShape("LongNameOfACall", 0,
+                   [=] { return OneFormula("1+F" + std::string(4 * n, 'F') + "(1)+1"); }),
         SheetShape("LongBlank", 0,
                    [=] { return OneFormula("1+" + std::string(4 * n, ' ') + "1"); }),
         SheetShape("LongSigns", 0, [=] { return OneFormula(std::string(n, '-') + "1"); }),

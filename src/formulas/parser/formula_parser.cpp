@@ -61,6 +61,7 @@ private:
         NodeOwner<Formula> node;      // of the parentheses
         NodeOwner<Formula> argument;  // of a call, the one that its last tokens build
         std::size_t nameStart = 0;    // of a call, or where the error index points
+        bool longName = false;        // of a call, whose node holds none
     };
 
     // Each Read function answers the last index that it took. A string, array or quoted name that
@@ -146,8 +147,15 @@ private:
         scope.nameStart = open;
         while (scope.nameStart > 0 && inName(text_[scope.nameStart - 1])) --scope.nameStart;
         if (IsLetter(text_[scope.nameStart])) {
+            // A long name is written from the text, as a long string is, where a listener writes
+            // the tree; no function has such a name.
+            scope.longName =
+                listener_ != nullptr && !text_.IsWhole() && open - scope.nameStart > kLongToken;
             scope.node = MakeNodeWithTextIn<Function>(
-                arena_, text_.substr(scope.nameStart, open - scope.nameStart), std::size_t{0});
+                arena_,
+                scope.longName ? std::u16string_view()
+                               : text_.substr(scope.nameStart, open - scope.nameStart),
+                std::size_t{0});
         } else {
             scope.node = MakeNodeIn<Formula>(arena_);
             scope.group = scope.node.get();
@@ -181,9 +189,13 @@ private:
         Finish(scope, close);
         if (scope.node->kind == NodeKind::Function) {
             EndArgument(scope);
-            Place({Tokens::FunctionExpression{
-                       NodeOwner<Function>(static_cast<Function*>(scope.node.release()))},
-                   text_, scope.nameStart, close + 1});
+            Expression call(Tokens::FunctionExpression{NodeOwner<Function>(
+                                static_cast<Function*>(scope.node.release()))},
+                            text_, scope.nameStart, close + 1);
+            if (scope.longName) {
+                listener_->LongCallNameRead(call.firstIndex, scope.nameStart, scope.open);
+            }
+            Place(std::move(call));
         } else {
             lastPlainPair_ = scope.nameStart;
             Place({Tokens::ParenthesisPair{std::move(scope.node)}, text_, scope.open, close + 1});

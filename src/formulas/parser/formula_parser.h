@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formulas/parser/source_text.h"
+#include "formulas/parser/tokenizer.h"
 #include "formulas/parser/tokens.h"
 #include "formulas/tree/parse_tree.h"
 
@@ -46,6 +47,8 @@ public:
     // reads as it reads this one.
     virtual void LongNumberRead(std::size_t position, std::size_t first, std::size_t end,
                                 std::u16string shape) = 0;
+    // The same for the name of a call longer than kLongToken, which stands from `first` to `end`.
+    virtual void LongCallNameRead(std::size_t position, std::size_t first, std::size_t end) = 0;
 
 protected:
     ~ParseListener() = default;
