@@ -458,8 +458,13 @@ private:
 
 // As written, the text between the quotes has its quotes doubled, as the printer doubles them.
 bool LongStrings::Write(std::size_t position, ChunkedText& out, bool shape) const {
-    const auto span = std::ranges::find(spans_, position, &Span::position);
-    if (span == spans_.end()) return false;
+    const auto from = spans_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, spans_.size()));
+    auto span = std::ranges::find(from, spans_.end(), position, &Span::position);
+    if (span == spans_.end()) {
+        span = std::ranges::find(spans_.begin(), from, position, &Span::position);
+        if (span == from) return false;
+    }
+    next_ = static_cast<std::size_t>(span - spans_.begin()) + 1;
     if (shape) {
         out += span->shape;
         return true;

@@ -51,6 +51,8 @@ private:
 
     const SourceText& source_;
     std::vector<Span> spans_;  // in the order of the text
+    // Behind the one written last: they are written in the order of the text, mostly.
+    mutable std::size_t next_ = 0;
 };
 
 // The text that PrintFormula gives, taking the tree apart as it is written, so that a long
