@@ -249,7 +249,11 @@ private:
         return printing.leftStandIn + std::u16string(out_.Tail(colon));
     }
 
+    // Or is a long number, which is packed as it is written too.
     static bool HasLongBook(const Formula& operand) {
+        if (IsConstant(operand, ConstantType::Numerical)) {
+            return static_cast<const Constant&>(operand).Text().empty();
+        }
         const auto* reference = operand.As<CellReference>();
         return reference != nullptr && !reference->deleted() &&
                static_cast<const Qualifier&>(reference->qualifier).longWorkbook != nullptr;
@@ -258,7 +262,7 @@ private:
     // The operand's text with each long book's stand-in in its place.
     std::u16string StandInOf(const Formula& operand) const {
         ChunkedText text;
-        FormulaPrinter printer(text, own_, notation_);
+        FormulaPrinter printer(text, own_, notation_, nullptr, strings_);
         printer.standIns_ = true;
         printer.Print(operand);
         return std::move(text).Join();
@@ -323,7 +327,10 @@ private:
     }
 
     void PrintBody(const Function& function) {
-        out_ += function.name;
+        if (!function.name.empty() || strings_ == nullptr ||
+            !strings_->Write(function.position, out_)) {
+            out_ += function.name;
+        }
         out_ += u'(';
         const std::size_t start = out_.size();
         std::size_t count = 0;
@@ -355,7 +362,8 @@ private:
             const std::size_t first = Resume(constant, printing);
             PrintElements(constant, first, constant.children.size(), printing);
             out_ += u'}';
-        } else {
+        } else if (strings_ == nullptr || !constant.Text().empty() ||
+                   !strings_->Write(constant.position, out_, standIns_)) {
             out_ += constant.Text();
         }
     }
@@ -449,9 +457,19 @@ private:
 }  // namespace
 
 // As written, the text between the quotes has its quotes doubled, as the printer doubles them.
-bool LongStrings::Write(std::size_t position, ChunkedText& out) const {
-    const auto span = std::ranges::find(spans_, position, &Span::position);
-    if (span == spans_.end()) return false;
+bool LongStrings::Write(std::size_t position, ChunkedText& out, bool shape) const {
+    const auto from = spans_.begin() + static_cast<std::ptrdiff_t>(std::min(next_, spans_.size()));
+    auto span = std::ranges::find(from, spans_.end(), position, &Span::position);
+    if (span == spans_.end()) {
+        span = std::ranges::find(spans_.begin(), from, position, &Span::position);
+        if (span == from) return false;
+    }
+    next_ = static_cast<std::size_t>(span - spans_.begin()) + 1;
+    if (shape) {
+        out += span->shape;
+        return true;
+    }
+    if (!span->shape.empty() && source_[span->first] == u'.') out += u'0';
     constexpr std::size_t kPart = std::size_t{1} << 16;
     for (std::size_t at = span->first; at < span->end; at += kPart) {
         out += source_.Passing(at, std::min(kPart, span->end - at));

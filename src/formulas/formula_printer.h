@@ -20,31 +20,39 @@ std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceN
 // The same text in pieces, for a caller that releases the tree before it joins them.
 ChunkedText PrintFormula(const Formula& root, const CellPosition& own, ReferenceNotation notation);
 
-// Long strings of a formula given in pieces, which the parse tree holds without their text: where
-// each stands in the source, by the position of its node, so that it is written from there a piece
-// at a time.
+// Long strings, numbers and names of calls of a formula given in pieces, which the parse tree holds
+// without their text: where each stands in the source, by the position of its node, so that it is
+// written from there a piece at a time.
 class LongStrings {
 public:
     explicit LongStrings(const SourceText& source) : source_(source) {}
 
     // The string whose node stands at `position` holds the text from `first` to `end`, quoted as
-    // it is written.
+    // it is written; or the call's name is that text.
     void Add(std::size_t position, std::size_t first, std::size_t end) {
-        spans_.push_back({position, first, end});
+        spans_.push_back({position, first, end, {}});
     }
-    // Appends the quoted text of the string whose node stands at `position`, if it is one of
-    // them, and packs it as it goes.
-    bool Write(std::size_t position, ChunkedText& out) const;
+    // The number whose node stands at `position` is written from `first` to `end`, with a 0 in
+    // front of a leading point; `shape` reads as it does.
+    void AddNumber(std::size_t position, std::size_t first, std::size_t end, std::u16string shape) {
+        spans_.push_back({position, first, end, std::move(shape)});
+    }
+    // Appends the quoted text of the string, or the text of the number or name, whose node stands
+    // at `position`, if it is one of them, and packs it as it goes. With `shape`, a number's shape.
+    bool Write(std::size_t position, ChunkedText& out, bool shape = false) const;
 
 private:
     struct Span {
         std::size_t position;
         std::size_t first;
         std::size_t end;
+        std::u16string shape;  // of a number
     };
 
     const SourceText& source_;
     std::vector<Span> spans_;  // in the order of the text
+    // Behind the one written last: they are written in the order of the text, mostly.
+    mutable std::size_t next_ = 0;
 };
 
 // The text that PrintFormula gives, taking the tree apart as it is written, so that a long

@@ -91,6 +91,15 @@ public:
         strings_.Add(position, first, end);
     }
 
+    void LongNumberRead(std::size_t position, std::size_t first, std::size_t end,
+                        std::u16string shape) override {
+        strings_.AddNumber(position, first, end, std::move(shape));
+    }
+
+    void LongCallNameRead(std::size_t position, std::size_t first, std::size_t end) override {
+        strings_.Add(position, first, end);
+    }
+
     void GroupGrew(Formula& root, Formula& group) override {
         Complete(root, group.children.back());
         // The last operand stays, and so does the operator in front of it, which decides how the

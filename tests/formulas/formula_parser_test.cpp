@@ -4,6 +4,7 @@
 
 #include "formulas/tree/cell_reference.h"
 #include "platform/result_codes.h"
+#include "support/host_calls.h"
 #include "support/workbook_builder.h"
 #include "text/strings.h"
 
@@ -82,6 +83,50 @@ TEST(FormulaParser, BuildsTheTree) {
         Formula root;
         ParseFormula(test.text, test.notation, root);
         EXPECT_EQ(Outline(root), test.outline);
+    }
+}
+
+// A column or row stands for a number only within 32 bits, however many digits or letters it has;
+// a relative part in brackets takes one sign at most.
+TEST(FormulaParser, ReadsTheNumbersOfReferencesWithin32Bits) {
+    constexpr std::int64_t kNone = INT64_MIN;
+    const std::u16string many(30, u'A');
+    const struct {
+        std::u16string text;
+        std::int64_t column;
+        std::int64_t row;
+        ReferenceNotation notation = A1;
+    } kCases[] = {
+        {u"B2147483647", 2, INT32_MAX},
+        {u"B2147483648", 2, kNone},
+        {u"B3000000000", 2, kNone},
+        {u"B4294967296", 2, kNone},
+        {u"B" + std::u16string(30, u'9'), 2, kNone},
+        {u"FXSHRXW1", INT32_MAX, 1},
+        {u"FXSHRXX1", kNone, 1},
+        {many + u"1", kNone, 1},
+        {u"R2147483647C3", 3, INT32_MAX, R1C1},
+        {u"R3000000000C3", 3, kNone, R1C1},
+        {u"R[2147483647]C", 0, INT32_MAX, R1C1},
+        {u"R[2147483648]C", 0, kNone, R1C1},
+        {u"R[-2147483648]C", 0, INT32_MIN, R1C1},
+        {u"R[-2147483649]C", 0, kNone, R1C1},
+        {u"R[-3000000000]C", 0, kNone, R1C1},
+        {u"R[+0007]C", 0, 7, R1C1},
+        {u"R[--1]C", 0, kNone, R1C1},
+        {u"R[+-1]C[" + std::u16string(30, u'0') + u"5]", 5, kNone, R1C1},
+    };
+    const auto value = [](const Coordinate& coordinate) {
+        return coordinate.number() ? *coordinate.number() : kNone;
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(Testing::Narrow(test.text));
+        Formula root;
+        ParseFormula(test.text, test.notation, root);
+        const std::vector<CellReference*> references = root.CollectReferences();
+        ASSERT_EQ(references.size(), 1u);
+        EXPECT_EQ(value(references[0]->FirstEnd().column), test.column);
+        EXPECT_EQ(value(references[0]->FirstEnd().row), test.row);
     }
 }
 

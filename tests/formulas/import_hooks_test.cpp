@@ -145,6 +145,70 @@ std::vector<std::u16string> LongParts(std::size_t count) {
     };
 }
 
+// Long tokens of every kind other than strings, with `length` characters of their own: numbers and
+// their parts, references and their columns and rows, sheets, books, spans, names, calls, errors
+// and blanks, beside what the scanner reads them against.
+std::vector<std::u16string> LongTokens(std::size_t length) {
+    const auto run = [length](char16_t c) { return std::u16string(length, c); };
+    const std::u16string number = run(u'7');
+    return {
+        number,
+        u"1+" + number + u"%+1",
+        u"-" + run(u'0'),
+        u"1." + run(u'5'),
+        u"." + run(u'5') + u"*2",
+        u"1E" + run(u'0') + u"1",
+        u"1.5e-" + run(u'0') + u"+1",
+        u"1E+" + run(u'0'),
+        u"1" + run(u'0') + u"E",  // cut short
+        u"{" + number + u";-" + number + u"}",
+        u"SUM(" + number + u"," + number + u")",
+        number + u":A1",  // the operands of ranges
+        u"A1:" + number,
+        number + u" :A1",
+        u"(1," + number + u":1)",
+        u"." + run(u'5') + u":A1",
+        u"0" + run(u'0') + u":3",
+        number + u"A",
+        u"A" + number,
+        u"A" + run(u'0') + u"1+1",
+        u"$A$" + run(u'1'),
+        run(u'A') + u"1",
+        u"$" + run(u'B') + u"$1",
+        u"A1:B" + run(u'0') + u"2",
+        u"A1:" + run(u'C') + u"3",
+        run(u'D') + u":E",
+        u"1:" + number,
+        u"'" + run(u'S') + u"'!A1",
+        u"'S" + run(u'\'') + u"'!A1",
+        run(u'S') + u"!A1",
+        u"S" + run(u'1') + u"!A1:B2",
+        run(u'S') + u":T!A1",
+        u"S:" + run(u'T') + u"!A1",
+        u"A" + run(u'0') + u"1:T!A1",  // a span whose first sheet looks like a cell
+        u"A" + run(u'9') + u":T!A1",
+        u"'" + run(u'S') + u":T'!A1",
+        u"[" + run(u'B') + u"]S!A1",
+        u"[1]" + run(u'S') + u"!A1",
+        run(u'B') + u"!nm",
+        u"Book!" + run(u'n'),
+        u"n" + run(u'm') + u"+1",
+        u"_" + run(u'1'),
+        run(u'L'),
+        u"LEFT" + run(u'T'),
+        u"F" + run(u'F') + u"(1)",
+        u"SUM" + run(u'1') + u"(1)",
+        u"-F" + run(u'.') + u"(1,2)%+1",
+        u"1+A" + run(u'1') + u"(1)",
+        u"#N" + run(u'A'),
+        u"1+" + run(u' ') + u"1",
+        u"A1" + run(u' ') + u"B1",
+        u"SUM(1," + run(u' ') + u")",
+        u"1" + run(u'%'),
+        run(u'-') + u"1",
+    };
+}
+
 // Long formulas are written while they are read, in parts. The parts join up as the whole formula
 // would have been written: parentheses in front of a comma, blanks in front of a range's colon,
 // operands side by side, books shared by references, kinds of results and faults at the end.
@@ -181,6 +245,9 @@ TEST(ConvertForImport, WritesWhatParsingAndPrintingWholeWrite) {
     formulas.push_back(u"1+SUM(" + std::u16string(9000, u',') + u")+1");
     for (const std::size_t count : {kFormulaBatch - 2, kFormulaBatch + 1, 3 * kFormulaBatch}) {
         for (std::u16string& formula : LongParts(count)) formulas.push_back(std::move(formula));
+    }
+    for (const std::size_t length : {kLongToken, kLongToken + 1, 3 * kLongToken}) {
+        for (std::u16string& formula : LongTokens(length)) formulas.push_back(std::move(formula));
     }
     for (const std::u16string& end : ends) {
         const std::size_t count = 1500 + random() % 5000;
@@ -305,11 +372,15 @@ public:
     std::size_t PieceLength() const override { return length_; }
     std::u16string_view Piece(std::size_t number) override {
         ++loads;
+        if (source != nullptr) mostPlain = std::max(mostPlain, source->PlainSize());
         piece_ = text_.substr(number * length_, length_);
         return piece_;
     }
 
     std::size_t loads = 0;
+    // Where it is given, the most that the text read from it kept plain, as it asked for a piece.
+    const SourceText* source = nullptr;
+    std::size_t mostPlain = 0;
 
 private:
     std::u16string_view text_;
@@ -325,11 +396,12 @@ std::u16string longOne(Testing::FormulaGenerator& generator) {
 }
 
 // Of the parser, as it reads a text: the tree printed in A1, or the fault and where it is.
-std::u16string ParsedAs(const SourceText& text) {
+std::u16string ParsedAs(const SourceText& text,
+                        ReferenceNotation notation = ReferenceNotation::A1) {
     try {
         Formula root;
-        ParseFormula(text, ReferenceNotation::A1, root);
-        return PrintAndRelease(root, {3, 4}, ReferenceNotation::A1).Join();
+        ParseFormula(text, notation, root);
+        return PrintAndRelease(root, {3, 4}, notation).Join();
     } catch (const SyntaxError& error) {
         const std::string fault = std::to_string(error.position()) + ": " + error.what();
         return u"fault at " + std::u16string(fault.begin(), fault.end());
@@ -384,6 +456,10 @@ TEST(SourceText, FormulasReadInPiecesReadAsWhole) {
             formulas.push_back(shape);
         }
     }
+    // Other tokens about as long as those read without a view, or longer than the window.
+    for (const std::size_t length : {kLongToken, kLongToken + 1, 3 * kLongToken + 1}) {
+        for (std::u16string& formula : LongTokens(length)) formulas.push_back(std::move(formula));
+    }
     std::u16string longOne;
     for (int i = 0; i < 3000; ++i) longOne += generator.Expression(1) + (i % 7 == 0 ? u"," : u"+");
     formulas.push_back(longOne + u"1");
@@ -408,6 +484,52 @@ TEST(SourceText, FormulasReadInPiecesReadAsWhole) {
             }
             ASSERT_TRUE(inPieces == converted);
         }
+    }
+}
+
+// The parts of references in R1C1 notation, long, and their numbers, which stop at 32 bits.
+TEST(SourceText, LongReferencesInR1C1ReadInPiecesAsWhole) {
+    for (const std::size_t length : {kLongToken, kLongToken + 1, 3 * kLongToken + 1}) {
+        const auto run = [length](char16_t c) { return std::u16string(length, c); };
+        for (const std::u16string& formula :
+             {u"R" + run(u'0') + u"1C1", u"R1C" + run(u'1'), u"R[" + run(u'0') + u"1]C",
+              u"RC[-" + run(u'0') + u"2]", u"R[+" + run(u'0') + u"]C+1", u"R[" + run(u'-') + u"1]C",
+              u"R[" + run(u'1') + u"]C", u"R1:R" + run(u'0') + u"3", u"R" + run(u'1'),
+              u"C" + run(u'0') + u"5:C2", u"RC" + run(u'0')}) {
+            SCOPED_TRACE(Testing::Narrow(formula.substr(0, 40)));
+            const std::u16string whole = ParsedAs(SourceText(formula), ReferenceNotation::R1C1);
+            for (const std::size_t piece : {1, 7, 4096}) {
+                StringPieces pieces(formula, piece);
+                ASSERT_TRUE(ParsedAs(SourceText(pieces), ReferenceNotation::R1C1) == whole)
+                    << piece;
+            }
+        }
+    }
+}
+
+// A long token is read and written with only a few pieces plain, whatever its kind.
+TEST(SourceText, ReadsALongTokenInAFewPieces) {
+    // The writer copies a long token in parts of 65,536 characters.
+    constexpr std::size_t kPiece = 16384;
+    const auto run = [](char16_t c) { return std::u16string(40 * kPiece, c); };
+    for (const std::u16string& formula :
+         {u"1+" + run(u'7') + u"+1", u"1+." + run(u'5') + u"+1", u"1E" + run(u'0') + u"1",
+          u"1+A" + run(u'1') + u"+1", u"A" + run(u'0') + u"1", u"1+" + run(u'A') + u"1",
+          u"R1C1+A1:B" + run(u'0') + u"1", u"1+n" + run(u'm') + u"+1", u"1+" + run(u'L'),
+          u"1+" + run(u' ') + u"1", u"{1," + run(u'7') + u"}", u"1+\"" + run(u'x') + u"\"",
+          u"1+F" + run(u'F') + u"(1)+1", u"-F" + run(u'1') + u"(1,SUM(2))%"}) {
+        SCOPED_TRACE(Testing::Narrow(formula.substr(0, 40)));
+        StringPieces pieces(formula, kPiece);
+        const SourceText source(pieces);
+        pieces.source = &source;
+        std::optional<FormulaResultKind> kind;
+        try {
+            ConvertForImport(
+                source, {3, 4}, [](std::int64_t) { return FoundBook(); }, &kind);
+        } catch (const SyntaxError&) {
+        } catch (const FormulaError&) {
+        }
+        EXPECT_LE(pieces.mostPlain, 6 * kPiece);
     }
 }
 

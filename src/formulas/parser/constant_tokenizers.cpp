@@ -6,16 +6,34 @@
 namespace TextFilters::ExcelFormulas {
 
 std::optional<Tokens::Constant> NumericalConstantTokenizer::Run() {
-    const bool leadingPoint = ReadWhile(IsDigit).empty();
+    // A short number in its place: what the scanner reads depends on the first digit and on the
+    // parts that are there, never on their length.
+    std::u16string shape;
+    const char16_t first = PeekChar();
+    const bool leadingPoint = SkipWhile(IsDigit) == 0;
+    if (!leadingPoint) shape += first == u'0' ? u'0' : u'1';
     const bool point = Skip(u'.');
     if (leadingPoint && (!point || AtEnd())) return Reject();
-    ReadWhile(IsDigit);
+    if (point) shape += u'.';
+    if (SkipWhile(IsDigit) > 0) shape += u'1';
     if (Skip(u'E') || Skip(u'e')) {
-        if (!Skip(u'+')) Skip(u'-');
-        if (ReadWhile(IsDigit).empty()) return Reject();
+        shape += u'E';
+        if (Skip(u'+')) {
+            shape += u'+';
+        } else if (Skip(u'-')) {
+            shape += u'-';
+        }
+        if (SkipWhile(IsDigit) == 0) return Reject();
+        shape += u'1';
     }
     if (!EndsAtOperator()) return Reject();
     Tokens::Constant number{ConstantType::Numerical, leadingPoint ? u"0" : u""};
+    if (IsLongFrom(start())) {
+        number.text += shape;
+        number.longFirst = start();
+        number.longEnd = position();
+        return number;
+    }
     number.text += TextFrom(start());
     return number;
 }
@@ -51,9 +69,10 @@ std::optional<Tokens::Constant> ErrorConstantTokenizer::Run() {
 
 std::optional<Tokens::NameToken> NameTokenizer::Run() {
     if (!StartsName(PeekChar())) return std::nullopt;
-    const std::u16string_view name = ReadWhile(ContinuesName);
+    const std::size_t length = SkipWhile(ContinuesName);
     if (!EndsAtOperator()) return std::nullopt;
-    return Tokens::NameToken{name, {}};
+    if (IsLongFrom(start())) return Tokens::NameToken{{}, {}, start(), length};
+    return Tokens::NameToken{TextFrom(start()), {}};
 }
 
 bool MayStartUnquotedSpan(std::u16string_view sheet) {

@@ -61,6 +61,7 @@ private:
         NodeOwner<Formula> node;      // of the parentheses
         NodeOwner<Formula> argument;  // of a call, the one that its last tokens build
         std::size_t nameStart = 0;    // of a call, or where the error index points
+        bool longName = false;        // of a call, whose node holds none
     };
 
     // Each Read function answers the last index that it took. A string, array or quoted name that
@@ -120,6 +121,7 @@ private:
         std::size_t count = 0;
         Expression token = ArrayTokenizer(text_, lastPlainPair_)
                                .Run(open, close, [&](Expression& element, bool endsRow) {
+                                   Settle(element);
                                    AddElement(element, *array, arena_);
                                    ++count;
                                    if (endsRow && array->columns == SIZE_MAX) {
@@ -145,8 +147,15 @@ private:
         scope.nameStart = open;
         while (scope.nameStart > 0 && inName(text_[scope.nameStart - 1])) --scope.nameStart;
         if (IsLetter(text_[scope.nameStart])) {
+            // A long name is written from the text, as a long string is, where a listener writes
+            // the tree; no function has such a name.
+            scope.longName =
+                listener_ != nullptr && !text_.IsWhole() && open - scope.nameStart > kLongToken;
             scope.node = MakeNodeWithTextIn<Function>(
-                arena_, text_.substr(scope.nameStart, open - scope.nameStart), std::size_t{0});
+                arena_,
+                scope.longName ? std::u16string_view()
+                               : text_.substr(scope.nameStart, open - scope.nameStart),
+                std::size_t{0});
         } else {
             scope.node = MakeNodeIn<Formula>(arena_);
             scope.group = scope.node.get();
@@ -180,9 +189,13 @@ private:
         Finish(scope, close);
         if (scope.node->kind == NodeKind::Function) {
             EndArgument(scope);
-            Place({Tokens::FunctionExpression{
-                       NodeOwner<Function>(static_cast<Function*>(scope.node.release()))},
-                   text_, scope.nameStart, close + 1});
+            Expression call(Tokens::FunctionExpression{NodeOwner<Function>(
+                                static_cast<Function*>(scope.node.release()))},
+                            text_, scope.nameStart, close + 1);
+            if (scope.longName) {
+                listener_->LongCallNameRead(call.firstIndex, scope.nameStart, scope.open);
+            }
+            Place(std::move(call));
         } else {
             lastPlainPair_ = scope.nameStart;
             Place({Tokens::ParenthesisPair{std::move(scope.node)}, text_, scope.open, close + 1});
@@ -275,6 +288,7 @@ private:
             std::holds_alternative<Tokens::NameToken>(token.value)) {
             throw FormulaError(FormulaServiceCode::NotSupported);
         }
+        Settle(token);
         try {
             BuildParseTreeNext(token, group, arena_);
         } catch (const SyntaxError& error) {
@@ -282,6 +296,26 @@ private:
             return;
         }
         if (listener_ != nullptr && !refused_) listener_->GroupGrew(*topLevel_.group, group);
+    }
+
+    // A long number is written from the text, where a listener writes the tree; a long name that
+    // is kept gets its text, which the token being read still holds.
+    void Settle(Expression& token) const {
+        if (auto* number = std::get_if<Tokens::Constant>(&token.value)) {
+            if (!number->IsLong()) return;
+            const std::size_t first = number->longFirst;
+            if (listener_ != nullptr) {
+                listener_->LongNumberRead(token.firstIndex, first, number->longEnd,
+                                          std::move(number->text));
+                number->text.clear();
+            } else {
+                std::u16string written(text_[first] == u'.' ? 1 : 0, u'0');
+                written += text_.substr(first, number->longEnd - first);
+                number->text = std::move(written);
+            }
+        } else if (auto* name = std::get_if<Tokens::NameToken>(&token.value)) {
+            if (name->longLength != 0) name->name = text_.substr(name->longFirst, name->longLength);
+        }
     }
 
     const SourceText& text_;

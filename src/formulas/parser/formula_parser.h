@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "formulas/parser/source_text.h"
+#include "formulas/parser/tokenizer.h"
 #include "formulas/parser/tokens.h"
 #include "formulas/tree/parse_tree.h"
 
@@ -40,6 +42,13 @@ public:
     // to `end`.
     virtual void LongStringRead(std::size_t /*position*/, std::size_t /*first*/,
                                 std::size_t /*end*/) {}
+    // The same for a number longer than kLongToken, which stands as written from `first` to
+    // `end`, but for the 0 in front of a leading point. `shape` is a short number that the scanner
+    // reads as it reads this one.
+    virtual void LongNumberRead(std::size_t position, std::size_t first, std::size_t end,
+                                std::u16string shape) = 0;
+    // The same for the name of a call longer than kLongToken, which stands from `first` to `end`.
+    virtual void LongCallNameRead(std::size_t position, std::size_t first, std::size_t end) = 0;
 
 protected:
     ~ParseListener() = default;

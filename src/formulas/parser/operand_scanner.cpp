@@ -7,6 +7,23 @@
 #include "formulas/parser/reference_tokenizers.h"
 
 namespace TextFilters::ExcelFormulas {
+namespace {
+
+// Whether the name from `first` of `length` code units looks like a cell, read as
+// ParseCellReference reads it, without a view of the whole name.
+bool LooksLikeCell(const SourceText& text, std::size_t first, std::size_t length) {
+    std::int64_t column = 0;
+    std::int64_t row = 0;
+    std::size_t i = first;
+    const std::size_t end = first + length;
+    for (; i < end && IsUpper(text[i]) && column <= INT32_MAX; ++i) {
+        column = column * 26 + (text[i] - u'A' + 1);
+    }
+    for (; i < end && IsDigit(text[i]) && row <= INT32_MAX; ++i) row = row * 10 + (text[i] - u'0');
+    return i == end && column >= 1 && column <= INT32_MAX && row >= 1 && row <= INT32_MAX;
+}
+
+}  // namespace
 
 void OperandScanner::ScanExpressionTokens(Tokens::TokenList& tokens, std::size_t first,
                                           std::size_t end, const char* message) const {
@@ -93,8 +110,11 @@ auto OperandScanner::MakeSheetSpanToken(std::size_t start, std::size_t end) cons
     NameTokenizer tokenizer(text_, start, end);
     const std::optional<Tokens::NameToken> sheet = tokenizer.Run();
     const std::size_t colon = tokenizer.position();
-    const bool isSpan = sheet && colon < end && text_[colon] == u':' &&
-                        MayStartUnquotedSpan(sheet->name) && FindQualifierEnd(colon + 1, end);
+    const bool isSpan =
+        sheet && colon < end && text_[colon] == u':' &&
+        (sheet->longLength == 0 ? MayStartUnquotedSpan(sheet->name)
+                                : !LooksLikeCell(text_, sheet->longFirst, sheet->longLength)) &&
+        FindQualifierEnd(colon + 1, end);
     return isSpan ? MakeQualifiedReferenceToken(start, end) : std::nullopt;
 }
 

@@ -33,13 +33,17 @@ auto CellReferenceTokenizer::ReadA1End(CellAddress& address) -> std::optional<Sh
     if (IsUpper(PeekChar())) {
         shape.column = true;
         address.column.SetAbsolute(absolute);
-        const std::int32_t column = ParseCellReference(ReadWhile(IsUpper)).column;
-        if (column >= 0) address.column.SetNumber(column + 1);
+        // As a column of letters is read, which no longer stands for one once it passes 32 bits.
+        std::int64_t column = 0;
+        for (char16_t c; IsUpper(c = PeekChar()); Advance()) {
+            if (column <= INT32_MAX) column = column * 26 + (c - u'A' + 1);
+        }
+        if (column <= INT32_MAX) address.column.SetNumber(static_cast<std::int32_t>(column));
         absolute = Skip(u'$');
     }
     if (AtPlainNumber()) {
         shape.row = true;
-        address.row = {TryParseInt(ReadWhile(IsDigit)), absolute};
+        address.row = {ReadNumber(), absolute};
     } else if (absolute) {
         return std::nullopt;
     }
@@ -57,23 +61,37 @@ auto CellReferenceTokenizer::ReadR1C1End(CellAddress& address) -> std::optional<
 
 bool CellReferenceTokenizer::ReadR1C1Number(Coordinate& coordinate) {
     if (AtPlainNumber()) {
-        coordinate = {TryParseInt(ReadWhile(IsDigit)), /*absolute=*/true};
+        coordinate = {ReadNumber(), /*absolute=*/true};
         return true;
     }
     coordinate = {0, /*absolute=*/false, /*isOffset=*/true};
     if (!Skip(u'[')) return true;
     // Several signs are well-formed, but make no number.
-    const std::size_t first = position();
-    ReadWhile([](char16_t c) { return c == u'+' || c == u'-'; });
-    if (ReadWhile(IsDigit).empty()) return false;
-    coordinate.SetNumber(TryParseInt(TextFrom(first)));
+    const bool negative = PeekChar() == u'-';
+    const std::size_t signs = SkipWhile([](char16_t c) { return c == u'+' || c == u'-'; });
+    std::int64_t magnitude = 0;
+    if (SkipDigits(magnitude) == 0) return false;
+    std::optional<std::int32_t> number;
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (signs <= 1 && value >= INT32_MIN && value <= INT32_MAX) {
+        number = static_cast<std::int32_t>(value);
+    }
+    coordinate.SetNumber(number);
     return Skip(u']');
+}
+
+std::optional<std::int32_t> CellReferenceTokenizer::ReadNumber() {
+    std::int64_t value = 0;
+    SkipDigits(value);
+    if (value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
 }
 
 std::optional<RangeDirection> CellRangeDirectionTokenizer::Run() {
     using enum RangeDirection;
-    const std::u16string_view word = ReadWhile(IsLetter);
-    if (!EndsAtOperator()) return std::nullopt;
+    constexpr std::size_t kLongestKeyword = 5;
+    if (SkipWhile(IsLetter) > kLongestKeyword || !EndsAtOperator()) return std::nullopt;
+    const std::u16string_view word = TextFrom(start());
     for (const RangeDirection direction : {Above, Below, Left, Right}) {
         if (std::ranges::equal(word, DirectionToKeyword(direction), {}, ToUpper)) return direction;
     }

@@ -29,6 +29,8 @@ private:
     std::optional<Shape> ReadA1End(CellAddress& address);
     std::optional<Shape> ReadR1C1End(CellAddress& address);
     bool ReadR1C1Number(Coordinate& coordinate);
+    // Of digits that begin with another than 0; none past 32 bits.
+    std::optional<std::int32_t> ReadNumber();
 
     bool AtPlainNumber() const { return IsDigit(PeekChar()) && PeekChar() != u'0'; }
 };

@@ -11,14 +11,15 @@ char16_t SourceText::Load(std::size_t i) const {
 }
 
 // The window is whole pieces. Moving forward, it keeps the piece before the first one that is asked
-// for, and all from the held token on; moving back or far ahead, it starts anew at the first.
+// for, and all from the held token on, unless that began far behind; moving back or far ahead, it
+// starts anew at the first.
 void SourceText::Cover(std::size_t first, std::size_t end) const {
     if (source_ == nullptr) return;
     std::unique_ptr<std::u16string>& shown = pieces_->plain;
     std::u16string& plain = *shown;
     const std::size_t length = source_->PieceLength();
     std::size_t need = first / length;
-    if (held_ < first) need = std::min(need, held_ / length);
+    if (held_ < first && need - held_ / length <= kHeldPieces) need = held_ / length;
     const std::size_t last = (end - 1) / length;
     const std::size_t windowFirst = start_ / length;
     const std::size_t windowEnd = windowFirst + (plain.size() + length - 1) / length;

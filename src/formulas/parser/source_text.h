@@ -29,12 +29,14 @@ protected:
 };
 
 // Indexes are those of the whole text. Reading a character outside the window moves it: forward,
-// it drops what lies more than a piece behind, unless a token being read holds it (Hold); backward
-// or far ahead, it starts anew. So a view of the text lasts while the window only grows, which it
-// does while a token is held.
+// it drops what lies more than a piece behind, unless a token being read holds it (Hold) and began
+// at most kHeldPieces pieces before; backward or far ahead, it starts anew. So a view of the text
+// lasts while the window only grows, which it does while a short token is held. A long token
+// reads on without views of its own, or keeps the pieces that it viewed as they are dropped.
 class SourceText {
 public:
     static constexpr std::size_t npos = std::u16string_view::npos;
+    static constexpr std::size_t kHeldPieces = 2;
 
     SourceText(std::u16string_view whole)  // NOLINT(google-explicit-constructor)
         : size_(whole.size()), window_(whole) {}
@@ -45,6 +47,13 @@ public:
 
     std::size_t size() const { return size_; }
     bool IsWhole() const { return source_ == nullptr; }
+    // The code units that the window and the views of the held token keep plain.
+    std::size_t PlainSize() const {
+        if (pieces_ == nullptr) return window_.size();
+        std::size_t size = pieces_->plain->size();
+        for (const auto& retired : pieces_->retired) size += retired->size();
+        return size;
+    }
     // Of a whole text; null for one given in pieces.
     const char16_t* WholeData() const { return source_ == nullptr ? window_.data() : nullptr; }
 

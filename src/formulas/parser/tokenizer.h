@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "formulas/parser/source_text.h"
@@ -13,6 +14,10 @@ namespace TextFilters::ExcelFormulas {
 constexpr bool IsOperatorCharacter(char16_t c) { return IsOneOf(c, u" %&*+,-:<=>^"); }
 
 constexpr bool MayFollowOperand(char16_t c) { return c == u'/' || IsOperatorCharacter(c); }
+
+// Of the code units of a token other than a string, in a text given in pieces: a longer one is
+// read without a view of its whole text, and a number of that length is written from the text.
+constexpr std::size_t kLongToken = std::size_t{1} << 12;
 
 // In the text that tokenizers see, these begin a string or an array that is never closed.
 constexpr bool OpensLiteral(char16_t c) { return c == u'"' || c == u'{'; }
@@ -57,6 +62,30 @@ protected:
         if (PeekChar() != c) return false;
         Advance();
         return true;
+    }
+
+    // Whether the token from `first` up to here is long, in a text given in pieces.
+    bool IsLongFrom(std::size_t first) const {
+        return whole_ == nullptr && position_ - first > kLongToken;
+    }
+
+    // Answers how many it skipped.
+    template <class Predicate>
+    std::size_t SkipWhile(Predicate belongs) {
+        const std::size_t first = position_;
+        while (belongs(PeekChar())) Advance();
+        return position_ - first;
+    }
+
+    // Decimal digits, and their value, which stops growing once it passes 32 bits, as the
+    // readers of integers give up there.
+    std::size_t SkipDigits(std::int64_t& value) {
+        const std::size_t first = position_;
+        value = 0;
+        for (char16_t c; IsDigit(c = PeekChar()); Advance()) {
+            if (value <= std::int64_t{UINT32_MAX}) value = value * 10 + (c - u'0');
+        }
+        return position_ - first;
     }
 
     template <class Predicate>

@@ -45,6 +45,12 @@ struct CellReference {
 struct Constant {
     ConstantType type;
     std::u16string text;
+    // Of a long number in a text given in pieces, which is written from there: where it stands.
+    // Its text is then a short number that the scanner reads as it reads the long one.
+    std::size_t longFirst = 0;
+    std::size_t longEnd = 0;
+
+    bool IsLong() const { return longEnd != 0; }
 };
 
 // The node that its elements have already become.
@@ -52,9 +58,12 @@ struct ArrayConstant {
     NodeOwner<ExcelFormulas::ArrayConstant> node;
 };
 
+// A long name in a text given in pieces has no view of its text, but where it stands.
 struct NameToken {
     std::u16string_view name;
     std::u16string_view workbook;
+    std::size_t longFirst = 0;
+    std::size_t longLength = 0;
 };
 
 struct PrefixOperator {
