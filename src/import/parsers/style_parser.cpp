@@ -338,7 +338,10 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
         if (entry == nullptr && own->packed != nullptr) {
             entry = &workbook_.numberFormats.GetPacked(*own->packed, packer_);
         } else if (entry == nullptr) {
-            const PackedText code(own->grouped->Text(), packer_);
+            // Read once, it is not packed for that.
+            PackedText code;
+            code.Append(own->grouped->Text(), packer_);
+            code.Finish(packer_, TextGroups::kLongest);
             entry = &workbook_.numberFormats.GetPacked(code, packer_, true);
         }
         format.numberFormat = &entry->format;
