@@ -425,10 +425,11 @@ ParsedNumberFormat ParseNumberFormat(std::u16string_view code) {
     return format;
 }
 
-ParsedNumberFormat ParsePackedNumberFormat(const PackedText& code, PiecePacker& packer) {
+ParsedNumberFormat ParsePackedNumberFormat(const PackedText& code, PiecePacker& packer,
+                                           TextGroups* groups) {
     if (code.empty()) throw SyntaxError(kUnexpectedEnd, 0);
     CodeInPieces source(code, packer);
-    SectionPacker sink(packer);
+    SectionPacker sink(packer, groups);
     ParsedNumberFormat format;
     format.category = NumberFormatParser(source, sink).Parse();
     format.packed = std::make_shared<const PackedSection>(std::move(sink).Take());

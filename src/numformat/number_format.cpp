@@ -85,17 +85,19 @@ const ParsedFormatCache::Entry& ParsedFormatCache::Get(std::u16string_view code)
 }
 
 const ParsedFormatCache::Entry& ParsedFormatCache::GetPacked(const PackedText& code,
-                                                             PiecePacker& packer) {
+                                                             PiecePacker& packer, bool grouped) {
     StoredPacked& stored = packedEntries_.emplace_back();
     try {
-        stored.entry.format = ParsePackedNumberFormat(code, packer);
+        if (grouped && !groups_) groups_ = std::make_unique<TextGroups>(KeptTexts::kGroupBytes);
+        stored.entry.format =
+            ParsePackedNumberFormat(code, packer, grouped ? groups_.get() : nullptr);
     } catch (const SyntaxError&) {
         stored.entry.format = {};
     }
     std::u16string& plain = stored.hostText.emplace();
     if (const PackedSection* section = stored.entry.format.packed.get()) {
         const PackedText& host = section->hostText;
-        if (host.size() > PackedText::kLongestPlain) {
+        if (host.size() > PackedText::kLongestPlain || host.grouped()) {
             stored.entry.packedHostText = &host;
             stored.entry.hostHash = section->hostHash;
         } else {

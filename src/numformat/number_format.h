@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "numformat/format_parser.h"
 #include "text/text_arena.h"
+#include "text/text_groups.h"
 
 namespace TextFilters::Import::Parsers {
 
@@ -50,8 +52,10 @@ public:
 
     const Entry& Get(std::u16string_view code);
     // Of a long code, read a piece at a time: the entry holds the format packed, and the host's
-    // text packed where it is long. Each call adds an entry.
-    const Entry& GetPacked(const PackedText& code, PiecePacker& packer);
+    // text packed where it is long. Each call adds an entry. Where `grouped`, for one of many
+    // codes, both go into the cache's groups, so that codes that differ a little cost a little
+    // each.
+    const Entry& GetPacked(const PackedText& code, PiecePacker& packer, bool grouped = false);
 
 private:
     // A code's entry, beside the code that its format and text may refer to.
@@ -75,6 +79,7 @@ private:
     std::deque<Stored> entries_;
     std::vector<std::uint32_t> slots_;  // open addressing by the code; the size is a power of two
     std::deque<StoredPacked> packedEntries_;
+    std::unique_ptr<TextGroups> groups_;  // made with the first code grouped
 };
 
 }  // namespace TextFilters::Import::Parsers

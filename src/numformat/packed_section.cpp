@@ -400,9 +400,14 @@ void SectionPacker::AddCurrencySymbolPiece(std::u16string_view piece, bool conti
 void SectionPacker::Finish() {
     SettleMonth();
     section_.records.Append(tail_, packer_);
-    section_.records.Finish(packer_);
-    section_.hostText.Finish(packer_);
     std::u16string().swap(tail_);
+    for (PackedText* text : {&section_.records, &section_.hostText}) {
+        const bool grouped = groups_ != nullptr && text->size() >= KeptTexts::kShortestGrouped &&
+                             text->size() <= TextGroups::kLongest;
+        // One to be grouped is not packed alone first.
+        text->Finish(packer_, grouped ? TextGroups::kLongest : PackedText::kLongestPlain);
+        if (grouped) text->Group(*groups_, packer_);
+    }
     DigitLayout& layout = section_.shape.layout;
     layout.grouping = integerCommas_ > (layout.decimals == 0 ? section_.shape.scalingCommas : 0);
 }

@@ -89,15 +89,18 @@ private:
 };
 
 // Reads a code a piece at a time into a format whose first section is packed. Throws SyntaxError
-// where ParseNumberFormat does.
-ParsedNumberFormat ParsePackedNumberFormat(const PackedText& code, PiecePacker& packer);
+// where ParseNumberFormat does. Where `groups` are given, which outlive the format, its records
+// and host's text go into them.
+ParsedNumberFormat ParsePackedNumberFormat(const PackedText& code, PiecePacker& packer,
+                                           TextGroups* groups = nullptr);
 
 // Takes the fragments of a code as the parser reads them, packs those of the first section, and
 // settles the meaning of "m" and of "/" as they come, as ParseNumberFormat does once it has them
 // all.
 class SectionPacker {
 public:
-    explicit SectionPacker(PiecePacker& packer) : packer_(packer) {}
+    explicit SectionPacker(PiecePacker& packer, TextGroups* groups = nullptr)
+        : packer_(packer), groups_(groups) {}
 
     void Add(const NumberFormatFragment& fragment);
     void AddText(std::u16string&& text, bool quoted, bool continues);
@@ -132,6 +135,7 @@ private:
     void SettleMonth();
 
     PiecePacker& packer_;
+    TextGroups* groups_;
     PackedSection section_;
     std::u16string tail_;       // not yet packed
     std::size_t packed_ = 0;    // units before the tail

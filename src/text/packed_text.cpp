@@ -34,12 +34,22 @@ void PackedText::Finish(PiecePacker& packer, std::size_t longestPlain) {
     packer.Trim();
 }
 
+void PackedText::Group(TextGroups& groups, PiecePacker& packer) {
+    if (groups_ != nullptr) return;
+    std::u16string scratch;
+    place_ = groups.Add(Text(scratch, packer));
+    groups_ = &groups;
+    std::u16string().swap(plain_);
+    std::vector<std::vector<unsigned char>>().swap(pieces_);
+}
+
 void PackedText::Deflate(std::u16string_view piece, PiecePacker& packer) {
     const std::span<const unsigned char> deflated = packer.Deflate(std::as_bytes(std::span(piece)));
     pieces_.emplace_back(deflated.begin(), deflated.end());
 }
 
 std::u16string_view PackedText::Text(std::u16string& scratch, PiecePacker& packer) const {
+    if (groups_ != nullptr) return Piece(0, scratch, packer);
     if (pieces_.empty()) return plain_;
     scratch.resize(length_);
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
@@ -52,6 +62,11 @@ std::u16string_view PackedText::Text(std::u16string& scratch, PiecePacker& packe
 
 bool PackedText::Equals(const PackedText& other, PiecePacker& packer) const {
     if (length_ != other.length_) return false;
+    if (groups_ != nullptr || other.groups_ != nullptr) {
+        std::u16string scratch;
+        const std::u16string_view text = Text(scratch, packer);
+        return other.Equals(text, packer);
+    }
     if (pieces_.empty()) return plain_ == other.plain_;
     // Of one length, both are packed in pieces of the same lengths.
     std::u16string scratch;
@@ -67,6 +82,7 @@ bool PackedText::Equals(const PackedText& other, PiecePacker& packer) const {
 
 bool PackedText::Equals(std::u16string_view text, PiecePacker& packer) const {
     if (length_ != text.size()) return false;
+    if (groups_ != nullptr) return groups_->Text(place_) == text;
     if (pieces_.empty()) return plain_ == text;
     std::u16string scratch;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
@@ -77,6 +93,8 @@ bool PackedText::Equals(std::u16string_view text, PiecePacker& packer) const {
 
 std::u16string_view PackedText::Piece(std::size_t i, std::u16string& scratch,
                                       PiecePacker& packer) const {
+    // A grouped text lasts in its groups only until the next of them is read.
+    if (groups_ != nullptr) return scratch.assign(groups_->Text(place_));
     if (pieces_.empty()) return plain_;
     scratch.resize(std::min(kPiece, length_ - i * kPiece));
     packer.Inflate(pieces_[i], std::as_writable_bytes(std::span(scratch)));

@@ -29,6 +29,10 @@ public:
     // stays plain.
     void Append(std::u16string_view piece, PiecePacker& packer);
     void Finish(PiecePacker& packer, std::size_t longestPlain = kLongestPlain);
+    // Moves the text, of at most TextGroups::kLongest code units, into `groups`, which outlive
+    // it, so that it deflates against the texts before it there.
+    void Group(TextGroups& groups, PiecePacker& packer);
+    bool grouped() const { return groups_ != nullptr; }
 
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
@@ -45,7 +49,7 @@ public:
     template <class Take>
     void ForEachPiece(std::u16string& scratch, PiecePacker& packer, Take take) const {
         if (pieces_.empty()) {
-            take(std::u16string_view(plain_));
+            take(groups_ != nullptr ? Piece(0, scratch, packer) : std::u16string_view(plain_));
             return;
         }
         for (std::size_t i = 0; i < pieces_.size(); ++i) take(Piece(i, scratch, packer));
@@ -68,6 +72,9 @@ private:
     std::u16string plain_;
     std::vector<std::vector<unsigned char>> pieces_;
     std::size_t length_ = 0;
+    // Of a text in groups, in place of the plain text and the pieces.
+    const TextGroups* groups_ = nullptr;
+    TextGroups::Place place_;
 };
 
 // Reads a text a code unit at a time, with only about a piece of it plain at once.
@@ -75,7 +82,7 @@ class PackedTextReader {
 public:
     // The text outlives the reader.
     PackedTextReader(const PackedText& text, PiecePacker& packer)
-        : text_(text), packer_(packer), plain_(text.pieces_.empty()) {}
+        : text_(text), packer_(packer), plain_(text.pieces_.empty() && !text.grouped()) {}
 
     std::size_t position() const { return position_; }
     bool AtEnd() const { return position_ == text_.size(); }

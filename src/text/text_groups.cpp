@@ -42,8 +42,9 @@ void ReadNarrow(const unsigned char* narrow, std::size_t length, char16_t* out) 
             *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (narrow[1] & 0x3F));
             narrow += 2;
         } else {
-            *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((narrow[1] & 0x3F) << 6) |
-                                           (narrow[2] & 0x3F));
+            const unsigned middle = narrow[1] & 0x3Fu;
+            *out++ =
+                static_cast<char16_t>(((lead & 0x0F) << 12) | (middle << 6) | (narrow[2] & 0x3Fu));
             narrow += 3;
         }
     }

@@ -187,7 +187,11 @@ TEST(ParsedFormatCache, PackedCodesShowAndConvertAsWholeOnes) {
                                            u"mm" + longerText + u"ss;m/s"};
     std::mt19937 random(25);
     PiecePacker packer;
+    // The cache's groups of the texts of many codes, which each keeps the records of the code
+    // before it in the groups.
+    TextGroups groups(KeptTexts::kGroupBytes);
     int packedOnes = 0;
+    int groupedOnes = 0;
     for (std::size_t i = 0; i < 3000 + std::size(kSettledLate); ++i) {
         std::u16string code;
         const std::size_t count = 1 + random() % 10;
@@ -195,9 +199,12 @@ TEST(ParsedFormatCache, PackedCodesShowAndConvertAsWholeOnes) {
         if (i < std::size(kSettledLate)) code = kSettledLate[i];
         const ParsedNumberFormat whole = ParseOrPlain(code);
         ParsedNumberFormat packed;
+        ParsedNumberFormat grouped;
         try {
             packed = ParsePackedNumberFormat(PackedText(code, packer), packer);
             ++packedOnes;
+            grouped = ParsePackedNumberFormat(PackedText(code, packer), packer, &groups);
+            groupedOnes += grouped.packed->records.grouped() ? 1 : 0;
         } catch (const SyntaxError&) {
         }
         std::u16string brief;
@@ -215,6 +222,7 @@ TEST(ParsedFormatCache, PackedCodesShowAndConvertAsWholeOnes) {
         for (const double value : values) {
             const std::u16string expected = FormatNumberValue(value, whole);
             ASSERT_EQ(FormatNumberValue(value, packed), expected) << shown << " " << value;
+            ASSERT_EQ(FormatNumberValue(value, grouped), expected) << shown << " " << value;
             const std::u16string limited = FormatNumberValue(value, packed, &kLimit);
             if (limited != expected) {
                 ASSERT_GT(limited.size(), kLimit.longest) << shown << " " << value;
@@ -224,11 +232,16 @@ TEST(ParsedFormatCache, PackedCodesShowAndConvertAsWholeOnes) {
         std::u16string host;
         const std::u16string_view hostText = packed.packed->hostText.Text(host, packer);
         ASSERT_EQ(hostText, ConvertNumberFormat(whole)) << shown;
+        std::u16string groupedHost;
+        ASSERT_EQ(grouped.packed->hostText.Text(groupedHost, packer), hostText) << shown;
+        ASSERT_TRUE(grouped.packed->hostText.Equals(packed.packed->hostText, packer)) << shown;
+        ASSERT_EQ(grouped.packed->hostHash, packed.packed->hostHash) << shown;
         std::uint64_t hash = 0;
         for (const char16_t c : hostText) hash = hash * 31 + c;
         ASSERT_EQ(packed.packed->hostHash, hash) << shown;
     }
     EXPECT_GT(packedOnes, 500);
+    EXPECT_GT(groupedOnes, 250);
 }
 
 }  // namespace

@@ -71,6 +71,16 @@ std::string NumberFormats(std::size_t count, Code code) {
     return formats + "</numFmts>";
 }
 
+// The formats, and a cell format of each, in their order.
+template <class Code>
+std::string UsedNumberFormats(std::size_t count, Code code) {
+    std::string formats = "<cellXfs><xf/>";
+    for (std::size_t i = 0; i < count; ++i) {
+        formats += "<xf numFmtId=\"" + std::to_string(200 + i) + "\"/>";
+    }
+    return NumberFormats(count, code) + formats + "</cellXfs>";
+}
+
 // `length` letters that seem random, and so deflate little alone, then `counter`: neighbours that
 // differ in their counters deflate against each other in the package's XML.
 std::string LettersAndCounter(std::size_t length, std::size_t counter) {
@@ -1158,6 +1168,29 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                     [=] {
                         return NumberFormats(n / 100, [](std::size_t i) {
                             return "&quot;" + LettersAndCounter(8'000, i) + "&quot;";
+                        });
+                    }),
+        // Distinct long codes of numbers and dates, of several sections, each shown by a cell.
+        Shape("DistinctLongNumberFormatsShown", 0,
+              [=] {
+                  std::string rows;
+                  const std::size_t count = n / 50;
+                  for (std::size_t i = 0; i < count; ++i) {
+                      rows += Row(NumberCell("A" + std::to_string(i + 1),
+                                             std::to_string(1234.5 + static_cast<double>(i)),
+                                             static_cast<int>(i + 1)));
+                  }
+                  const std::string styles = UsedNumberFormats(count, [](std::size_t i) {
+                      const std::string text = "&quot;" + LettersAndCounter(4'000, i) + "&quot;";
+                      return (i % 2 == 0 ? "#,##0.00 " : "yyyy-mm-dd hh:mm ") + text + ";-0 " +
+                             text + ";0";
+                  });
+                  return Workbook{.sheet = SheetData(rows), .styles = styles}.Package();
+              }),
+        StylesShape("DistinctLongestGroupedNumberFormats",
+                    [=] {
+                        return UsedNumberFormats(n / 200, [](std::size_t i) {
+                            return "0 &quot;" + LettersAndCounter(16'000, i) + "&quot;";
                         });
                     }),
         Shape("DistinctLongLinkTargets", 0,

@@ -330,15 +330,19 @@ void StyleParser::SetNumberFormat(CellFormat& format, std::int32_t id) {
         builtIn == nullptr ? numberFormats_.Find(id) : std::nullopt;
     if (builtIn == nullptr && !own) return;
     format.hostNumberFormat.reset();
-    if (own && own->size() > PackedText::kLongestPlain) {
+    if (own && (own->size() > PackedText::kLongestPlain || own->grouped != nullptr)) {
         // A long code is read a piece at a time, once for each id; one in groups is packed again
-        // for that.
+        // for that, and what the format keeps of it goes into groups too, so that many codes
+        // that differ a little cost what they cost in the file.
         const ParsedFormatCache::Entry*& entry = longFormats_[id];
         if (entry == nullptr && own->packed != nullptr) {
             entry = &workbook_.numberFormats.GetPacked(*own->packed, packer_);
         } else if (entry == nullptr) {
-            const PackedText code(own->grouped->Text(), packer_);
-            entry = &workbook_.numberFormats.GetPacked(code, packer_);
+            // Read once, it is not packed for that.
+            PackedText code;
+            code.Append(own->grouped->Text(), packer_);
+            code.Finish(packer_, TextGroups::kLongest);
+            entry = &workbook_.numberFormats.GetPacked(code, packer_, true);
         }
         format.numberFormat = &entry->format;
         if (entry->packedHostText != nullptr) {
