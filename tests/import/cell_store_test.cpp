@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/excel_importer.h"
+#include "import/import_with.h"
 #include "platform/result_codes.h"
 #include "support/workbook_builder.h"
 
@@ -14,20 +15,6 @@ namespace TextFilters::Import {
 namespace {
 
 using Testing::Workbook;
-
-// The block's bytes, or the code of the failure.
-std::string ImportWith(const std::string& package, std::size_t cellsHeldPlain) {
-    ExcelImporter importer(nullptr, cellsHeldPlain);
-    if (!importer.Open(std::as_bytes(std::span(package)))) return "not a package";
-    try {
-        const Platform::GlobalBlock block = importer.ImportSheet(u"");
-        const Platform::GlobalMemoryLock lock(block.get());
-        const auto* const bytes = reinterpret_cast<const char*>(lock.data());
-        return std::string(bytes, Platform::GetBlockSize(block.get()));
-    } catch (const FilterError& error) {
-        return "code " + std::to_string(static_cast<int>(error.code()));
-    }
-}
 
 const std::string kStyles =
     R"(<numFmts><numFmt numFmtId="164" formatCode="0.000"/></numFmts>)"
@@ -127,11 +114,12 @@ TEST(CellStore, PackedCellsGiveTheBlocksOfCellsHeldAsTheyAre) {
         const std::string sheet = RandomSheet(random);
         const std::string package =
             Workbook{.sheet = sheet, .styles = kStyles, .sharedStrings = kSharedStrings}.Package();
-        const std::string plain = ImportWith(package, CellStore::kCellsHeldPlain);
+        const std::string plain =
+            ImportWith(package, CellStore::kCellsHeldPlain, StringStore::kTextHeldPlain);
         // Packed from the first cell, and from the middle of a row.
         for (const std::size_t cellsHeldPlain : {std::size_t{0}, std::size_t{3}}) {
             // Compared whole: a block differs in bytes that are not worth printing.
-            ASSERT_TRUE(ImportWith(package, cellsHeldPlain) == plain)
+            ASSERT_TRUE(ImportWith(package, cellsHeldPlain, StringStore::kTextHeldPlain) == plain)
                 << sheet << "\nheld plain: " << cellsHeldPlain;
         }
         packages += plain.starts_with("code") ? 0 : 1;
@@ -154,10 +142,11 @@ TEST(CellStore, ManyCellsFillSeveralPieces) {
                                          .styles = kStyles,
                                          .sharedStrings = kSharedStrings}
                                     .Package();
-    const std::string plain = ImportWith(package, CellStore::kCellsHeldPlain);
+    const std::string plain =
+        ImportWith(package, CellStore::kCellsHeldPlain, StringStore::kTextHeldPlain);
     ASSERT_FALSE(plain.starts_with("code"));
-    EXPECT_TRUE(ImportWith(package, 0) == plain);
-    EXPECT_TRUE(ImportWith(package, 10000) == plain);
+    EXPECT_TRUE(ImportWith(package, 0, StringStore::kTextHeldPlain) == plain);
+    EXPECT_TRUE(ImportWith(package, 10000, StringStore::kTextHeldPlain) == plain);
 }
 
 }  // namespace

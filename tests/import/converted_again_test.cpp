@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/excel_importer.h"
+#include "import/import_with.h"
 #include "platform/result_codes.h"
 #include "support/workbook_builder.h"
 
@@ -15,20 +16,6 @@ namespace TextFilters::Import {
 namespace {
 
 using Testing::Workbook;
-
-// The block's bytes, or the code of the failure.
-std::string ImportWith(const std::string& package, std::size_t textHeldPlain) {
-    ExcelImporter importer(nullptr, CellStore::kCellsHeldPlain, textHeldPlain);
-    if (!importer.Open(std::as_bytes(std::span(package)))) return "not a package";
-    try {
-        const Platform::GlobalBlock block = importer.ImportSheet(u"");
-        const Platform::GlobalMemoryLock lock(block.get());
-        const auto* const bytes = reinterpret_cast<const char*>(lock.data());
-        return std::string(bytes, Platform::GetBlockSize(block.get()));
-    } catch (const FilterError& error) {
-        return "code " + std::to_string(static_cast<int>(error.code()));
-    }
-}
 
 std::string ColumnName(int column) {
     std::string name;
@@ -137,10 +124,11 @@ TEST(ConvertedAgain, FormulasConvertedAgainGiveTheBlocksOfTextsKept) {
                                 .externalBook = "other.xlsx",
                                 .sheetList = R"(<sheet name="Data" r:id="sheet"/>)"};
         const std::string package = workbook.Package();
-        const std::string kept = ImportWith(package, StringStore::kTextHeldPlain);
+        const std::string kept =
+            ImportWith(package, CellStore::kCellsHeldPlain, StringStore::kTextHeldPlain);
         for (const std::size_t textHeldPlain : {std::size_t{0}, std::size_t{300}}) {
             // Compared whole: a block differs in bytes that are not worth printing.
-            ASSERT_TRUE(ImportWith(package, textHeldPlain) == kept)
+            ASSERT_TRUE(ImportWith(package, CellStore::kCellsHeldPlain, textHeldPlain) == kept)
                 << workbook.sheet << "\nheld plain: " << textHeldPlain;
         }
         blocks += kept.starts_with("code") ? 0 : 1;
@@ -163,9 +151,10 @@ TEST(ConvertedAgain, AFormulaConvertedAgainSharesTheStringOfANumberFormatOfItsTe
             Workbook{.sheet = "<sheetData><row r=\"2\">" + row + "</row></sheetData>",
                      .styles = styles}
                 .Package();
-        const std::string kept = ImportWith(package, StringStore::kTextHeldPlain);
+        const std::string kept =
+            ImportWith(package, CellStore::kCellsHeldPlain, StringStore::kTextHeldPlain);
         ASSERT_FALSE(kept.starts_with("code")) << kept;
-        EXPECT_TRUE(ImportWith(package, 0) == kept) << row;
+        EXPECT_TRUE(ImportWith(package, CellStore::kCellsHeldPlain, 0) == kept) << row;
     }
 }
 
