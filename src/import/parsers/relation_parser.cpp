@@ -1,7 +1,6 @@
 #include "import/parsers/relation_parser.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "import/parsers/package_type_tables.h"
@@ -68,68 +67,89 @@ bool IsTheme(RelationshipTypeId type) { return HasEnding(type, u"/relationships/
 
 // One whose id and type both come earlier is found neither by its id nor by its type.
 void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, TargetMode mode) {
-    const bool newId = id.isLong ? !FindLongId(id) : !FindPlainId(id.plain);
+    const std::uint32_t hash = IdHash(id);
+    const bool newId = !FindId(id, hash);
     if (!types_.insert(type).second && !newId) return;
     list_.push_back({type, Keep(std::move(target)), mode});
     if (!newId) return;
-    if (id.isLong) {
-        longIds_.push_back({std::move(id), list_.size() - 1});
-    } else {
-        const std::uint32_t hash = IdHash(id.plain);
-        if (2 * plainIds_.size() >= idSlots_.size()) {
-            idSlots_.assign(std::max<std::size_t>(2 * idSlots_.size(), 32), 0);
-            // The ids differ, so each takes the first free slot from its hash on.
-            const std::size_t mask = idSlots_.size() - 1;
-            for (std::uint32_t number = 1; number <= plainIds_.size(); ++number) {
-                for (std::size_t i = plainIds_[number - 1].hash;; ++i) {
-                    if (std::uint32_t& slot = idSlots_[i & mask]; slot == 0) {
-                        slot = number;
-                        break;
-                    }
+    if (2 * ids_.size() >= idSlots_.size()) {
+        idSlots_.assign(std::max<std::size_t>(2 * idSlots_.size(), 32), 0);
+        // The ids differ, so each takes the first free slot from its hash on.
+        const std::size_t mask = idSlots_.size() - 1;
+        for (std::uint32_t number = 1; number <= ids_.size(); ++number) {
+            for (std::size_t i = ids_[number - 1].hash;; ++i) {
+                if (std::uint32_t& slot = idSlots_[i & mask]; slot == 0) {
+                    slot = number;
+                    break;
                 }
             }
         }
-        // A plain id is no longer than the arena holds, and the list no longer than 32 bits count.
-        PlainId held{
-            .id = {}, .position = static_cast<std::uint32_t>(list_.size() - 1), .hash = hash};
-        if (keptIds_.Groups(id.plain.size())) {
-            held.id = {.block = static_cast<std::uint32_t>(groupedIds_.size()),
-                       .length = kGroupedId};
-            groupedIds_.push_back(&keptIds_.Add(id.plain));
-        } else {
-            held.id = plainIdTexts_.Add(id.plain);
+    }
+    // The list is no longer than 32 bits count.
+    HeldId held{.id = {}, .position = static_cast<std::uint32_t>(list_.size() - 1), .hash = hash};
+    if (keptIds_.Groups(id.size())) {
+        std::u16string scratch;
+        held.id = {.block = static_cast<std::uint32_t>(groupedIds_.size()), .length = kGroupedId};
+        groupedIds_.push_back(&keptIds_.Add(id.Text(scratch, packer_)));
+    } else if (id.isLong || id.plain.size() > PackedText::kLongestPlain) {
+        if (!id.isLong) {
+            KeptText packed;
+            packed.Append(id.plain, packer_);
+            packed.Finish(packer_);
+            id = std::move(packed);
         }
-        plainIds_.push_back(held);
-        FindIdSlot(id.plain, hash) = static_cast<std::uint32_t>(plainIds_.size());
+        held.id = {.block = static_cast<std::uint32_t>(packedIds_.size()), .length = kPackedId};
+        packedIds_.push_back(std::move(id));
+    } else {
+        held.id = plainIdTexts_.Add(id.plain);
+    }
+    ids_.push_back(held);
+    FindIdSlot(hash, [](const HeldId&) { return false; }) = static_cast<std::uint32_t>(ids_.size());
+}
+
+std::uint32_t Relationships::IdHash(std::uint64_t textHash) {
+    return static_cast<std::uint32_t>(textHash * 0x9E3779B97F4A7C15 >> 32);
+}
+
+std::uint32_t Relationships::IdHash(const KeptText& id) {
+    return IdHash(id.isLong ? id.hash : KeptText::HashOf(id.plain));
+}
+
+bool Relationships::IsId(const HeldId& held, std::u16string_view id) const {
+    switch (held.id.length) {
+        case kPackedId: return packedIds_[held.id.block].Equals(id, packer_);
+        case kGroupedId: return groupedIds_[held.id.block]->Text() == id;
+        default: return plainIdTexts_.Text(held.id) == id;
     }
 }
 
-std::uint32_t Relationships::IdHash(std::u16string_view id) {
-    return static_cast<std::uint32_t>(std::hash<std::u16string_view>()(id) * 0x9E3779B97F4A7C15 >>
-                                      32);
+bool Relationships::IsId(const HeldId& held, const KeptText& id) const {
+    if (!id.isLong) return IsId(held, id.plain);
+    switch (held.id.length) {
+        case kPackedId: return packedIds_[held.id.block].Equals(id, packer_);
+        case kGroupedId: return id.Equals(groupedIds_[held.id.block]->Text(), packer_);
+        default: return false;  // a plain one is short
+    }
 }
 
-std::u16string_view Relationships::IdText(const PlainId& id) const {
-    return id.id.length == kGroupedId ? groupedIds_[id.id.block]->Text()
-                                      : plainIdTexts_.Text(id.id);
-}
-
-// An id in groups is read only where its hash is the one asked for.
-std::uint32_t& Relationships::FindIdSlot(std::u16string_view id, std::uint32_t hash) {
+template <class Is>
+std::uint32_t& Relationships::FindIdSlot(std::uint32_t hash, Is is) {
     const std::size_t mask = idSlots_.size() - 1;
     for (std::size_t i = hash;; ++i) {
         std::uint32_t& slot = idSlots_[i & mask];
         if (slot == 0) return slot;
-        const PlainId& held = plainIds_[slot - 1];
-        if (held.hash == hash && IdText(held) == id) return slot;
+        const HeldId& held = ids_[slot - 1];
+        if (held.hash == hash && is(held)) return slot;
     }
 }
 
-std::optional<std::size_t> Relationships::FindPlainId(std::u16string_view id) const {
+template <class Id>
+std::optional<std::size_t> Relationships::FindId(const Id& id, std::uint32_t hash) const {
     if (idSlots_.empty()) return std::nullopt;
-    const std::uint32_t number = const_cast<Relationships&>(*this).FindIdSlot(id, IdHash(id));
+    const std::uint32_t number = const_cast<Relationships&>(*this).FindIdSlot(
+        hash, [&](const HeldId& held) { return IsId(held, id); });
     if (number == 0) return std::nullopt;
-    return plainIds_[number - 1].position;
+    return ids_[number - 1].position;
 }
 
 BorrowedText Relationships::Keep(KeptText&& text) {
@@ -141,26 +161,8 @@ BorrowedText Relationships::Keep(KeptText&& text) {
     return {.plain = {}, .packed = &longTexts_.emplace_back(std::move(text.packed))};
 }
 
-std::optional<std::size_t> Relationships::FindLongId(std::u16string_view id) const {
-    for (const LongId& longId : longIds_) {
-        if (longId.text.Equals(id, packer_)) return longId.position;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> Relationships::FindLongId(const KeptText& id) const {
-    for (const LongId& longId : longIds_) {
-        if (longId.text.Equals(id, packer_)) return longId.position;
-    }
-    return std::nullopt;
-}
-
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {
-    if (id.size() > PackedText::kLongestPlain) {
-        const auto found = FindLongId(id);
-        return found ? &list_[*found] : nullptr;
-    }
-    const auto found = FindPlainId(id);
+    const auto found = FindId(id, IdHash(KeptText::HashOf(id)));
     return found ? &list_[*found] : nullptr;
 }
 
@@ -173,9 +175,10 @@ const Relationship* Relationships::FindRelationshipByType(
 std::optional<const Relationship*> Relationships::FindRelationshipOf(
     const DOM::Element& element) const {
     if (!element.FindAttributeStart(AttributeId::id, kDocumentRelationships)) return std::nullopt;
-    const KeptText id = ReadKeptText(element, AttributeId::id, kDocumentRelationships, packer_);
-    if (!id.isLong) return FindRelationshipById(id.plain);
-    const auto found = FindLongId(id);
+    // Read plain as far as an id may be grouped, which spares packing one only to compare it.
+    const KeptText id = ReadKeptText(element, AttributeId::id, kDocumentRelationships, packer_,
+                                     TextGroups::kLongest);
+    const auto found = FindId(id, IdHash(id));
     return found ? &list_[*found] : nullptr;
 }
 
@@ -273,7 +276,8 @@ void RelationParser::ReadRelationship(const DOM::Element& element) {
             target = ResolveKeptPartPath(baseDirectory_, std::move(target), packer);
         }
     }
-    started_.emplace(Started{ReadKeptText(element, AttributeId::Id, kPackageRelationships, packer),
+    started_.emplace(Started{ReadKeptText(element, AttributeId::Id, kPackageRelationships, packer,
+                                          relationships_.LongestPlainId()),
                              *type, std::move(target), mode});
 }
 

@@ -79,47 +79,49 @@ public:
     PiecePacker& packer() { return packer_; }
     // The longest target that is read plain: once targets go into groups, any that they take.
     std::size_t LongestPlainTarget() const { return kept_.LongestPlain(); }
+    // The same for ids.
+    std::size_t LongestPlainId() const { return keptIds_.LongestPlain(); }
 
 private:
     BorrowedText Keep(KeptText&& text);
     const Relationship& RelationshipOf(const DOM::Element& element) const;
-    // Where `id` is long: the position of the relationship of that id, if one has it.
-    std::optional<std::size_t> FindLongId(std::u16string_view id) const;
-    std::optional<std::size_t> FindLongId(const KeptText& id) const;
-    // Plain ids, each with the position of its relationship and the start of its slots, found
-    // through slots of their numbers from 1 by open addressing; the count of slots is a power of
-    // two. Once they are many, an id may be in groups.
-    struct PlainId {
-        TextArena::Place id;  // of one in groups, its number in groupedIds_
+    // Every id, each with the position of its relationship and its hash, found through slots of
+    // their numbers from 1 by open addressing; the count of slots is a power of two. An id is held
+    // plain, packed where it is long, or, once they are many, in groups; one that is not plain is
+    // read only where its hash is the one asked for.
+    struct HeldId {
+        TextArena::Place id;  // of one in groups or packed, its number in groupedIds_ or packedIds_
         std::uint32_t position;
         std::uint32_t hash;
     };
     static constexpr std::uint16_t kGroupedId = 0xFFFF;
-    static_assert(PackedText::kLongestPlain < kGroupedId);
+    static constexpr std::uint16_t kPackedId = 0xFFFE;
+    static_assert(PackedText::kLongestPlain < kPackedId);
 
-    static std::uint32_t IdHash(std::u16string_view id);
-    // Lasts until the next id in groups is read.
-    std::u16string_view IdText(const PlainId& id) const;
-    // The slot that holds the number of `id`, of `hash`, in plainIds_, or else the free one where
-    // it would go.
-    std::uint32_t& FindIdSlot(std::u16string_view id, std::uint32_t hash);
-    std::optional<std::size_t> FindPlainId(std::u16string_view id) const;
-
-    struct LongId {
-        KeptText text;
-        std::size_t position;
-    };
+    // Of the code units, as KeptText::HashOf makes it, so that a long id's is made in pieces.
+    static std::uint32_t IdHash(std::uint64_t textHash);
+    static std::uint32_t IdHash(const KeptText& id);
+    // Whether the held id is `id`; a grouped one read lasts until the next id in groups is read.
+    bool IsId(const HeldId& held, std::u16string_view id) const;
+    bool IsId(const HeldId& held, const KeptText& id) const;
+    // The slot that holds the number of the id of `hash` that `is` takes, or else the free one
+    // where it would go.
+    template <class Is>
+    std::uint32_t& FindIdSlot(std::uint32_t hash, Is is);
+    // The position of the relationship of the id, if one has it.
+    template <class Id>
+    std::optional<std::size_t> FindId(const Id& id, std::uint32_t hash) const;
 
     Arena texts_;
     std::deque<PackedText> longTexts_;
     // Deques, which grow without copying what they hold.
     std::deque<Relationship> list_;
-    std::deque<PlainId> plainIds_;
+    std::deque<HeldId> ids_;
     TextArena plainIdTexts_;
     KeptTexts keptIds_;
     std::deque<const GroupedText*> groupedIds_;
+    std::deque<KeptText> packedIds_;
     std::vector<std::uint32_t> idSlots_;
-    std::vector<LongId> longIds_;
     std::unordered_set<RelationshipTypeId> types_;  // of the list
     mutable PiecePacker packer_;
     KeptTexts kept_;  // of targets
