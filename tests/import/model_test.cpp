@@ -763,6 +763,69 @@ TEST(Relationships, ManyTargetsReadBackAsKept) {
     }
 }
 
+// Ids of every length, read in pieces as the parser reads them, plain, packed alone or in groups,
+// are found by their text alone, however many share their lengths, starts or ends.
+TEST(Relationships, IdsOfEveryLengthFoundByTheirText) {
+    std::mt19937 random(29);
+    std::u16string letters(70'100, u'a');
+    for (char16_t& c : letters) c = static_cast<char16_t>(u'a' + random() % 26);
+    const auto idOf = [&](std::size_t i) {
+        constexpr std::size_t kLengths[] = {8, 4'090, 4'096, 4'097, 5'000, 9'000, 65'530, 70'000};
+        const std::size_t length = kLengths[i % 61 == 0 ? 6 + i % 2 : i % 6];
+        const std::u16string counter = AsUtf16(std::to_string(100'000 + i));
+        std::u16string id = letters.substr(0, length - counter.size());
+        // Counters last, first, or in the middle, so that ids share long starts and ends.
+        const std::size_t at = i % 3 == 0 ? id.size() : i % 3 == 1 ? 0 : id.size() / 2;
+        id.insert(at, counter);
+        if (i % 7 == 0) id[1] = u'\x416';
+        return id;
+    };
+    Relationships relationships;
+    PiecePacker& packer = relationships.packer();
+    constexpr std::size_t kIds = 2'000;
+    const auto add = [&](const std::u16string& id, int type, std::size_t target) {
+        KeptText kept;
+        for (std::size_t at = 0; at < id.size(); at += 1'000) {
+            kept.Append(std::u16string_view(id).substr(at, 1'000), packer,
+                        relationships.LongestPlainId());
+        }
+        kept.Finish(packer);
+        KeptText text;
+        text.Append(AsUtf16(std::to_string(target)), packer);
+        relationships.Add(std::move(kept), RelationshipTypeId{type}, std::move(text),
+                          TargetMode::External);
+    };
+    for (std::size_t i = 0; i < kIds; ++i) {
+        add(idOf(i), 0, i);
+        // The first of equal ids is the one found, of any other type too.
+        if (i % 5 == 0) add(idOf(i / 2), 1 + static_cast<int>(i % 3), kIds + i);
+    }
+    const auto targetOf = [&](const Relationship* relationship) {
+        std::u16string text;
+        relationships.ForEachPieceOfTarget(*relationship,
+                                           [&](std::u16string_view piece) { text += piece; });
+        return text;
+    };
+    for (std::size_t read = 0; read < 2 * kIds; ++read) {
+        const std::size_t i = read < kIds ? read : random() % kIds;
+        const std::u16string id = idOf(i);
+        const Relationship* relationship = relationships.FindRelationshipById(id);
+        ASSERT_NE(relationship, nullptr) << i;
+        ASSERT_EQ(targetOf(relationship), AsUtf16(std::to_string(i))) << i;
+        // Ids just like it are not found: one unit less at either end, or another in the middle.
+        ASSERT_EQ(relationships.FindRelationshipById(std::u16string_view(id).substr(1)), nullptr);
+        ASSERT_EQ(
+            relationships.FindRelationshipById(std::u16string_view(id).substr(0, id.size() - 1)),
+            nullptr);
+        std::u16string other = id;
+        other[other.size() / 3] = u'.';
+        ASSERT_EQ(relationships.FindRelationshipById(other), nullptr);
+    }
+    ASSERT_NE(relationships.FindRelationshipByType(
+                  [](RelationshipTypeId type) { return type == RelationshipTypeId{3}; }),
+              nullptr);
+}
+
 // Packed or not, the texts count as kept, so the store gives up where it would.
 TEST(StringStore, PackedTextsCountAsKept) {
     const std::u16string text(100, u'x');

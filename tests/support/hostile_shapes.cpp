@@ -95,6 +95,22 @@ std::string LettersAndCounter(std::size_t length, std::size_t counter) {
     return text;
 }
 
+// A sheet of `count` hyperlinks, each naming the id that `id` gives it, of an external target.
+template <class Id>
+std::string HyperlinksOfIds(std::size_t count, Id id) {
+    std::string links;
+    std::string cells;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string text = id(i);
+        links += Relationship(text, "hyperlink", "http://x/" + std::to_string(i), true);
+        cells += "<hyperlink ref=\"A" + std::to_string(i + 1) + "\" r:id=\"" + text + "\"/>";
+    }
+    return Workbook{
+        .sheet = SheetData(Row(NumberCell("A1", "1"))) + "<hyperlinks>" + cells + "</hyperlinks>",
+        .sheetRelationships = links}
+        .Package();
+}
+
 // A1+A2+… of `terms` terms, each named with `qualifier` in front.
 std::string SumOfA(std::size_t terms, const std::string& qualifier = "") {
     std::string sum;
@@ -1219,6 +1235,42 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                   return Workbook{.sheet = SheetData(Row(NumberCell("A1", "1"))),
                                   .sheetRelationships = links}
                       .Package();
+              }),
+        // Hyperlinks, each naming an id longer than is held plain; ids that share all but their
+        // ends, or their starts, or that are all one.
+        Shape("HyperlinksOfLongRelationshipIds", 0,
+              [=] { return HyperlinksOfIds(n / 125, [](std::size_t i) {
+                        return LettersAndCounter(5'000, i);
+                    }); }),
+        Shape("HyperlinksOfLongRelationshipIdsOfCountersFirst", 0,
+              [=] { return HyperlinksOfIds(n / 125, [](std::size_t i) {
+                        return std::to_string(1'000'000 + i) + std::string(5'000, 'x');
+                    }); }),
+        Shape("HyperlinksOfOneLongRelationshipId", 0,
+              [=] { return HyperlinksOfIds(n / 125, [](std::size_t /*i*/) {
+                        return std::string(5'000, 'x');
+                    }); }),
+        Shape("HyperlinksOfLongestRelationshipIds", 0,
+              [=] { return HyperlinksOfIds(n / 2'000, [](std::size_t i) {
+                        return LettersAndCounter(70'000, i);
+                    }); }),
+        // The workbook's relationships to its sheet, of long ids, the last of which the sheet names.
+        Shape("SheetsOfLongRelationshipIds", 0,
+              [=] {
+                  const std::size_t count = n / 100;
+                  std::vector<ZipMember> parts =
+                      Workbook{.sheet = SheetData(Row(NumberCell("A1", "1"))),
+                               .sheetList = "<sheet name=\"Data\" r:id=\"" +
+                                            LettersAndCounter(5'000, count - 1) + "\"/>"}
+                          .Parts();
+                  std::string& related = FindMember(parts, "xl/_rels/workbook.xml.rels").content;
+                  std::string links;
+                  for (std::size_t i = 0; i < count; ++i) {
+                      links += Relationship(LettersAndCounter(5'000, i), "worksheet",
+                                            "worksheets/sheet1.xml");
+                  }
+                  related.insert(related.rfind("</"), links);
+                  return Zip(parts);
               }),
         Shape("DistinctRelationshipIdsOfOneTarget", 0,
               [=] {
