@@ -92,6 +92,7 @@ void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, T
         held.id = {.block = static_cast<std::uint32_t>(groupedIds_.size()), .length = kGroupedId};
         groupedIds_.push_back(&keptIds_.Add(id.Text(scratch, packer_)));
     } else if (id.isLong || id.plain.size() > PackedText::kLongestPlain) {
+        // One read plain that the groups do not take is longer than the arena holds.
         if (!id.isLong) {
             KeptText packed;
             packed.Append(id.plain, packer_);
