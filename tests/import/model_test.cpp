@@ -763,6 +763,45 @@ TEST(Relationships, ManyTargetsReadBackAsKept) {
     }
 }
 
+// Many relationships of a part name one other part: equal plain targets share one copy, and each
+// relationship still reads its own.
+TEST(Relationships, EqualTargetsShareOneCopy) {
+    std::mt19937 random(41);
+    Relationships relationships;
+    PiecePacker& packer = relationships.packer();
+    std::vector<std::u16string> targets;
+    constexpr int kRelationships = 5'000;
+    for (int i = 0; i < kRelationships; ++i) {
+        // A few targets over and over, some of one length, and some that are each their own.
+        const auto pick = random() % 60;
+        std::u16string target = pick == 0   ? u""
+                                : pick < 30 ? u"/xl/p" + AsUtf16(std::to_string(pick))
+                                : pick < 50 ? u"/xl/q" + AsUtf16(std::to_string(pick % 10 + 10))
+                                            : u"/xl/own" + AsUtf16(std::to_string(i));
+        KeptText id;
+        id.Append(AsUtf16("r" + std::to_string(i)), packer);
+        id.Finish(packer);
+        KeptText kept;
+        kept.Append(target, packer);
+        kept.Finish(packer);
+        relationships.Add(std::move(id), RelationshipTypeId{0}, std::move(kept),
+                          TargetMode::Internal);
+        targets.push_back(std::move(target));
+    }
+    std::map<std::u16string, const char16_t*> copies;
+    for (int i = 0; i < kRelationships; ++i) {
+        const Relationship* relationship =
+            relationships.FindRelationshipById(AsUtf16("r" + std::to_string(i)));
+        ASSERT_NE(relationship, nullptr);
+        const std::u16string_view target = relationship->target.plain;
+        ASSERT_TRUE(target == targets[i]) << i;
+        if (target.empty()) continue;
+        const auto copy = copies.emplace(targets[i], target.data());
+        EXPECT_EQ(copy.first->second, target.data()) << i;
+    }
+    EXPECT_LT(copies.size(), 1'000U);
+}
+
 // Ids of every length, read in pieces as the parser reads them, plain, packed alone or in groups,
 // are found by their text alone, however many share their lengths, starts or ends.
 TEST(Relationships, IdsOfEveryLengthFoundByTheirText) {

@@ -70,7 +70,8 @@ void Relationships::Add(KeptText id, RelationshipTypeId type, KeptText target, T
     const std::uint32_t hash = IdHash(id);
     const bool newId = !FindId(id, hash);
     if (!types_.insert(type).second && !newId) return;
-    list_.push_back({type, Keep(std::move(target)), mode});
+    list_.push_back({type, {}, mode});
+    list_.back().target = Keep(std::move(target));
     if (!newId) return;
     if (2 * ids_.size() >= idSlots_.size()) {
         idSlots_.assign(std::max<std::size_t>(2 * idSlots_.size(), 32), 0);
@@ -158,8 +159,39 @@ BorrowedText Relationships::Keep(KeptText&& text) {
         std::u16string scratch;
         return {.plain = {}, .packed = nullptr, .grouped = &kept_.Add(text.Text(scratch, packer_))};
     }
-    if (!text.isLong) return {.plain = texts_.CopyText(text.plain)};
+    if (!text.isLong) return {.plain = KeepPlain(text.plain)};
     return {.plain = {}, .packed = &longTexts_.emplace_back(std::move(text.packed))};
+}
+
+// Equal plain targets share one copy: a part may hold many relationships to one other part.
+std::u16string_view Relationships::KeepPlain(std::u16string_view target) {
+    const auto targetOf = [this](std::uint32_t slot) { return list_[slot - 1].target.plain; };
+    if (2 * (plainTargets_ + 1) > targetSlots_.size()) {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(2 * targetSlots_.size(), 32), 0);
+        const std::size_t mask = slots.size() - 1;
+        // The targets held differ, so each takes the first free slot from its hash on.
+        for (const std::uint32_t number : targetSlots_) {
+            if (number == 0) continue;
+            for (std::size_t i = std::hash<std::u16string_view>()(targetOf(number));; ++i) {
+                if (std::uint32_t& slot = slots[i & mask]; slot == 0) {
+                    slot = number;
+                    break;
+                }
+            }
+        }
+        targetSlots_ = std::move(slots);
+    }
+    const std::size_t mask = targetSlots_.size() - 1;
+    for (std::size_t i = std::hash<std::u16string_view>()(target);; ++i) {
+        std::uint32_t& slot = targetSlots_[i & mask];
+        if (slot == 0) {
+            const std::u16string_view copy = texts_.CopyText(target);
+            slot = static_cast<std::uint32_t>(list_.size());  // the newest, which keeps it
+            ++plainTargets_;
+            return copy;
+        }
+        if (const std::u16string_view held = targetOf(slot); held == target) return held;
+    }
 }
 
 const Relationship* Relationships::FindRelationshipById(std::u16string_view id) const {

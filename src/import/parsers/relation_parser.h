@@ -84,6 +84,7 @@ public:
 
 private:
     BorrowedText Keep(KeptText&& text);
+    std::u16string_view KeepPlain(std::u16string_view target);
     const Relationship& RelationshipOf(const DOM::Element& element) const;
     // Every id, each with the position of its relationship and its hash, found through slots of
     // their numbers from 1 by open addressing; the count of slots is a power of two. An id is held
@@ -125,6 +126,10 @@ private:
     std::unordered_set<RelationshipTypeId> types_;  // of the list
     mutable PiecePacker packer_;
     KeptTexts kept_;  // of targets
+    // The relationships of the plain targets, each held once, by their positions in the list from
+    // 1, found by open addressing; the count of slots is a power of two.
+    std::vector<std::uint32_t> targetSlots_;
+    std::size_t plainTargets_ = 0;
     // Of long targets and those in groups, by their PackedText or GroupedText.
     mutable std::unordered_map<const void*, std::u16string> partNames_;
 };
