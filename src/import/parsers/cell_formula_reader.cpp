@@ -203,14 +203,18 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
 }
 
 bool CellFormulaReader::HoldsText(std::uint32_t number, std::u16string_view r1c1) const {
-    const FormulaText& held = document_.Formula(formulasOfTexts_[number - 1]);
-    if (held.length() != r1c1.size()) return false;
-    if (held.source == nullptr) return workbook_.strings.Text(held.text) == r1c1;
+    const FormulaNumber formula = formulasOfTexts_[number - 1];
+    const FormulaText& held = document_.Formula(formula);
+    const FormulaSource* source = document_.SourceOf(formula);
+    if (source == nullptr) {
+        return held.text.length() == r1c1.size() && workbook_.strings.Text(held.text) == r1c1;
+    }
+    if (source->length != r1c1.size()) return false;
     // Copies of one formula may give one text in turn.
-    if (convertedAgain_ != held.source) {
+    if (convertedAgain_ != source) {
         convertedAgain_ = nullptr;
-        againText_ = document_.ConvertAgain(*held.source, workbook_.externalBooks).Join();
-        convertedAgain_ = held.source;
+        againText_ = document_.ConvertAgain(*source, workbook_.externalBooks).Join();
+        convertedAgain_ = source;
     }
     return againText_ == r1c1;
 }
