@@ -194,7 +194,7 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
                                    static_cast<std::uint32_t>(r1c1.size())};
         formula = document_.AddFormula(source, HashedString(r1c1).hash);
     } else {
-        kept = strings.Keep(r1c1);
+        kept = strings.KeepCompact(r1c1);
         formula = document_.AddFormula({kept, HashedString(r1c1).hash});
     }
     texts_.Add(kept, hash);
