@@ -286,7 +286,8 @@ StringItem StringStore::Keep(std::u16string_view text) {
 
 StringItem StringStore::KeepCompact(std::u16string_view text) {
     CountText(text.size());
-    if (text.empty() || text.size() >= kLongestGrouped || Packs(text.size()) ||
+    if (plainLength_ < std::min(kPlainBeforeCompact, plainLimit_) || text.empty() ||
+        text.size() >= kLongestGrouped || Packs(text.size()) ||
         !std::ranges::all_of(text, [](char16_t c) { return c < 0x100; })) {
         return Hold(text);
     }

@@ -140,10 +140,14 @@ public:
 
     // A copy of the text as it stands, held plain or packed as the other items are.
     StringItem Keep(std::u16string_view text);
-    // As Keep, for a text that is only ever read as a packed one is: one that would be held plain,
-    // and all of whose code units lie below 256, is held a byte a unit. Sheets of millions of
-    // short formulas that differ hold their converted texts so. Such an item is not for a cell.
+    // As Keep, for a text that is only ever read as a packed one is: once the store holds
+    // kPlainBeforeCompact units plain, or its plain limit where that is less, one that would be
+    // held plain, and all of whose code units lie below 256, is held a byte a unit. Sheets of
+    // millions of short formulas that differ hold their converted texts so. Such an item is not for
+    // a cell.
     StringItem KeepCompact(std::u16string_view text);
+    // Far more than the formulas of ordinary workbooks, whose texts are read quicker plain.
+    static constexpr std::size_t kPlainBeforeCompact = std::size_t{1} << 20;
     // The same for a text in pieces, which it releases: a long one that is packed is not joined
     // first.
     StringItem Keep(ChunkedText&& text);
