@@ -185,7 +185,8 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
     }
     FormulaNumber formula = kDropped;
     StringItem kept;
-    if (text.packed == nullptr && strings.WouldPack(r1c1.size())) {
+    if (text.packed == nullptr && r1c1.size() >= kShortestConvertedAgain &&
+        strings.WouldPack(r1c1.size())) {
         // Past the plain texts, a text is converted again as its block is written. The texts of
         // copies of one formula differ in every reference, and would cost their deflated length
         // each, where their sources are often one or differ a little.
