@@ -31,13 +31,15 @@ struct Sheet {
     std::pair<std::uint32_t, std::u16string> Read(const std::u16string& text) {
         Cell cell;
         reader.ReadFormula({{text}, std::nullopt, std::nullopt, false}, {}, cell);
-        return {cell.formula, TextOf(document.GetFormula(cell))};
+        return {cell.formula, TextOf(cell.formula)};
     }
 
     // As the block is written.
-    std::u16string TextOf(const FormulaText& formula) const {
-        if (formula.source == nullptr) return std::u16string(workbook.strings.Text(formula.text));
-        return document.ConvertAgain(*formula.source, workbook.externalBooks).Join();
+    std::u16string TextOf(std::uint32_t formula) const {
+        const FormulaSource* source = document.SourceOf(formula);
+        if (source == nullptr)
+            return std::u16string(workbook.strings.Text(document.Formula(formula).text));
+        return document.ConvertAgain(*source, workbook.externalBooks).Join();
     }
 
     Workbook workbook;
@@ -60,7 +62,7 @@ TEST(CellFormulaReader, ConvertedTextsHeldPackedComeBackAndAreFoundAgain) {
         const auto [formula, held] = sheet.Read(text);
         EXPECT_EQ(held, text) << formulas.size();
         // The last is short enough to be held plain too.
-        EXPECT_EQ(sheet.document.Formula(formula).source != nullptr,
+        EXPECT_EQ(sheet.document.SourceOf(formula) != nullptr,
                   !formulas.empty() && formulas.size() != 9);
         formulas.push_back(formula);
     }

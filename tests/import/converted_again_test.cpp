@@ -136,6 +136,66 @@ TEST(ConvertedAgain, FormulasConvertedAgainGiveTheBlocksOfTextsKept) {
     EXPECT_GT(blocks, 250u);
 }
 
+// Rows of short formulas that differ, of characters below 256 and beyond, some of which convert to
+// the text of a number format's code.
+std::string ShortFormulaSheet(std::mt19937& random) {
+    const auto pick = [&](int count) { return static_cast<int>(random() % count); };
+    static const char* const kFormulas[] = {"A1+",
+                                            "SUM(A1:B2)+",
+                                            "&quot;x&quot;&amp;",
+                                            "&quot;\xC3\xA9&quot;&amp;",
+                                            "&quot;\xE2\x82\xAC&quot;&amp;",
+                                            "$A$1*",
+                                            "1+",
+                                            "[1]S!A1+",
+                                            "A1+1+"};
+    std::string rows;
+    const int rowCount = 1 + pick(40);
+    for (int row = 1; row <= rowCount; ++row) {
+        rows += "<row>";
+        for (int column = 1 + pick(12); column > 0; --column) {
+            const int kind = pick(static_cast<int>(std::size(kFormulas)) + 2);
+            std::string formula = "&quot;ab&quot;";
+            if (kind < static_cast<int>(std::size(kFormulas))) {
+                formula = kFormulas[kind] + std::to_string(pick(3) == 0 ? 7 : pick(100'000));
+            } else if (kind == static_cast<int>(std::size(kFormulas))) {
+                formula = "A1+";  // does not parse
+            }
+            rows += std::string("<c") + (pick(4) == 0 ? " s=\"1\"" : "") + "><f>" + formula +
+                    "</f></c>";
+        }
+        rows += "</row>";
+    }
+    return "<sheetData>" + rows + "</sheetData>";
+}
+
+// Once the store holds its plain text, a short text is held a byte a unit where its units allow;
+// the blocks are those of texts held plain.
+TEST(ConvertedAgain, ShortFormulasHeldCompactGiveTheBlocksOfTextsHeldPlain) {
+    std::mt19937 random(20270106);
+    std::size_t blocks = 0;
+    for (int i = 0; i < 300; ++i) {
+        const Workbook workbook{
+            .sheet = ShortFormulaSheet(random),
+            .styles = R"(<numFmts><numFmt numFmtId="164" formatCode="&quot;ab&quot;"/></numFmts>)"
+                      R"(<cellXfs><xf/><xf numFmtId="164"/></cellXfs>)",
+            .externalBook = "other.xlsx",
+            .sheetList = R"(<sheet name="Data" r:id="sheet"/>)"};
+        const std::string package = workbook.Package();
+        const std::string kept =
+            ImportWith(package, CellStore::kCellsHeldPlain, StringStore::kTextHeldPlain);
+        for (const std::size_t textHeldPlain : {std::size_t{0}, std::size_t{40}}) {
+            ASSERT_TRUE(ImportWith(package, CellStore::kCellsHeldPlain, textHeldPlain) == kept)
+                << workbook.sheet << "\nheld plain: " << textHeldPlain;
+            ASSERT_TRUE(ImportWith(package, 3, textHeldPlain) ==
+                        ImportWith(package, 3, StringStore::kTextHeldPlain))
+                << workbook.sheet << "\nheld plain: " << textHeldPlain;
+        }
+        blocks += kept.starts_with("code") ? 0 : 1;
+    }
+    EXPECT_GT(blocks, 250u);
+}
+
 // A number format whose code reads as a formula's text, a literal in quotes, shares its string in
 // the block's table, whichever comes first.
 TEST(ConvertedAgain, AFormulaConvertedAgainSharesTheStringOfANumberFormatOfItsText) {

@@ -447,6 +447,50 @@ TEST(StringStore, TextsHeldPackedComeBackExactly) {
     }
 }
 
+// Past the plain text before it, a text of units below 256 that is kept compact is held a byte a
+// unit, and reads as a packed one, in full; one of other units, a long one, and one that the store
+// packs are kept as Keep keeps them.
+TEST(StringStore, TextsKeptCompactComeBackExactly) {
+    using namespace std::string_literals;
+    const std::u16string longText(StringStore::kLongestGrouped, u'y');
+    struct Case {
+        std::u16string text;
+        bool compact;
+    };
+    const Case kCases[] = {
+        {u"R1C1+1", false},  // held plain: the store holds too little yet
+        {u"R[-1]C[2]+\"\xFF\xE9\"&1", true},
+        {u"o", true},
+        {u"\u20AC+1", false},
+        {u"x\u0100", false},
+        {u"", false},
+        {longText, false},  // packed alone
+        {std::u16string(31, u'z'), true},
+        {std::u16string(32, u'z'), false},  // packed
+        {u"\n\1\0a"s, true},                // kept as it stands
+    };
+    StringStore store(40);
+    std::vector<StringItem> items;
+    for (const Case& c : kCases) {
+        items.push_back(store.KeepCompact(c.text));
+        // The plain limit, less than kPlainBeforeCompact, is held plain in short texts.
+        if (items.size() == 1) {
+            store.Keep(std::u16string(31, u'a'));
+            store.Keep(std::u16string(31, u'a'));
+        }
+    }
+    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+        EXPECT_EQ(items[i].packed(), kCases[i].compact || i == 6 || i == 8) << i;
+        EXPECT_EQ(items[i].length(), kCases[i].text.size()) << i;
+    }
+    for (const std::size_t i : {1, 2, 1, 0, 3, 4, 5, 6, 7, 8, 9, 7, 1}) {
+        EXPECT_EQ(std::u16string(store.Text(items[i])), kCases[i].text) << i;
+    }
+    EXPECT_TRUE(store.Same(items[1], store.Keep(kCases[1].text)));
+    EXPECT_EQ(store.HashOf(items[7]), store.HashOf(store.Keep(kCases[7].text)));
+    EXPECT_EQ(store.CopyOfText(items[2]), u"o");
+}
+
 // A long text is packed alone where it stands, and the texts of the open group before it are packed
 // first; a copy of one read last is handed over, and it is read again when asked for. Texts that
 // pack badly need more room than the packer first gives.

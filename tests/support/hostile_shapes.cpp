@@ -1490,6 +1490,72 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                            return "<c><f>A1+" + std::to_string(i) + "</f></c>";
                        });
                    }),
+        // Neighbours of short formulas that differ: each cell's converted text is its own, held a
+        // byte a unit where it is plain, and its text's record is all that it costs beside.
+        SheetShape("CellsOfDistinctShortFormulasWithReferences", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c r=\"" + CellName(i) + "\"><f>A1+" + std::to_string(i) +
+                                  "</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctShortFormulasWithValues", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           const std::string number = std::to_string(i);
+                           return "<c><f>A1+" + number + "</f><v>" + number + "</v></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctSumsOfNumbers", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           const std::string number = std::to_string(i);
+                           return "<c><f>" + number + "+" + number + "</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctShortCalls", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c><f>SUM(A1:B2)+" + std::to_string(i) + "</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctReferences", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c><f>A" + std::to_string(i + 1) + "</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctShortStringFormulas", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c t=\"str\"><f>\"x\"&amp;" + std::to_string(i) + "</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctShortFormulasThatDoNotParse", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c><f>A1+" + std::to_string(i) + "+</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfDistinctShortMasters", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c><f t=\"shared\" ref=\"" + CellName(i) + "\" si=\"" +
+                                  std::to_string(i) + "\">A1+" + std::to_string(i) + "</f></c>";
+                       });
+                   }),
+        SheetShape("WideRowsOfDistinctShortFormulas", 0,
+                   [=] {
+                       std::string rows;
+                       for (std::size_t first = 0; first < n; first += 16'384) {
+                           std::string cells;
+                           for (std::size_t i = first; i < std::min(n, first + 16'384); ++i) {
+                               cells += "<c><f>A1+" + std::to_string(i) + "</f></c>";
+                           }
+                           rows += Row(cells);
+                       }
+                       return SheetData(rows);
+                   }),
         Shape("IdenticalRuns", 0,
               [=] {
                   return Workbook{.sheet = SheetData(Row("<c t=\"s\"><v>0</v></c>")),

@@ -231,7 +231,15 @@ std::uint32_t ImportedDocument::AddFormula(const FormulaText& formula) {
 }
 
 std::uint32_t ImportedDocument::AddFormula(const FormulaSource& source, std::uint64_t hash) {
-    return AddFormula({{}, hash, &sourcesOfFormulas_.emplace_back(source)});
+    const std::uint32_t number = AddFormula(FormulaText{{}, hash});
+    sourcesOfFormulas_.emplace_back(source).formula = number;
+    return number;
+}
+
+const FormulaSource* ImportedDocument::FindSource(std::uint32_t number) const {
+    const auto found =
+        std::ranges::lower_bound(sourcesOfFormulas_, number, {}, &FormulaSource::formula);
+    return found != sourcesOfFormulas_.end() && found->formula == number ? &*found : nullptr;
 }
 
 ChunkedText ImportedDocument::ConvertAgain(const FormulaSource& source,

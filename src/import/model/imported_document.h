@@ -78,22 +78,23 @@ struct RecordIdentity<EmptyCellLook> {
 };
 
 // A formula whose R1C1 text is not kept but converted again as its block is written: its text as
-// the file gives it, in the document's store of sources, the place of its cell, and the length of
-// what it converts to.
+// the file gives it, in the document's store of sources, the place of its cell, the length of what
+// it converts to, and the formula's number.
 struct FormulaSource {
     StringItem text;
     ExcelFormulas::CellPosition own;
     std::uint32_t length = 0;
+    std::uint32_t formula = 0;
 };
 
-// A formula's R1C1 text, and its hash as a text block's table of strings finds it.
+// A formula's R1C1 text, and its hash as a text block's table of strings finds it. Each cell of a
+// sheet of short formulas that differ holds one, so the few that have a source find it by their
+// number instead.
 struct FormulaText {
     StringItem text;  // in the workbook's store, or borrowed; empty where there is a source
     std::uint64_t hash = 0;
-    const FormulaSource* source = nullptr;
-
-    std::size_t length() const { return source != nullptr ? source->length : text.length(); }
 };
+static_assert(sizeof(FormulaText) == 24);
 
 class ImportedDocument {
 public:
@@ -166,6 +167,16 @@ public:
     const FormulaText& GetFormula(const Cell& cell) const { return Formula(cell.formula); }
     // By the number that AddFormula gave.
     const FormulaText& Formula(std::uint32_t number) const { return formulas_[number - 1]; }
+    // The source of the formula of this number, where it is converted again; else nullptr.
+    const FormulaSource* SourceOf(std::uint32_t number) const {
+        if (sourcesOfFormulas_.empty() || !Formula(number).text.empty()) return nullptr;
+        return FindSource(number);
+    }
+    // The length of the formula's text.
+    std::size_t LengthOf(std::uint32_t number) const {
+        const FormulaSource* source = SourceOf(number);
+        return source != nullptr ? source->length : Formula(number).text.length();
+    }
     // The text of a formula that is converted again, as it was converted when it was read: that
     // conversion gave the same, and so does this one.
     ChunkedText ConvertAgain(const FormulaSource& source, const ExternalBooks& books) const;
@@ -178,6 +189,7 @@ private:
     friend class RowReader;
 
     bool Contains(const A1Reference& cell) const;
+    const FormulaSource* FindSource(std::uint32_t number) const;
 
     // The empty cells of a row: its runs of columns, each of whose kinds repeat a pattern. Rows
     // that have the same runs share one layout.
@@ -235,7 +247,7 @@ private:
     // some: rows that repeat a pattern of layouts, or of runs of them, cost a block.
     NumberList emptyRows_;
     std::deque<FormulaText> formulas_;
-    std::deque<FormulaSource> sourcesOfFormulas_;
+    std::deque<FormulaSource> sourcesOfFormulas_;  // in the order of their formulas' numbers
     StringStore formulaSources_{0, StringStore::kLongestGrouped};
     // The height of each row, up to the last of its own height; rows without one are automatic.
     NumberList rowHeights_;

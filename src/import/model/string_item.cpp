@@ -75,6 +75,11 @@ StringStore::~StringStore() = default;
 
 // A packed text is long, a group of its own, exactly when its length is at least kLongestGrouped.
 std::u16string_view StringStore::Unpack(const StringItem& item) const {
+    if (IsCompact(item)) {
+        const unsigned char* const bytes = static_cast<const unsigned char*>(item.data_) - 1;
+        compactText_.assign(bytes, bytes + item.length_);
+        return compactText_;
+    }
     Packer& packer = *packer_;
     if (item.length_ < kLongestGrouped) {
         return packer.groups.Text(*static_cast<const TextGroups::Place*>(item.data_));
@@ -277,6 +282,26 @@ StringItem StringStore::EndRuns() {
 StringItem StringStore::Keep(std::u16string_view text) {
     CountText(text.size());
     return Hold(text);
+}
+
+StringItem StringStore::KeepCompact(std::u16string_view text) {
+    CountText(text.size());
+    if (plainLength_ < std::min(kPlainBeforeCompact, plainLimit_) || text.empty() ||
+        text.size() >= kLongestGrouped || Packs(text.size()) ||
+        !std::ranges::all_of(text, [](char16_t c) { return c < 0x100; })) {
+        return Hold(text);
+    }
+    // Its room starts at an even place, so that the item's place, one further, tells it apart.
+    auto* const bytes =
+        reinterpret_cast<unsigned char*>(arena_.Allocate<char16_t>((text.size() + 1) / 2));
+    std::ranges::transform(text, bytes, [](char16_t c) { return static_cast<unsigned char>(c); });
+    // It counts as plain text, so the texts after it are packed as they would be otherwise.
+    plainLength_ += text.size();
+    StringItem item;
+    item.data_ = bytes + 1;
+    item.length_ = static_cast<std::uint32_t>(text.size());
+    item.packed_ = 1;
+    return item;
 }
 
 StringItem StringStore::Keep(ChunkedText&& text) {

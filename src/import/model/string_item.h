@@ -140,6 +140,14 @@ public:
 
     // A copy of the text as it stands, held plain or packed as the other items are.
     StringItem Keep(std::u16string_view text);
+    // As Keep, for a text that is only ever read as a packed one is: once the store holds
+    // kPlainBeforeCompact units plain, or its plain limit where that is less, one that would be
+    // held plain, and all of whose code units lie below 256, is held a byte a unit. Sheets of
+    // millions of short formulas that differ hold their converted texts so. Such an item is not for
+    // a cell.
+    StringItem KeepCompact(std::u16string_view text);
+    // Far more than the formulas of ordinary workbooks, whose texts are read quicker plain.
+    static constexpr std::size_t kPlainBeforeCompact = std::size_t{1} << 20;
     // The same for a text in pieces, which it releases: a long one that is packed is not joined
     // first.
     StringItem Keep(ChunkedText&& text);
@@ -195,6 +203,10 @@ private:
     void PackGroup(PackedGroup& group, std::span<const std::span<const std::byte>> parts,
                    ChunkedText* released);
     std::u16string_view Unpack(const StringItem& item) const;
+    // A compact item is packed, and its place is odd: one past the even start of its bytes.
+    static bool IsCompact(const StringItem& item) {
+        return (reinterpret_cast<std::uintptr_t>(item.data_) & 1) != 0;
+    }
 
     Arena arena_;
     Arena shortLived_;
@@ -205,7 +217,8 @@ private:
     std::vector<Run> runs_;
     RecordTable<HashedString> plainTexts_;  // of MakeStringItemOnce, held plain
     std::u16string hostText_;
-    std::unique_ptr<Packer> packer_;  // made with the first text packed
+    std::unique_ptr<Packer> packer_;      // made with the first text packed
+    mutable std::u16string compactText_;  // the compact one read last
 
     // The item being made of runs: its text so far, the length that its runs gave before they were
     // copied, and where its runs begin.

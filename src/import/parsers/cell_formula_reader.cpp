@@ -185,7 +185,8 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
     }
     FormulaNumber formula = kDropped;
     StringItem kept;
-    if (text.packed == nullptr && strings.WouldPack(r1c1.size())) {
+    if (text.packed == nullptr && r1c1.size() >= kShortestConvertedAgain &&
+        strings.WouldPack(r1c1.size())) {
         // Past the plain texts, a text is converted again as its block is written. The texts of
         // copies of one formula differ in every reference, and would cost their deflated length
         // each, where their sources are often one or differ a little.
@@ -194,7 +195,7 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
                                    static_cast<std::uint32_t>(r1c1.size())};
         formula = document_.AddFormula(source, HashedString(r1c1).hash);
     } else {
-        kept = strings.Keep(r1c1);
+        kept = strings.KeepCompact(r1c1);
         formula = document_.AddFormula({kept, HashedString(r1c1).hash});
     }
     texts_.Add(kept, hash);
@@ -203,14 +204,18 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
 }
 
 bool CellFormulaReader::HoldsText(std::uint32_t number, std::u16string_view r1c1) const {
-    const FormulaText& held = document_.Formula(formulasOfTexts_[number - 1]);
-    if (held.length() != r1c1.size()) return false;
-    if (held.source == nullptr) return workbook_.strings.Text(held.text) == r1c1;
+    const FormulaNumber formula = formulasOfTexts_[number - 1];
+    const FormulaText& held = document_.Formula(formula);
+    const FormulaSource* source = document_.SourceOf(formula);
+    if (source == nullptr) {
+        return held.text.length() == r1c1.size() && workbook_.strings.Text(held.text) == r1c1;
+    }
+    if (source->length != r1c1.size()) return false;
     // Copies of one formula may give one text in turn.
-    if (convertedAgain_ != held.source) {
+    if (convertedAgain_ != source) {
         convertedAgain_ = nullptr;
-        againText_ = document_.ConvertAgain(*held.source, workbook_.externalBooks).Join();
-        convertedAgain_ = held.source;
+        againText_ = document_.ConvertAgain(*source, workbook_.externalBooks).Join();
+        convertedAgain_ = source;
     }
     return againText_ == r1c1;
 }

@@ -91,6 +91,9 @@ private:
     static constexpr FormulaNumber kDropped = 0;
     // A converted text longer than this is kept from the pieces that it was printed in.
     static constexpr std::size_t kLongText = std::size_t{1} << 16;
+    // A shorter text that the store packs is packed with its neighbours: its source and the record
+    // of it would cost more than the text, and converting it again would take longer.
+    static constexpr std::size_t kShortestConvertedAgain = 256;
 
     FormulaNumber Convert(const HeldFormulaText& text, const ExcelFormulas::CellPosition& own,
                           Cell& cell);

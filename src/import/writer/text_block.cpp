@@ -133,7 +133,7 @@ void TextBlock::PrepareText(std::span<const Row> rows) {
 void TextBlock::AddCell(const GridCell& grid, CellRecordB& record) {
     const Cell& cell = *grid.cell;
     record.isValue = cell.IsValue();
-    if (cell.formula != 0) record.formula = AddFormulaString(document_.GetFormula(cell));
+    if (cell.formula != 0) record.formula = AddFormulaString(cell.formula);
     if (cell.format != nullptr && cell.format->hostNumberFormat) {
         record.numberFormat = AddString(*cell.format->hostNumberFormat);
     }
@@ -202,10 +202,10 @@ std::uint16_t TextBlock::AddString(const HashedString& string) {
 
 // The text of a packed formula lasts only until the store reads another, so the table holds a copy
 // of each such short text that it adds. A long one is read again when the block is written.
-std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
-    if (formula.source != nullptr) {
-        return ToIndex(
-            strings_.FindOrAdd({HashedString({}, formula.hash), nullptr, &formula, this}));
+std::uint16_t TextBlock::AddFormulaString(std::uint32_t number) {
+    const FormulaText& formula = document_.Formula(number);
+    if (const FormulaSource* source = document_.SourceOf(number)) {
+        return ToIndex(strings_.FindOrAdd({HashedString({}, formula.hash), nullptr, source, this}));
     }
     if (formula.text.packed() && formula.text.length() >= StringStore::kLongestGrouped) {
         return ToIndex(strings_.FindOrAdd({HashedString({}, formula.hash), &formula.text}));
@@ -220,11 +220,10 @@ std::uint16_t TextBlock::AddFormulaString(const FormulaText& formula) {
 // Asked only of a text of the same hash. The reader holds each formula's text once, so `other` is
 // most often a number format's, or the font's name; a long formula's, held packed, differs.
 bool TextBlock::ConvertsTo(const TableText& again, const TableText& other) const {
-    if (other.packed != nullptr || other.string.size() != again.convertedAgain->length()) {
+    if (other.packed != nullptr || other.string.size() != again.convertedAgain->length) {
         return false;
     }
-    const std::u16string text =
-        document_.ConvertAgain(*again.convertedAgain->source, books_).Join();
+    const std::u16string text = document_.ConvertAgain(*again.convertedAgain, books_).Join();
     return RecordIdentity<HashedString>::Same(HashedString(text, other.string.hash), other.string);
 }
 

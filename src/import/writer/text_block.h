@@ -52,7 +52,7 @@ private:
     struct TableText {
         HashedString string;
         const StringItem* packed = nullptr;
-        const FormulaText* convertedAgain = nullptr;
+        const FormulaSource* convertedAgain = nullptr;
         const TextBlock* block = nullptr;  // of one converted again
     };
     // The reader holds each formula's text once, so the texts of formulas are told apart by their
@@ -90,7 +90,7 @@ private:
     void AddFontRun(FontId font, std::uint16_t start, std::uint16_t field);
     void AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft);
     std::uint16_t AddString(const HashedString& string);
-    std::uint16_t AddFormulaString(const FormulaText& formula);
+    std::uint16_t AddFormulaString(std::uint32_t number);
     std::uint16_t AddHyperlinkField(BorrowedText target);
     std::uint16_t NextPosition() const { return static_cast<std::uint16_t>(text_.size() + 1); }
 

@@ -77,7 +77,7 @@ std::uint64_t TextBlock::GetSize() const {
     for (const TableText& text : strings_.records()) {
         std::size_t length = text.string.size();
         if (text.packed != nullptr) length = text.packed->length();
-        if (text.convertedAgain != nullptr) length = text.convertedAgain->length();
+        if (text.convertedAgain != nullptr) length = text.convertedAgain->length;
         size += (length + 1) * sizeof(char16_t);
     }
     return size;
@@ -149,7 +149,7 @@ void TextBlock::WriteTable(BlockWriter& out) const {
     for (const TableText& text : strings_.records()) {
         const auto write = [&out](std::u16string_view piece) { out.WriteAll<char16_t>(piece); };
         if (text.convertedAgain != nullptr) {
-            document_.ConvertAgain(*text.convertedAgain->source, books_).ForEachPiece(write);
+            document_.ConvertAgain(*text.convertedAgain, books_).ForEachPiece(write);
         } else if (text.packed != nullptr) {
             sheetStrings_.ForEachPiece(*text.packed, write);
         } else if (text.string.packed != nullptr) {
