@@ -402,19 +402,27 @@ private:
             PrintName(qualifier.workbook, longNames != nullptr ? longNames->workbook : Stretch());
             out_ += u']';
         }
-        PrintName(qualifier.sheet, longNames != nullptr ? longNames->sheet : Stretch());
+        const bool quoted = !quote.empty();
+        PrintName(qualifier.sheet, longNames != nullptr ? longNames->sheet : Stretch(), quoted);
         if (!qualifier.lastSheet.empty()) {
             out_ += u':';
-            PrintName(qualifier.lastSheet, longNames != nullptr ? longNames->lastSheet : Stretch());
+            PrintName(qualifier.lastSheet, longNames != nullptr ? longNames->lastSheet : Stretch(),
+                      quoted);
         }
         out_ += quote;
         out_ += u'!';
     }
 
-    // A long name is written from the text, where its apostrophes stand doubled, also where it is
-    // read again.
-    void PrintName(const std::u16string& name, const Stretch& stretch) {
+    // A long name is written from the text, where its apostrophes stand doubled. Where it is read
+    // again in quotes, a short sheet's name that needs quotes as it does reads as it does: it has
+    // no "/" there, and the first of a span that the tokenizer read does not end with an
+    // apostrophe. Without quotes the name itself is written there.
+    void PrintName(const std::u16string& name, const Stretch& stretch, bool sheetInQuotes = false) {
         if (stretch.empty() || strings_ == nullptr) return AppendDoubling(name, u'\'');
+        if (standIns_ && sheetInQuotes) {
+            out_ += stretch.needsQuoting ? u"S+" : u"S";
+            return;
+        }
         strings_->WriteText(stretch.first, stretch.end, out_);
     }
 

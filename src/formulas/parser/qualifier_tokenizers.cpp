@@ -199,15 +199,15 @@ std::optional<Qualifier> WorkSheetPrefixTokenizer::Run() {
         auto names = std::make_shared<LongQualifierNames>();
         if (workbook->shape) {
             qualifier.workbook = workbook->shape->BookStandIn();
-            names->workbook = {workbook->first, workbook->end};
+            names->workbook = {workbook->first, workbook->end, workbook->needsQuoting};
         }
         if (sheets->first.shape) {
             qualifier.sheet = sheets->first.shape->SheetStandIn();
-            names->sheet = {sheets->first.first, sheets->first.end};
+            names->sheet = {sheets->first.first, sheets->first.end, sheets->first.needsQuoting};
         }
         if (sheets->last.shape) {
             qualifier.lastSheet = sheets->last.shape->SheetStandIn();
-            names->lastSheet = {sheets->last.first, sheets->last.end};
+            names->lastSheet = {sheets->last.first, sheets->last.end, sheets->last.needsQuoting};
         }
         qualifier.longNames = std::move(names);
     }

@@ -164,6 +164,7 @@ struct LongQualifierNames {
     struct Stretch {
         std::size_t first = 0;
         std::size_t end = 0;
+        bool needsQuoting = false;  // as the tokenizer reads it: it has operators or apostrophes
 
         bool empty() const { return first == end; }
     };
