@@ -27,8 +27,10 @@ private:
     enum class Number { Blanks, Sign, Digits, Read, None };
 
     char16_t first_ = 0;
-    std::optional<char16_t> syntax_;  // the first character behind the first that needs quotes
-    std::optional<char16_t> other_;   // the first behind it that is neither a name's nor those
+    // Behind the first character: the first that the printer quotes a name for, and the first
+    // that is neither one of those nor a name's.
+    std::optional<char16_t> syntax_;
+    std::optional<char16_t> other_;
     bool begun_ = false;
     bool slash_ = false;
     // As ParseCellReference reads the name: its column and row while they may still be a cell's.
