@@ -298,9 +298,14 @@ private:
         if (listener_ != nullptr && !refused_) listener_->GroupGrew(*topLevel_.group, group);
     }
 
+    // Only a text given in pieces has long tokens.
+    void Settle(Expression& token) const {
+        if (!text_.IsWhole()) SettleLong(token);
+    }
+
     // A long number is written from the text, where a listener writes the tree; a long name that
     // is kept gets its text, which the token being read still holds.
-    void Settle(Expression& token) const {
+    void SettleLong(Expression& token) const {
         if (auto* number = std::get_if<Tokens::Constant>(&token.value)) {
             if (!number->IsLong()) return;
             const std::size_t first = number->longFirst;
