@@ -18,7 +18,7 @@ namespace TextFilters::ExcelFormulas {
 namespace {
 
 bool NeedsQuotes(const Qualifier& qualifier) {
-    const auto& [workbook, sheet, lastSheet, longWorkbook] = qualifier;
+    const auto& [workbook, sheet, lastSheet, longWorkbook, longNames] = qualifier;
     const std::u16string names = sheet + lastSheet;
     if (names.find(u'/') != std::u16string::npos) return false;  // Quotes could not be read back.
     const auto isSyntax = [](char16_t c) {
@@ -255,8 +255,9 @@ private:
             return static_cast<const Constant&>(operand).Text().empty();
         }
         const auto* reference = operand.As<CellReference>();
-        return reference != nullptr && !reference->deleted() &&
-               static_cast<const Qualifier&>(reference->qualifier).longWorkbook != nullptr;
+        if (reference == nullptr || reference->deleted()) return false;
+        const auto& qualifier = static_cast<const Qualifier&>(reference->qualifier);
+        return qualifier.longWorkbook != nullptr || qualifier.longNames != nullptr;
     }
 
     // The operand's text with each long book's stand-in in its place.
@@ -386,7 +387,10 @@ private:
         }
     }
 
+    using Stretch = LongQualifierNames::Stretch;
+
     void PrintQualifier(const Qualifier& qualifier) {
+        const LongQualifierNames* longNames = qualifier.longNames.get();
         const std::u16string_view quote = NeedsQuotes(qualifier) ? u"'" : u"";
         out_ += quote;
         if (qualifier.longWorkbook != nullptr) {
@@ -395,16 +399,31 @@ private:
             out_ += u']';
         } else if (!qualifier.workbook.empty()) {
             out_ += u'[';
-            AppendDoubling(qualifier.workbook, u'\'');
+            PrintName(qualifier.workbook, longNames != nullptr ? longNames->workbook : Stretch());
             out_ += u']';
         }
-        AppendDoubling(qualifier.sheet, u'\'');
+        const bool quoted = !quote.empty();
+        PrintName(qualifier.sheet, longNames != nullptr ? longNames->sheet : Stretch(), quoted);
         if (!qualifier.lastSheet.empty()) {
             out_ += u':';
-            AppendDoubling(qualifier.lastSheet, u'\'');
+            PrintName(qualifier.lastSheet, longNames != nullptr ? longNames->lastSheet : Stretch(),
+                      quoted);
         }
         out_ += quote;
         out_ += u'!';
+    }
+
+    // A long name is written from the text, where its apostrophes stand doubled. Where it is read
+    // again in quotes, a short sheet's name that needs quotes as it does reads as it does: it has
+    // no "/" there, and the first of a span that the tokenizer read does not end with an
+    // apostrophe. Without quotes the name itself is written there.
+    void PrintName(const std::u16string& name, const Stretch& stretch, bool sheetInQuotes = false) {
+        if (stretch.empty() || strings_ == nullptr) return AppendDoubling(name, u'\'');
+        if (standIns_ && sheetInQuotes) {
+            out_ += stretch.needsQuoting ? u"S+" : u"S";
+            return;
+        }
+        strings_->WriteText(stretch.first, stretch.end, out_);
     }
 
     // Nothing looks back into a book's name, which is packed as it is written. Where it is read
@@ -470,12 +489,16 @@ bool LongStrings::Write(std::size_t position, ChunkedText& out, bool shape) cons
         return true;
     }
     if (!span->shape.empty() && source_[span->first] == u'.') out += u'0';
+    WriteText(span->first, span->end, out);
+    return true;
+}
+
+void LongStrings::WriteText(std::size_t first, std::size_t end, ChunkedText& out) const {
     constexpr std::size_t kPart = std::size_t{1} << 16;
-    for (std::size_t at = span->first; at < span->end; at += kPart) {
-        out += source_.Passing(at, std::min(kPart, span->end - at));
+    for (std::size_t at = first; at < end; at += kPart) {
+        out += source_.Passing(at, std::min(kPart, end - at));
         out.PackBefore(out.size());
     }
-    return true;
 }
 
 std::u16string ToString(const Formula& root, const CellPosition& own, ReferenceNotation notation) {

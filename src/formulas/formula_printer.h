@@ -40,6 +40,8 @@ public:
     // Appends the quoted text of the string, or the text of the number or name, whose node stands
     // at `position`, if it is one of them, and packs it as it goes. With `shape`, a number's shape.
     bool Write(std::size_t position, ChunkedText& out, bool shape = false) const;
+    // Appends the text from `first` to `end` as it stands, and packs it as it goes.
+    void WriteText(std::size_t first, std::size_t end, ChunkedText& out) const;
 
 private:
     struct Span {

@@ -1,6 +1,7 @@
 #include "formulas/import_hooks.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "formulas/formula_printer.h"
 #include "formulas/parser/formula_parser.h"
@@ -70,7 +71,16 @@ private:
         } else {
             names->longWorkbook = book.longName;
         }
+        if (book.plain != nullptr || book.longName != nullptr) ForgetLongBook(*names);
         resolved_ = qualifier;
+    }
+
+    // A book that was found stands in the place of the long one that the text names.
+    static void ForgetLongBook(Qualifier& names) {
+        if (names.longNames == nullptr || names.longNames->workbook.empty()) return;
+        auto rest = std::make_shared<LongQualifierNames>(*names.longNames);
+        rest->workbook = {};
+        names.longNames = std::move(rest);
     }
 
     const BookOfNumber& bookOf_;

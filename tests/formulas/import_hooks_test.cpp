@@ -190,6 +190,45 @@ std::vector<std::u16string> LongTokens(std::size_t length) {
         u"'" + run(u'S') + u":T'!A1",
         u"[" + run(u'B') + u"]S!A1",
         u"[1]" + run(u'S') + u"!A1",
+        // Long sheets and books in the formula itself: quoted or not, doubled apostrophes, the
+        // characters that ask for quotes, forbid them or open a literal deep inside, a qualifier
+        // that fails far into its name, books that read as numbers, and ranges between them.
+        u"'S" + run(u'+') + u"'!A1",
+        u"'S" + run(u'\'') + u"x'!A1",
+        u"'" + run(u'S') + u"''x'!A1",
+        u"'" + run(u'S') + u"'x'!A1",
+        u"'" + run(u'S') + u"*'!A1",
+        u"'" + run(u'S') + u"!'!A1",
+        u"'" + run(u'S') + u"/x'!A1",
+        u"'" + run(u'S') + u"\"x'!A1",
+        u"'1" + run(u'S') + u"'!A1",
+        u"'A" + run(u'0') + u"1'!A1",
+        u"'A" + run(u'0') + u"1:T'!A1",
+        u"'S" + run(u' ') + u":T'!A1",
+        u"'S+:" + run(u'T') + u"'!A1",
+        u"'" + run(u'S') + u"'':T'!A1",
+        u"'" + run(u'S') + u"+:" + run(u'T') + u"+'!A1",
+        u"'[" + run(u'B') + u"]" + run(u'S') + u"'!A1",
+        u"[1]" + run(u'S') + u"/T!A1",
+        u"[1]" + run(u'S') + u"+T!A1",
+        u"[1]" + run(u'S') + u"\"!A1",
+        u"[1]S:" + run(u'T') + u"{!A1",
+        u"[x]" + run(u'S') + u"/T!A1",
+        u"[" + run(u'0') + u"1]S!A1",
+        u"[1" + run(u'x') + u"]S!A1",
+        u"[1" + run(u'9') + u"]S!A1",
+        u"'[" + run(u' ') + u"1]S'!A1",
+        u"'[-" + run(u'0') + u"1]S'!A1",
+        u"'[" + run(u'B') + u"''" + u"]S'!A1",
+        u"[" + run(u'B') + u"!]S!A1",
+        run(u'S') + u"!A1:" + run(u'T') + u"!B2",
+        u"'" + run(u'S') + u"'!A1:'" + run(u'T') + u"+'!B2 C3",
+        u"'S" + run(u'+') + u":T+'!A1:B2:'S" + run(u'\'') + u"'!C3",
+        u"'S+:" + run(u'T') + u"+'!A1:B2",
+        u"'S" + run(u'T') + u":T'!A1:B2",
+        u"[1]" + run(u'S') + u"!A1:[1]S/" + run(u'T') + u"!B2",
+        u"(A1," + run(u'S') + u":T!A1:B2)",
+        u"SUM(" + run(u'S') + u"!A1," + run(u'S') + u"!A1)",
         run(u'B') + u"!nm",
         u"Book!" + run(u'n'),
         u"n" + run(u'm') + u"+1",
@@ -517,7 +556,10 @@ TEST(SourceText, ReadsALongTokenInAFewPieces) {
           u"1+A" + run(u'1') + u"+1", u"A" + run(u'0') + u"1", u"1+" + run(u'A') + u"1",
           u"R1C1+A1:B" + run(u'0') + u"1", u"1+n" + run(u'm') + u"+1", u"1+" + run(u'L'),
           u"1+" + run(u' ') + u"1", u"{1," + run(u'7') + u"}", u"1+\"" + run(u'x') + u"\"",
-          u"1+F" + run(u'F') + u"(1)+1", u"-F" + run(u'1') + u"(1,SUM(2))%"}) {
+          u"1+F" + run(u'F') + u"(1)+1", u"-F" + run(u'1') + u"(1,SUM(2))%",
+          u"1+" + run(u'S') + u"!A1+1", u"1+'" + run(u'S') + u"'!A1+1",
+          u"1+" + run(u'S') + u":" + run(u'T') + u"!A1", u"[" + run(u'B') + u"]S!A1+1",
+          u"1+'S" + run(u'\'') + u"'!A1:'" + run(u'T') + u"'!B2"}) {
         SCOPED_TRACE(Testing::Narrow(formula.substr(0, 40)));
         StringPieces pieces(formula, kPiece);
         const SourceText source(pieces);
@@ -531,6 +573,45 @@ TEST(SourceText, ReadsALongTokenInAFewPieces) {
         }
         EXPECT_LE(pieces.mostPlain, 6 * kPiece);
     }
+}
+
+// Sheets longer than a part of the written text, which is packed as it goes on, as operands of
+// ranges, where the printer reads again what it wrote to see whether a blank is needed.
+TEST(ConvertForImport, LongSheetsOfRangesWriteWhatTheirWholeNamesWrite) {
+    const std::u16string book = u"other.xlsx";
+    const auto bookOf = [&](std::int64_t number) -> FoundBook {
+        return number == 1 ? &book : nullptr;
+    };
+    const auto run = [](char16_t c) { return std::u16string((std::size_t{1} << 17) + 3, c); };
+    int converted = 0;
+    for (const std::u16string& formula :
+         {u"'" + run(u'S') + u"'!A1:'" + run(u'T') + u"+'!B2 C3",
+          u"'S+:" + run(u'T') + u"+'!A1:B2:C3", u"'S" + run(u'+') + u":T+'!A1:B2:C3",
+          run(u'S') + u"!A1:B2:C3", u"A1:B2:" + run(u'S') + u"!C3",
+          u"A1:B2:'" + run(u'S') + u"+'!C3:D4", u"[1]" + run(u'S') + u"/x!A1:B2:C3",
+          u"'[1]" + run(u'S') + u"'!A1:B2:[1]T!C3", u"SUM(" + run(u'S') + u":T!A1:B2:C3,1)",
+          u"'" + run(u'S') + u"''x'!A1:B2:C3", u"'[" + run(u'B') + u"]S'!A1:B2:C3",
+          u"(" + run(u'S') + u"!A1):B2"}) {
+        SCOPED_TRACE(Testing::Narrow(formula.substr(0, 40)));
+        const Converted whole = ConvertInSteps(formula, {3, 4}, bookOf);
+        converted += whole ? 1 : 0;
+        for (const std::size_t length : {4096, 65536}) {
+            StringPieces pieces(formula, length);
+            const SourceText source(pieces);
+            std::optional<FormulaResultKind> kind;
+            Converted inPieces;
+            try {
+                ChunkedText written = ConvertForImport(source, {3, 4}, bookOf, &kind);
+                EXPECT_TRUE(written.packed());
+                inPieces = std::pair(std::move(written).Join(), kind);
+            } catch (const SyntaxError&) {
+            } catch (const FormulaError&) {
+            }
+            // Compared apart from gtest's printing, which would show the long ones whole.
+            ASSERT_TRUE(inPieces == whole);
+        }
+    }
+    EXPECT_GE(converted, 9);
 }
 
 // Only a few pieces are plain at once, however long the text: a scan of a long formula loads each

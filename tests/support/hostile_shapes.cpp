@@ -880,6 +880,17 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                    [=] { return OneFormula("1+A" + std::string(4 * n, '1') + "+1"); }),
         SheetShape("LongQuotedSheetOfAReference", 0,
                    [=] { return OneFormula("1+'" + std::string(4 * n, 'S') + "'!A1+1"); }),
+        SheetShape("LongSheetOfAReference", 0,
+                   [=] { return OneFormula("1+" + std::string(4 * n, 'S') + "!A1+1"); }),
+        SheetShape("LongSpanOfSheetsOfAReference", 0,
+                   [=] { return OneFormula("1+" + std::string(4 * n, 'S') + ":T!A1+1"); }),
+        SheetShape("LongBookOfAReference", 0,
+                   [=] { return OneFormula("1+[" + std::string(4 * n, 'B') + "]S!A1+1"); }),
+        SheetShape("LongQuotedSheetsOfARange", 0,
+                   [=] {
+                       const std::string sheet(2 * n, 'S');
+                       return OneFormula("1+'" + sheet + "'!A1:B2:'" + sheet + "'!C3+1");
+                   }),
         SheetShape("LongFractionOfANumber", 0,
                    [=] { return OneFormula("1+." + std::string(4 * n, '5') + "+1"); }),
         SheetShape("LongExponentOfANumber", 0,

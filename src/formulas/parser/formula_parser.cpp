@@ -298,9 +298,14 @@ private:
         if (listener_ != nullptr && !refused_) listener_->GroupGrew(*topLevel_.group, group);
     }
 
+    // Only a text given in pieces has long tokens.
+    void Settle(Expression& token) const {
+        if (!text_.IsWhole()) SettleLong(token);
+    }
+
     // A long number is written from the text, where a listener writes the tree; a long name that
     // is kept gets its text, which the token being read still holds.
-    void Settle(Expression& token) const {
+    void SettleLong(Expression& token) const {
         if (auto* number = std::get_if<Tokens::Constant>(&token.value)) {
             if (!number->IsLong()) return;
             const std::size_t first = number->longFirst;
@@ -315,6 +320,27 @@ private:
             }
         } else if (auto* name = std::get_if<Tokens::NameToken>(&token.value)) {
             if (name->longLength != 0) name->name = text_.substr(name->longFirst, name->longLength);
+        } else if (auto* reference = std::get_if<Tokens::CellReference>(&token.value)) {
+            // The printer writes long sheets from the text, where a listener writes the tree.
+            const auto& qualifier = static_cast<const Qualifier&>(reference->qualifier);
+            if (qualifier.longNames == nullptr || listener_ != nullptr) return;
+            Qualifier* names = reference->qualifier.names();
+            const LongQualifierNames& stretches = *names->longNames;
+            Undouble(stretches.workbook, names->workbook);
+            Undouble(stretches.sheet, names->sheet);
+            Undouble(stretches.lastSheet, names->lastSheet);
+            names->longNames.reset();
+        }
+    }
+
+    // A long name of a qualifier as it is read, with each doubled apostrophe as one.
+    void Undouble(const LongQualifierNames::Stretch& stretch, std::u16string& name) const {
+        if (stretch.empty()) return;
+        name.clear();
+        for (std::size_t i = stretch.first; i < stretch.end; ++i) {
+            const char16_t c = text_[i];
+            name += c;
+            if (c == u'\'') ++i;
         }
     }
 

@@ -156,6 +156,24 @@ struct LongBookName {
     bool endsEarly = false;
 };
 
+// Where the names of a qualifier too long to be copied stand in a formula given in pieces, as
+// written, with their apostrophes doubled; an empty stretch is a name held whole. The qualifier's
+// names hold short stand-ins meanwhile: the book's one gives the number that the book's name
+// reads as, and a sheet's one needs quotes as the sheet's name does.
+struct LongQualifierNames {
+    struct Stretch {
+        std::size_t first = 0;
+        std::size_t end = 0;
+        bool needsQuoting = false;  // as the tokenizer reads it: it has operators or apostrophes
+
+        bool empty() const { return first == end; }
+    };
+
+    Stretch workbook;
+    Stretch sheet;
+    Stretch lastSheet;
+};
+
 // What stands in front of the "!" of a reference, without quotes and brackets.
 struct Qualifier {
     std::u16string workbook;
@@ -163,6 +181,8 @@ struct Qualifier {
     std::u16string lastSheet;  // of a span such as Sheet1:Sheet3
     // A long book in the place of `workbook`, which keeps the number that named it.
     const LongBookName* longWorkbook = nullptr;
+    // Where some of the names are long; each qualifier read has its own.
+    std::shared_ptr<const LongQualifierNames> longNames = nullptr;
 
     // A workbook and a last sheet never come without a sheet.
     bool empty() const { return sheet.empty(); }
