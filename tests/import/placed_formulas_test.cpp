@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 #include "import/import_with.h"
+#include "import/model/imported_document.h"
+#include "import/model/workbook.h"
+#include "import/parsers/cell_formula_reader.h"
 #include "support/workbook_builder.h"
 
 namespace TextFilters::Import {
@@ -145,6 +151,88 @@ TEST(PlacedFormulas, ARowAndAColumnOfOneSourceGiveTheirOwnTexts) {
                 << "in a column: " << column << ", cells held plain: " << cellsHeldPlain;
         }
     }
+}
+
+// A sheet whose formulas are placed past its first text, and one whose formulas never are.
+struct Sheets {
+    Sheets() : workbook(nullptr), placing(workbook.fonts, 16), keeping(workbook.fonts) {}
+
+    // The formula that the placing sheet gives a cell at `row` and `column` whose file places it
+    // at `own`, and checks its text against the keeping sheet's.
+    std::uint32_t Read(const std::u16string& text, std::uint32_t row, std::uint32_t column,
+                       const ExcelFormulas::CellPosition& own, bool master = false) {
+        const std::optional<std::int32_t> index = master ? std::optional(0) : std::nullopt;
+        Cell cell;
+        cell.row = row;
+        cell.column = column;
+        Cell kept = cell;
+        placingReader.ReadFormula({{text}, index, std::nullopt, false}, own, cell);
+        keepingReader.ReadFormula({{text}, index, std::nullopt, false}, own, kept);
+        if (cell.formula == 0 || kept.formula == 0) {
+            ADD_FAILURE() << "dropped";
+            return 0;
+        }
+        const std::u16string expected(workbook.strings.Text(keeping.GetFormula(kept).text));
+        if (ImportedDocument::IsPlaced(cell.formula)) {
+            EXPECT_EQ(placing.ConvertPlaced(cell, workbook.externalBooks).Join(), expected);
+        } else {
+            EXPECT_EQ(workbook.strings.Text(placing.GetFormula(cell).text), expected);
+        }
+        return cell.formula;
+    }
+
+    Import::Workbook workbook;
+    ImportedDocument placing;
+    ImportedDocument keeping;
+    Parsers::CellFormulaReader placingReader{workbook, placing};
+    Parsers::CellFormulaReader keepingReader{workbook, keeping};
+};
+
+// Sources by turns, more than a bucket of those lately read holds where their hashes fall: each is
+// placed from its second cell on, and all its cells share one formula, which converts at each
+// cell's place as the text kept does. A master, a cell that the file places elsewhere, and a text
+// that the sheet kept before keep theirs.
+TEST(PlacedFormulas, SourcesByTurnsArePlacedOnceEach) {
+    Sheets sheets;
+    const auto place = [](std::uint32_t row, std::uint32_t column) {
+        return ExcelFormulas::CellPosition{column, row};
+    };
+    std::vector<std::u16string> sources;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = "S" + std::to_string(i) + "!A1+B2";
+        sources.emplace_back(text.begin(), text.end());
+    }
+    std::vector<std::set<std::uint32_t>> formulas(sources.size());
+    for (std::uint32_t row = 0; row < 8; ++row) {
+        for (std::uint32_t column = 0; column < sources.size(); ++column) {
+            const std::uint32_t formula =
+                sheets.Read(sources[column], row, column + 1, place(row, column + 1));
+            // The sheet keeps its first text before it places any.
+            const bool placed = row > 1 || (row == 1 && column != 0);
+            EXPECT_EQ(ImportedDocument::IsPlaced(formula), placed) << row << ", " << column;
+            if (placed) formulas[column].insert(formula);
+        }
+    }
+    // Sources enough to push those out of the ones lately read, each once: those stay placed.
+    for (std::uint32_t column = 0; column < 10'000; ++column) {
+        const std::string text = "'T " + std::to_string(column) + "'!A1";
+        EXPECT_FALSE(ImportedDocument::IsPlaced(
+            sheets.Read(std::u16string(text.begin(), text.end()), 10, column, place(10, column))));
+    }
+    for (std::uint32_t column = 0; column < sources.size(); ++column) {
+        formulas[column].insert(
+            sheets.Read(sources[column], 11, column + 1, place(11, column + 1)));
+    }
+    for (const std::set<std::uint32_t>& ofSource : formulas) {
+        ASSERT_EQ(ofSource.size(), 1u);
+        EXPECT_TRUE(ImportedDocument::IsPlaced(*ofSource.begin()));
+    }
+
+    EXPECT_FALSE(
+        ImportedDocument::IsPlaced(sheets.Read(sources[0], 20, 1, place(20, 1), /*master=*/true)));
+    EXPECT_FALSE(ImportedDocument::IsPlaced(sheets.Read(sources[0], 21, 2, place(21, 1))));
+    // The first cell of the first source again, whose text the sheet kept.
+    EXPECT_FALSE(ImportedDocument::IsPlaced(sheets.Read(sources[0], 0, 1, place(0, 1))));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "import/parsers/cell_formula_reader.h"
 
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -237,17 +239,28 @@ std::uint32_t CellFormulaReader::SourceNumber(std::u16string_view text, std::uin
     return sources_.Add(sources.KeepUncounted(text), hash);
 }
 
-// Past the sheet's first texts, a formula of a new text whose source came a little before, and
-// which lies where the file says, is placed: copies of one source give texts that differ in each
-// relative reference, and would each hold their own. A source seen again now and then is placed
-// a little late, which the block does not show.
+// Past the sheet's first texts, a formula of a new text whose source came a little before, or was
+// held before, and which lies where the file says, is placed: copies of one source give texts that
+// differ in each relative reference, and would each hold their own. A source seen again only now
+// and then is placed late or not, which the block does not show.
 bool CellFormulaReader::Places(std::u16string_view source, const CellPosition& own,
                                const Cell& cell) {
     if (formulasOfTexts_.size() < document_.TextsBeforePlaced()) return false;
     if (own.column != std::int64_t{cell.column} || own.row != std::int64_t{cell.row}) return false;
     const std::uint64_t hash = std::hash<std::u16string_view>()(source);
     placingHash_ = hash;
-    return std::exchange(recentSources_[hash % recentSources_.size()], hash) == hash;
+    const auto bucket =
+        std::span(recentSources_)
+            .subspan(hash % (recentSources_.size() / kRecentWays) * kRecentWays, kRecentWays);
+    if (std::ranges::find(bucket, hash) != bucket.end()) return true;
+    // Where more sources by turns fall in one bucket than it holds, each stays in a while now and
+    // then.
+    const auto free = std::ranges::find(bucket, 0);
+    *(free != bucket.end() ? free : bucket.begin() + recentTurn_++ % kRecentWays) = hash;
+    const StringStore& sources = document_.FormulaSources();
+    return sources_.Find(static_cast<std::uint32_t>(hash), [&](const StringItem& held) {
+        return held.length() == source.size() && sources.Text(held) == source;
+    }) != 0;
 }
 
 auto CellFormulaReader::PlacedFormula(std::u16string_view source) -> FormulaNumber {

@@ -142,9 +142,11 @@ private:
     DistinctItems sources_;
     // The placed formula of each of those sources, or kDropped.
     std::vector<FormulaNumber> placedOfSources_;
-    // The hashes of sources lately read, each in the slot that it gives, and that of the source
-    // that Places answered for last.
-    std::array<std::uint64_t, 256> recentSources_{};
+    // The hashes of sources lately read, in buckets of a few that their hashes give, and the turn
+    // of the next that a bucket takes; and the hash of the source that Places answered for last.
+    static constexpr std::size_t kRecentWays = 4;
+    std::array<std::uint64_t, 1024 * kRecentWays> recentSources_{};
+    std::size_t recentTurn_ = 0;
     std::uint64_t placingHash_ = 0;
     // The text of the held one converted again last.
     mutable const FormulaSource* convertedAgain_ = nullptr;
