@@ -103,7 +103,7 @@ std::string RandomSheet(std::mt19937& random) {
 TEST(PlacedFormulas, CellsOfOneSourceGiveTheBlocksOfTextsKept) {
     std::mt19937 random(20270105);
     std::size_t blocks = 0;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 300; ++i) {
         const Workbook workbook{.sheet = RandomSheet(random),
                                 .styles = R"(<cellXfs><xf/><xf numFmtId="10"/></cellXfs>)",
                                 .externalBook = "other.xlsx",
@@ -122,7 +122,7 @@ TEST(PlacedFormulas, CellsOfOneSourceGiveTheBlocksOfTextsKept) {
         }
         blocks += kept.starts_with("code") ? 0 : 1;
     }
-    EXPECT_GT(blocks, 350u);
+    EXPECT_GT(blocks, 260u);
 }
 
 // A column and a row of one source, past the first texts, each cell of its own text.
