@@ -256,7 +256,11 @@ bool CellFormulaReader::Places(std::u16string_view source, const CellPosition& o
     // Where more sources by turns fall in one bucket than it holds, each stays in a while now and
     // then.
     const auto free = std::ranges::find(bucket, 0);
-    *(free != bucket.end() ? free : bucket.begin() + recentTurn_++ % kRecentWays) = hash;
+    if (free != bucket.end()) {
+        *free = hash;
+    } else {
+        bucket[recentTurn_++ % kRecentWays] = hash;
+    }
     const StringStore& sources = document_.FormulaSources();
     return sources_.Find(static_cast<std::uint32_t>(hash), [&](const StringItem& held) {
         return held.length() == source.size() && sources.Text(held) == source;
