@@ -1495,6 +1495,40 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                   "</f></c>";
                        });
                    }),
+        // Cells of one source whose references are relative, so that each converts to a text of its
+        // own: past the sheet's first texts, the source is held once and each cell's formula is
+        // converted again at its place as the block is written.
+        SheetShape("CellsOfOneSourceOfARelativeReference", 0,
+                   [=] { return RowsOfTen(n, [](std::size_t) { return "<c><f>A1+1</f></c>"; }); }),
+        SheetShape("CellsOfOneSourceOfAMissingSheet", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t) { return "<c><f>Nope!A1+1</f></c>"; });
+                   }),
+        SheetShape("CellsOfOneSourceOfRelativeRanges", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t) {
+                           return "<c><f>SUM(A1:B2,C3:D4,E5:F6,G7:H8)</f></c>";
+                       });
+                   }),
+        SheetShape("CellsOfOneSourceWithStylesAndValues", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c r=\"" + CellName(i) + "\" s=\"" + std::to_string(i % 2) +
+                                  "\"><f>A1+B2+C3+D4</f><v>2</v></c>";
+                       });
+                   }),
+        SheetShape("CellsOfSourcesByTurns", 0,
+                   [=] {
+                       return RowsOfTen(n, [](std::size_t i) {
+                           return "<c><f>S" + std::to_string(i % 100) + "!A1+1</f></c>";
+                       });
+                   }),
+        SheetShape("ColumnOfOneSource", 0,
+                   [=] {
+                       std::string rows;
+                       for (std::size_t i = 0; i < n; ++i) rows += Row("<c><f>A1+1</f></c>");
+                       return SheetData(rows);
+                   }),
         SheetShape("CellsOfDistinctShortFormulas", 0,
                    [=] {
                        return RowsOfTen(n, [](std::size_t i) {

@@ -242,11 +242,28 @@ const FormulaSource* ImportedDocument::FindSource(std::uint32_t number) const {
     return found != sourcesOfFormulas_.end() && found->formula == number ? &*found : nullptr;
 }
 
+std::uint32_t ImportedDocument::AddPlacedFormula(const StringItem& source) {
+    placedSources_.push_back(source);
+    return kFirstPlaced + static_cast<std::uint32_t>(placedSources_.size() - 1);
+}
+
 ChunkedText ImportedDocument::ConvertAgain(const FormulaSource& source,
                                            const ExternalBooks& books) const {
-    const ExcelFormulas::SourceText text(formulaSources_.Text(source.text));
+    return ConvertSource(source.text, source.own, books);
+}
+
+ChunkedText ImportedDocument::ConvertPlaced(const Cell& cell, const ExternalBooks& books) const {
+    assert(IsPlaced(cell.formula));
+    return ConvertSource(placedSources_[cell.formula - kFirstPlaced], {cell.column, cell.row},
+                         books);
+}
+
+ChunkedText ImportedDocument::ConvertSource(const StringItem& source,
+                                            const ExcelFormulas::CellPosition& own,
+                                            const ExternalBooks& books) const {
+    const ExcelFormulas::SourceText text(formulaSources_.Text(source));
     return ExcelFormulas::ConvertForImport(
-        text, source.own, [&books](std::int64_t number) { return books.Find(number); }, nullptr);
+        text, own, [&books](std::int64_t number) { return books.Find(number); }, nullptr);
 }
 
 void ImportedDocument::AddMergedRange(const A1Range& range, std::uint64_t count) {

@@ -100,7 +100,7 @@ class ImportedDocument {
 public:
     explicit ImportedDocument(const Fonts& fonts,
                               std::size_t cellsHeldPlain = CellStore::kCellsHeldPlain)
-        : columnWidths(fonts), cells_(cellsHeldPlain) {}
+        : columnWidths(fonts), cells_(cellsHeldPlain), textsBeforePlaced_(cellsHeldPlain / 16) {}
 
     // Positions only ever move on: a number or a reference that lies behind takes the next place.
     // The rows that a row skips get its height too.
@@ -136,6 +136,14 @@ public:
     // sources which differ a little cost little more than one.
     StringStore& FormulaSources() { return formulaSources_; }
     const StringStore& FormulaSources() const { return formulaSources_; }
+    // Of a formula that is converted again from `source`, a text of FormulaSources, at the place
+    // of each cell that holds it, as its block is written. Copies of one source in many cells
+    // give texts that differ in each relative reference; so held, they cost a cell no more than a
+    // formula that they share. Such a number is no index of Formula.
+    std::uint32_t AddPlacedFormula(const StringItem& source);
+    static bool IsPlaced(std::uint32_t number) { return number >= kFirstPlaced; }
+    // The sheet keeps this many formulas' texts of its own before it places formulas.
+    std::size_t TextsBeforePlaced() const { return textsBeforePlaced_; }
     // Of a text that outlives the document, such as a literal.
     std::uint32_t AddFormula(std::u16string_view borrowed) {
         return AddFormula({StringItem::Borrowed(borrowed), HashedString(borrowed).hash});
@@ -180,6 +188,8 @@ public:
     // The text of a formula that is converted again, as it was converted when it was read: that
     // conversion gave the same, and so does this one.
     ChunkedText ConvertAgain(const FormulaSource& source, const ExternalBooks& books) const;
+    // The text of the placed formula of `cell`, as it was converted when it was read.
+    ChunkedText ConvertPlaced(const Cell& cell, const ExternalBooks& books) const;
 
     PageSetup page;
     ColumnWidths columnWidths;
@@ -190,6 +200,12 @@ private:
 
     bool Contains(const A1Reference& cell) const;
     const FormulaSource* FindSource(std::uint32_t number) const;
+
+    ChunkedText ConvertSource(const StringItem& source, const ExcelFormulas::CellPosition& own,
+                              const ExternalBooks& books) const;
+
+    // The numbers of placed formulas; a sheet holds fewer formulas than this.
+    static constexpr std::uint32_t kFirstPlaced = std::uint32_t{1} << 31;
 
     // The empty cells of a row: its runs of columns, each of whose kinds repeat a pattern. Rows
     // that have the same runs share one layout.
@@ -249,6 +265,8 @@ private:
     std::deque<FormulaText> formulas_;
     std::deque<FormulaSource> sourcesOfFormulas_;  // in the order of their formulas' numbers
     StringStore formulaSources_{0, StringStore::kLongestGrouped};
+    std::deque<StringItem> placedSources_;  // by the placed formulas' numbers
+    std::size_t textsBeforePlaced_;
     // The height of each row, up to the last of its own height; rows without one are automatic.
     NumberList rowHeights_;
     RecordTable<A1Range> mergedRanges_;

@@ -1,7 +1,10 @@
 #include "import/parsers/cell_formula_reader.h"
 
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "formulas/import_hooks.h"
 #include "platform/huge_pages.h"
@@ -26,8 +29,9 @@ void CellFormulaReader::ReadFormula(const Parts& parts, const CellPosition& own,
     const std::optional<std::int32_t>& index = parts.index;
     FormulaNumber formula = kDropped;
     if (!parts.text.empty()) {
-        formula = Convert(parts.text, own, cell);
         const std::optional<A1Range>& range = parts.range;
+        // That of a master is also its followers'.
+        formula = Convert(parts.text, own, cell, !range && !index);
         if (range) AddRange(*range, formula);
         // A follower may spell its formula out, too; only a new master has a range.
         if (index && (range || !mastersByIndex_.Contains(*index))) {
@@ -164,8 +168,8 @@ auto CellFormulaReader::TryFormula(const HeldFormulaText& text, const A1Referenc
     return kind == FormulaResultKind::Number ? Trial::Number : Trial::Text;
 }
 
-auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition& own, Cell& cell)
-    -> FormulaNumber {
+auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition& own, Cell& cell,
+                                bool ownCellOnly) -> FormulaNumber {
     std::optional<FormulaResultKind> kind;
     std::optional<ChunkedText> converted = ConvertText(text, own, cell.IsValue() ? &kind : nullptr);
     if (!converted) return kDropped;
@@ -182,6 +186,11 @@ auto CellFormulaReader::Convert(const HeldFormulaText& text, const CellPosition&
             hash, [&](std::uint32_t number) { return HoldsText(number, r1c1); })) {
         strings.CountText(r1c1.size());
         return formulasOfTexts_[found - 1];
+    }
+    if (ownCellOnly && text.packed == nullptr && r1c1.size() < StringStore::kLongestGrouped &&
+        Places(text.plain, own, cell)) {
+        strings.CountText(r1c1.size());
+        return PlacedFormula(text.plain);
     }
     FormulaNumber formula = kDropped;
     StringItem kept;
@@ -221,16 +230,54 @@ bool CellFormulaReader::HoldsText(std::uint32_t number, std::u16string_view r1c1
 }
 
 StringItem CellFormulaReader::KeepSource(std::u16string_view text) {
+    return sources_[SourceNumber(text, std::hash<std::u16string_view>()(text))];
+}
+
+std::uint32_t CellFormulaReader::SourceNumber(std::u16string_view text, std::uint64_t fullHash) {
     StringStore& sources = document_.FormulaSources();
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(text));
+    const auto hash = static_cast<std::uint32_t>(fullHash);
     if (const std::uint32_t found = sources_.Find(hash, [&](const StringItem& held) {
             return held.length() == text.size() && sources.Text(held) == text;
         })) {
-        return sources_[found];
+        return found;
     }
-    const StringItem kept = sources.KeepUncounted(text);
-    sources_.Add(kept, hash);
-    return kept;
+    return sources_.Add(sources.KeepUncounted(text), hash);
+}
+
+// Past the sheet's first texts, a formula of a new text whose source came a little before, or was
+// held before, and which lies where the file says, is placed: copies of one source give texts that
+// differ in each relative reference, and would each hold their own. A source seen again only now
+// and then is placed late or not, which the block does not show.
+bool CellFormulaReader::Places(std::u16string_view source, const CellPosition& own,
+                               const Cell& cell) {
+    if (formulasOfTexts_.size() < document_.TextsBeforePlaced()) return false;
+    if (own.column != std::int64_t{cell.column} || own.row != std::int64_t{cell.row}) return false;
+    const std::uint64_t hash = std::hash<std::u16string_view>()(source);
+    placingHash_ = hash;
+    const auto bucket =
+        std::span(recentSources_)
+            .subspan(hash % (recentSources_.size() / kRecentWays) * kRecentWays, kRecentWays);
+    if (std::ranges::find(bucket, hash) != bucket.end()) return true;
+    // Where more sources by turns fall in one bucket than it holds, each stays in a while now and
+    // then.
+    const auto free = std::ranges::find(bucket, 0);
+    if (free != bucket.end()) {
+        *free = hash;
+    } else {
+        bucket[recentTurn_++ % kRecentWays] = hash;
+    }
+    const StringStore& sources = document_.FormulaSources();
+    return sources_.Find(static_cast<std::uint32_t>(hash), [&](const StringItem& held) {
+        return held.length() == source.size() && sources.Text(held) == source;
+    }) != 0;
+}
+
+auto CellFormulaReader::PlacedFormula(std::u16string_view source) -> FormulaNumber {
+    const std::uint32_t number = SourceNumber(source, placingHash_);
+    if (placedOfSources_.size() < number) placedOfSources_.resize(number, kDropped);
+    FormulaNumber& placed = placedOfSources_[number - 1];
+    if (placed == kDropped) placed = document_.AddPlacedFormula(sources_[number]);
+    return placed;
 }
 
 // As Convert keeps a text, for one that is not joined first, so that it never stands in memory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -95,13 +96,21 @@ private:
     // of it would cost more than the text, and converting it again would take longer.
     static constexpr std::size_t kShortestConvertedAgain = 256;
 
+    // `ownCellOnly` where no other cell takes the formula, which may then be placed.
     FormulaNumber Convert(const HeldFormulaText& text, const ExcelFormulas::CellPosition& own,
-                          Cell& cell);
+                          Cell& cell, bool ownCellOnly);
     FormulaNumber KeepLong(ChunkedText&& r1c1);
     // Whether the formula of this number in texts_ has this text.
     bool HoldsText(std::uint32_t number, std::u16string_view r1c1) const;
     // The source of a formula that is converted again, held once where sources are alike.
     StringItem KeepSource(std::u16string_view text);
+    // Its number in sources_, which holds it from now on.
+    std::uint32_t SourceNumber(std::u16string_view text, std::uint64_t fullHash);
+    // Whether the formula of a new text from `source` in `cell` is placed, held by its source and
+    // converted again at the cell's place; and its number.
+    bool Places(std::u16string_view source, const ExcelFormulas::CellPosition& own,
+                const Cell& cell);
+    FormulaNumber PlacedFormula(std::u16string_view source);
     // The R1C1 text of a formula, and what it gives where `kind` asks for it; none for a formula
     // that the host cannot use.
     std::optional<ChunkedText> ConvertText(
@@ -134,6 +143,14 @@ private:
     std::vector<FormulaNumber> formulasOfTexts_;
     // The sources of the formulas that are converted again, each held once.
     DistinctItems sources_;
+    // The placed formula of each of those sources, or kDropped.
+    std::vector<FormulaNumber> placedOfSources_;
+    // The hashes of sources lately read, in buckets of a few that their hashes give, and the turn
+    // of the next that a bucket takes; and the hash of the source that Places answered for last.
+    static constexpr std::size_t kRecentWays = 4;
+    std::array<std::uint64_t, 1024 * kRecentWays> recentSources_{};
+    std::size_t recentTurn_ = 0;
+    std::uint64_t placingHash_ = 0;
     // The text of the held one converted again last.
     mutable const FormulaSource* convertedAgain_ = nullptr;
     mutable std::u16string againText_;

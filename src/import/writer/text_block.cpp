@@ -133,7 +133,11 @@ void TextBlock::PrepareText(std::span<const Row> rows) {
 void TextBlock::AddCell(const GridCell& grid, CellRecordB& record) {
     const Cell& cell = *grid.cell;
     record.isValue = cell.IsValue();
-    if (cell.formula != 0) record.formula = AddFormulaString(cell.formula);
+    if (ImportedDocument::IsPlaced(cell.formula)) {
+        record.formula = AddPlacedFormulaString(cell);
+    } else if (cell.formula != 0) {
+        record.formula = AddFormulaString(cell.formula);
+    }
     if (cell.format != nullptr && cell.format->hostNumberFormat) {
         record.numberFormat = AddString(*cell.format->hostNumberFormat);
     }
@@ -214,6 +218,15 @@ std::uint16_t TextBlock::AddFormulaString(std::uint32_t number) {
     if (!formula.text.packed()) return AddString(string);
     return ToIndex(strings_.FindOrAdd({string}, [&](const TableText& text) {
         return TableText{HashedString(packedCopies_.CopyText(text.string.text), text.string.hash)};
+    }));
+}
+
+// As the text of a packed formula, for the same text.
+std::uint16_t TextBlock::AddPlacedFormulaString(const Cell& cell) {
+    const std::u16string text = document_.ConvertPlaced(cell, books_).Join();
+    return ToIndex(strings_.FindOrAdd({HashedString(text)}, [&](const TableText& added) {
+        return TableText{
+            HashedString(packedCopies_.CopyText(added.string.text), added.string.hash)};
     }));
 }
 

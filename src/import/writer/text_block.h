@@ -91,6 +91,7 @@ private:
     void AddParagraphRun(const Cell& cell, std::uint16_t start, bool rightToLeft);
     std::uint16_t AddString(const HashedString& string);
     std::uint16_t AddFormulaString(std::uint32_t number);
+    std::uint16_t AddPlacedFormulaString(const Cell& cell);
     std::uint16_t AddHyperlinkField(BorrowedText target);
     std::uint16_t NextPosition() const { return static_cast<std::uint16_t>(text_.size() + 1); }
 
