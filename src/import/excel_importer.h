@@ -47,9 +47,9 @@ private:
     void ReadTheme();
     void ReadSharedStrings();
     void ReadStyles();
-    void ReadWorkbook();
+    void ReadWorkbook(std::u16string_view sheetName);
     void ReadExternalLinks();
-    void ReadWorksheet(const SheetEntry& sheet);
+    void ReadWorksheet(std::u16string_view partPath);
 
     // False when an optional part is missing.
     bool ParsePart(std::u16string_view name, Parsers::XmlNodeReceiver& receiver, Presence presence);
@@ -58,7 +58,7 @@ private:
 
     const ContentTypeEntry* FindContentType(ContentTypeId id) const;
     std::u16string GetMainPartName() const;
-    const SheetEntry& SelectWorksheet(std::u16string_view name) const;
+    std::u16string_view SelectedWorksheet() const;
 
     Packaging::ExcelDocument package_;
     std::optional<Platform::SaxRuntime> saxRuntime_;
@@ -67,7 +67,7 @@ private:
     Relationships packageRelationships_;
     Relationships workbookRelationships_;
     Relationships sheetRelationships_;
-    std::vector<SheetEntry> sheets_;
+    SelectedSheet sheet_;
     LinkedParts externalLinkPaths_;
     Workbook workbook_;
     ImportedDocument document_;
