@@ -1,6 +1,7 @@
 #include "import/excel_importer.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "import/parsers/part_path.h"
@@ -68,6 +69,7 @@ SheetNames ExcelImporter::CollectSheetNames() {
     ReadContentTypes();
     ReadPackageRelationships();
     SheetNames names;
+    names.texts = std::make_unique<KeptTexts>(namesHeldPlain_);
     Parsers::WorkbookParser parser(workbookRelationships_, names);
     ParsePart(GetMainPartName(), parser, Presence::Required);
     return names;

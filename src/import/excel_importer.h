@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,15 @@ namespace TextFilters::Import {
 // Failures are thrown as FilterError.
 class ExcelImporter {
 public:
-    // `cellsHeldPlain` and `textHeldPlain` are for tests of the cells and the texts held packed.
+    // `cellsHeldPlain`, `textHeldPlain` and `namesHeldPlain` are for tests of the cells, the texts
+    // and the sheets' names held packed.
     explicit ExcelImporter(Platform::DeviceContext referenceDc = nullptr,
                            std::size_t cellsHeldPlain = CellStore::kCellsHeldPlain,
-                           std::size_t textHeldPlain = StringStore::kTextHeldPlain)
-        : workbook_(referenceDc, textHeldPlain), document_(workbook_.fonts, cellsHeldPlain) {}
+                           std::size_t textHeldPlain = StringStore::kTextHeldPlain,
+                           std::uint64_t namesHeldPlain = KeptTexts::kHeldPlain)
+        : namesHeldPlain_(namesHeldPlain),
+          workbook_(referenceDc, textHeldPlain),
+          document_(workbook_.fonts, cellsHeldPlain) {}
     ExcelImporter(const ExcelImporter&) = delete;
     ExcelImporter& operator=(const ExcelImporter&) = delete;
 
@@ -60,6 +65,7 @@ private:
     std::u16string GetMainPartName() const;
     std::u16string_view SelectedWorksheet() const;
 
+    std::uint64_t namesHeldPlain_;
     Packaging::ExcelDocument package_;
     std::optional<Platform::SaxRuntime> saxRuntime_;
     std::u16string relationshipExtension_ = u".rels";

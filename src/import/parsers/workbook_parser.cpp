@@ -26,7 +26,8 @@ ListedName::ListedName(const ListedName& other)
       hash_(other.hash_) {}
 
 ListedName ListedName::Kept(KeptTexts& texts) && {
-    if (packed_ != nullptr || !texts.Groups(plain_.size())) return std::move(*this);
+    // A packed one counts too, as it is kept.
+    if (!texts.Groups(size()) || packed_ != nullptr) return std::move(*this);
     ListedName kept;
     kept.grouped_ = &texts.Add(plain_);
     kept.hash_ = hash_;
