@@ -11,37 +11,63 @@ namespace TextFilters::Import {
 
 ListedName::ListedName(KeptText name) {
     if (name.isLong) {
-        hash_ = name.hash;
-        packed_ = std::make_unique<const KeptText>(std::move(name));
+        held_ = std::make_unique<const KeptText>(std::move(name));
     } else {
-        hash_ = KeptText::HashOf(name.plain);
-        plain_ = std::move(name.plain);
+        held_ = std::move(name.plain);
     }
 }
 
-ListedName::ListedName(const ListedName& other)
-    : plain_(other.plain_),
-      grouped_(other.grouped_),
-      packed_(other.packed_ ? std::make_unique<const KeptText>(*other.packed_) : nullptr),
-      hash_(other.hash_) {}
+ListedName::ListedName(const ListedName& other) {
+    if (const auto* packed = std::get_if<std::unique_ptr<const KeptText>>(&other.held_)) {
+        held_ = std::make_unique<const KeptText>(**packed);
+    } else if (const auto* grouped = std::get_if<Grouped>(&other.held_)) {
+        held_ = *grouped;
+    } else {
+        held_ = std::get<std::u16string>(other.held_);
+    }
+}
 
 ListedName ListedName::Kept(KeptTexts& texts) && {
     // A packed one counts too, as it is kept.
-    if (!texts.Groups(size()) || packed_ != nullptr) return std::move(*this);
+    if (!texts.Groups(size()) || packed() != nullptr) return std::move(*this);
     ListedName kept;
-    kept.grouped_ = &texts.Add(plain_);
-    kept.hash_ = hash_;
+    kept.held_ = Grouped{.text = &texts.Add(plain()), .hash = hash()};
     return kept;
 }
 
 std::size_t ListedName::size() const {
-    if (grouped_ != nullptr) return grouped_->size();
-    return packed_ ? packed_->size() : plain_.size();
+    if (const GroupedText* text = grouped()) return text->size();
+    if (const KeptText* text = packed()) return text->size();
+    return plain().size();
+}
+
+std::uint64_t ListedName::hash() const {
+    if (const auto* grouped = std::get_if<Grouped>(&held_)) return grouped->hash;
+    if (const KeptText* text = packed()) return text->hash;
+    return KeptText::HashOf(plain());
+}
+
+std::u16string_view ListedName::plain() const {
+    const auto* plain = std::get_if<std::u16string>(&held_);
+    return plain != nullptr ? std::u16string_view(*plain) : std::u16string_view();
+}
+
+const GroupedText* ListedName::grouped() const {
+    const auto* grouped = std::get_if<Grouped>(&held_);
+    return grouped != nullptr ? grouped->text : nullptr;
+}
+
+const KeptText* ListedName::packed() const {
+    const auto* packed = std::get_if<std::unique_ptr<const KeptText>>(&held_);
+    return packed != nullptr ? packed->get() : nullptr;
 }
 
 // Two names of one hash and length are rarely both there but equal, and only then are they read.
 bool ListedNameIdentity::Same(const ListedName& a, const ListedName& b) {
-    if (a.hash() != b.hash() || a.size() != b.size()) return false;
+    const bool plain = a.grouped() == nullptr && a.packed() == nullptr && b.grouped() == nullptr &&
+                       b.packed() == nullptr;
+    if (plain) return a.plain() == b.plain();
+    if (a.size() != b.size() || a.hash() != b.hash()) return false;
     PiecePacker packer;
     if (a.packed() != nullptr && b.packed() != nullptr)
         return a.packed()->Equals(*b.packed(), packer);

@@ -48,18 +48,22 @@ public:
 
     std::size_t size() const;
     // Of the code units, whatever holds them.
-    std::uint64_t hash() const { return hash_; }
-    std::u16string_view plain() const { return plain_; }      // where neither of the two below
-    const GroupedText* grouped() const { return grouped_; }   // null where not grouped
-    const KeptText* packed() const { return packed_.get(); }  // null where not packed
+    std::uint64_t hash() const;
+    // Empty where held otherwise.
+    std::u16string_view plain() const;
+    const GroupedText* grouped() const;  // null where not grouped
+    const KeptText* packed() const;      // null where not packed
 
 private:
+    struct Grouped {
+        const GroupedText* text;
+        std::uint64_t hash;
+    };
+
     ListedName() = default;
 
-    std::u16string plain_;
-    const GroupedText* grouped_ = nullptr;
-    std::unique_ptr<const KeptText> packed_;
-    std::uint64_t hash_ = 0;
+    // A plain one is hashed where it is looked up, as a few code units take no longer.
+    std::variant<std::u16string, Grouped, std::unique_ptr<const KeptText>> held_;
 };
 
 // Names that are equal are the same, whatever holds them, compared by hash, then a piece at a time.
