@@ -20,6 +20,7 @@ struct HeldName {
 
     std::size_t size() const { return name.size(); }
     char16_t* WriteTo(char16_t* out) const {
+        if (name.grouped() != nullptr) return std::ranges::copy(name.grouped()->Text(), out).out;
         if (name.packed() == nullptr) return std::ranges::copy(name.plain(), out).out;
         std::u16string scratch;
         name.packed()->packed.ForEachPiece(scratch, packer, [&](std::u16string_view piece) {

@@ -1,6 +1,7 @@
 #include "import/excel_importer.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "import/parsers/part_path.h"
@@ -68,6 +69,7 @@ SheetNames ExcelImporter::CollectSheetNames() {
     ReadContentTypes();
     ReadPackageRelationships();
     SheetNames names;
+    names.texts = std::make_unique<KeptTexts>(namesHeldPlain_);
     Parsers::WorkbookParser parser(workbookRelationships_, names);
     ParsePart(GetMainPartName(), parser, Presence::Required);
     return names;
@@ -79,9 +81,9 @@ Platform::GlobalBlock ExcelImporter::ImportSheet(std::u16string_view name) {
     ReadTheme();  // The strings and the styles refer to its colours.
     ReadSharedStrings();
     ReadStyles();
-    ReadWorkbook();
+    ReadWorkbook(name);
     ReadExternalLinks();
-    ReadWorksheet(SelectWorksheet(name));
+    ReadWorksheet(SelectedWorksheet());
     return BuildOutput(document_, workbook_);
 }
 
@@ -120,8 +122,8 @@ void ExcelImporter::ReadStyles() {
     ParseStandalonePart(ContentTypeId::Styles, parser);
 }
 
-void ExcelImporter::ReadWorkbook() {
-    Parsers::WorkbookParser parser(workbookRelationships_, sheets_, externalLinkPaths_);
+void ExcelImporter::ReadWorkbook(std::u16string_view sheetName) {
+    Parsers::WorkbookParser parser(workbookRelationships_, sheetName, sheet_, externalLinkPaths_);
     ParsePart(GetMainPartName(), parser, Presence::Required);
 }
 
@@ -142,10 +144,10 @@ void ExcelImporter::ReadExternalLinks() {
     externalLinkPaths_ = {};  // The books now number themselves.
 }
 
-void ExcelImporter::ReadWorksheet(const SheetEntry& sheet) {
-    sheetRelationships_ = ReadPartRelationships(sheet.partPath);
+void ExcelImporter::ReadWorksheet(std::u16string_view partPath) {
+    sheetRelationships_ = ReadPartRelationships(partPath);
     Parsers::WorksheetParser parser(workbook_, sheetRelationships_, document_);
-    ParsePart(sheet.partPath, parser, Presence::Required);
+    ParsePart(partPath, parser, Presence::Required);
 }
 
 bool ExcelImporter::ParsePart(std::u16string_view name, Parsers::XmlNodeReceiver& receiver,
@@ -202,14 +204,10 @@ std::u16string ExcelImporter::GetMainPartName() const {
     return packageRelationships_.ResolvedPartName(*main, u"/");
 }
 
-const SheetEntry& ExcelImporter::SelectWorksheet(std::u16string_view name) const {
-    if (sheets_.empty()) throw FilterError(FilterResultCode::InvalidDocument);
-    if (name.empty()) return sheets_.front();
-    PiecePacker packer;
-    const auto found = std::ranges::find_if(
-        sheets_, [&](const SheetEntry& sheet) { return sheet.name.Equals(name, packer); });
-    if (found == sheets_.end()) throw FilterError(FilterResultCode::GeneralFailure);
-    return *found;
+std::u16string_view ExcelImporter::SelectedWorksheet() const {
+    if (!sheet_.listed) throw FilterError(FilterResultCode::InvalidDocument);
+    if (!sheet_.found) throw FilterError(FilterResultCode::GeneralFailure);
+    return sheet_.partPath;
 }
 
 }  // namespace TextFilters::Import

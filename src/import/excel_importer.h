@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,15 @@ namespace TextFilters::Import {
 // Failures are thrown as FilterError.
 class ExcelImporter {
 public:
-    // `cellsHeldPlain` and `textHeldPlain` are for tests of the cells and the texts held packed.
+    // `cellsHeldPlain`, `textHeldPlain` and `namesHeldPlain` are for tests of the cells, the texts
+    // and the sheets' names held packed.
     explicit ExcelImporter(Platform::DeviceContext referenceDc = nullptr,
                            std::size_t cellsHeldPlain = CellStore::kCellsHeldPlain,
-                           std::size_t textHeldPlain = StringStore::kTextHeldPlain)
-        : workbook_(referenceDc, textHeldPlain), document_(workbook_.fonts, cellsHeldPlain) {}
+                           std::size_t textHeldPlain = StringStore::kTextHeldPlain,
+                           std::uint64_t namesHeldPlain = KeptTexts::kHeldPlain)
+        : namesHeldPlain_(namesHeldPlain),
+          workbook_(referenceDc, textHeldPlain),
+          document_(workbook_.fonts, cellsHeldPlain) {}
     ExcelImporter(const ExcelImporter&) = delete;
     ExcelImporter& operator=(const ExcelImporter&) = delete;
 
@@ -47,9 +52,9 @@ private:
     void ReadTheme();
     void ReadSharedStrings();
     void ReadStyles();
-    void ReadWorkbook();
+    void ReadWorkbook(std::u16string_view sheetName);
     void ReadExternalLinks();
-    void ReadWorksheet(const SheetEntry& sheet);
+    void ReadWorksheet(std::u16string_view partPath);
 
     // False when an optional part is missing.
     bool ParsePart(std::u16string_view name, Parsers::XmlNodeReceiver& receiver, Presence presence);
@@ -58,8 +63,9 @@ private:
 
     const ContentTypeEntry* FindContentType(ContentTypeId id) const;
     std::u16string GetMainPartName() const;
-    const SheetEntry& SelectWorksheet(std::u16string_view name) const;
+    std::u16string_view SelectedWorksheet() const;
 
+    std::uint64_t namesHeldPlain_;
     Packaging::ExcelDocument package_;
     std::optional<Platform::SaxRuntime> saxRuntime_;
     std::u16string relationshipExtension_ = u".rels";
@@ -67,7 +73,7 @@ private:
     Relationships packageRelationships_;
     Relationships workbookRelationships_;
     Relationships sheetRelationships_;
-    std::vector<SheetEntry> sheets_;
+    SelectedSheet sheet_;
     LinkedParts externalLinkPaths_;
     Workbook workbook_;
     ImportedDocument document_;

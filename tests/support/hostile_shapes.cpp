@@ -174,6 +174,18 @@ int ListSheetNames(const std::string& package) {
     return 0;
 }
 
+// `count` entries of one part whose names, of 4,000 characters, differ only in a counter at their
+// ends.
+std::string LongDistinctSheetNames(std::size_t count) {
+    std::string sheets;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string counter = std::to_string(i);
+        sheets += "<sheet name=\"" + std::string(4'000 - counter.size(), 's') + counter +
+                  "\" r:id=\"sheet\"/>";
+    }
+    return sheets;
+}
+
 // A workbook whose sheet's relationship has this target.
 std::string WithSheetTarget(const std::string& target, const std::string& rows) {
     std::vector<ZipMember> parts = Workbook{.sheet = SheetData(Row(rows))}.Parts();
@@ -1790,6 +1802,42 @@ std::vector<HostileInput> HostileShapes(std::size_t n) {
                                                              "\" r:id=\"sheet\"/>"}
                                            .Package()] { return ListSheetNames(package); });
          }},
+        // Many sheets: an import keeps only the one that it reads, and the list of names keeps
+        // those past a total in groups, about what they cost in the package.
+        Shape("SheetEntriesOfLongDistinctNames", 0,
+              [=] {
+                  return Workbook{.sheet = SheetData(Row(a1)),
+                                  .sheetList = R"(<sheet name="S0" r:id="sheet"/>)" +
+                                               LongDistinctSheetNames(n / 50)}
+                      .Package();
+              }),
+        {"SheetNamesOfLongDistinctNames", 0,
+         [=] {
+             return Request([package = Workbook{.sheet = SheetData(Row(a1)),
+                                                .sheetList = LongDistinctSheetNames(n / 50)}
+                                           .Package()] { return ListSheetNames(package); });
+         }},
+        Shape("SheetEntriesOfShortDistinctNames", 0,
+              [=] {
+                  std::string sheets;
+                  for (std::size_t i = 0; i < n; ++i) {
+                      sheets += "<sheet name=\"s" + std::to_string(i) + "\" r:id=\"sheet\"/>";
+                  }
+                  return Workbook{.sheet = SheetData(Row(a1)), .sheetList = sheets}.Package();
+              }),
+        Shape("SheetEntriesOfDistinctRelationships", 0,
+              [=] {
+                  std::string sheets;
+                  std::string related;
+                  for (std::size_t i = 0; i < n / 4; ++i) {
+                      const std::string id = "r" + std::to_string(i);
+                      sheets += "<sheet name=\"s" + std::to_string(i) + "\" r:id=\"" + id + "\"/>";
+                      related += Relationship(id, "worksheet", "worksheets/sheet1.xml");
+                  }
+                  return WithinPart(
+                      Workbook{.sheet = SheetData(Row(a1)), .sheetList = sheets}.Parts(),
+                      "xl/_rels/workbook.xml.rels", related);
+              }),
         Shape("LongRelationshipTarget", 0,
               [=] {
                   return Workbook{

@@ -234,6 +234,12 @@ public:
         numbers_.push_back(
             distinct_.FindOrAdd(record, [&](const Record& /*same*/) { return std::move(record); }));
     }
+    // As push_back, where a new record is what `keep` makes of it.
+    template <class Keep>
+    void push_back(Record&& record, Keep keep) {
+        numbers_.push_back(distinct_.FindOrAdd(
+            record, [&](const Record& /*same*/) { return keep(std::move(record)); }));
+    }
 
     // Adds those of `other` after its own, in their order.
     void Append(const HeldOnceList& other) {

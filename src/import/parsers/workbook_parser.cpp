@@ -1,7 +1,5 @@
 #include "import/parsers/workbook_parser.h"
 
-#include <algorithm>
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -13,23 +11,75 @@ namespace TextFilters::Import {
 
 ListedName::ListedName(KeptText name) {
     if (name.isLong) {
-        packed_ = std::make_unique<const KeptText>(std::move(name));
+        held_ = std::make_unique<const KeptText>(std::move(name));
     } else {
-        plain_ = std::move(name.plain);
+        held_ = std::move(name.plain);
     }
 }
 
-ListedName::ListedName(const ListedName& other)
-    : plain_(other.plain_),
-      packed_(other.packed_ ? std::make_unique<const KeptText>(*other.packed_) : nullptr) {}
+ListedName::ListedName(const ListedName& other) {
+    if (const auto* packed = std::get_if<std::unique_ptr<const KeptText>>(&other.held_)) {
+        held_ = std::make_unique<const KeptText>(**packed);
+    } else if (const auto* grouped = std::get_if<Grouped>(&other.held_)) {
+        held_ = *grouped;
+    } else {
+        held_ = std::get<std::u16string>(other.held_);
+    }
+}
 
-// Two long names of one hash and length are rarely both there, and only they are inflated.
+ListedName ListedName::Kept(KeptTexts& texts) && {
+    // A packed one counts too, as it is kept.
+    if (!texts.Groups(size()) || packed() != nullptr) return std::move(*this);
+    ListedName kept;
+    kept.held_ = Grouped{.text = &texts.Add(plain()), .hash = hash()};
+    return kept;
+}
+
+std::size_t ListedName::size() const {
+    if (const GroupedText* text = grouped()) return text->size();
+    if (const KeptText* text = packed()) return text->size();
+    return plain().size();
+}
+
+std::uint64_t ListedName::hash() const {
+    if (const auto* grouped = std::get_if<Grouped>(&held_)) return grouped->hash;
+    if (const KeptText* text = packed()) return text->hash;
+    return KeptText::HashOf(plain());
+}
+
+std::u16string_view ListedName::plain() const {
+    const auto* plain = std::get_if<std::u16string>(&held_);
+    return plain != nullptr ? std::u16string_view(*plain) : std::u16string_view();
+}
+
+const GroupedText* ListedName::grouped() const {
+    const auto* grouped = std::get_if<Grouped>(&held_);
+    return grouped != nullptr ? grouped->text : nullptr;
+}
+
+const KeptText* ListedName::packed() const {
+    const auto* packed = std::get_if<std::unique_ptr<const KeptText>>(&held_);
+    return packed != nullptr ? packed->get() : nullptr;
+}
+
+// Two names of one hash and length are rarely both there but equal, and only then are they read.
 bool ListedNameIdentity::Same(const ListedName& a, const ListedName& b) {
-    if ((a.packed() == nullptr) != (b.packed() == nullptr) || a.size() != b.size()) return false;
-    if (a.packed() == nullptr) return a.plain() == b.plain();
-    if (a.packed()->hash != b.packed()->hash) return false;
+    const bool plain = a.grouped() == nullptr && a.packed() == nullptr && b.grouped() == nullptr &&
+                       b.packed() == nullptr;
+    if (plain) return a.plain() == b.plain();
+    if (a.size() != b.size() || a.hash() != b.hash()) return false;
     PiecePacker packer;
-    return a.packed()->Equals(*b.packed(), packer);
+    if (a.packed() != nullptr && b.packed() != nullptr)
+        return a.packed()->Equals(*b.packed(), packer);
+    // A grouped text lasts only until the next of its groups is read.
+    const auto text = [](const ListedName& name, std::u16string& scratch) -> std::u16string_view {
+        return name.grouped() != nullptr ? scratch.assign(name.grouped()->Text()) : name.plain();
+    };
+    std::u16string scratch;
+    if (a.packed() != nullptr) return a.packed()->Equals(text(b, scratch), packer);
+    if (b.packed() != nullptr) return b.packed()->Equals(text(a, scratch), packer);
+    const std::u16string_view first = text(a, scratch);
+    return b.grouped() != nullptr ? first == b.grouped()->Text() : first == b.plain();
 }
 
 }  // namespace TextFilters::Import
@@ -45,14 +95,17 @@ void WorkbookParser::ProcessFragment(const DOM::Element& root) {
     DomFragmentParser::ProcessFragment(root);
     if (failure_ != nullptr) std::rethrow_exception(failure_);
     if (sheetNames_ != nullptr) {
-        if (sheetNames_->empty()) {
-            std::swap(*sheetNames_, readSheetNames_);
+        if (sheetNames_->list.empty()) {
+            std::swap(sheetNames_->list, readSheetNames_);
         } else {
-            sheetNames_->Append(readSheetNames_);
+            sheetNames_->list.Append(readSheetNames_);
         }
     } else {
-        names_.Append(readNames_, sheets_->size());
-        for (SheetEntry& entry : readSheets_) sheets_->push_back(std::move(entry));
+        selected_->listed = selected_->listed || readListed_;
+        if (!selected_->found && readFound_) {
+            selected_->found = true;
+            selected_->partPath = *readFound_;
+        }
     }
     if (externalLinks_ != nullptr) {
         if (externalLinks_->empty()) {
@@ -72,9 +125,9 @@ void WorkbookParser::OnOuterStart(const DOM::Element& element) {
 
 void WorkbookParser::ForgetEntries() {
     started_.reset();
-    readSheets_.clear();
+    readListed_ = false;
+    readFound_.reset();
     readSheetNames_ = {};
-    readNames_.clear();
     readLinks_ = {};
     failure_ = nullptr;
 }
@@ -121,46 +174,45 @@ bool WorkbookParser::ProcessChild(const DOM::Element& root, const DOM::Element& 
 
 void WorkbookParser::ReadSheet(const DOM::Element& sheet) {
     if (failure_ != nullptr) return;
-    SheetEntry entry;
+    Started entry;
     try {
         entry.partPath = relationships_.GetRelationshipPartName(sheet).value_or(u"");
     } catch (const FilterError&) {
         failure_ = std::current_exception();
         return;
     }
-    entry.name = ReadKeptText(sheet, AttributeId::name, kSpreadsheetMl, packer_);
+    if (sheetNames_ != nullptr) {
+        entry.name = ReadKeptText(sheet, AttributeId::name, kSpreadsheetMl, packer_,
+                                  sheetNames_->texts->LongestPlain());
+    } else if (!readFound_) {
+        // Compared a piece at a time as it is read, so that no name is kept.
+        entry.wanted = true;
+        std::size_t matched = 0;
+        if (!wanted_.empty()) {
+            sheet.ReadAttribute(AttributeId::name, kSpreadsheetMl, [&](std::u16string_view piece) {
+                entry.wanted = entry.wanted && piece.size() <= wanted_.size() - matched &&
+                               wanted_.substr(matched, piece.size()) == piece;
+                matched += piece.size();
+            });
+        }
+        entry.wanted = entry.wanted && matched == wanted_.size();
+    }
     started_ = std::move(entry);
 }
 
 void WorkbookParser::KeepSheet() {
     if (!started_ || failure_ != nullptr) return;
-    SheetEntry entry = std::move(*started_);
+    Started entry = std::move(*started_);
     started_.reset();
     if (sheetNames_ != nullptr) {
-        if (!entry.name.empty()) readSheetNames_.push_back(ListedName(std::move(entry.name)));
+        if (entry.name.empty()) return;
+        readSheetNames_.push_back(ListedName(std::move(entry.name)), [&](ListedName&& name) {
+            return std::move(name).Kept(*sheetNames_->texts);
+        });
         return;
     }
-    const std::size_t hash = entry.name.isLong ? static_cast<std::size_t>(entry.name.hash)
-                                               : std::hash<std::u16string_view>{}(entry.name.plain);
-    if (names_.Contains(*sheets_, entry.name, hash, packer_) ||
-        readNames_.Contains(readSheets_, entry.name, hash, packer_)) {
-        return;
-    }
-    readNames_.Add(hash, readSheets_.size());
-    readSheets_.push_back(std::move(entry));
-}
-
-bool WorkbookParser::NameIndex::Contains(const std::vector<SheetEntry>& entries,
-                                         const KeptText& name, std::size_t hash,
-                                         PiecePacker& packer) const {
-    const auto [begin, end] = positions_.equal_range(hash);
-    return std::any_of(begin, end, [&](const auto& position) {
-        return entries[position.second].name.Equals(name, packer);
-    });
-}
-
-void WorkbookParser::NameIndex::Append(const NameIndex& other, std::size_t offset) {
-    for (const auto& [hash, position] : other.positions_) Add(hash, offset + position);
+    readListed_ = true;
+    if (entry.wanted && !readFound_) readFound_ = entry.partPath;
 }
 
 void ExternalRefParser::OnStartElement(const DOM::Element& element) {

@@ -7,19 +7,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "import/model/external_books.h"
 #include "import/model/record_table.h"
 #include "import/parsers/relation_parser.h"
+#include "text/packed_text.h"
+#include "text/text_groups.h"
 #include "xml/dom_fragment_parser.h"
 
 namespace TextFilters::Import {
 
-struct SheetEntry {
-    KeptText name;                 // packed where long
+// The sheet that an import reads: the first of the name that it asks for, or the first of all
+// for an empty name. No other sheet's name is kept.
+struct SelectedSheet {
+    bool listed = false;  // whether the workbook lists any sheet
+    bool found = false;
     std::u16string_view partPath;  // in the relationships of the workbook; empty without one
 };
 
@@ -27,8 +31,9 @@ struct SheetEntry {
 // relationships of the workbook.
 using LinkedParts = HeldOnceList<std::u16string_view>;
 
-// A sheet's name as the list of names holds it: plain, or where long packed apart, so that a short
-// one costs its text and a pointer.
+// A sheet's name as the list of names holds it: plain, in the groups of the list's texts, or where
+// long packed apart, so that a short one costs its text and a pointer, and many long ones that
+// differ a little cost about what they cost in the file.
 class ListedName {
 public:
     explicit ListedName(KeptText name);
@@ -38,37 +43,59 @@ public:
     ListedName& operator=(ListedName&&) noexcept = default;
     ~ListedName() = default;
 
-    std::size_t size() const { return packed_ ? packed_->size() : plain_.size(); }
-    std::u16string_view plain() const { return plain_; }
-    const KeptText* packed() const { return packed_.get(); }  // null where plain
+    // This name as the list keeps it: a plain one that `texts` take goes into their groups.
+    ListedName Kept(KeptTexts& texts) &&;
+
+    std::size_t size() const;
+    // Of the code units, whatever holds them.
+    std::uint64_t hash() const;
+    // Empty where held otherwise.
+    std::u16string_view plain() const;
+    const GroupedText* grouped() const;  // null where not grouped
+    const KeptText* packed() const;      // null where not packed
 
 private:
-    std::u16string plain_;
-    std::unique_ptr<const KeptText> packed_;
+    struct Grouped {
+        const GroupedText* text;
+        std::uint64_t hash;
+    };
+
+    ListedName() = default;
+
+    // A plain one is hashed where it is looked up, as a few code units take no longer.
+    std::variant<std::u16string, Grouped, std::unique_ptr<const KeptText>> held_;
 };
 
-// Names that are equal are the same, compared by hash, then a piece at a time.
+// Names that are equal are the same, whatever holds them, compared by hash, then a piece at a time.
 struct ListedNameIdentity {
-    static std::uint64_t Hash(const ListedName& name) {
-        return name.packed() ? name.packed()->hash
-                             : RecordIdentity<std::u16string_view>::Hash(name.plain());
-    }
+    static std::uint64_t Hash(const ListedName& name) { return name.hash(); }
     static bool Same(const ListedName& a, const ListedName& b);
 };
 
-// The names of the sheets that have one, in their order: many alike cost a run.
-using SheetNames = HeldOnceList<ListedName, ListedNameIdentity>;
+// The names of the sheets that have one, in their order: many alike cost a run, and those that the
+// list takes past a total of text go into groups.
+struct SheetNames {
+    HeldOnceList<ListedName, ListedNameIdentity> list;
+    std::unique_ptr<KeptTexts> texts = std::make_unique<KeptTexts>();  // of the grouped names
+
+    template <class Visit>
+    void ForEachRun(Visit visit) const {
+        list.ForEachRun(visit);
+    }
+};
 
 namespace Parsers {
 
 // Lists the sheets, hidden ones too, and the external-link parts; or else only the sheets' names.
 class WorkbookParser final : public DomFragmentParser {
 public:
-    WorkbookParser(const Relationships& relationships, std::vector<SheetEntry>& sheets,
-                   LinkedParts& externalLinks)
+    // Selects the sheet of `name`, which outlives the parser, as SelectedSheet says.
+    WorkbookParser(const Relationships& relationships, std::u16string_view name,
+                   SelectedSheet& selected, LinkedParts& externalLinks)
         : DomFragmentParser(kSpreadsheetMl),
           relationships_(relationships),
-          sheets_(&sheets),
+          wanted_(name),
+          selected_(&selected),
           externalLinks_(&externalLinks) {}
     WorkbookParser(const Relationships& relationships, SheetNames& names)
         : DomFragmentParser(kSpreadsheetMl), relationships_(relationships), sheetNames_(&names) {}
@@ -90,38 +117,31 @@ private:
     void KeepSheet();
     void ForgetEntries();
 
-    // The positions of entries by the hashes of their names, which the entries alone hold.
-    class NameIndex {
-    public:
-        bool Contains(const std::vector<SheetEntry>& entries, const KeptText& name,
-                      std::size_t hash, PiecePacker& packer) const;
-        void Add(std::size_t hash, std::size_t position) { positions_.emplace(hash, position); }
-        // Adds those of `other`, whose entries come after `offset` of these.
-        void Append(const NameIndex& other, std::size_t offset);
-        void clear() { positions_.clear(); }
-
-    private:
-        std::unordered_multimap<std::size_t, std::size_t> positions_;
-    };
-
     const Relationships& relationships_;
+    std::u16string_view wanted_;  // the name that an import asks for
     // Of an import; null where only the names are read.
-    std::vector<SheetEntry>* sheets_ = nullptr;
+    SelectedSheet* selected_ = nullptr;
     LinkedParts* externalLinks_ = nullptr;
     SheetNames* sheetNames_ = nullptr;  // where only they are read
 
+    // A sheet's entry, from its start to its end: its name where only the names are read, or else
+    // whether it is the one asked for.
+    struct Started {
+        std::u16string_view partPath;
+        bool wanted = false;
+        KeptText name;
+    };
+
     // What the entries of the list being read gave, until the list ends; it may end unread.
-    std::vector<SheetEntry> readSheets_;
-    SheetNames readSheetNames_;
+    bool readListed_ = false;
+    std::optional<std::u16string_view> readFound_;  // the part of the first one asked for
+    HeldOnceList<ListedName, ListedNameIdentity> readSheetNames_;  // kept in sheetNames_->texts
     LinkedParts readLinks_;
-    std::exception_ptr failure_;         // of an entry that names no relationship
-    std::optional<SheetEntry> started_;  // the entry that has started, until it ends
+    std::exception_ptr failure_;      // of an entry that names no relationship
+    std::optional<Started> started_;  // the entry that has started, until it ends
     // What the link that has started names, until it ends.
     std::optional<std::variant<std::u16string_view, std::exception_ptr>> startedLink_;
-    // For an import, which takes the first sheet of a name, a later one of that name is not kept.
-    NameIndex names_;      // of the entries that this parser gave *sheets_
-    NameIndex readNames_;  // of readSheets_
-    PiecePacker packer_;   // of the long names
+    PiecePacker packer_;  // of the long names
 };
 
 // Appends the targets of the books in one external-link part.
