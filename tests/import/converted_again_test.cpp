@@ -17,14 +17,6 @@ namespace {
 
 using Testing::Workbook;
 
-std::string ColumnName(int column) {
-    std::string name;
-    for (int rest = column; rest > 0; rest = (rest - 1) / 26) {
-        name.insert(name.begin(), static_cast<char>('A' + (rest - 1) % 26));
-    }
-    return name;
-}
-
 // A reference near the cell at `row` and `column` (from 1), relative, absolute or mixed, and now
 // and then of another sheet or book.
 std::string Reference(std::mt19937& random, int row, int column) {

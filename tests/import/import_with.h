@@ -25,4 +25,13 @@ inline std::string ImportWith(const std::string& package, std::size_t cellsHeldP
     }
 }
 
+// The letters of a column counted from 1, as a reference writes them.
+inline std::string ColumnName(int column) {
+    std::string name;
+    for (int rest = column; rest > 0; rest = (rest - 1) / 26) {
+        name.insert(name.begin(), static_cast<char>('A' + (rest - 1) % 26));
+    }
+    return name;
+}
+
 }  // namespace TextFilters::Import

@@ -20,14 +20,6 @@ namespace {
 
 using Testing::Workbook;
 
-std::string ColumnName(int column) {
-    std::string name;
-    for (int rest = column; rest > 0; rest = (rest - 1) / 26) {
-        name.insert(name.begin(), static_cast<char>('A' + (rest - 1) % 26));
-    }
-    return name;
-}
-
 // Sources that many cells share: relative references and ranges, of the sheet itself, another one,
 // one that is missing, or another book; absolute ones, whose text is one; texts; long ones, which
 // the store would pack; and one that does not convert.
